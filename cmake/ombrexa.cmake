@@ -19,3 +19,32 @@ function(ombrexa_test name)
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;FIREBIRD=${OMBREXA_FIREBIRD_ROOT};OMBREXA_SOURCE_DIR=${CMAKE_SOURCE_DIR};OMBREXA_SAMPLES_DIR=${CMAKE_SOURCE_DIR}/../shared/samples"
     TIMEOUT 600)
 endfunction()
+
+# ombrexa_folder_library(<target> [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
+# The library of a folder from every .cpp/.h directly in it; nothing is built while the folder has no sources.
+function(ombrexa_folder_library target)
+  cmake_parse_arguments(ARG "" "" "PUBLIC_LIBS;PRIVATE_LIBS;EXTRA_SOURCES" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  if(NOT sources AND NOT ARG_EXTRA_SOURCES)
+    return()
+  endif()
+  ombrexa_library(${target} SOURCES ${sources} ${ARG_EXTRA_SOURCES}
+    PUBLIC_LIBS ${ARG_PUBLIC_LIBS} PRIVATE_LIBS ${ARG_PRIVATE_LIBS})
+endfunction()
+
+# ombrexa_folder_tests(<name> LIBS ...)
+# One test executable of every *_test.cpp (and helper .cpp/.h) directly in the folder; skipped while its
+# libraries do not exist yet.
+function(ombrexa_folder_tests name)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  if(NOT sources)
+    return()
+  endif()
+  foreach(lib IN LISTS ARG_LIBS)
+    if(NOT TARGET ${lib})
+      return()
+    endif()
+  endforeach()
+  ombrexa_test(${name} SOURCES ${sources} LIBS ${ARG_LIBS})
+endfunction()

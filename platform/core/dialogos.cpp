@@ -1,0 +1,142 @@
+#include "platform/core/dialogos.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+
+namespace ombrexa {
+
+namespace {
+DialogosSemTela g_semTela;
+IDialogos *g_instalado = nullptr;
+
+void EscreveErro(const QString &linha)
+{
+    const QByteArray bytes = linha.toLocal8Bit();
+    std::fprintf(stderr, "%s\n", bytes.constData());
+    std::fflush(stderr);
+}
+} // namespace
+
+TModalResult ResultadoDoBotao(TMsgDlgBtn botao)
+{
+    switch (botao) {
+    case mbYes: return mrYes;
+    case mbNo: return mrNo;
+    case mbOK: return mrOk;
+    case mbCancel: return mrCancel;
+    case mbAbort: return mrAbort;
+    case mbRetry: return mrRetry;
+    case mbIgnore: return mrIgnore;
+    case mbAll: return mrAll;
+    case mbNoToAll: return mrNoToAll;
+    case mbYesToAll: return mrYesToAll;
+    case mbHelp: return mrHelp;
+    case mbClose: return mrClose;
+    }
+    return mrNone;
+}
+
+QString TituloDoTipo(TMsgDlgType tipo)
+{
+    switch (tipo) {
+    case TMsgDlgType::mtWarning: return QStringLiteral("Aviso");
+    case TMsgDlgType::mtError: return QStringLiteral("Erro");
+    case TMsgDlgType::mtInformation: return QStringLiteral("Informação");
+    case TMsgDlgType::mtConfirmation: return QStringLiteral("Confirmação");
+    case TMsgDlgType::mtCustom: break;
+    }
+    return QString();
+}
+
+IDialogos &Dialogos()
+{
+    return g_instalado ? *g_instalado : static_cast<IDialogos &>(g_semTela);
+}
+
+IDialogos *InstalaDialogos(IDialogos *servico)
+{
+    IDialogos *anterior = g_instalado;
+    g_instalado = servico;
+    return anterior;
+}
+
+bool SemTela()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    if (!app || !app->inherits("QGuiApplication"))
+        return true;
+    const QByteArray plataforma = qgetenv("QT_QPA_PLATFORM");
+    return plataforma.startsWith("offscreen") || plataforma.startsWith("minimal");
+}
+
+int DialogosSemTela::Mensagem(const QString &titulo, const QString &texto, TMsgDlgType tipo, TMsgDlgButtons,
+                              TMsgDlgBtn padrao)
+{
+    const QString caption = titulo.isEmpty() ? TituloDoTipo(tipo) : titulo;
+    EscreveErro(caption.isEmpty() ? texto : caption + QStringLiteral(": ") + texto);
+    return ResultadoDoBotao(padrao);
+}
+
+bool DialogosSemTela::Entrada(const QString &titulo, const QString &pergunta, QString &)
+{
+    EscreveErro(titulo + QStringLiteral(": ") + pergunta);
+    return false;
+}
+
+bool DialogosSemTela::Pasta(const QString &titulo, const QString &, QString &)
+{
+    EscreveErro(titulo);
+    return false;
+}
+
+GravadorDialogos::GravadorDialogos() : m_anterior(InstalaDialogos(this)) {}
+
+GravadorDialogos::~GravadorDialogos()
+{
+    InstalaDialogos(m_anterior);
+}
+
+QStringList GravadorDialogos::Textos() const
+{
+    QStringList textos;
+    for (const auto &r : m_registros)
+        textos << r.texto;
+    return textos;
+}
+
+int GravadorDialogos::Mensagem(const QString &titulo, const QString &texto, TMsgDlgType tipo, TMsgDlgButtons,
+                               TMsgDlgBtn padrao)
+{
+    m_registros.push_back({Registro::Mensagem, tipo, titulo.isEmpty() ? TituloDoTipo(tipo) : titulo, texto});
+    if (m_respostas.empty())
+        return ResultadoDoBotao(padrao);
+    const int resposta = m_respostas.front();
+    m_respostas.pop_front();
+    return resposta;
+}
+
+bool GravadorDialogos::ProximoTexto(QString &valor)
+{
+    if (m_textos.empty())
+        return false;
+    const Texto t = m_textos.front();
+    m_textos.pop_front();
+    if (t.cancelado)
+        return false;
+    valor = t.valor;
+    return true;
+}
+
+bool GravadorDialogos::Entrada(const QString &titulo, const QString &pergunta, QString &valor)
+{
+    m_registros.push_back({Registro::Entrada, TMsgDlgType::mtCustom, titulo, pergunta});
+    return ProximoTexto(valor);
+}
+
+bool GravadorDialogos::Pasta(const QString &titulo, const QString &, QString &pasta)
+{
+    m_registros.push_back({Registro::Pasta, TMsgDlgType::mtCustom, titulo, QString()});
+    return ProximoTexto(pasta);
+}
+
+} // namespace ombrexa
