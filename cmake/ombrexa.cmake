@@ -28,8 +28,15 @@ function(ombrexa_folder_library target)
   if(NOT sources AND NOT ARG_EXTRA_SOURCES)
     return()
   endif()
+  # Project libraries that have no sources yet are left out, so folders can grow in any order.
+  set(public "")
+  foreach(lib IN LISTS ARG_PUBLIC_LIBS)
+    if(NOT lib MATCHES "^ombrexa_" OR TARGET ${lib})
+      list(APPEND public ${lib})
+    endif()
+  endforeach()
   ombrexa_library(${target} SOURCES ${sources} ${ARG_EXTRA_SOURCES}
-    PUBLIC_LIBS ${ARG_PUBLIC_LIBS} PRIVATE_LIBS ${ARG_PRIVATE_LIBS})
+    PUBLIC_LIBS ${public} PRIVATE_LIBS ${ARG_PRIVATE_LIBS})
 endfunction()
 
 # ombrexa_folder_tests(<name> LIBS ...)
