@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace ombrexa {
+
+// String list with searches over "first-second" pairs, period lists for reports and numeric sorting.
+class TStringLista : public QStringList {
+public:
+    using QStringList::QStringList;
+
+    // Exact (case-sensitive) search; PIndex -1 when absent.
+    bool Encontra(const QString &PString, int &PIndex) const;
+    // True when either part of an item split at "-" (blanks skipped) equals PString. Characters after a second
+    // "-" belong to the second part.
+    bool EncontraGrupo(const QString &PString, int &PIndex) const;
+    // "Diario": dates from PData1 to PData2 (dd/mm/yyyy) one day at a time, each with "- " and its comparison date
+    // from PData3 on. Any other period: year-month texts from PData1 while not greater than PData2 (as text), one
+    // month per step, compared from PData3 on. Unreadable dates raise EConvertError.
+    void CarregaDatasGrupo(const QString &PData1, const QString &PData2, const QString &PData3, const QString &PPeriodo);
+    // Every item (and both parts of an item with "-") from year-month to month-year form.
+    void ConvAmPMa();
+    // The comma-separated parts, each trimmed and without double quotes; an empty text gives one empty item.
+    void CarregaDeStringVirgula(const QString &PString);
+    // Ascending by integer value; an item that is not an integer stops the sorting of its part.
+    void SortInt();
+};
+
+// List of 64-bit integers (menu codes, permissions).
+class TIntList {
+public:
+    void Add(qint64 PValor);
+    // PPosicao is 0 when absent.
+    bool Find(qint64 PValor, int &PPosicao) const;
+    // Removes the item and gives its value's low 32 bits. Raises EListError outside the list.
+    int Delete(int PPosicao);
+    int Count() const { return static_cast<int>(m_lista.size()); }
+    // Raises EListError outside the list.
+    qint64 GetInts(int PPosicao) const;
+    // Does nothing outside the list.
+    void SetInts(int PPosicao, qint64 valor);
+    void Sort();
+    void Clear() { m_lista.clear(); }
+
+private:
+    std::vector<qint64> m_lista;
+};
+
+} // namespace ombrexa
