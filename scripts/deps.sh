@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev libqt6sql6-ibase libqt6sql6-odbc qt6-base-dev-tools
   libfbclient2 firebird3.0-server-core firebird3.0-utils firebird-dev
   libpugixml-dev libcurl4-openssl-dev libcpp-httplib-dev libssl-dev
-  zlib1g-dev libpcre2-dev libjpeg-dev libxlsxwriter-dev
+  zlib1g-dev libpcre2-dev libjpeg-dev libpng-dev libxlsxwriter-dev
   libgtest-dev libgmock-dev googletest
   unixodbc-dev tdsodbc
   fonts-dejavu-core
