@@ -2,7 +2,6 @@
 
 #include "platform/db/dataset.h"
 
-#include <QPointer>
 
 namespace ombrexa {
 
@@ -44,7 +43,7 @@ protected:
 
 private:
     QString m_nomeProvedor;
-    QPointer<TDataSetProvider> m_provedor;
+    TDataSetProvider *m_provedor = nullptr;
     QString m_texto;
     TParams m_parametros;
 };

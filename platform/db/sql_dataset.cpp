@@ -74,10 +74,13 @@ QSqlQuery &TSQLDataSet::Prepara()
         }
         m_textoPreparado = m_texto;
     }
-    // Bind by name every placeholder the statement has; missing parameters go as null.
+    // Named parameters bind by name; unnamed ones are "?" placeholders taken in order (appended: binding them
+    // by index does not reach the Firebird driver).
     for (const TParam &p : m_parametros) {
-        const QString nome = QLatin1Char(':') + p.nome;
-        m_consulta->bindValue(nome, p.valor);
+        if (p.nome.isEmpty())
+            m_consulta->addBindValue(p.valor);
+        else
+            m_consulta->bindValue(QLatin1Char(':') + p.nome, p.valor);
     }
     return *m_consulta;
 }
@@ -109,7 +112,12 @@ void TSQLDataSet::CarregaDados()
         }
         pacote.linhas.push_back(std::move(linha));
     }
-    q.finish();
+    // Outside an explicit transaction the Firebird driver reads in a transaction of the statement's own (a
+    // snapshot) that ends only when the statement is released: keeping it prepared would freeze later reads.
+    if (m_conexao->InTransaction())
+        q.finish();
+    else
+        LiberaConsulta();
     SetData(pacote);
 }
 

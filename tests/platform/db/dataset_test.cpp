@@ -231,3 +231,39 @@ TEST(TabelaDoComando, FindsTheFirstTable)
     EXPECT_EQ(TabelaDoComando(QStringLiteral("SELECT * FROM\n  fat_movimento m")), QStringLiteral("fat_movimento"));
     EXPECT_EQ(TabelaDoComando(QStringLiteral("select 1")), QString());
 }
+
+TEST_F(ProviderTeste, PreparedStatementIsReusedWithNewValues)
+{
+    TSQLDataSet upd;
+    upd.SetSQLConnection(&conexao);
+    upd.SetCommandText(QStringLiteral("update T set NOME = ? where A = ? and B = ?"));
+    for (int b : {1, 2}) {
+        upd.Params().Clear();
+        upd.Params().Add(QString(), QStringLiteral("n%1").arg(b));
+        upd.Params().Add(QString(), 1);
+        upd.Params().Add(QString(), b);
+        EXPECT_EQ(upd.ExecSQL(), 1);
+    }
+    EXPECT_EQ(banco.Conta(QStringLiteral("T"), QStringLiteral("NOME = 'n1' and B = 1")), 1);
+    EXPECT_EQ(banco.Conta(QStringLiteral("T"), QStringLiteral("NOME = 'n2' and B = 2")), 1);
+
+    sql.SetCommandText(QStringLiteral("select NOME from T where B = :B"));
+    for (int b : {1, 2}) {
+        sql.Close();
+        sql.Params().Clear();
+        sql.Params().Add(QStringLiteral("B"), b);
+        sql.Open();
+        EXPECT_EQ(sql.FieldByName(QStringLiteral("NOME"))->AsString(), QStringLiteral("n%1").arg(b));
+    }
+}
+
+TEST_F(ProviderTeste, RepeatedReadsSeeOtherConnectionsCommits)
+{
+    sql.SetCommandText(QStringLiteral("select NOME from T where A = 1 and B = 1"));
+    sql.Open();
+    EXPECT_EQ(sql.FieldByName(QStringLiteral("NOME"))->AsString(), QStringLiteral("x"));
+    sql.Close();
+    banco.Executa(QStringLiteral("update T set NOME = 'depois' where A = 1 and B = 1"));
+    sql.Open();
+    EXPECT_EQ(sql.FieldByName(QStringLiteral("NOME"))->AsString(), QStringLiteral("depois"));
+}
