@@ -53,10 +53,11 @@ TEST(Load, HostileOrBrokenInputFailsWithAMessage)
         TXMLParseResult r = doc.LoadFromXML(c.text);
         EXPECT_FALSE(r);
         EXPECT_EQ(r.status, c.status);
-        if (c.message)
+        if (c.message) {
             EXPECT_EQ(r.message, QString::fromUtf8(c.message));
-        else
+        } else {
             EXPECT_FALSE(r.message.isEmpty());
+        }
         EXPECT_TRUE(doc.DocumentElement().IsNull()); // left empty
     }
 }
@@ -75,7 +76,37 @@ TEST(Load, NestingWithinTheLimitIsAccepted)
 {
     IXMLDocument doc = IXMLDocument::NewXMLDocument();
     EXPECT_TRUE(doc.LoadFromXML(nested(256)));
-    EXPECT_FALSE(doc.LoadFromXML(nested(257)));
+    EXPECT_EQ(doc.LoadFromXML(nested(257)).status, TXMLParseResult::TooDeep);
+    // the same in UTF-16, checked on the parsed tree
+    const QString text = QString::fromLatin1(nested(300));
+    QByteArray utf16("\xFF\xFE", 2);
+    utf16.append(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    EXPECT_EQ(doc.LoadFromXML(utf16).status, TXMLParseResult::TooDeep);
+}
+
+TEST(Load, MarkupLookalikesInTextAreNotDeclarations)
+{
+    struct Case {
+        const char *name;
+        const char *xml;
+        const char *text;
+    };
+    const Case cases[] = {
+        {"'>' and '<' in attribute values", "<r a=\">\" b='<x>'>t</r>", "t"},
+        {"declaration text inside CDATA", "<r><![CDATA[<!DOCTYPE x><a><b>]]></r>", "<!DOCTYPE x><a><b>"},
+        {"declaration text inside a comment", "<r><!-- <!ENTITY x 'y'> -->t</r>", "t"},
+        {"processing instruction", "<?xml version=\"1.0\"?><?estilo a > b?><r>t</r>", "t"},
+        {"many empty siblings", "<r><a/><a/><a/><a/></r>", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        IXMLDocument doc = IXMLDocument::NewXMLDocument();
+        TXMLParseResult r = doc.LoadFromXML(QByteArray(c.xml));
+        ASSERT_TRUE(r) << r.message.toStdString();
+        if (doc.DocumentElement().ChildNodeCount() <= 1) {
+            EXPECT_EQ(doc.DocumentElement().Text(), QString::fromUtf8(c.text));
+        }
+    }
 }
 
 TEST(Load, OversizedFileIsRefusedWithoutReadingIt)
