@@ -38,8 +38,9 @@ public:
     void Open();
     void Close();
     bool Connected() const;
-    // The Qt connection underneath (invalid until the first Open).
+    // The Qt connection underneath (invalid until the first Open) and its registered name.
     QSqlDatabase Banco() const;
+    QString NomeConexaoQt() const { return m_nomeQt; }
 
     // Transactions are read-committed; statements run outside one commit on their own.
     void StartTransaction();

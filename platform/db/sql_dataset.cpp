@@ -10,6 +10,19 @@
 
 namespace ombrexa {
 
+namespace {
+constexpr int kTextoFixoFirebird = 452; // SQL_TEXT: CHAR(n)
+
+QString SemBrancosFinais(QString texto)
+{
+    int fim = texto.size();
+    while (fim > 0 && texto.at(fim - 1) == QLatin1Char(' '))
+        --fim;
+    texto.truncate(fim);
+    return texto;
+}
+} // namespace
+
 TFieldType TipoDoMetaTipo(int metaTipo)
 {
     switch (metaTipo) {
@@ -104,11 +117,19 @@ void TSQLDataSet::CarregaDados()
         pacote.campos.push_back({f.name(), TipoDoMetaTipo(f.metaType().id()), f.length() > 0 ? f.length() : 0});
         pacote.flags.push_back(pfInUpdate | pfInWhere);
     }
+    // Fixed-width text comes back padded to its width in bytes; the system compares such values unpadded.
+    QVector<bool> fixo(registro.count());
+    for (int i = 0; i < registro.count(); ++i)
+        fixo[i] = (registro.field(i).typeID() & ~1) == kTextoFixoFirebird;
     while (q.next()) {
         QVector<QVariant> linha(registro.count());
         for (int i = 0; i < registro.count(); ++i) {
             QVariant v = q.value(i);
-            linha[i] = v.isNull() ? QVariant() : v;
+            if (v.isNull())
+                v = QVariant();
+            else if (fixo[i])
+                v = SemBrancosFinais(v.toString());
+            linha[i] = v;
         }
         pacote.linhas.push_back(std::move(linha));
     }

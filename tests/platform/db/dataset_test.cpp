@@ -267,3 +267,12 @@ TEST_F(ProviderTeste, RepeatedReadsSeeOtherConnectionsCommits)
     sql.Open();
     EXPECT_EQ(sql.FieldByName(QStringLiteral("NOME"))->AsString(), QStringLiteral("depois"));
 }
+
+TEST_F(ProviderTeste, FixedWidthTextComesBackUnpadded)
+{
+    banco.Executa(QStringLiteral("create table C (F char(3), V varchar(3)); insert into C values ('S', 'S ')"));
+    sql.SetCommandText(QStringLiteral("select F, V from C"));
+    sql.Open();
+    EXPECT_EQ(sql.FieldByName(QStringLiteral("F"))->AsString(), QStringLiteral("S"));
+    EXPECT_EQ(sql.FieldByName(QStringLiteral("V"))->AsString(), QStringLiteral("S "));
+}
