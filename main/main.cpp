@@ -3,7 +3,7 @@
 #include <QFileInfo>
 
 #ifdef OMBREXA_HAS_APP
-#include "app/programa.h"
+#include "app/telas/programa.h"
 #endif
 
 namespace {

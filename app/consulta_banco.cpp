@@ -1,0 +1,68 @@
+#include "app/consulta_banco.h"
+
+#include "platform/core/exception.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace ombrexa {
+
+namespace {
+// Fixed-width text columns (Firebird's SQL_TEXT): with a multi-byte character set the driver hands them back padded
+// to their byte width ("S" of a CHAR(1) in UTF8 arrives as "S   "); the padding is no part of the value. The
+// lowest bit of the type marks a nullable column.
+constexpr int kCharFixo = 452;
+
+QString TiraBrancosDoFim(QString texto)
+{
+    qsizetype fim = texto.size();
+    while (fim > 0 && texto.at(fim - 1) == QLatin1Char(' '))
+        --fim;
+    texto.truncate(fim);
+    return texto;
+}
+} // namespace
+
+QString IConsultaBanco::ExecutaSQLString(const QString &sql, const QVariantList &parametros)
+{
+    try {
+        const QList<QSqlRecord> linhas = Consulta(sql, parametros);
+        if (linhas.isEmpty() || linhas.first().isEmpty())
+            return QString();
+        return linhas.first().value(0).toString();
+    } catch (const Exception &) {
+        return QString();
+    }
+}
+
+QList<QSqlRecord> ConsultaBancoQt::Consulta(const QString &sql, const QVariantList &parametros)
+{
+    QSqlDatabase banco = m_nomeConexao.isEmpty() ? QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false)
+                                                 : QSqlDatabase::database(m_nomeConexao, false);
+    if (!banco.isValid())
+        throw EDatabaseError(QStringLiteral("Não há conexão configurada com o banco de dados."));
+    if (!banco.isOpen() && !banco.open())
+        throw EDatabaseError(banco.lastError().text());
+    QSqlQuery consulta(banco);
+    consulta.setForwardOnly(true);
+    if (!consulta.prepare(sql))
+        throw EDatabaseError(consulta.lastError().text());
+    for (const QVariant &valor : parametros)
+        consulta.addBindValue(valor);
+    if (!consulta.exec())
+        throw EDatabaseError(consulta.lastError().text());
+    QList<QSqlRecord> linhas;
+    while (consulta.next()) {
+        QSqlRecord linha = consulta.record();
+        for (int i = 0; i < linha.count(); ++i)
+            if ((linha.field(i).typeID() & ~1) == kCharFixo && linha.value(i).typeId() == QMetaType::QString)
+                linha.setValue(i, TiraBrancosDoFim(linha.value(i).toString()));
+        linhas << linha;
+    }
+    return linhas;
+}
+
+} // namespace ombrexa

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "platform/db/client_dataset.h"
+
+#include <QObject>
+#include <QStringList>
+#include <functional>
+
+class QTimer;
+
+namespace ombrexa {
+
+class TAplicacao;
+class TDataSet;
+class TSQLConnection;
+class TSQLDataSet;
+class TSQLDataSetVorn;
+class TdmConexaoServer;
+
+// The SQL trace monitor: while active, one line per statement the connection reports.
+struct TSQLMonitor {
+    bool Active = false;
+    QStringList TraceList;
+};
+
+// The connection data module: the process's one database connection and the ad-hoc SQL operations, which
+// forward to the server twin created last.
+class TdmConexao : public QObject {
+    Q_OBJECT
+public:
+    explicit TdmConexao(TAplicacao *apl, QObject *owner = nullptr);
+    ~TdmConexao() override;
+
+    TAplicacao *Aplicacao() const { return m_apl; }
+
+    TSQLConnection *SQLConnection;
+    TClientDataSet *cdsServidores;
+    TClientDataSet *cdsAux;
+    TClientDataSet *cdsConsulta;
+    TSQLDataSetVorn *sdsTransacao;
+    TClientDataSet *cdsTransacao;
+    QTimer *tmrMemoria;
+    TSQLMonitor SQLMonitor1;
+
+    // Configures the connection for the database kind (when not connected) and creates a new twin.
+    void AtribuiConexao();
+    void CriaServidor();
+    void cdsPadraoBeforeOpen(TDataSet &DataSet);
+    void SQLConnectionAfterConnect();
+    void tmrMemoriaTimer();
+
+    // Ad-hoc SQL and transactions; see TdmConexaoServer.
+    bool ExecutaDML(const QString &sPfComando, bool pClonaConexao = false);
+    bool ExecutaDML(const QString &sPfComando, const QVariantList &parametros);
+    bool ExecutaDireto(const QString &sPfComando);
+    bool ExecutaDMLParam(TSQLDataSet &sdsPfDataset);
+    QString ExecutaSQLString(const QString &sPfComando, const QVariantList &parametros = {});
+    int ExecutaSQLInteger(const QString &sPfComando, const QVariantList &parametros = {});
+    double ExecutaSQLFloat(const QString &sPfComando, const QVariantList &parametros = {});
+    bool IniciaTransacao();
+    bool ComitaTransacao();
+    bool RollbackTransacao();
+    bool EmTransacao() const;
+    void TratarTransacao(const QString &PTipo, bool PEmTransacao);
+    QString GetMensagemErro() const;
+    void SetMensagemErro(const QString &sPfMensagemErro);
+    // The rows of a query in a new client dataset owned by this module. With a table, posts and deletes on the
+    // result are written at once, finding rows by the key list (";"-separated) when one is given.
+    bool RetornaDataset(TClientDataSet *&PfcdsTemp, const QString &sPfComando, const QString &pTabela = QString(),
+                        const QString &pChave = QString(), const QVariantList &parametros = {});
+    bool ApplyUpdatesMem(TClientDataSet *pCds, const QString &pTabela, int pMaxErro, const QString &pChave);
+    void FechaSds(const QString &pNomeSds);
+    QString RetornaScriptsPendentes() const { return QString(); }
+
+    // Sessions.
+    void IncluiSessaoUsuario(int Usuario);
+    void RemoveSessaoAtiva();
+    double RetornaIDSessaoUsuario() const;
+
+    // SQL trace to "monitor.txt" beside the program.
+    void SQLMonitor1LogTrace();
+    void HabilitaMonitor(bool pAtivar);
+
+    // What the result datasets answer to a refused change; the program installs the reconcile-error dialog.
+    std::function<TReconcileAction(TClientDataSet &, TUpdateKind, const TErroReconcile &)> TrataErroReconcile;
+
+private:
+    void ConfiguraParametros();
+    void cdsTempAfterPost(TDataSet &DataSet);
+    void cdsTempAfterDelete(TDataSet &DataSet);
+    void cdsPadraoAfterCancel(TDataSet &DataSet);
+    void RecebeTrace(const QString &linha);
+
+    TAplicacao *m_apl;
+};
+
+// The process-wide instances (the connection module and the twin created last).
+extern TdmConexao *dmConexao;
+extern TdmConexaoServer *dmConexaoServer;
+
+// The built-in Firebird passwords of the fixed user, as settings (environment) with the original defaults.
+QString SenhaFirebird(bool usuarioPadrao);
+
+} // namespace ombrexa

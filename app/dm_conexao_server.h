@@ -1,0 +1,85 @@
+#pragma once
+
+#include "platform/db/dataset.h"
+
+#include <QObject>
+#include <QVariantList>
+#include <functional>
+
+class QTimer;
+
+namespace ombrexa {
+
+class TAplicacao;
+class TClientDataSet;
+class TDataSetProvider;
+class TSQLConnection;
+class TSQLDataSet;
+
+// The connection's in-process server twin: the SQL behind the connection module's operations, the error rows,
+// the user sessions.
+class TdmConexaoServer : public QObject {
+    Q_OBJECT
+public:
+    TdmConexaoServer(TAplicacao *apl, TSQLConnection *conexao, QObject *owner);
+    ~TdmConexaoServer() override;
+
+    void SetaConexao(TAplicacao *apl);
+    TDataSetProvider *Provedor(const QString &nome) const;
+    TSQLDataSet *SqlDataSet(const QString &nome) const;
+
+    bool ExecutaDML(const QString &sPfComando, bool pClonaConexao);
+    bool ExecutaDML(const QString &sPfComando, const QVariantList &parametros);
+    bool ExecutaDireto(const QString &sPfComando);
+    bool ExecutaDMLParam(TSQLDataSet &sdsPfDataset);
+    QString ExecutaSQLString(const QString &sPfComando, const QVariantList &parametros = {});
+    int ExecutaSQLInteger(const QString &sPfComando, const QVariantList &parametros = {});
+    double ExecutaSQLFloat(const QString &sPfComando, const QVariantList &parametros = {});
+    bool IniciaTransacao();
+    bool ComitaTransacao();
+    bool RollbackTransacao();
+    bool EmTransacao() const;
+    QString GetMensagemErro() const { return sPvMensagemErro; }
+    void SetMensagemErro(const QString &s) { sPvMensagemErro = s; }
+    bool ApplyUpdatesMem(const TDelta &pDelta, const QString &pTabela, int pMaxErro, const QString &pChave,
+                         std::vector<bool> *aplicadas = nullptr);
+    void FechaSds(const QString &pNomeSds);
+    void SetChaveSdsConsulta(const QString &pChave) { sPvChave = pChave; }
+
+    // Sessions.
+    void IncluiSessaoUsuario(int Usuario, const QString &pExeName);
+    void RemoveSessaoAtiva();
+    double RetornaIDSessaoUsuario() const { return idSessaoAtiva; }
+    QString RetornaIDBD();
+    double RetornaIDGeralBD();
+    void tmrSessoesTimer();
+    void LimpaSessoesVencidas();
+    QTimer *tmrSessoes;
+
+    // The opening hook every SQL dataset of the twin runs before opening (the dialect rewriter plugs in here).
+    std::function<void(TSQLDataSet &)> sdsPadraoBeforeOpen;
+
+    int idUsuario = -1;
+    double idSessaoAtiva = -1;
+
+private:
+    void sdsConsultaAfterOpen(TDataSet &ds);
+    void sdsAgendaAfterOpen(TDataSet &ds);
+    void GravaErro(const QString &rotina, const QString &comando, const QString &mensagem);
+    QString RetornaValorConsulta(const QString &comando, const QVariantList &parametros = {});
+    QVariant ValorSQL(const QString &rotina, const QString &comando, const QVariantList &parametros, bool &ok);
+    void AtualizaTimerSessoes();
+    bool Oracle() const;
+    bool Firebird() const;
+
+    TAplicacao *m_apl;
+    TSQLConnection *sqlCon;
+    QString sPvMensagemErro;
+    QString sPvTabela;
+    QString sPvChave;
+    TSQLDataSet *sdsExecutaDML;
+    TSQLDataSet *sdsExecutaSQL;
+    TSQLDataSet *sdsConsultaLoc;
+};
+
+} // namespace ombrexa
