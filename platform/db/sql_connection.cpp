@@ -1,0 +1,182 @@
+#include "platform/db/sql_connection.h"
+
+#include "platform/core/exception.h"
+
+#include <QAtomicInt>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace ombrexa {
+
+namespace {
+QAtomicInt g_contador;
+
+QString NovoNomeQt()
+{
+    return QStringLiteral("ombrexa-conexao-%1").arg(g_contador.fetchAndAddRelaxed(1) + 1);
+}
+} // namespace
+
+QString TextoErroSql(const QSqlError &erro)
+{
+    QString texto = erro.databaseText().trimmed();
+    const QString driver = erro.driverText().trimmed();
+    if (texto.isEmpty())
+        return driver;
+    return texto;
+}
+
+void VerificaErroSql(const QSqlError &erro)
+{
+    if (erro.isValid() && erro.type() != QSqlError::NoError)
+        throw EDatabaseError(TextoErroSql(erro));
+}
+
+TSQLConnection::TSQLConnection(QObject *owner) : QObject(owner), m_nomeQt(NovoNomeQt()) {}
+
+TSQLConnection::~TSQLConnection()
+{
+    if (QSqlDatabase::contains(m_nomeQt)) {
+        {
+            QSqlDatabase banco = QSqlDatabase::database(m_nomeQt, false);
+            if (banco.isOpen())
+                banco.close();
+        }
+        QSqlDatabase::removeDatabase(m_nomeQt);
+    }
+}
+
+QString TSQLConnection::Param(const QString &nome) const
+{
+    const QString prefixo = nome + QLatin1Char('=');
+    for (const QString &p : m_parametros)
+        if (p.startsWith(prefixo, Qt::CaseInsensitive))
+            return p.mid(prefixo.size());
+    return QString();
+}
+
+void TSQLConnection::ConfiguraDriver(QSqlDatabase &banco) const
+{
+    const QString usuario = Param(QStringLiteral("User_Name"));
+    const QString senha = Param(QStringLiteral("Password"));
+    const QString base = Param(QStringLiteral("DataBase"));
+    if (m_driver == QLatin1String("Firebird")) {
+        banco.setDatabaseName(base);
+        banco.setUserName(usuario);
+        banco.setPassword(senha);
+        banco.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
+        return;
+    }
+    QString texto;
+    if (m_driver == QLatin1String("MSSQL") || m_driver == QLatin1String("DevartSQLServer")) {
+        texto = QStringLiteral("DRIVER={FreeTDS};SERVER=%1;DATABASE=%2;TDS_Version=7.4;")
+                    .arg(Param(QStringLiteral("HostName")), base);
+    } else {
+        // Oracle and DB2 are reached through a data source the user configured for the database's own driver.
+        texto = QStringLiteral("DSN=%1;").arg(base);
+    }
+    banco.setDatabaseName(texto);
+    banco.setUserName(usuario);
+    banco.setPassword(senha);
+}
+
+void TSQLConnection::Open()
+{
+    if (Connected())
+        return;
+    static const QStringList conhecidos = {QStringLiteral("Firebird"), QStringLiteral("MSSQL"),
+                                           QStringLiteral("DevartSQLServer"), QStringLiteral("ORACLE"),
+                                           QStringLiteral("DevartOracle"), QStringLiteral("DB2")};
+    if (!conhecidos.contains(m_driver))
+        throw EDatabaseError(QStringLiteral("Driver de banco de dados não suportado: [%1]").arg(m_driver));
+    const QString qtDriver = m_driver == QLatin1String("Firebird") ? QStringLiteral("QIBASE") : QStringLiteral("QODBC");
+    if (QSqlDatabase::contains(m_nomeQt))
+        QSqlDatabase::removeDatabase(m_nomeQt);
+    QSqlDatabase banco = QSqlDatabase::addDatabase(qtDriver, m_nomeQt);
+    if (!banco.isValid())
+        throw EDatabaseError(QStringLiteral("Driver de banco de dados não disponível: [%1]").arg(qtDriver));
+    ConfiguraDriver(banco);
+    if (!banco.open())
+        throw EDatabaseError(TextoErroSql(banco.lastError()));
+    m_emTransacao = false;
+    if (AfterConnect)
+        AfterConnect();
+}
+
+void TSQLConnection::Close()
+{
+    if (!QSqlDatabase::contains(m_nomeQt))
+        return;
+    QSqlDatabase banco = QSqlDatabase::database(m_nomeQt, false);
+    if (banco.isOpen()) {
+        if (m_emTransacao)
+            banco.rollback();
+        banco.close();
+    }
+    m_emTransacao = false;
+}
+
+bool TSQLConnection::Connected() const
+{
+    return QSqlDatabase::contains(m_nomeQt) && QSqlDatabase::database(m_nomeQt, false).isOpen();
+}
+
+QSqlDatabase TSQLConnection::Banco() const
+{
+    return QSqlDatabase::database(m_nomeQt, false);
+}
+
+void TSQLConnection::StartTransaction()
+{
+    if (!Connected())
+        throw EDatabaseError(QStringLiteral("Conexão com o banco de dados não está aberta"));
+    QSqlDatabase banco = Banco();
+    if (!banco.transaction())
+        throw EDatabaseError(TextoErroSql(banco.lastError()));
+    m_emTransacao = true;
+}
+
+void TSQLConnection::Commit()
+{
+    if (!m_emTransacao)
+        throw EDatabaseError(QStringLiteral("Nenhuma transação ativa para confirmar"));
+    QSqlDatabase banco = Banco();
+    if (!banco.commit())
+        throw EDatabaseError(TextoErroSql(banco.lastError()));
+    m_emTransacao = false;
+}
+
+void TSQLConnection::Rollback()
+{
+    if (!m_emTransacao)
+        throw EDatabaseError(QStringLiteral("Nenhuma transação ativa para desfazer"));
+    QSqlDatabase banco = Banco();
+    m_emTransacao = false;
+    if (!banco.rollback())
+        throw EDatabaseError(TextoErroSql(banco.lastError()));
+}
+
+void TSQLConnection::ExecuteDirect(const QString &sql)
+{
+    if (!Connected())
+        throw EDatabaseError(QStringLiteral("Conexão com o banco de dados não está aberta"));
+    Trace(sql);
+    QSqlQuery consulta(Banco());
+    if (!consulta.exec(sql))
+        throw EDatabaseError(TextoErroSql(consulta.lastError()));
+}
+
+std::unique_ptr<TSQLConnection> TSQLConnection::CloneConnection() const
+{
+    auto clone = std::make_unique<TSQLConnection>();
+    clone->m_driver = m_driver;
+    clone->m_nomeConexao = m_nomeConexao;
+    clone->m_funcao = m_funcao;
+    clone->m_biblioteca = m_biblioteca;
+    clone->m_fornecedor = m_fornecedor;
+    clone->m_parametros = m_parametros;
+    clone->Open();
+    return clone;
+}
+
+} // namespace ombrexa

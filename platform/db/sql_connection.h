@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QObject>
+#include <QSqlDatabase>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+namespace ombrexa {
+
+// A database connection configured like the original driver layer: a driver name and a list of "Name=Value"
+// parameters, mapped onto a Qt Sql driver when it opens ("Firebird" -> QIBASE; "MSSQL" and the Devart SQL
+// Server driver -> QODBC over FreeTDS; Oracle and DB2 -> QODBC with a data source named by DataBase).
+class TSQLConnection : public QObject {
+    Q_OBJECT
+public:
+    explicit TSQLConnection(QObject *owner = nullptr);
+    ~TSQLConnection() override;
+
+    QString DriverName() const { return m_driver; }
+    void SetDriverName(const QString &v) { m_driver = v; }
+    QString ConnectionName() const { return m_nomeConexao; }
+    void SetConnectionName(const QString &v) { m_nomeConexao = v; }
+    QString GetDriverFunc() const { return m_funcao; }
+    void SetGetDriverFunc(const QString &v) { m_funcao = v; }
+    QString LibraryName() const { return m_biblioteca; }
+    void SetLibraryName(const QString &v) { m_biblioteca = v; }
+    QString VendorLib() const { return m_fornecedor; }
+    void SetVendorLib(const QString &v) { m_fornecedor = v; }
+    bool LoginPrompt() const { return m_loginPrompt; }
+    void SetLoginPrompt(bool v) { m_loginPrompt = v; }
+    bool LoadParamsOnConnect() const { return m_carregaParametros; }
+    void SetLoadParamsOnConnect(bool v) { m_carregaParametros = v; }
+    QStringList &Params() { return m_parametros; }
+    const QStringList &Params() const { return m_parametros; }
+    QString Param(const QString &nome) const;
+
+    void Open();
+    void Close();
+    bool Connected() const;
+    // The Qt connection underneath (invalid until the first Open).
+    QSqlDatabase Banco() const;
+
+    // Transactions are read-committed; statements run outside one commit on their own.
+    void StartTransaction();
+    void Commit();
+    void Rollback();
+    bool InTransaction() const { return m_emTransacao; }
+
+    // Runs a statement without preparing it and without parameters.
+    void ExecuteDirect(const QString &sql);
+    // A second, independent connection with the same settings, already open.
+    std::unique_ptr<TSQLConnection> CloneConnection() const;
+
+    // Runs after each successful Open.
+    std::function<void()> AfterConnect;
+    // Receives one line per statement sent while set (the SQL monitor listens here).
+    std::function<void(const QString &)> OnTrace;
+    void Trace(const QString &linha) const { if (OnTrace) OnTrace(linha); }
+
+private:
+    void ConfiguraDriver(QSqlDatabase &banco) const;
+
+    QString m_driver;
+    QString m_nomeConexao;
+    QString m_funcao;
+    QString m_biblioteca;
+    QString m_fornecedor;
+    bool m_loginPrompt = false;
+    bool m_carregaParametros = false;
+    QStringList m_parametros;
+    QString m_nomeQt;
+    bool m_emTransacao = false;
+};
+
+// Raises EDatabaseError with the driver's text when the error is set.
+void VerificaErroSql(const class QSqlError &erro);
+QString TextoErroSql(const class QSqlError &erro);
+
+} // namespace ombrexa

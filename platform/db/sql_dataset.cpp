@@ -1,0 +1,138 @@
+#include "platform/db/sql_dataset.h"
+
+#include "platform/core/exception.h"
+#include "platform/db/sql_connection.h"
+
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace ombrexa {
+
+TFieldType TipoDoMetaTipo(int metaTipo)
+{
+    switch (metaTipo) {
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::UInt: return TFieldType::ftInteger;
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong: return TFieldType::ftLargeint;
+    case QMetaType::Double:
+    case QMetaType::Float: return TFieldType::ftFloat;
+    case QMetaType::QDate: return TFieldType::ftDate;
+    case QMetaType::QTime: return TFieldType::ftTime;
+    case QMetaType::QDateTime: return TFieldType::ftDateTime;
+    case QMetaType::QByteArray: return TFieldType::ftBlob;
+    case QMetaType::Bool: return TFieldType::ftBoolean;
+    default: return TFieldType::ftString;
+    }
+}
+
+TSQLDataSet::TSQLDataSet(QObject *owner) : TDataSet(owner) {}
+
+TSQLDataSet::~TSQLDataSet()
+{
+    LiberaConsulta();
+}
+
+void TSQLDataSet::LiberaConsulta()
+{
+    m_consulta.reset();
+    m_textoPreparado.clear();
+}
+
+void TSQLDataSet::SetSQLConnection(TSQLConnection *c)
+{
+    if (c != m_conexao)
+        LiberaConsulta();
+    m_conexao = c;
+}
+
+void TSQLDataSet::SetCommandText(const QString &texto)
+{
+    if (texto == m_texto)
+        return;
+    Close();
+    m_texto = texto;
+}
+
+QSqlQuery &TSQLDataSet::Prepara()
+{
+    if (!m_conexao)
+        throw EDatabaseError(QStringLiteral("%1: Propriedade SQLConnection não informada").arg(objectName()));
+    if (!m_conexao->Connected())
+        m_conexao->Open();
+    if (!m_consulta || m_textoPreparado != m_texto) {
+        m_consulta = std::make_unique<QSqlQuery>(m_conexao->Banco());
+        m_textoPreparado.clear();
+        if (!m_consulta->prepare(m_texto)) {
+            const QString erro = TextoErroSql(m_consulta->lastError());
+            LiberaConsulta();
+            throw EDatabaseError(erro);
+        }
+        m_textoPreparado = m_texto;
+    }
+    // Bind by name every placeholder the statement has; missing parameters go as null.
+    for (const TParam &p : m_parametros) {
+        const QString nome = QLatin1Char(':') + p.nome;
+        m_consulta->bindValue(nome, p.valor);
+    }
+    return *m_consulta;
+}
+
+void TSQLDataSet::CarregaDados()
+{
+    if (m_texto.trimmed().isEmpty())
+        throw EDatabaseError(QStringLiteral("%1: Texto do comando SQL não informado").arg(objectName()));
+    QSqlQuery &q = Prepara();
+    m_conexao->Trace(m_texto);
+    q.setForwardOnly(true);
+    if (!q.exec()) {
+        const QString erro = TextoErroSql(q.lastError());
+        LiberaConsulta();
+        throw EDatabaseError(erro);
+    }
+    const QSqlRecord registro = q.record();
+    TPacoteDados pacote;
+    for (int i = 0; i < registro.count(); ++i) {
+        const QSqlField f = registro.field(i);
+        pacote.campos.push_back({f.name(), TipoDoMetaTipo(f.metaType().id()), f.length() > 0 ? f.length() : 0});
+        pacote.flags.push_back(pfInUpdate | pfInWhere);
+    }
+    while (q.next()) {
+        QVector<QVariant> linha(registro.count());
+        for (int i = 0; i < registro.count(); ++i) {
+            QVariant v = q.value(i);
+            linha[i] = v.isNull() ? QVariant() : v;
+        }
+        pacote.linhas.push_back(std::move(linha));
+    }
+    q.finish();
+    SetData(pacote);
+}
+
+int TSQLDataSet::ExecSQL(bool direct)
+{
+    if (direct) {
+        if (!m_conexao)
+            throw EDatabaseError(QStringLiteral("%1: Propriedade SQLConnection não informada").arg(objectName()));
+        if (!m_conexao->Connected())
+            m_conexao->Open();
+        m_conexao->ExecuteDirect(m_texto);
+        return -1;
+    }
+    QSqlQuery &q = Prepara();
+    m_conexao->Trace(m_texto);
+    if (!q.exec()) {
+        const QString erro = TextoErroSql(q.lastError());
+        LiberaConsulta();
+        throw EDatabaseError(erro);
+    }
+    const int linhas = q.numRowsAffected();
+    q.finish();
+    return linhas;
+}
+
+} // namespace ombrexa
