@@ -1,0 +1,461 @@
+#include "platform/xml/xml_node.h"
+
+#include "platform/xml/xml_document.h"
+#include "platform/xml/xml_document_data.h"
+#include "platform/xml/xml_errors.h"
+#include "platform/xml/xml_namespace.h"
+
+#include <cstring>
+#include <string>
+
+namespace ombrexa {
+
+namespace {
+
+pugi::xml_node wrap(pugi::xml_node_struct *n)
+{
+    return pugi::xml_node(n);
+}
+
+QString fromUtf8(const char *s)
+{
+    return QString::fromUtf8(s);
+}
+
+std::string toUtf8(const QString &s)
+{
+    return s.toStdString();
+}
+
+[[noreturn]] void singleTextNodeError(pugi::xml_node node)
+{
+    throw EXMLDocError(QStringLiteral("Element \"%1\" does not contain a single text node").arg(fromUtf8(node.name())));
+}
+
+[[noreturn]] void listIndexError(int index)
+{
+    throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+}
+
+bool isText(pugi::xml_node n)
+{
+    return n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata;
+}
+
+const char *readText(pugi::xml_node node)
+{
+    pugi::xml_node first = node.first_child();
+    if (!first)
+        return "";
+    if (!isText(first) || first.next_sibling())
+        singleTextNodeError(node);
+    return first.value();
+}
+
+void writeText(pugi::xml_node node, const std::string &value)
+{
+    pugi::xml_node first = node.first_child();
+    if (!first) {
+        node.append_child(pugi::node_pcdata).set_value(value.c_str());
+        return;
+    }
+    if (!isText(first) || first.next_sibling())
+        singleTextNodeError(node);
+    first.set_value(value.c_str());
+}
+
+pugi::xml_node findChild(pugi::xml_node parent, const char *tag)
+{
+    xmlns::ChildMatcher matcher(parent);
+    for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling()) {
+        if (matcher.Matches(c, tag))
+            return c;
+    }
+    return {};
+}
+
+// A new element with the tag, carrying the host's prefix so that it lands in the host's namespace.
+std::string qualifiedLike(pugi::xml_node host, const char *tag)
+{
+    const char *hostName = host.name();
+    const int len = xmlns::PrefixLength(hostName);
+    std::string name;
+    if (len > 0) {
+        name.assign(hostName, size_t(len + 1));
+    }
+    name.append(tag);
+    return name;
+}
+
+pugi::xml_node findOrAppend(XmlDocData &data, pugi::xml_node parent, const char *tag)
+{
+    if (pugi::xml_node found = findChild(parent, tag))
+        return found;
+    pugi::xml_node created = parent.append_child(qualifiedLike(parent, tag).c_str());
+    data.ChildrenChanged(parent.internal_object());
+    return created;
+}
+
+} // namespace
+
+IXMLNode::IXMLNode(std::shared_ptr<XmlDocData> doc, pugi::xml_node_struct *node, const TXMLClass *cls)
+    : m_doc(std::move(doc)), m_node(node), m_class(node ? cls : nullptr)
+{
+}
+
+IXMLNode IXMLNode::Cast(const IXMLNode &node, const TXMLClass *cls)
+{
+    if (!node.m_node)
+        return IXMLNode(node.m_doc, nullptr, nullptr);
+    if (node.m_class != cls)
+        throw EIntfCastError(QStringLiteral("Interface not supported"));
+    return node;
+}
+
+void IXMLNode::requireNode(const char *what) const
+{
+    if (!m_node)
+        throw EXMLDocError(QStringLiteral("Nó XML vazio: não é possível gravar \"%1\".").arg(fromUtf8(what)));
+}
+
+QString IXMLNode::NodeName() const
+{
+    return m_node ? fromUtf8(wrap(m_node).name()) : QString();
+}
+
+QString IXMLNode::LocalName() const
+{
+    if (!m_node)
+        return {};
+    const char *name = wrap(m_node).name();
+    const int len = xmlns::PrefixLength(name);
+    return fromUtf8(len ? name + len + 1 : name);
+}
+
+QString IXMLNode::Prefix() const
+{
+    if (!m_node)
+        return {};
+    const char *name = wrap(m_node).name();
+    return QString::fromUtf8(name, xmlns::PrefixLength(name));
+}
+
+QString IXMLNode::NamespaceURI() const
+{
+    return m_node ? fromUtf8(xmlns::NamespaceOf(wrap(m_node))) : QString();
+}
+
+QString IXMLNode::Text() const
+{
+    return m_node ? fromUtf8(readText(wrap(m_node))) : QString();
+}
+
+void IXMLNode::SetText(const QString &value) const
+{
+    requireNode("text");
+    writeText(wrap(m_node), toUtf8(value));
+}
+
+IXMLNode IXMLNode::ChildNodes(const QString &tag) const
+{
+    if (!m_node)
+        return {};
+    const std::string t = toUtf8(tag);
+    const TXMLClass *registered = m_class ? m_class->RegisteredClass(t.c_str()) : nullptr;
+    return IXMLNode(m_doc, findOrAppend(*m_doc, wrap(m_node), t.c_str()).internal_object(),
+                    registered ? registered : &TXMLNode);
+}
+
+IXMLNode IXMLNode::FindChild(const QString &tag) const
+{
+    if (!m_node)
+        return {};
+    const std::string t = toUtf8(tag);
+    pugi::xml_node found = findChild(wrap(m_node), t.c_str());
+    if (!found)
+        return IXMLNode(m_doc, nullptr, nullptr);
+    const TXMLClass *registered = m_class ? m_class->RegisteredClass(t.c_str()) : nullptr;
+    return IXMLNode(m_doc, found.internal_object(), registered ? registered : &TXMLNode);
+}
+
+int IXMLNode::ChildNodeCount() const
+{
+    int n = 0;
+    if (m_node) {
+        for (pugi::xml_node c = wrap(m_node).first_child(); c; c = c.next_sibling())
+            ++n;
+    }
+    return n;
+}
+
+QString IXMLNode::Attribute(const QString &name) const
+{
+    return m_node ? memberAttribute(toUtf8(name).c_str()) : QString();
+}
+
+bool IXMLNode::HasAttribute(const QString &name) const
+{
+    return m_node && wrap(m_node).attribute(toUtf8(name).c_str());
+}
+
+void IXMLNode::SetAttribute(const QString &name, const QString &value) const
+{
+    setMemberAttribute(toUtf8(name).c_str(), value);
+}
+
+IXMLNode IXMLNode::ParentNode() const
+{
+    if (!m_node)
+        return {};
+    pugi::xml_node parent = wrap(m_node).parent();
+    if (parent.type() != pugi::node_element)
+        return IXMLNode(m_doc, nullptr, nullptr);
+    return IXMLNode(m_doc, parent.internal_object(), &TXMLNode);
+}
+
+IXMLDocument IXMLNode::OwnerDocument() const
+{
+    return IXMLDocument(m_doc);
+}
+
+QString IXMLNode::XML() const
+{
+    if (!m_node)
+        return {};
+    struct Writer : pugi::xml_writer {
+        std::string out;
+        void write(const void *data, size_t size) override { out.append(static_cast<const char *>(data), size); }
+    } writer;
+    wrap(m_node).print(writer, "", pugi::format_raw);
+    return QString::fromStdString(writer.out);
+}
+
+QString IXMLNode::memberText(const char *tag) const
+{
+    if (!m_node)
+        return {};
+    return fromUtf8(readText(findOrAppend(*m_doc, wrap(m_node), tag)));
+}
+
+void IXMLNode::setMemberText(const char *tag, const QString &value) const
+{
+    requireNode(tag);
+    writeText(findOrAppend(*m_doc, wrap(m_node), tag), toUtf8(value));
+}
+
+QString IXMLNode::memberAttribute(const char *name) const
+{
+    if (!m_node)
+        return {};
+    pugi::xml_node node = wrap(m_node);
+    pugi::xml_attribute a = node.attribute(name);
+    if (!a)
+        a = node.append_attribute(name);
+    return fromUtf8(a.value());
+}
+
+void IXMLNode::setMemberAttribute(const char *name, const QString &value) const
+{
+    requireNode(name);
+    pugi::xml_node node = wrap(m_node);
+    pugi::xml_attribute a = node.attribute(name);
+    if (!a)
+        a = node.append_attribute(name);
+    a.set_value(toUtf8(value).c_str());
+}
+
+IXMLNode IXMLNode::memberChild(const char *tag, const TXMLClass *cls) const
+{
+    if (!m_node)
+        return IXMLNode(m_doc, nullptr, nullptr);
+    return IXMLNode(m_doc, findOrAppend(*m_doc, wrap(m_node), tag).internal_object(), cls);
+}
+
+// ---- collections
+
+IXMLNodeCollection::IXMLNodeCollection(const IXMLNode &host, const TXMLClass *listClass)
+    : IXMLNode(host), m_list(listClass)
+{
+}
+
+IXMLNodeCollection::IXMLNodeCollection(const IXMLNode &sequenceElement) : IXMLNode(sequenceElement)
+{
+    if (m_node && (!m_class || m_class->kind != TXMLClassKind::Sequence))
+        throw EIntfCastError(QStringLiteral("Interface not supported"));
+    m_list = m_class;
+}
+
+QString IXMLNodeCollection::ItemTag() const
+{
+    return m_list && m_list->itemTag ? fromUtf8(m_list->itemTag) : QString();
+}
+
+namespace {
+
+const char *requireItemTag(const TXMLClass *list)
+{
+    if (!list || !list->itemTag || !*list->itemTag)
+        throw EXMLDocError(QStringLiteral("ItemTag property is not initialized"));
+    return list->itemTag;
+}
+
+struct ItemWalk {
+    XmlDocData &data;
+    pugi::xml_node host;
+    const char *tag;
+    bool anyNs;
+
+    // The index-th item, or an empty node; keeps the list's cursor so that the next index starts where this
+    // one ended.
+    pugi::xml_node At(int index)
+    {
+        if (index < 0)
+            return {};
+        XmlDocData::ListCursor &cur = data.Cursor(host.internal_object(), tag, anyNs);
+        if (cur.count >= 0 && index >= cur.count)
+            return {};
+        xmlns::ChildMatcher matcher(host, anyNs);
+        pugi::xml_node n;
+        int i;
+        if (cur.node && cur.index <= index) {
+            n = pugi::xml_node(cur.node);
+            i = cur.index;
+        } else {
+            n = host.first_child();
+            while (n && !matcher.Matches(n, tag))
+                n = n.next_sibling();
+            i = 0;
+        }
+        while (n && i < index) {
+            n = n.next_sibling();
+            while (n && !matcher.Matches(n, tag))
+                n = n.next_sibling();
+            ++i;
+        }
+        if (n) {
+            cur.node = n.internal_object();
+            cur.index = index;
+        }
+        return n;
+    }
+
+    int Count()
+    {
+        XmlDocData::ListCursor &cur = data.Cursor(host.internal_object(), tag, anyNs);
+        if (cur.count < 0) {
+            xmlns::ChildMatcher matcher(host, anyNs);
+            int n = 0;
+            for (pugi::xml_node c = host.first_child(); c; c = c.next_sibling()) {
+                if (matcher.Matches(c, tag))
+                    ++n;
+            }
+            cur.count = n;
+        }
+        return cur.count;
+    }
+};
+
+} // namespace
+
+int IXMLNodeCollection::Count() const
+{
+    if (!m_node || !m_list || !m_list->itemTag)
+        return 0;
+    return ItemWalk{*m_doc, wrap(m_node), m_list->itemTag, m_list->HasTextItems()}.Count();
+}
+
+IXMLNode IXMLNodeCollection::item(int index) const
+{
+    if (!m_node)
+        listIndexError(index);
+    const char *tag = requireItemTag(m_list);
+    pugi::xml_node n = ItemWalk{*m_doc, wrap(m_node), tag, m_list->HasTextItems()}.At(index);
+    if (!n)
+        listIndexError(index);
+    return IXMLNode(m_doc, n.internal_object(), m_list->itemClass ? m_list->itemClass : &TXMLNode);
+}
+
+IXMLNode IXMLNodeCollection::Nodes(int index) const
+{
+    return item(index);
+}
+
+QString IXMLNodeCollection::itemText(int index) const
+{
+    return item(index).Text();
+}
+
+void IXMLNodeCollection::Delete(int index) const
+{
+    IXMLNode victim = item(index);
+    wrap(m_node).remove_child(wrap(victim.m_node));
+    m_doc->NodesRemoved();
+}
+
+void IXMLNodeCollection::Clear() const
+{
+    if (!m_node || !m_list || !m_list->itemTag)
+        return;
+    xmlns::ChildMatcher matcher(wrap(m_node), m_list->HasTextItems());
+    pugi::xml_node c = wrap(m_node).first_child();
+    while (c) {
+        pugi::xml_node next = c.next_sibling();
+        if (matcher.Matches(c, m_list->itemTag))
+            wrap(m_node).remove_child(c);
+        c = next;
+    }
+    m_doc->NodesRemoved();
+}
+
+int IXMLNodeCollection::Remove(const IXMLNode &node) const
+{
+    if (!m_node || !node.m_node || !m_list || !m_list->itemTag)
+        return -1;
+    xmlns::ChildMatcher matcher(wrap(m_node), m_list->HasTextItems());
+    int index = 0;
+    for (pugi::xml_node c = wrap(m_node).first_child(); c; c = c.next_sibling()) {
+        if (!matcher.Matches(c, m_list->itemTag))
+            continue;
+        if (c.internal_object() == node.m_node) {
+            wrap(m_node).remove_child(c);
+            m_doc->NodesRemoved();
+            return index;
+        }
+        ++index;
+    }
+    return -1;
+}
+
+IXMLNode IXMLNodeCollection::addItem(int position) const
+{
+    requireNode("Add");
+    const char *tag = requireItemTag(m_list);
+    pugi::xml_node host = wrap(m_node);
+    const std::string name = qualifiedLike(host, tag);
+    pugi::xml_node created;
+    if (position == -1) {
+        created = host.append_child(name.c_str());
+    } else {
+        // Positions count every child node of the host, items or not; the count itself appends.
+        pugi::xml_node at = host.first_child();
+        int i = 0;
+        while (at && i < position) {
+            at = at.next_sibling();
+            ++i;
+        }
+        if (position < 0 || i < position)
+            listIndexError(position);
+        created = at ? host.insert_child_before(name.c_str(), at) : host.append_child(name.c_str());
+    }
+    m_doc->ChildrenChanged(m_node);
+    return IXMLNode(m_doc, created.internal_object(), m_list->itemClass ? m_list->itemClass : &TXMLNode);
+}
+
+IXMLNode IXMLNodeCollection::addTextItem(int position, const QString &text) const
+{
+    IXMLNode created = addItem(position);
+    created.SetText(text);
+    return created;
+}
+
+} // namespace ombrexa
