@@ -1,5 +1,6 @@
 #include "nfe/descompacta.h"
 
+#include "nfe/texto_xml.h"
 #include "platform/core/exception.h"
 
 #include <QByteArray>
@@ -13,25 +14,6 @@ namespace {
 // Replies of the fiscal services are a few hundred kilobytes; anything that inflates past this is refused rather
 // than exhausting memory.
 constexpr qsizetype kTamanhoMaximo = 64 * 1024 * 1024;
-
-// Code points of the bytes 0x80 to 0x9F in Windows-1252; the five unassigned bytes keep their own value, as the
-// platform's conversion does.
-constexpr char16_t kCp1252[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D,
-    0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A,
-    0x0153, 0x009D, 0x017E, 0x0178,
-};
-
-QString DeWindows1252(const QByteArray &bytes)
-{
-    QString texto(bytes.size(), Qt::Uninitialized);
-    QChar *saida = texto.data();
-    for (const char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        *saida++ = QChar(b >= 0x80 && b <= 0x9F ? kCp1252[b - 0x80] : char16_t(b));
-    }
-    return texto;
-}
 
 [[noreturn]] void Falha(const char *detalhe)
 {
