@@ -56,6 +56,11 @@ bool TNFeSerializer::XMLToNota(const QString &Xml, TNotaFiscalEletronica &Nota, 
 {
     FErroXML.clear();
     FNota = &Nota;
+    // NF-e documents declare no document type; one that does is refused rather than read without it.
+    if (Xml.contains(u"<!DOCTYPE") || Xml.contains(u"<!ENTITY")) {
+        Erro = kErroMontarNota;
+        return false;
+    }
     const QString elementoNFe = ExtraiTagXML(Xml, QStringLiteral("NFe"), true);
     switch (EscolheLayout(elementoNFe)) {
     case Layout::V400:
