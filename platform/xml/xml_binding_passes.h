@@ -158,12 +158,12 @@
 #define XB_ELEMENT(N)
 #define XB_SEQUENCE(N, itemTag, ItemN)                                                                               \
     IXML##ItemN IXML##N::Items(int index) const { return IXML##ItemN(item(index)); }                                 \
-    IXML##ItemN IXML##N::Add() const { return IXML##ItemN(addItem(-1)); }                                            \
-    IXML##ItemN IXML##N::Insert(int index) const { return IXML##ItemN(addItem(index)); }
+    IXML##ItemN IXML##N::Add() const { return IXML##ItemN(addItem()); }                                            \
+    IXML##ItemN IXML##N::Insert(int index) const { return IXML##ItemN(insertItem(index)); }
 #define XB_TEXT_SEQUENCE(N, itemTag)                                                                                 \
     QString IXML##N::Items(int index) const { return itemText(index); }                                              \
-    ::ombrexa::IXMLNode IXML##N::Add(const QString &text) const { return addTextItem(-1, text); }                    \
-    ::ombrexa::IXMLNode IXML##N::Insert(int index, const QString &text) const { return addTextItem(index, text); }
+    ::ombrexa::IXMLNode IXML##N::Add(const QString &text) const { return addTextItem(text); }                    \
+    ::ombrexa::IXMLNode IXML##N::Insert(int index, const QString &text) const { return insertTextItem(index, text); }
 #define XB_END(N)
 #define XB_TEXT(N, t)                                                                                                \
     QString IXML##N::t() const { return memberText(#t); }                                                            \
@@ -177,12 +177,12 @@
     IXML##L IXML##N::t() const { return IXML##L(*this); }
 #define XB_STRING_LIST(N, t, L) XB_LIST(N, t, L)
 #define XB_LIST_CLASS(L, itemTag, ItemN)                                                                             \
-    IXML##ItemN IXML##L::Add() const { return IXML##ItemN(addItem(-1)); }                                            \
-    IXML##ItemN IXML##L::Insert(int index) const { return IXML##ItemN(addItem(index)); }                             \
+    IXML##ItemN IXML##L::Add() const { return IXML##ItemN(addItem()); }                                            \
+    IXML##ItemN IXML##L::Insert(int index) const { return IXML##ItemN(insertItem(index)); }                             \
     IXML##ItemN IXML##L::Items(int index) const { return IXML##ItemN(item(index)); }
 #define XB_STRING_LIST_CLASS(L, itemTag)                                                                             \
-    ::ombrexa::IXMLNode IXML##L::Add(const QString &text) const { return addTextItem(-1, text); }                    \
-    ::ombrexa::IXMLNode IXML##L::Insert(int index, const QString &text) const { return addTextItem(index, text); }   \
+    ::ombrexa::IXMLNode IXML##L::Add(const QString &text) const { return addTextItem(text); }                    \
+    ::ombrexa::IXMLNode IXML##L::Insert(int index, const QString &text) const { return insertTextItem(index, text); }   \
     QString IXML##L::Items(int index) const { return itemText(index); }
 
 #elif XB_PASS == XB_PASS_REGISTRY

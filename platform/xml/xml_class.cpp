@@ -8,10 +8,8 @@ const TXMLClass TXMLNode = {"TXMLNode", "IXMLNode", TXMLClassKind::Element, null
 
 int TXMLClass::GetterCount() const
 {
-    int n = 0;
-    for (int i = 0; i < memberCount; ++i)
-        ++n;
-    return n + (kind == TXMLClassKind::Sequence ? 1 : 0);
+    // every member has a getter; a sequence adds its indexed item getter
+    return memberCount + (kind == TXMLClassKind::Sequence ? 1 : 0);
 }
 
 int TXMLClass::SetterCount() const

@@ -69,9 +69,117 @@ QString syntaxText(pugi::xml_parse_status status)
     }
 }
 
-bool contains(const QByteArray &bytes, const char *needle)
+TXMLParseResult refusedDeclarations()
 {
-    return bytes.indexOf(needle) >= 0;
+    return failure(TXMLParseResult::Refused,
+                   QStringLiteral("Documento XML recusado: declarações DOCTYPE e ENTITY não são aceitas."));
+}
+
+TXMLParseResult tooDeep(int limit)
+{
+    return failure(TXMLParseResult::TooDeep,
+                   QStringLiteral("Documento XML recusado: mais de %1 níveis de elementos.").arg(limit));
+}
+
+// What a single pass over the raw text finds before any parsing: declarations that would bring in entities,
+// and the deepest element nesting. Works for encodings where markup is ASCII (UTF-8, Latin-1); text and CDATA
+// are skipped, quoted attribute values may hold '>'. Malformed markup simply ends the scan: the parser reports it.
+struct MarkupScan {
+    bool declarations = false;
+    int depth = 0;
+};
+
+MarkupScan scanMarkup(const char *p, const char *end, int depthLimit)
+{
+    MarkupScan scan;
+    int depth = 0;
+    auto find = [&](const char *from, const char *what) -> const char * {
+        const size_t n = std::strlen(what);
+        for (const char *q = from; q + n <= end; ++q) {
+            q = static_cast<const char *>(std::memchr(q, what[0], size_t(end - q)));
+            if (!q || q + n > end)
+                return nullptr;
+            if (std::memcmp(q, what, n) == 0)
+                return q;
+        }
+        return nullptr;
+    };
+    while (p < end) {
+        p = static_cast<const char *>(std::memchr(p, '<', size_t(end - p)));
+        if (!p || p + 1 >= end)
+            break;
+        const char next = p[1];
+        if (next == '!') {
+            if (end - p >= 4 && std::memcmp(p, "<!--", 4) == 0) {
+                p = find(p + 4, "-->");
+            } else if (end - p >= 9 && std::memcmp(p, "<![CDATA[", 9) == 0) {
+                p = find(p + 9, "]]>");
+            } else {
+                scan.declarations = true; // <!DOCTYPE, <!ENTITY, <!ELEMENT, <!ATTLIST
+                return scan;
+            }
+            if (!p)
+                break;
+            continue;
+        }
+        if (next == '?') {
+            p = find(p + 2, "?>");
+            if (!p)
+                break;
+            continue;
+        }
+        if (next == '/') {
+            --depth;
+            p = static_cast<const char *>(std::memchr(p, '>', size_t(end - p)));
+            if (!p)
+                break;
+            continue;
+        }
+        // A start tag: find its '>' outside quoted values; "/>" closes it at once.
+        const char *q = p + 1;
+        char quote = 0;
+        for (; q < end; ++q) {
+            if (quote) {
+                q = static_cast<const char *>(std::memchr(q, quote, size_t(end - q)));
+                if (!q)
+                    break;
+                quote = 0;
+            } else if (*q == '"' || *q == '\'') {
+                quote = *q;
+            } else if (*q == '>') {
+                break;
+            }
+        }
+        if (!q || q >= end)
+            break;
+        if (q[-1] != '/') {
+            ++depth;
+            scan.depth = std::max(scan.depth, depth);
+            if (scan.depth > depthLimit)
+                return scan;
+        } else {
+            scan.depth = std::max(scan.depth, depth + 1);
+        }
+        p = q + 1;
+    }
+    return scan;
+}
+
+bool asciiMarkup(const QByteArray &bytes, pugi::xml_encoding encoding)
+{
+    if (encoding == pugi::encoding_utf8 || encoding == pugi::encoding_latin1)
+        return true;
+    // Without BOM and with no NUL among the first bytes the markup is ASCII-compatible.
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return true;
+    const int head = int(std::min<qsizetype>(bytes.size(), 4));
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
+        return false;
+    for (int i = 0; i < head; ++i) {
+        if (bytes[i] == '\0')
+            return false;
+    }
+    return true;
 }
 
 // Deepest element nesting, walked without recursion so that hostile nesting cannot exhaust the stack.
@@ -112,10 +220,16 @@ TXMLParseResult parseInto(XmlDocData &data, const QByteArray &bytes, pugi::xml_e
                        QStringLiteral("Documento XML recusado: %1 bytes, acima do limite de %2 bytes.")
                            .arg(bytes.size())
                            .arg(limits.maxBytes));
-    // External entities and entity expansion have no place in an NF-e: refuse such input before parsing.
-    if (contains(bytes, "<!DOCTYPE") || contains(bytes, "<!ENTITY"))
-        return failure(TXMLParseResult::Refused,
-                       QStringLiteral("Documento XML recusado: declarações DOCTYPE e ENTITY não são aceitas."));
+    // External entities and entity expansion have no place in an NF-e: refuse such input before parsing, and
+    // hostile nesting too. Input in UTF-16 or UTF-32 is checked on the parsed tree instead.
+    const bool scanned = asciiMarkup(bytes, encoding);
+    if (scanned) {
+        const MarkupScan scan = scanMarkup(bytes.constData(), bytes.constData() + bytes.size(), limits.maxDepth);
+        if (scan.declarations)
+            return refusedDeclarations();
+        if (scan.depth > limits.maxDepth)
+            return tooDeep(limits.maxDepth);
+    }
     const unsigned options = pugi::parse_default | pugi::parse_declaration | pugi::parse_doctype;
     pugi::xml_parse_result parsed = data.doc.load_buffer(bytes.constData(), size_t(bytes.size()), options, encoding);
     if (!parsed) {
@@ -136,17 +250,15 @@ TXMLParseResult parseInto(XmlDocData &data, const QByteArray &bytes, pugi::xml_e
     }
     if (doctype) { // a declaration in an encoding the byte scan above cannot see
         data.doc.reset();
-        return failure(TXMLParseResult::Refused,
-                       QStringLiteral("Documento XML recusado: declarações DOCTYPE e ENTITY não são aceitas."));
+        return refusedDeclarations();
     }
     if (roots != 1) {
         data.doc.reset();
         return failure(TXMLParseResult::Syntax, QStringLiteral("Documento XML inválido: mais de um elemento raiz."));
     }
-    if (depthOf(data.doc, limits.maxDepth) > limits.maxDepth) {
+    if (!scanned && depthOf(data.doc, limits.maxDepth) > limits.maxDepth) {
         data.doc.reset();
-        return failure(TXMLParseResult::TooDeep,
-                       QStringLiteral("Documento XML recusado: mais de %1 níveis de elementos.").arg(limits.maxDepth));
+        return tooDeep(limits.maxDepth);
     }
     return {};
 }

@@ -426,34 +426,45 @@ int IXMLNodeCollection::Remove(const IXMLNode &node) const
     return -1;
 }
 
-IXMLNode IXMLNodeCollection::addItem(int position) const
+IXMLNode IXMLNodeCollection::addItem() const
 {
     requireNode("Add");
     const char *tag = requireItemTag(m_list);
     pugi::xml_node host = wrap(m_node);
-    const std::string name = qualifiedLike(host, tag);
-    pugi::xml_node created;
-    if (position == -1) {
-        created = host.append_child(name.c_str());
-    } else {
-        // Positions count every child node of the host, items or not; the count itself appends.
-        pugi::xml_node at = host.first_child();
-        int i = 0;
-        while (at && i < position) {
-            at = at.next_sibling();
-            ++i;
-        }
-        if (position < 0 || i < position)
-            listIndexError(position);
-        created = at ? host.insert_child_before(name.c_str(), at) : host.append_child(name.c_str());
-    }
+    pugi::xml_node created = host.append_child(qualifiedLike(host, tag).c_str());
     m_doc->ChildrenChanged(m_node);
     return IXMLNode(m_doc, created.internal_object(), m_list->itemClass ? m_list->itemClass : &TXMLNode);
 }
 
-IXMLNode IXMLNodeCollection::addTextItem(int position, const QString &text) const
+IXMLNode IXMLNodeCollection::insertItem(int position) const
 {
-    IXMLNode created = addItem(position);
+    requireNode("Insert");
+    const char *tag = requireItemTag(m_list);
+    pugi::xml_node host = wrap(m_node);
+    pugi::xml_node at = host.first_child();
+    int i = 0;
+    while (at && i < position) {
+        at = at.next_sibling();
+        ++i;
+    }
+    if (position < 0 || i < position)
+        listIndexError(position);
+    const std::string name = qualifiedLike(host, tag);
+    pugi::xml_node created = at ? host.insert_child_before(name.c_str(), at) : host.append_child(name.c_str());
+    m_doc->ChildrenChanged(m_node);
+    return IXMLNode(m_doc, created.internal_object(), m_list->itemClass ? m_list->itemClass : &TXMLNode);
+}
+
+IXMLNode IXMLNodeCollection::addTextItem(const QString &text) const
+{
+    IXMLNode created = addItem();
+    created.SetText(text);
+    return created;
+}
+
+IXMLNode IXMLNodeCollection::insertTextItem(int position, const QString &text) const
+{
+    IXMLNode created = insertItem(position);
     created.SetText(text);
     return created;
 }

@@ -103,12 +103,15 @@ public:
 protected:
     IXMLNodeCollection(const IXMLNode &host, const TXMLClass *listClass);
 
-    // A new item element, in the host's namespace, at that position among all the host's child nodes
-    // (-1: appended last). Any other position outside 0..child count raises "List index out of bounds (%d)".
-    IXMLNode addItem(int position) const;
+    // A new item element, in the host's namespace, appended as the host's last child.
+    IXMLNode addItem() const;
+    // The same at that position among all the host's child nodes (items or not); the child count appends, any
+    // other position outside 0..child count raises "List index out of bounds (%d)".
+    IXMLNode insertItem(int position) const;
     IXMLNode item(int index) const;
     QString itemText(int index) const;
-    IXMLNode addTextItem(int position, const QString &text) const;
+    IXMLNode addTextItem(const QString &text) const;
+    IXMLNode insertTextItem(int position, const QString &text) const;
 
     const TXMLClass *m_list = nullptr;
 };

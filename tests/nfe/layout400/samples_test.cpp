@@ -1,5 +1,7 @@
 #include "nfe/layout400/procnfe_v400.h"
 
+#include "qstring_print.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>

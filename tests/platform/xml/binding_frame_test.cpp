@@ -1,0 +1,302 @@
+#include "platform/core/exception.h"
+#include "platform/xml/xml_errors.h"
+#include "qstring_print.h"
+#include "tests/platform/xml/pedido_binding.h"
+
+#include <gtest/gtest.h>
+
+using namespace ombrexa;
+using namespace pedido;
+
+namespace {
+
+IXMLPedido parse(const char *body)
+{
+    IXMLDocument doc = IXMLDocument::NewXMLDocument();
+    const QByteArray text = QByteArray("<pedido xmlns=\"urn:ombrexa:pedido\">") + body + "</pedido>";
+    TXMLParseResult r = doc.LoadFromXML(text);
+    EXPECT_TRUE(r) << r.message.toStdString();
+    return GetPedido(doc);
+}
+
+// The root's content as text, without the root's own tags.
+QString inner(const IXMLNode &node)
+{
+    const QString xml = node.XML();
+    const int open = xml.indexOf('>') + 1;
+    const int close = xml.lastIndexOf('<');
+    return open > 0 && close >= open ? xml.mid(open, close - open) : QString();
+}
+
+template <class E, class F> QString errorOf(F f)
+{
+    try {
+        f();
+    } catch (const E &e) {
+        return e.Message();
+    }
+    return QStringLiteral("(no error)");
+}
+
+} // namespace
+
+TEST(Frame, AbsentTextReadsEmptyAndIsAppendedOnce)
+{
+    IXMLPedido p = parse("<total>9</total>");
+    EXPECT_EQ(p.numero(), QString());
+    EXPECT_EQ(inner(p), "<total>9</total><numero/>");
+    EXPECT_EQ(p.numero(), QString());
+    EXPECT_EQ(inner(p), "<total>9</total><numero/>");
+    p.set_numero("42");
+    EXPECT_EQ(inner(p), "<total>9</total><numero>42</numero>");
+}
+
+TEST(Frame, WritesKeepOneElementAndTheOrderOfFirstTouch)
+{
+    struct Case {
+        const char *name;
+        void (*act)(const IXMLPedido &);
+        const char *content;
+    };
+    const Case cases[] = {
+        {"double write keeps one element with the last text",
+         [](const IXMLPedido &p) { p.set_numero("1"); p.set_numero("2"); }, "<numero>2</numero>"},
+        {"empty text leaves an empty element",
+         [](const IXMLPedido &p) { p.set_numero("1"); p.set_numero(""); }, "<numero></numero>"},
+        {"order of writing, not of the table",
+         [](const IXMLPedido &p) { p.set_total("3"); p.set_numero("1"); }, "<total>3</total><numero>1</numero>"},
+        {"a read fixes the place of the member",
+         [](const IXMLPedido &p) { (void)p.total(); p.set_numero("1"); p.set_total("3"); },
+         "<total>3</total><numero>1</numero>"},
+        {"absent child is created empty and usable",
+         [](const IXMLPedido &p) { EXPECT_EQ(p.cliente().nome(), QString()); }, "<cliente><nome/></cliente>"},
+        {"texts are stored unconverted",
+         [](const IXMLPedido &p) { p.set_numero(QStringLiteral("  a&b <ç>  ")); },
+         "<numero>  a&amp;b &lt;ç&gt;  </numero>"},
+        {"absent list reads as empty and adds nothing", [](const IXMLPedido &p) { EXPECT_EQ(p.item().Count(), 0); }, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        IXMLPedido p = parse("");
+        c.act(p);
+        EXPECT_EQ(inner(p), QString::fromUtf8(c.content));
+    }
+}
+
+TEST(Frame, AttributeAbsentReadAddsItEmpty)
+{
+    IXMLPedido p = parse("");
+    EXPECT_EQ(p.versao(), QString());
+    EXPECT_TRUE(p.HasAttribute("versao"));
+    p.set_versao("4.00");
+    EXPECT_EQ(p.versao(), "4.00");
+    EXPECT_EQ(inner(p), QString()); // an attribute, never a child element
+    EXPECT_EQ(p.Attribute("versao"), "4.00");
+}
+
+TEST(Frame, TextOfAnElementWithChildrenIsRefused)
+{
+    IXMLPedido p = parse("<numero><x/></numero>");
+    EXPECT_EQ(errorOf<EXMLDocError>([&] { (void)p.numero(); }), "Element \"numero\" does not contain a single text node");
+    EXPECT_EQ(errorOf<EXMLDocError>([&] { p.set_numero("1"); }), "Element \"numero\" does not contain a single text node");
+    EXPECT_EQ(parse("<numero><![CDATA[a<b]]></numero>").numero(), "a<b");
+}
+
+TEST(Lists, GeometryOfAddInsertItemsDelete)
+{
+    IXMLPedido p = parse("<numero>1</numero><item n=\"1\"/><total>5</total>");
+    IXMLItemList items = p.item();
+    ASSERT_EQ(items.Count(), 1);
+    EXPECT_EQ(items.Items(0).n(), "1");
+
+    IXMLItem added = items.Add();
+    added.set_n("2");
+    // appended after the parent's last child, not after the last item
+    EXPECT_EQ(inner(p), "<numero>1</numero><item n=\"1\"/><total>5</total><item n=\"2\"/>");
+    EXPECT_EQ(items.Count(), 2);
+    EXPECT_EQ(items.Items(1).n(), "2");
+
+    items.Insert(0).set_n("0"); // before the parent's first child, whatever its tag
+    EXPECT_EQ(inner(p).left(14), "<item n=\"0\"/><");
+    EXPECT_EQ(items.Count(), 3);
+    EXPECT_EQ(items.Items(0).n(), "0");
+    EXPECT_EQ(items.Items(2).n(), "2");
+
+    items.Insert(p.ChildNodeCount()).set_n("end"); // the child count itself appends
+    EXPECT_EQ(items.Items(3).n(), "end");
+
+    items.Delete(1);
+    EXPECT_EQ(items.Count(), 3);
+    EXPECT_EQ(items.Items(1).n(), "2");
+    EXPECT_EQ(items.Remove(items.Items(0)), 0);
+    EXPECT_EQ(items.Items(0).n(), "2");
+    EXPECT_EQ(items.Remove(p.cliente()), -1);
+    items.Clear();
+    EXPECT_EQ(items.Count(), 0);
+    EXPECT_EQ(inner(p), "<numero>1</numero><total>5</total><cliente/>");
+}
+
+TEST(Lists, IndexOutsideRaisesTheListError)
+{
+    IXMLPedido p = parse("<item/><item/>");
+    struct Case {
+        const char *name;
+        std::function<void()> act;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"Items past the end", [&] { p.item().Items(2); }, "List index out of bounds (2)"},
+        {"Items negative", [&] { p.item().Items(-1); }, "List index out of bounds (-1)"},
+        {"Delete past the end", [&] { p.item().Delete(5); }, "List index out of bounds (5)"},
+        {"Insert past the child count", [&] { p.item().Insert(3); }, "List index out of bounds (3)"},
+        {"Insert negative", [&] { p.item().Insert(-1); }, "List index out of bounds (-1)"},
+        {"Items of an empty string list", [&] { p.obs().Items(0); }, "List index out of bounds (0)"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(errorOf<EListError>(c.act), c.message);
+    }
+    EXPECT_EQ(p.item().Count(), 2);
+}
+
+TEST(Lists, StringListsAndSequencesHoldTexts)
+{
+    IXMLPedido p = parse("<obs>a</obs><obs></obs><chaves><chave>k1</chave></chaves>");
+    IXMLObsList obs = p.obs();
+    ASSERT_EQ(obs.Count(), 2);
+    EXPECT_EQ(obs.Items(0), "a");
+    EXPECT_EQ(obs.Items(1), QString()); // an empty item reads as an empty text
+    IXMLNode added = obs.Add("c");
+    EXPECT_EQ(added.Text(), "c");
+    EXPECT_EQ(obs.Items(2), "c");
+    obs.Insert(0, "first");
+    EXPECT_EQ(obs.Items(0), "first");
+
+    IXMLChaves chaves = p.chaves();
+    EXPECT_EQ(chaves.Count(), 1);
+    EXPECT_EQ(chaves.Items(0), "k1");
+    chaves.Add("k2");
+    EXPECT_EQ(chaves.Count(), 2);
+    EXPECT_EQ(chaves.Items(1), "k2");
+    EXPECT_EQ(chaves.XML(), "<chaves><chave>k1</chave><chave>k2</chave></chaves>");
+}
+
+TEST(Lists, LongListsReadInOrderWhileItemsGrow)
+{
+    IXMLPedido p = parse("");
+    IXMLItemList items = p.item();
+    for (int i = 0; i < 500; ++i)
+        items.Add().set_n(QString::number(i));
+    p.set_total("x");
+    for (int i = 0; i < items.Count(); ++i) {
+        IXMLItem it = items.Items(i);
+        EXPECT_EQ(it.n(), QString::number(i));
+        EXPECT_EQ(it.descricao(), QString()); // appends inside the item, not to the list's parent
+    }
+    items.Insert(250).set_n("meio");
+    EXPECT_EQ(items.Items(250).n(), "meio");
+    EXPECT_EQ(items.Items(251).n(), "250");
+    EXPECT_EQ(items.Count(), 501);
+}
+
+TEST(Namespaces, LookupsStayInTheParentsNamespace)
+{
+    struct Case {
+        const char *name;
+        const char *xml;
+        const char *numero;
+        int items;
+    };
+    const Case cases[] = {
+        {"same default namespace", "<pedido xmlns=\"urn:ombrexa:pedido\"><numero>1</numero><item/></pedido>", "1", 1},
+        {"namespace compared without case", "<pedido xmlns=\"URN:OMBREXA:PEDIDO\"><numero>1</numero></pedido>", "1", 0},
+        {"child in another namespace is not found",
+         "<pedido xmlns=\"urn:ombrexa:pedido\"><numero xmlns=\"urn:outro\">1</numero><item xmlns=\"urn:outro\"/></pedido>",
+         "", 0},
+        {"prefixed document", "<p:pedido xmlns:p=\"urn:ombrexa:pedido\"><p:numero>1</p:numero><p:item/></p:pedido>", "1", 1},
+        {"prefixed child of a default-namespace parent",
+         "<pedido xmlns=\"urn:ombrexa:pedido\" xmlns:q=\"urn:ombrexa:pedido\"><q:numero>1</q:numero></pedido>", "1", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        IXMLDocument doc = IXMLDocument::NewXMLDocument();
+        ASSERT_TRUE(doc.LoadFromXML(QByteArray(c.xml)));
+        IXMLPedido p = GetPedido(doc);
+        EXPECT_EQ(p.numero(), QString::fromLatin1(c.numero));
+        EXPECT_EQ(p.item().Count(), c.items);
+    }
+}
+
+TEST(Namespaces, NewElementsTakeTheParentsPrefixAndNamespace)
+{
+    IXMLDocument doc = IXMLDocument::NewXMLDocument();
+    ASSERT_TRUE(doc.LoadFromXML(QByteArray("<p:pedido xmlns:p=\"urn:ombrexa:pedido\"/>")));
+    IXMLPedido p = GetPedido(doc);
+    p.set_numero("7");
+    p.item().Add().set_descricao("d");
+    EXPECT_EQ(p.XML(), "<p:pedido xmlns:p=\"urn:ombrexa:pedido\"><p:numero>7</p:numero><p:item><p:descricao>d</p:descricao>"
+                       "</p:item></p:pedido>");
+    EXPECT_EQ(p.item().Items(0).NamespaceURI(), "urn:ombrexa:pedido");
+    EXPECT_EQ(p.numero(), "7");
+}
+
+TEST(Roots, BindingChecksTagAndNamespace)
+{
+    struct Case {
+        const char *name;
+        const char *xml;
+        bool binds;
+    };
+    const Case cases[] = {
+        {"right tag and namespace", "<pedido xmlns=\"urn:ombrexa:pedido\"/>", true},
+        {"tag in another case", "<Pedido xmlns=\"urn:ombrexa:pedido\"/>", false},
+        {"no namespace", "<pedido/>", false},
+        {"another namespace", "<pedido xmlns=\"urn:outro\"/>", false},
+        {"another tag", "<nota xmlns=\"urn:ombrexa:pedido\"/>", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        IXMLDocument doc = IXMLDocument::NewXMLDocument();
+        ASSERT_TRUE(doc.LoadFromXML(QByteArray(c.xml)));
+        if (c.binds) {
+            EXPECT_EQ(GetPedido(doc), GetPedido(doc));
+        } else {
+            EXPECT_EQ(errorOf<EIntfCastError>([&] { GetPedido(doc); }), "Interface not supported");
+            EXPECT_EQ(doc.DocumentElement().XML(), QString::fromLatin1(c.xml)); // content untouched
+        }
+    }
+}
+
+TEST(Roots, EmptyDocumentGetsTheRoot)
+{
+    IXMLDocument doc = IXMLDocument::NewXMLDocument();
+    IXMLPedido p = GetPedido(doc);
+    EXPECT_EQ(doc.Version(), "1.0");
+    EXPECT_EQ(doc.XML(), "<?xml version=\"1.0\"?><pedido xmlns=\"urn:ombrexa:pedido\"/>");
+    EXPECT_EQ(p.NamespaceURI(), "urn:ombrexa:pedido");
+    EXPECT_EQ(p.OwnerDocument().DocumentElement(), p);
+}
+
+TEST(Handles, EmptyHandlesReadEmptyAndRefuseWrites)
+{
+    IXMLPedido none;
+    EXPECT_TRUE(none.IsNull());
+    EXPECT_EQ(none.numero(), QString());
+    EXPECT_EQ(none.versao(), QString());
+    EXPECT_TRUE(none.cliente().IsNull());
+    EXPECT_EQ(none.cliente().nome(), QString());
+    EXPECT_EQ(none.item().Count(), 0);
+    EXPECT_EQ(errorOf<EXMLDocError>([&] { none.set_numero("1"); }), "Nó XML vazio: não é possível gravar \"numero\".");
+    EXPECT_NE(errorOf<EXMLDocError>([&] { none.item().Add(); }), "(no error)");
+    EXPECT_EQ(errorOf<EXMLDocError>([&] { GetPedido(IXMLDocument()); }), "Documento XML não criado.");
+}
+
+TEST(Handles, CastToAnotherClassIsRefused)
+{
+    IXMLPedido p = parse("<cliente/>");
+    EXPECT_EQ(errorOf<EIntfCastError>([&] { IXMLItem wrong(p.cliente()); }), "Interface not supported");
+    EXPECT_EQ(IXMLCliente(p.ChildNodes("cliente")), p.cliente()); // generic lookup makes the registered class
+    EXPECT_EQ(p.ChildNodes("desconhecido").Class(), &TXMLNode);
+    EXPECT_TRUE(p.FindChild("ausente").IsNull());
+    EXPECT_EQ(p.FindChild("ausente").ParentNode(), IXMLNode()); // nothing was added
+}
