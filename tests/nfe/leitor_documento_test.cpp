@@ -345,6 +345,18 @@ TEST(LeitorDocumento, PrettyPrintedTextWithLineBreaks)
     EXPECT_EQ(S(nota.Protocolo()->nProt()), "135250000000001");
 }
 
+TEST(LeitorDocumento, BusinessToBusinessWrapper)
+{
+    DocumentoTeste doc;
+    const QString texto = u"<nfeProcB2B>"_qs + doc.Texto().mid(doc.Texto().indexOf(u"<nfeProc"_qs))
+                          + u"<NFeB2BFin><x>1</x></NFeB2BFin></nfeProcB2B>"_qs;
+    TNotaFiscalEletronica nota;
+    QString erro;
+    ASSERT_TRUE(Le(texto, nota, &erro)) << S(erro);
+    EXPECT_EQ(S(nota.Protocolo()->nProt()), "135250000000001");
+    EXPECT_EQ(nota.Produtos()->Count(), 1);
+}
+
 TEST(LeitorDocumento, LayoutDispatch)
 {
     struct Caso { const char *nome; QString texto; bool ok; };
