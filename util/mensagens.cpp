@@ -1,13 +1,10 @@
 #include "util/mensagens.h"
 
-#include "platform/core/exception.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
-#include <QStringList>
 
 namespace ombrexa {
 
@@ -40,31 +37,6 @@ void GravaLog(const QString &arquivo, const QString &texto, const QString &compl
             QStringLiteral("Log") + agora.toString(QStringLiteral("yyyyMMddHHmmsszzz")) + QStringLiteral(".txt"));
         QFile::rename(arquivo, destino);
     }
-}
-
-QString GravaLogArquivo(const QString &arquivo, const QString &texto)
-{
-    const QDateTime agora = QDateTime::currentDateTime();
-    const QString linha = QLatin1Char('[') + agora.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("] [")
-        + agora.toString(QStringLiteral("HH:mm:ss")) + QStringLiteral("] : ") + texto;
-    QStringList linhas;
-    QFile atual(arquivo);
-    if (atual.exists()) {
-        if (!atual.open(QIODevice::ReadOnly | QIODevice::Text))
-            throw EInOutError(QStringLiteral("Não foi possível abrir o arquivo [%1].").arg(arquivo));
-        const QString conteudo = QString::fromUtf8(atual.readAll());
-        linhas = conteudo.split(QLatin1Char('\n'));
-        if (!linhas.isEmpty() && linhas.last().isEmpty())
-            linhas.removeLast();
-    }
-    linhas << linha;
-    QSaveFile novo(arquivo);
-    if (!novo.open(QIODevice::WriteOnly | QIODevice::Text))
-        throw EInOutError(QStringLiteral("Não foi possível gravar o arquivo [%1].").arg(arquivo));
-    novo.write((linhas.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
-    if (!novo.commit())
-        throw EInOutError(QStringLiteral("Não foi possível gravar o arquivo [%1].").arg(arquivo));
-    return QStringLiteral("NULL");
 }
 
 } // namespace ombrexa

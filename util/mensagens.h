@@ -16,8 +16,4 @@ constexpr qint64 kLimiteLog = 500000;
 // its folder, to "Log" + "yyyymmddHHnnsszzz" + ".txt". Never raises: a file that cannot be written loses the line.
 void GravaLog(const QString &arquivo, const QString &texto, const QString &complemento = QString());
 
-// Appends "[" + date + "] [" + time + "] : " + texto (dd/mm/yyyy, HH:nn:ss), rewriting the whole file. Raises
-// EInOutError when the file cannot be read or written. Answers "NULL".
-QString GravaLogArquivo(const QString &arquivo, const QString &texto);
-
 } // namespace ombrexa
