@@ -1,5 +1,7 @@
 #pragma once
 
+#include "util/grava_log_arquivo.h"
+
 #include "platform/core/dialogos.h"
 
 #include <QString>

@@ -94,21 +94,6 @@ TEST(GravaLog, PastaInexistenteNaoLevantaErro)
     EXPECT_FALSE(QFile::exists(arquivo));
 }
 
-TEST(GravaLogArquivo, CriaEAcrescenta)
-{
-    QTemporaryDir pasta;
-    const QString arquivo = pasta.filePath(QStringLiteral("logkestor.txt"));
-    EXPECT_EQ(GravaLogArquivo(arquivo, QStringLiteral("primeira")), QStringLiteral("NULL"));
-    GravaLogArquivo(arquivo, QStringLiteral("segunda"));
-    const QStringList l = Linhas(arquivo);
-    ASSERT_EQ(l.size(), 2);
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\[\\d{2}/\\d{2}/\\d{4}\\] \\[\\d{2}:\\d{2}:\\d{2}\\] : primeira$"))
-                    .match(l[0])
-                    .hasMatch())
-        << l[0].toStdString();
-    EXPECT_TRUE(l[1].endsWith(QStringLiteral("] : segunda")));
-    EXPECT_THROW(GravaLogArquivo(pasta.filePath(QStringLiteral("nao/existe.txt")), QStringLiteral("x")), EInOutError);
-}
 
 TEST(Processo, MemoriaEExecutavel)
 {

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+namespace ombrexa {
+
+// Base64 text of a gzip stream back to text. The inflated bytes become characters one by one through the Windows
+// code page 1252, not as UTF-8 (the text clean-up repairs the usual UTF-8 pairs later). Input that is not gzip, is
+// truncated or inflates beyond a sane size raises Exception.
+QString DescompactaBase64GZip(const QString &texto);
+
+} // namespace ombrexa

@@ -1,0 +1,989 @@
+// The layout 4.00 reader of TNFeSerializer: the reading frame and its group readers.
+
+#include "nfe/conversoes_nfe.h"
+#include "nfe/nfe_serializer.h"
+#include "nfe/nota_fiscal_eletronica.h"
+#include "nfe/opcoes_impressao.h"
+#include "nfe/layout400/procnfe_v400.h"
+#include "platform/core/exception.h"
+#include "util/texto.h"
+
+#include <QDateTime>
+
+#include <cmath>
+
+namespace ombrexa {
+
+using namespace procNFe_v400;
+
+namespace {
+
+const QString kAberturaNfeProc = QStringLiteral("<nfeProc versao=\"4.00\" xmlns=\"");
+
+// The nfeProc element of the text when its start tag carries versao="4.00" and an http namespace, in any order of
+// attributes; empty otherwise.
+QString ElementoNfeProc(const QString &texto)
+{
+    const QString elemento = ExtraiTagXML(texto, QStringLiteral("nfeProc"), true);
+    if (!elemento.startsWith(u"<nfeProc"))
+        return QString();
+    const QString abertura = elemento.left(elemento.indexOf(u'>') + 1);
+    if (abertura.contains(u"versao=\"4.00\"") && abertura.contains(u"xmlns=\"http:"))
+        return elemento;
+    return QString();
+}
+
+QString TextoDoDocumento(QString texto)
+{
+    // Indentation after a line break goes, other text stays; a B2B wrapper must not be taken for nfeProc.
+    texto.remove(QStringLiteral("\r\n "));
+    texto.replace(QStringLiteral("nfeProcB2B"), QStringLiteral("XmlB2B"), Qt::CaseInsensitive);
+    const QString nfeProc = ElementoNfeProc(texto);
+    if (!nfeProc.isEmpty())
+        return nfeProc;
+    return kAberturaNfeProc + QString::fromLatin1(NFeNamespace) + QStringLiteral("\">")
+           + ExtraiTagXML(texto, QStringLiteral("NFe"), true) + QStringLiteral("</nfeProc>");
+}
+
+double Num(const QString &texto) { return NumeroNFe(texto); }
+int Int(const QString &texto) { return InteiroNFe(texto); }
+bool Vazio(const QString &texto) { return AparadoNFe(texto).isEmpty(); }
+
+// Code mappings of the ICMS groups.
+TModDetBaseCalculoICMS MapaM(const QString &codigo)
+{
+    if (codigo == u"0") return TModDetBaseCalculoICMS::miMargemValorAgregado;
+    if (codigo == u"1") return TModDetBaseCalculoICMS::miPauta;
+    if (codigo == u"2") return TModDetBaseCalculoICMS::miPrecoTabelado;
+    return TModDetBaseCalculoICMS::miValorOperacao;
+}
+
+TModDetBaseCalculoICMSST MapaA(const QString &codigo)
+{
+    static const QString codigos[] = {u"0"_qs, u"1"_qs, u"2"_qs, u"3"_qs, u"4"_qs, u"5"_qs};
+    for (int i = 0; i < 6; ++i) {
+        if (codigo == codigos[i])
+            return static_cast<TModDetBaseCalculoICMSST>(i);
+    }
+    return TModDetBaseCalculoICMSST::msValorOperacao;
+}
+
+TModDetBaseCalculoICMSST MapaB(const QString &codigo)
+{
+    if (codigo == u"5")
+        return TModDetBaseCalculoICMSST::msPauta;
+    if (codigo == u"6")
+        return TModDetBaseCalculoICMSST::msValorOperacao;
+    const TModDetBaseCalculoICMSST a = MapaA(codigo);
+    return a == TModDetBaseCalculoICMSST::msValorOperacao ? TModDetBaseCalculoICMSST::msPauta : a;
+}
+
+// The shared reading state: the note being filled and the document's NFe element.
+class LeitorV400 {
+public:
+    LeitorV400(TNotaFiscalEletronica &nota, IXMLTNFe nfe) : m_nota(nota), m_nfe(std::move(nfe)) {}
+
+    void CarregaIdentificacao();
+    void CarregaEmitente();
+    void CarregaDestinatario();
+    void CarregaProdutos();
+    void CarregaTotais();
+    void CarregaTotaisIBSCBS();
+    void CarregaTransporte();
+    void CarregaCobranca();
+    void CarregaInfAdic();
+    void CarregaCompra();
+    void CarregaLocais();
+
+private:
+    void CarregaProduto(const IXMLDet &det, TProduto &produto);
+    void CarregaICMS(const IXMLICMS &g, TIcms &icms);
+    void CarregaTributos(const IXMLImposto &imposto, TImposto &destino);
+    void CarregaIBSCBS(const IXMLImposto &imposto, TProduto &produto);
+
+    IXMLInfNFe Inf() const { return m_nfe.infNFe(); }
+
+    TNotaFiscalEletronica &m_nota;
+    IXMLTNFe m_nfe;
+};
+
+void CarregaProtocolo(TNotaFiscalEletronica &nota, const IXMLTNfeProc &proc)
+{
+    const IXMLInfProt inf = proc.protNFe().infProt();
+    TProtocolo *protocolo = nota.Protocolo();
+    protocolo->SetnProt(inf.nProt());
+    protocolo->SetCMsg(inf.cMsg());
+    protocolo->SetXMsg(inf.xMsg());
+    // Written as year-month-dayThh:nn:ss with an offset; the offset is not applied.
+    const QString d = inf.dhRecbto();
+    const QString texto = d.mid(8, 2) + u'-' + d.mid(5, 2) + u'-' + d.left(4) + u' ' + d.mid(11, 8);
+    const QDateTime valor = QDateTime::fromString(texto, QStringLiteral("dd-MM-yyyy HH:mm:ss"));
+    protocolo->SetDtHrAutorizacao(valor.isValid() ? ToDateTime(valor) : ToDateTime(QDateTime::currentDateTime()));
+}
+
+void LeitorV400::CarregaIdentificacao()
+{
+    const IXMLIde ide = Inf().ide();
+    TIde *d = m_nota.Identificacao();
+    d->SetcUF(Int(ide.cUF()));
+    d->SetcNF(Num(ide.cNF()));
+    d->SetnatOp(ide.natOp());
+    d->SetmodNF(ide.mod());
+    d->Setserie(Int(ide.serie()));
+    d->SetnNF(Num(ide.nNF()));
+    d->SetdhEmi(DataHoraNFe(ide.dhEmi()));
+    d->SetdhSaiEnt(DataHoraNFe(ide.dhSaiEnt()));
+    d->SetdtPrevEntrega(DataHoraNFe(ide.dPrevEntrega()));
+    d->SettpNF(ide.tpNF() == u"1" ? TTipoNota::tnSaida : TTipoNota::tnEntrada);
+    d->SetcMunFG(Int(ide.cMunFG()));
+    d->SettpImp(ide.tpImp() == u"1" ? TTipoImpressao::tiRetrato : TTipoImpressao::tiPaisagem);
+
+    const QString tpEmis = ide.tpEmis();
+    if (tpEmis == u"1") d->SettpEmis(TFormaEmissao::feNormal);
+    else if (tpEmis == u"2") d->SettpEmis(TFormaEmissao::feContingenciaOFF);
+    else if (tpEmis == u"3") d->SettpEmis(TFormaEmissao::feContingenciaSCAN);
+    else if (tpEmis == u"4") d->SettpEmis(TFormaEmissao::feDPEC);
+    else if (tpEmis == u"6") d->SettpEmis(TFormaEmissao::feSVCAN);
+    else if (tpEmis == u"7") d->SettpEmis(TFormaEmissao::feSVCRS);
+
+    d->SetcDV(Int(ide.cDV()));
+    d->SettpAmb(ide.tpAmb() == u"1" ? TTipoAmbiente::taProducao : TTipoAmbiente::taHomologacao);
+
+    const QString finNFe = ide.finNFe();
+    if (finNFe == u"1") d->SetfinNFe(TFinalidade::fnNormal);
+    else if (finNFe == u"2") d->SetfinNFe(TFinalidade::fnComplementar);
+    else if (finNFe == u"5" && m_nota.GeraTagsReforma()) d->SetfinNFe(TFinalidade::fnCredito);
+    else if (finNFe == u"6" && m_nota.GeraTagsReforma()) d->SetfinNFe(TFinalidade::fnDebito);
+    else d->SetfinNFe(TFinalidade::fnAjuste);
+
+    const QString procEmi = ide.procEmi();
+    if (procEmi == u"0") d->SetprocEmi(TProcessoEmissao::peAplicativoContribuinte);
+    else if (procEmi == u"1") d->SetprocEmi(TProcessoEmissao::peAvusaFisco);
+    else if (procEmi == u"2") d->SetprocEmi(TProcessoEmissao::peAvulsaSiteFisco);
+    else d->SetprocEmi(TProcessoEmissao::peAvulsaAplicativoFisco);
+
+    d->SetverProc(ide.verProc());
+    const IXMLTCompraGov compraGov = ide.gCompraGov();
+    if (!compraGov.tpEnteGov().isEmpty()) {
+        d->gCompraGov()->SettpEnteGov(Int(compraGov.tpEnteGov()));
+        d->gCompraGov()->SetpRedutor(Num(compraGov.pRedutor()));
+        d->gCompraGov()->SettpOperGov(Int(compraGov.tpOperGov()));
+    }
+    d->SetdhCont(DataHoraNFe(ide.dhCont()));
+    d->SetxJust(ide.xJust());
+
+    const QString indPres = ide.indPres();
+    if (!indPres.isEmpty() && QStringLiteral("2349").contains(indPres.at(0))) {
+        const int indIntermed = Int(ide.indIntermed());
+        if (indIntermed != -1)
+            d->SetindIntermed(indIntermed);
+    }
+
+    const IXMLNFrefList refs = ide.NFref();
+    const int total = refs.Count();
+    for (int i = 0; i < total; ++i) {
+        const IXMLNFref ref = refs.Items(i);
+        auto novo = std::make_unique<TNFref>();
+        novo->SetrefNFe(ref.refNFe());
+        novo->SetrefCTe(ref.refCTe());
+        const IXMLRefNF nf = ref.refNF();
+        novo->RefNF()->SetcUF(Int(nf.cUF()));
+        novo->RefNF()->SetAAMM(nf.AAMM());
+        novo->RefNF()->SetCNPJ(nf.CNPJ());
+        novo->RefNF()->Setmodelo(nf.mod());
+        novo->RefNF()->Setserie(Int(nf.serie()));
+        novo->RefNF()->SetnNF(Int(nf.nNF()));
+        const IXMLRefNFP nfp = ref.refNFP();
+        novo->RefNFP()->SetcUF(Int(nfp.cUF()));
+        novo->RefNFP()->SetAAMM(nfp.AAMM());
+        novo->RefNFP()->SetCNPJCPF(!nfp.CNPJ().isEmpty() ? nfp.CNPJ() : nfp.CPF());
+        if (!nfp.IE().isEmpty())
+            novo->RefNFP()->SetIE(nfp.IE());
+        novo->RefNFP()->Setmodelo(nfp.mod());
+        novo->RefNFP()->Setserie(Int(nfp.serie()));
+        novo->RefNFP()->SetnNF(Int(nfp.nNF()));
+        const IXMLRefECF ecf = ref.refECF();
+        novo->RefECF()->Setmodelo(ecf.mod());
+        novo->RefECF()->SetnECF(ecf.nECF());
+        novo->RefECF()->SetnCOO(ecf.nCOO());
+        if (!ref.refNFeSig().isEmpty())
+            novo->SetRefNFeSig(ref.refNFeSig());
+        d->NFref()->Add(std::move(novo));
+    }
+}
+
+template <class Endereco>
+void CarregaEndereco(const Endereco &origem, TEndereco &destino)
+{
+    destino.SetxLgr(origem.xLgr());
+    destino.Setnro(origem.nro());
+    destino.SetxCpl(origem.xCpl());
+    destino.SetxBairro(origem.xBairro());
+    destino.SetcMun(Int(origem.cMun()));
+    destino.SetxMun(origem.xMun());
+    destino.SetUF(origem.UF());
+    destino.SetCEP(Int(origem.CEP()));
+    destino.SetcPais(Int(origem.cPais()));
+    destino.SetxPais(origem.xPais());
+    destino.Setfone(origem.fone());
+}
+
+void LeitorV400::CarregaEmitente()
+{
+    const IXMLEmit emit = Inf().emit();
+    TEmitente *d = m_nota.Emitente();
+    // Both identifiers are written, so the absent one becomes zeros.
+    d->SetCNPJ(emit.CNPJ());
+    d->SetCPF(emit.CPF());
+    d->SetxNome(emit.xNome());
+    d->SetxFant(emit.xFant());
+    CarregaEndereco(emit.enderEmit(), *d->enderEmit());
+    d->SetIE(emit.IE());
+    d->SetIEST(emit.IEST());
+    d->SetIM(emit.IM());
+    d->SetCNAE(emit.CNAE());
+    d->SetCRT(emit.CRT());
+}
+
+void LeitorV400::CarregaDestinatario()
+{
+    const IXMLDest dest = Inf().dest();
+    TDestinatario *d = m_nota.Destinatario();
+    if (!dest.CNPJ().isEmpty()) {
+        d->SetTipoPessoa(TTipoPessoa::tpPessoaJuridica);
+        d->SetCNPJCPF(dest.CNPJ());
+    } else {
+        d->SetTipoPessoa(TTipoPessoa::tpPessoaFisica);
+        d->SetCNPJCPF(dest.CPF());
+    }
+    d->SetxNome(dest.xNome());
+    const QString modelo = m_nota.Identificacao()->modNF();
+    // For NFC-e (65) and SAT (59) the address is taken only when the note already holds a street.
+    const bool leEndereco = modelo == u"55"
+                            || ((modelo == u"65" || modelo == u"59")
+                                && !RetiraCaracteresEspeciais(d->enderDest()->xLgr()).isEmpty());
+    if (!leEndereco)
+        return;
+    CarregaEndereco(dest.enderDest(), *d->enderDest());
+    d->SetIE(dest.IE());
+    d->SetISUF(dest.ISUF());
+    d->SetEmail(dest.email());
+}
+
+void LeitorV400::CarregaProdutos()
+{
+    const IXMLDetList dets = Inf().det();
+    const int total = dets.Count();
+    for (int i = 0; i < total; ++i) {
+        // Every det becomes one item, a blank product code included, so that position n is always the n-th det.
+        const IXMLDet det = dets.Items(i);
+        auto produto = std::make_unique<TProduto>();
+        CarregaProduto(det, *produto);
+        m_nota.Produtos()->Add(std::move(produto));
+    }
+}
+
+void LeitorV400::CarregaProduto(const IXMLDet &det, TProduto &p)
+{
+    const IXMLProd prod = det.prod();
+    p.SetcProd(prod.cProd());
+    p.SetcEAN(prod.cEAN());
+    p.SetxProd(prod.xProd());
+    p.SetNCM(prod.NCM());
+    p.SetCEST(prod.CEST());
+    p.SetEXTIPI(prod.EXTIPI());
+    p.SetCFOP(prod.CFOP());
+    p.SetuCom(prod.uCom());
+    p.SetqCom(Num(prod.qCom()));
+    p.SetvUnCom(Num(prod.vUnCom()));
+    p.SetvProd(Num(prod.vProd()));
+    p.SetcEANTrib(prod.cEANTrib());
+    p.SetuTrib(prod.uTrib());
+    p.SetqTrib(Num(prod.qTrib()));
+    p.SetvUnTrib(Num(prod.vUnTrib()));
+    p.SetvFrete(Num(prod.vFrete()));
+    p.SetvSeg(Num(prod.vSeg()));
+    p.SetvDesc(Num(prod.vDesc()));
+    p.SetvOutro(Num(prod.vOutro()));
+    p.SetindTot(InteiroNFe(prod.indTot(), 1));
+    p.SetindBemMovelUsado(prod.indBemMovelUsado());
+    p.SetxPed(prod.xPed());
+    p.SetnItemPed(prod.nItemPed());
+
+    const IXMLDIList dis = prod.DI();
+    if (dis.Count() > 0) {
+        const IXMLDI di = dis.Items(0);
+        TDI *d = p.DI();
+        d->SetnDI(di.nDI());
+        d->SetdDI(DataNFe(di.dDI()));
+        d->SetxLocDesemb(di.xLocDesemb());
+        d->SetUFDesemb(di.UFDesemb());
+        d->SetdDesemb(DataNFe(di.dDesemb()));
+        d->SetcExportador(di.cExportador());
+        // The schema requires an adi in every DI; one without it fails the document.
+        const IXMLAdi adi = di.adi().Items(0);
+        d->SetnAdicao(Int(adi.nAdicao()));
+        d->SetnSeqAdic(Int(adi.nSeqAdic()));
+        d->SetcFabricante(adi.cFabricante());
+        d->SetvDescDI(Num(adi.vDescDI()));
+    }
+
+    const IXMLGCredList creditos = prod.gCred();
+    if (creditos.Count() > 0) {
+        const IXMLGCred cred = creditos.Items(0);
+        p.SetCCredPresumido(cred.cCredPresumido());
+        p.SetPCredPresumido(Num(cred.pCredPresumido()));
+        p.SetVCredPresumido(Num(cred.vCredPresumido()));
+    }
+
+    p.SetnFCI(prod.nFCI());
+
+    const IXMLVeicProd veic = prod.veicProd();
+    TVeiculos *v = p.veicProd();
+    switch (Int(veic.tpOp())) {
+    case 0: v->SettpOp(TTipoOperacaoVeic::toOutros); break;
+    case 1: v->SettpOp(TTipoOperacaoVeic::toVendaConcessionaria); break;
+    case 2: v->SettpOp(TTipoOperacaoVeic::toFaturamentoDireto); break;
+    case 3: v->SettpOp(TTipoOperacaoVeic::toVendaDireta); break;
+    default: break;
+    }
+    v->Setchassi(veic.chassi());
+    v->SetcCor(veic.cCor());
+    v->SetxCor(veic.xCor());
+    v->Setpot(veic.pot());
+    v->SetCM3(veic.cilin());
+    v->SetpesoL(veic.pesoL());
+    v->SetpesoB(veic.pesoB());
+    v->SetnSerie(veic.nSerie());
+    v->SettpComb(veic.tpComb());
+    v->SetnMotor(veic.nMotor());
+    v->SetCMKG(veic.CMT());
+    v->Setdist(veic.dist());
+    v->SetanoMod(Int(veic.anoMod()));
+    v->SetanoFab(Int(veic.anoFab()));
+    v->SettpPint(veic.tpPint());
+    v->SettpVeic(Int(veic.tpVeic()));
+    v->SetespVeic(Int(veic.espVeic()));
+    v->SetVIN(veic.VIN());
+    v->SetcondVeic(Int(veic.condVeic()));
+    v->SetcMod(veic.cMod());
+    v->SetcCorDENATRAN(veic.cCorDENATRAN());
+    v->Setlota(Int(veic.lota()));
+    v->SettpRest(Int(veic.tpRest()));
+
+    const QString cProdANP = prod.comb().cProdANP();
+    if (!cProdANP.isEmpty())
+        p.SetcProdANP(cProdANP);
+
+    const IXMLImposto imposto = det.imposto();
+    CarregaTributos(imposto, *p.Imposto());
+
+    const IXMLImpostoDevol devol = det.impostoDevol();
+    p.ImpostoDevolvido()->SetpDevol(Num(devol.pDevol()));
+    p.ImpostoDevolvido()->SetvIPIDevol(Num(devol.IPI().vIPIDevol()));
+
+    try {
+        p.SetinfAdProd(det.infAdProd());
+    } catch (const Exception &) {
+        p.SetinfAdProd(QString());
+    }
+    try {
+        p.SetvItem(Num(det.vItem()));
+    } catch (const Exception &) {
+        p.SetvItem(0);
+    }
+
+    CarregaIBSCBS(imposto, p);
+}
+
+// Relief of ICMS20, ICMS30 and ICMS70 (and of ICMS40, which clears a value of 0 or less).
+template <class Grupo>
+void Desoneracao(const Grupo &g, TIcms &icms, bool zeraSemValor)
+{
+    const double valor = Num(g.vICMSDeson());
+    if (valor > 0) {
+        icms.SetvICMSDeson(valor);
+        icms.SetmotDesICMS(g.motDesICMS());
+    } else if (zeraSemValor) {
+        icms.SetvICMSDeson(0);
+    }
+}
+
+template <class Grupo>
+bool Inicia(const Grupo &g, const QString &cst, TIcms &icms)
+{
+    if (Vazio(cst))
+        return false;
+    icms.SetCST(cst);
+    icms.Setorig(g.orig());
+    return true;
+}
+
+template <class Grupo>
+void FCPST(const Grupo &g, TIcms &icms)
+{
+    icms.SetvBCFCPST(Num(g.vBCFCPST()));
+    icms.SetpFCPST(Num(g.pFCPST()));
+    icms.SetvFCPST(Num(g.vFCPST()));
+}
+
+template <class Grupo>
+void ST(const Grupo &g, TIcms &icms)
+{
+    icms.SetpMVAST(Num(g.pMVAST()));
+    icms.SetpRedBCST(Num(g.pRedBCST()));
+    icms.SetvBCST(Num(g.vBCST()));
+    icms.SetpICMSST(Num(g.pICMSST()));
+    icms.SetvICMSST(Num(g.vICMSST()));
+    FCPST(g, icms);
+}
+
+// The schema gives an item one ICMS group; should a document carry more, each is read in this order and a later
+// one overwrites what it shares with an earlier one.
+void LeitorV400::CarregaICMS(const IXMLICMS &icmsDoc, TIcms &icms)
+{
+    const IXMLICMS40 icms40 = icmsDoc.ICMS40();
+    Inicia(icms40, icms40.CST(), icms); // a first pass; the group is read again in its own place
+    if (const IXMLICMS00 g = icmsDoc.ICMS00(); Inicia(g, g.CST(), icms)) {
+        icms.SetmodBC(MapaM(g.modBC()));
+        icms.SetvBC(Num(g.vBC()));
+        icms.SetpICMS(Num(g.pICMS()));
+        icms.SetvICMS(Num(g.vICMS()));
+        icms.SetpFCP(Num(g.pFCP()));
+        icms.SetvFCP(Num(g.vFCP()));
+    }
+    if (const IXMLICMS10 g = icmsDoc.ICMS10(); Inicia(g, g.CST(), icms)) {
+        icms.SetmodBC(MapaM(g.modBC()));
+        icms.SetvBC(Num(g.vBC()));
+        icms.SetpICMS(Num(g.pICMS()));
+        icms.SetvICMS(Num(g.vICMS()));
+        icms.SetmodBCST(MapaA(g.modBCST()));
+        ST(g, icms);
+        icms.SetvBCFCP(Num(g.vBCFCP()));
+        icms.SetpFCP(Num(g.pFCP()));
+        icms.SetvFCP(Num(g.vFCP()));
+    }
+    if (const IXMLICMSPart g = icmsDoc.ICMSPart(); Inicia(g, g.CST(), icms)) {
+        icms.SetmodBC(MapaM(g.modBC()));
+        icms.SetvBC(Num(g.vBC()));
+        icms.SetpRedBC(Num(g.pRedBC()));
+        icms.SetpICMS(Num(g.pICMS()));
+        icms.SetvICMS(Num(g.vICMS()));
+        icms.SetmodBCST(MapaA(g.modBCST()));
+        ST(g, icms);
+        icms.SetpBCOp(Num(g.pBCOp()));
+        icms.SetUFST(g.UFST());
+    }
+    if (const IXMLICMS20 g = icmsDoc.ICMS20(); Inicia(g, g.CST(), icms)) {
+        icms.SetmodBC(MapaM(g.modBC()));
+        icms.SetpRedBC(Num(g.pRedBC()));
+        icms.SetvBC(Num(g.vBC()));
+        icms.SetpICMS(Num(g.pICMS()));
+        icms.SetvICMS(Num(g.vICMS()));
+        icms.SetpFCP(Num(g.pFCP()));
+        icms.SetvFCP(Num(g.vFCP()));
+        Desoneracao(g, icms, false);
+    }
+    if (const IXMLICMS30 g = icmsDoc.ICMS30(); Inicia(g, g.CST(), icms)) {
+        icms.SetmodBCST(MapaA(g.modBCST()));
+        ST(g, icms);
+        Desoneracao(g, icms, false);
+    }
+    if (Inicia(icms40, icms40.CST(), icms))
+        Desoneracao(icms40, icms, true);
+    if (const IXMLICMS51 g = icmsDoc.ICMS51(); Inicia(g, g.CST(), icms)) {
+        icms.SetmodBC(MapaM(g.modBC()));
+        icms.SetpRedBC(Num(g.pRedBC()));
+        icms.SetvBC(Num(g.vBC()));
+        icms.SetpICMS(Num(g.pICMS()));
+        icms.SetvICMS(Num(g.vICMS()));
+        icms.SetpDif(Num(g.pDif()));
+        icms.SetvICMSDif(Num(g.vICMSDif()));
+    }
+    if (const IXMLICMS60 g = icmsDoc.ICMS60(); Inicia(g, g.CST(), icms)) {
+        icms.SetvBCSTRet(Num(g.vBCSTRet()));
+        icms.SetpST(Num(g.pST()));
+        icms.SetvICMSSTRet(Num(g.vICMSSTRet()));
+        icms.SetpRedBCEfet(Num(g.pRedBCEfet()));
+        icms.SetvBCEfet(Num(g.vBCEfet()));
+        icms.SetpICMSEfet(Num(g.pICMSEfet()));
+        icms.SetvICMSEfet(Num(g.vICMSEfet()));
+        icms.SetvICMSSubstituto(Num(g.vICMSSubstituto()));
+    }
+    if (const IXMLICMS70 g = icmsDoc.ICMS70(); Inicia(g, g.CST(), icms)) {
+        icms.SetmodBC(MapaM(g.modBC()));
+        icms.SetpRedBC(Num(g.pRedBC()));
+        icms.SetvBC(Num(g.vBC()));
+        icms.SetpICMS(Num(g.pICMS()));
+        icms.SetvICMS(Num(g.vICMS()));
+        icms.SetmodBCST(MapaB(g.modBCST()));
+        ST(g, icms);
+        Desoneracao(g, icms, false);
+    }
+    if (const IXMLICMS90 g = icmsDoc.ICMS90(); Inicia(g, g.CST(), icms)) {
+        icms.SetmodBC(MapaM(g.modBC()));
+        icms.SetpRedBC(Num(g.pRedBC()));
+        icms.SetvBC(Num(g.vBC()));
+        icms.SetpICMS(Num(g.pICMS()));
+        icms.SetvICMS(Num(g.vICMS()));
+        icms.SetmodBCST(MapaB(g.modBCST()));
+        ST(g, icms);
+    }
+    if (const IXMLICMSSN101 g = icmsDoc.ICMSSN101(); Inicia(g, g.CSOSN(), icms)) {
+        icms.SetpCredSN(Num(g.pCredSN()));
+        icms.SetvCredICMSSN(Num(g.vCredICMSSN()));
+    }
+    const IXMLICMSSN102 sn102 = icmsDoc.ICMSSN102();
+    Inicia(sn102, sn102.CSOSN(), icms);
+    // In the Simples Nacional groups with ST the document's modBCST goes to modBC, through mapping M.
+    if (const IXMLICMSSN201 g = icmsDoc.ICMSSN201(); Inicia(g, g.CSOSN(), icms)) {
+        icms.SetvBCST(Num(g.vBCST()));
+        icms.SetpICMSST(Num(g.pICMSST()));
+        icms.SetvICMSST(Num(g.vICMSST()));
+        icms.SetpCredSN(Num(g.pCredSN()));
+        icms.SetvCredICMSSN(Num(g.vCredICMSSN()));
+        icms.SetmodBC(MapaM(g.modBCST()));
+        FCPST(g, icms);
+    }
+    if (const IXMLICMSSN202 g = icmsDoc.ICMSSN202(); Inicia(g, g.CSOSN(), icms)) {
+        icms.SetvBCST(Num(g.vBCST()));
+        icms.SetpICMSST(Num(g.pICMSST()));
+        icms.SetvICMSST(Num(g.vICMSST()));
+        icms.SetmodBC(MapaM(g.modBCST()));
+        FCPST(g, icms);
+    }
+    if (const IXMLICMSSN500 g = icmsDoc.ICMSSN500(); Inicia(g, g.CSOSN(), icms)) {
+        icms.SetvBCSTRet(Num(g.vBCSTRet()));
+        icms.SetvICMSSTRet(Num(g.vICMSSTRet()));
+    }
+    if (const IXMLICMSSN900 g = icmsDoc.ICMSSN900(); Inicia(g, g.CSOSN(), icms)) {
+        icms.SetvBC(Num(g.vBC()));
+        icms.SetpICMS(Num(g.pICMS()));
+        icms.SetvICMS(Num(g.vICMS()));
+        icms.SetvBCST(Num(g.vBCST()));
+        icms.SetpICMSST(Num(g.pICMSST()));
+        icms.SetvICMSST(Num(g.vICMSST()));
+        icms.SetpCredSN(Num(g.pCredSN()));
+        icms.SetvCredICMSSN(Num(g.vCredICMSSN()));
+        icms.SetmodBC(MapaM(g.modBCST()));
+        FCPST(g, icms);
+    }
+    if (const IXMLICMSST g = icmsDoc.ICMSST(); Inicia(g, g.CST(), icms)) {
+        icms.SetvBCSTRet(Num(g.vBCSTRet()));
+        icms.SetpST(Num(g.pST()));
+        icms.SetvICMSSTRet(Num(g.vICMSSTRet()));
+    }
+}
+
+template <class Grupo, class Destino>
+void PISAliquota(const Grupo &g, Destino &d)
+{
+    d.SetCST(g.CST());
+    d.SetvBC(Num(g.vBC()));
+    d.SetpPIS(Num(g.pPIS()));
+    d.SetvPIS(Num(g.vPIS()));
+}
+
+template <class Grupo, class Destino>
+void COFINSAliquota(const Grupo &g, Destino &d)
+{
+    d.SetCST(g.CST());
+    d.SetvBC(Num(g.vBC()));
+    d.SetpCOFINS(Num(g.pCOFINS()));
+    d.SetvCOFINS(Num(g.vCOFINS()));
+}
+
+void LeitorV400::CarregaTributos(const IXMLImposto &imposto, TImposto &t)
+{
+    CarregaICMS(imposto.ICMS(), *t.ICMS());
+
+    const IXMLII ii = imposto.II();
+    t.II()->SetvII(Num(ii.vII()));
+    t.II()->SetvDespAdu(Num(ii.vDespAdu()));
+
+    const IXMLTIpi ipi = imposto.IPI();
+    if (const IXMLIPITrib trib = ipi.IPITrib(); !Vazio(trib.CST())) {
+        t.IPI()->SetCST(trib.CST());
+        t.IPI()->SetvBC(Num(trib.vBC()));
+        t.IPI()->SetpIPI(Num(trib.pIPI()));
+        t.IPI()->SetvIPI(Num(trib.vIPI()));
+    }
+    if (const IXMLIPINT nt = ipi.IPINT(); !Vazio(nt.CST()))
+        t.IPI()->SetCST(nt.CST());
+
+    const IXMLPIS pis = imposto.PIS();
+    if (const IXMLPISAliq g = pis.PISAliq(); !Vazio(g.CST()))
+        PISAliquota(g, *t.Pis());
+    if (const IXMLPISNT g = pis.PISNT(); !Vazio(g.CST()))
+        t.Pis()->SetCST(g.CST());
+    if (const IXMLPISOutr g = pis.PISOutr(); !Vazio(g.CST()))
+        PISAliquota(g, *t.Pis());
+
+    const IXMLPISST pisST = imposto.PISST();
+    t.PisST()->SetvBC(Num(pisST.vBC()));
+    t.PisST()->SetpPIS(Num(pisST.pPIS()));
+    t.PisST()->SetvPIS(Num(pisST.vPIS()));
+
+    const IXMLCOFINS cofins = imposto.COFINS();
+    if (const IXMLCOFINSAliq g = cofins.COFINSAliq(); !Vazio(g.CST()))
+        COFINSAliquota(g, *t.Cofins());
+    if (const IXMLCOFINSNT g = cofins.COFINSNT(); !Vazio(g.CST()))
+        t.Cofins()->SetCST(g.CST());
+    if (const IXMLCOFINSOutr g = cofins.COFINSOutr(); !Vazio(g.CST()))
+        COFINSAliquota(g, *t.Cofins());
+
+    const IXMLCOFINSST cofinsST = imposto.COFINSST();
+    t.CofinsST()->SetvBC(Num(cofinsST.vBC()));
+    t.CofinsST()->SetpCOFINS(Num(cofinsST.pCOFINS()));
+    t.CofinsST()->SetvCOFINS(Num(cofinsST.vCOFINS()));
+
+    const IXMLISSQN issqn = imposto.ISSQN();
+    t.ISSQN()->SetvBC(Num(issqn.vBC()));
+    t.ISSQN()->SetvAliq(Num(issqn.vAliq()));
+    t.ISSQN()->SetvISSQN(Num(issqn.vISSQN()));
+    t.ISSQN()->SetcMunFG(Int(issqn.cMunFG()));
+    t.ISSQN()->SetcListServ(issqn.cListServ());
+    t.ISSQN()->SetvISSRet(Num(issqn.vISSRet()));
+}
+
+template <class Grupo>
+void Reducao(const Grupo &g, double &pRedAliq, double &pAliqEfet)
+{
+    pRedAliq = Num(g.gRed().pRedAliq());
+    pAliqEfet = Num(g.gRed().pAliqEfet());
+}
+
+template <class Grupo>
+void Diferimento(const Grupo &g, double &pDif, double &vDif)
+{
+    pDif = Num(g.gDif().pDif());
+    vDif = Num(g.gDif().vDif());
+}
+
+void LeitorV400::CarregaIBSCBS(const IXMLImposto &imposto, TProduto &produto)
+{
+    TImposto &t = *produto.Imposto();
+    const IXMLTIS is = imposto.IS();
+    if (!is.cClassTribIS().isEmpty()) {
+        t.ISel()->SetCSTIS(is.CSTIS());
+        t.ISel()->SetCClassTribIS(is.cClassTribIS());
+        t.ISel()->SetvBCIS(Num(is.vBCIS()));
+        t.ISel()->SetpIS(Num(is.pIS()));
+        t.ISel()->SetuTrib(is.uTrib());
+        t.ISel()->SetqTrib(Num(is.qTrib()));
+        t.ISel()->SetvIS(Num(is.vIS()));
+    }
+
+    const IXMLTTribNFe ibscbs = imposto.IBSCBS();
+    if (Vazio(ibscbs.CST()))
+        return;
+    const IXMLTCIBS g = ibscbs.gIBSCBS();
+    t.IBSCBS()->SetvBC(Num(g.vBC()));
+    t.IBSCBS()->SetvIBS(Num(g.vIBS()));
+
+    TTribNFe *trib = t.TribNFe();
+    trib->SetCST(ibscbs.CST());
+    trib->SetcClassTrib(ibscbs.cClassTrib());
+    trib->SetIndDoacao(ibscbs.indDoacao());
+    trib->SetvIBS(Num(g.vIBS()));
+    trib->SetvIsento(std::fabs(t.IBSCBS()->vBC()) <= 0.001 ? produto.vProd() : 0);
+
+    TIBSCBS *grupos = trib->GIBSCBS();
+    double a = 0, b = 0;
+    const IXMLGCBS cbs = g.gCBS();
+    grupos->CBS()->SetpCBS(Num(cbs.pCBS()));
+    grupos->CBS()->SetvCBS(Num(cbs.vCBS()));
+    Reducao(cbs, a, b);
+    grupos->CBS()->Red()->SetPRedAliqCBS(a);
+    grupos->CBS()->Red()->SetPAliqEfetCBS(b);
+    Diferimento(cbs, a, b);
+    grupos->CBS()->Dif()->SetPDifCBS(a);
+    grupos->CBS()->Dif()->SetVDifCBS(b);
+
+    const IXMLGIBSUF uf = g.gIBSUF();
+    grupos->IBSUF()->SetpIBSUF(Num(uf.pIBSUF()));
+    grupos->IBSUF()->SetvIBSUF(Num(uf.vIBSUF()));
+    Reducao(uf, a, b);
+    grupos->IBSUF()->Red()->SetpRedAliqUF(a);
+    grupos->IBSUF()->Red()->SetpAliqEfetUF(b);
+    Diferimento(uf, a, b);
+    grupos->IBSUF()->Dif()->SetPDifIBSUF(a);
+    grupos->IBSUF()->Dif()->SetVDifIBSUF(b);
+
+    const IXMLGIBSMun mun = g.gIBSMun();
+    grupos->IBSMun()->SetpIBSMun(Num(mun.pIBSMun()));
+    grupos->IBSMun()->SetvIBSMun(Num(mun.vIBSMun()));
+    Reducao(mun, a, b);
+    grupos->IBSMun()->Red()->SetpRedAliqMun(a);
+    grupos->IBSMun()->Red()->SetpAliqEfetMun(b);
+    Diferimento(mun, a, b);
+    grupos->IBSMun()->Dif()->SetpDifIBSMun(a);
+    grupos->IBSMun()->Dif()->SetvDifIBSMun(b);
+
+    // The selective tax once more, without the test of its classification.
+    t.ISel()->SetCSTIS(is.CSTIS());
+    t.ISel()->SetCClassTribIS(is.cClassTribIS());
+    t.ISel()->SetvBCIS(Num(is.vBCIS()));
+    t.ISel()->SetpIS(Num(is.pIS()));
+    t.ISel()->SetvIS(Num(is.vIS()));
+
+    const IXMLTTribRegular reg = g.gTribRegular();
+    t.TribRegular()->SetCSTReg(reg.CSTReg());
+    t.TribRegular()->SetcClassTribReg(reg.cClassTribReg());
+    t.TribRegular()->SetpAliqEfetRegIBSUF(Num(reg.pAliqEfetRegIBSUF()));
+    t.TribRegular()->SetvTribRegIBSUF(Num(reg.vTribRegIBSUF()));
+    t.TribRegular()->SetpAliqEfetRegIBSMun(Num(reg.pAliqEfetRegIBSMun()));
+    t.TribRegular()->SetvTribRegIBSMun(Num(reg.vTribRegIBSMun()));
+    t.TribRegular()->SetpAliqEfetRegCBS(Num(reg.pAliqEfetRegCBS()));
+    t.TribRegular()->SetvTribRegCBS(Num(reg.vTribRegCBS()));
+
+    const IXMLTTribCompraGov gov = g.gTribCompraGov();
+    t.TribCompraGov()->SetpAliqIBSUF(Num(gov.pAliqIBSUF()));
+    t.TribCompraGov()->SetvTribIBSUF(Num(gov.vTribIBSUF()));
+    t.TribCompraGov()->SetpAliqIBSMun(Num(gov.pAliqIBSMun()));
+    t.TribCompraGov()->SetvTribIBSMun(Num(gov.vTribIBSMun()));
+    t.TribCompraGov()->SetpAliqCBS(Num(gov.pAliqCBS()));
+    t.TribCompraGov()->SetvTribCBS(Num(gov.vTribCBS()));
+}
+
+void LeitorV400::CarregaTotais()
+{
+    const IXMLTotal total = Inf().total();
+    const IXMLICMSTot icms = total.ICMSTot();
+    TTotalICMS *t = m_nota.TotalICMS();
+    t->SetvBC(Num(icms.vBC()));
+    t->SetvICMS(Num(icms.vICMS()));
+    t->SetvICMSDeson(Num(icms.vICMSDeson()));
+    t->SetvBCST(Num(icms.vBCST()));
+    t->SetvST(Num(icms.vST()));
+    t->SetvFCPST(Num(icms.vFCPST()));
+    t->SetvProd(Num(icms.vProd()));
+    t->SetvFCP(Num(icms.vFCP()));
+    t->SetvFrete(Num(icms.vFrete()));
+    t->SetvSeg(Num(icms.vSeg()));
+    t->SetvDesc(Num(icms.vDesc()));
+    t->SetvII(Num(icms.vII()));
+    t->SetvIPI(Num(icms.vIPI()));
+    t->SetvIPIDevol(Num(icms.vIPIDevol()));
+    t->SetvPIS(Num(icms.vPIS()));
+    t->SetvCOFINS(Num(icms.vCOFINS()));
+    t->SetvOutro(Num(icms.vOutro()));
+    t->SetvNF(Num(icms.vNF()));
+
+    const IXMLISSQNtot iss = total.ISSQNtot();
+    TTotalISSQN *s = m_nota.TotalISSQN();
+    s->SetvServ(Num(iss.vServ()));
+    s->SetvBC(Num(iss.vBC()));
+    s->SetvISS(Num(iss.vISS()));
+    s->SetvPIS(Num(iss.vPIS()));
+    s->SetvCOFINS(Num(iss.vCOFINS()));
+    s->SetvISSRet(Num(iss.vISSRet()));
+
+    const IXMLRetTrib ret = total.retTrib();
+    TTotalRetencaoTributos *r = m_nota.TotalRetencaoTributos();
+    r->SetvRetPIS(Num(ret.vRetPIS()));
+    r->SetvRetCOFINS(Num(ret.vRetCOFINS()));
+    r->SetvRetCSLL(Num(ret.vRetCSLL()));
+    r->SetvBCIRRF(Num(ret.vBCIRRF()));
+    r->SetvIRRF(Num(ret.vIRRF()));
+    r->SetvBCRetPrev(Num(ret.vBCRetPrev()));
+    r->SetvRetPrev(Num(ret.vRetPrev()));
+
+    m_nota.TotalISeletivo()->SetvIS(Num(total.ISTot().vIS()));
+}
+
+void LeitorV400::CarregaTotaisIBSCBS()
+{
+    const IXMLTotal total = Inf().total();
+    m_nota.TotalISeletivo()->SetvIS(Num(total.ISTot().vIS()));
+    const IXMLTIBSCBSMonoTot tot = total.IBSCBSTot();
+    TTotalIBSCBSTot *t = m_nota.TotalIBSCBSTot();
+    t->SetvBCIBSCBS(Num(tot.vBCIBSCBS()));
+    const IXMLGIBS ibs = tot.gIBS();
+    t->SetvDif_IBSUF(Num(ibs.gIBSUF().vDif()));
+    t->SetvDevTrib_IBSUF(Num(ibs.gIBSUF().vDevTrib()));
+    t->SetvIBSUF(Num(ibs.gIBSUF().vIBSUF()));
+    t->SetvDif_IBSMun(Num(ibs.gIBSMun().vDif()));
+    t->SetvDevTrib_IBSMun(Num(ibs.gIBSMun().vDevTrib()));
+    t->SetvIBSMun(Num(ibs.gIBSMun().vIBSMun()));
+    t->SetvIBS(Num(ibs.vIBS()));
+    const IXMLGCBS cbs = tot.gCBS();
+    t->SetvDif_CBS(Num(cbs.vDif()));
+    t->SetvDevTrib_CBS(Num(cbs.vDevTrib()));
+    t->SetvCBS(Num(cbs.vCBS()));
+    t->SetvNFTot(Num(total.vNFTot()));
+}
+
+void LeitorV400::CarregaTransporte()
+{
+    const IXMLTransp transp = Inf().transp();
+    TFrete *f = m_nota.Frete();
+    const QString modFrete = transp.modFrete();
+    if (modFrete == u"0") f->SetmodFrete(TModalidadeFrete::pcEmitente);
+    else if (modFrete == u"1") f->SetmodFrete(TModalidadeFrete::pcDestinatario);
+    else if (modFrete == u"2") f->SetmodFrete(TModalidadeFrete::pcTerceito);
+    else if (modFrete == u"3") f->SetmodFrete(TModalidadeFrete::pcProprioRemetente);
+    else if (modFrete == u"4") f->SetmodFrete(TModalidadeFrete::pcProprioDestinataio);
+    else f->SetmodFrete(TModalidadeFrete::pcSemFrete);
+
+    const IXMLTransporta transporta = transp.transporta();
+    f->SetxNome(transporta.xNome());
+    f->SetxEnder(transporta.xEnder());
+    f->SetxMun(transporta.xMun());
+    f->SetUF(transporta.UF());
+    f->SetIE(transporta.IE());
+    // TipoPessoa is not read, so a carrier's CPF is padded like a CNPJ.
+    f->SetCNPFCPF(!Vazio(transporta.CNPJ()) ? transporta.CNPJ() : transporta.CPF());
+
+    const IXMLRetTransp ret = transp.retTransp();
+    f->SetvServ(Num(ret.vServ()));
+    f->SetvBCRet(Num(ret.vBCRet()));
+    f->SetpICMSRet(Num(ret.pICMSRet()));
+    f->SetvICMSRet(Num(ret.vICMSRet()));
+    f->SetCFOP(ret.CFOP());
+    f->SetcMunFG(Int(ret.cMunFG()));
+
+    const IXMLTVeiculo veiculo = transp.veicTransp();
+    f->Setplaca(veiculo.placa());
+    f->SetUFPlaca(veiculo.UF());
+    f->SetRNTC(veiculo.RNTC());
+
+    const IXMLVolList volumes = transp.vol();
+    if (volumes.Count() > 0) {
+        const IXMLVol vol = volumes.Items(0);
+        f->SetqVol(Int(vol.qVol()));
+        f->Setesp(vol.esp());
+        f->Setmarca(vol.marca());
+        f->SetnVol(vol.nVol());
+        f->SetpesoL(Num(vol.pesoL()));
+        f->SetpesoB(Num(vol.pesoB()));
+    }
+}
+
+void LeitorV400::CarregaCobranca()
+{
+    const IXMLDupList dups = Inf().cobr().dup();
+    const int total = dups.Count();
+    for (int i = 0; i < total; ++i) {
+        const IXMLDup dup = dups.Items(i);
+        if (Vazio(dup.nDup()))
+            continue;
+        TTitulo *titulo = m_nota.Titulos()->Add();
+        titulo->SetnDup(dup.nDup());
+        titulo->SetdVenc(DataNFe(dup.dVenc()));
+        titulo->SetvDup(Num(dup.vDup()));
+    }
+}
+
+void LeitorV400::CarregaInfAdic()
+{
+    const IXMLInfAdic inf = Inf().infAdic();
+    m_nota.SetinfAdFisco(inf.infAdFisco());
+    m_nota.SetinfCpl(inf.infCpl());
+
+    const IXMLProcRefList procs = inf.procRef();
+    const int totalProcs = procs.Count();
+    for (int i = 0; i < totalProcs; ++i) {
+        const IXMLProcRef proc = procs.Items(i);
+        if (!proc.nProc().isEmpty())
+            m_nota.SetNProc(proc.nProc());
+        if (!proc.indProc().isEmpty())
+            m_nota.SetIndProc(InteiroNFeEstrito(proc.indProc()));
+        if (!proc.tpAto().isEmpty())
+            m_nota.SetTpAto(proc.tpAto());
+    }
+
+    ReiniciaOpcoesImpressao(m_nota);
+    const IXMLObsContList observacoes = inf.obsCont();
+    const int total = observacoes.Count();
+    QString opcoes;
+    if (total > 0) {
+        bool achouOBSTAV = false;
+        for (int i = 0; i < total; ++i) {
+            const IXMLObsCont obs = observacoes.Items(i);
+            const QString campo = obs.xCampo();
+            if (campo == u"OBSTAV")
+                achouOBSTAV = true;
+            if (campo.left(3) == u"PAG") {
+                TObsCont *novo = m_nota.ObsCont()->Add();
+                novo->SetxCampo(campo);
+                novo->SetxTexto(obs.xTexto());
+            } else {
+                opcoes = obs.xTexto();
+            }
+        }
+        if (!achouOBSTAV)
+            m_nota.SetImpTotDesc(true);
+        if (total > 1)
+            m_nota.SetRegDpec(observacoes.Items(1).xTexto());
+    }
+    AplicaOpcoesImpressao(m_nota, opcoes);
+}
+
+void LeitorV400::CarregaCompra()
+{
+    const IXMLCompra compra = Inf().compra();
+    m_nota.Compra()->SetxNEmp(compra.xNEmp());
+    m_nota.Compra()->SetxPed(compra.xPed());
+    m_nota.Compra()->SetxCont(compra.xCont());
+}
+
+void CarregaLocal(const IXMLTLocal &origem, TLocal &destino)
+{
+    destino.SetCpfCnpj(origem.CNPJ() + origem.CPF());
+    destino.SetNome(origem.xNome());
+    destino.SetLogradouro(origem.xLgr());
+    destino.SetNumero(origem.nro());
+    destino.SetComplemento(origem.xCpl());
+    destino.SetBairro(origem.xBairro());
+    destino.SetCodMunicipio(origem.cMun());
+    destino.SetNomeMunicipio(origem.xMun());
+    destino.SetUF(origem.UF());
+    destino.SetCEP(origem.CEP());
+    destino.SetCodPais(origem.cPais());
+    destino.SetNomePais(origem.xPais());
+    destino.SetTelefone(origem.fone());
+    destino.SetEmail(origem.email());
+    destino.SetIE(origem.IE());
+}
+
+void LeitorV400::CarregaLocais()
+{
+    CarregaLocal(Inf().retirada(), *m_nota.LocalRetirada());
+    CarregaLocal(Inf().entrega(), *m_nota.LocalEntrega());
+}
+
+} // namespace
+
+void TNFeSerializer::XMLToNotaV400(const QString &Xml)
+{
+    FNota->SetVersao(TVersao::tv400);
+    try {
+        const IXMLDocument documento = IXMLDocument::NewXMLDocument();
+        const TXMLParseResult carga = documento.LoadFromXML(TextoDoDocumento(Xml));
+        if (!carga)
+            throw EConvertError(carga.message);
+        const IXMLTNfeProc proc = GetNfeProc(documento);
+        const IXMLTNFe nfe = proc.NFe();
+        CarregaProtocolo(*FNota, proc);
+        FNota->SetChaveDeAcesso(nfe.infNFe().Id().mid(3, 44));
+
+        LeitorV400 leitor(*FNota, nfe);
+        leitor.CarregaIdentificacao();
+        leitor.CarregaEmitente();
+        leitor.CarregaDestinatario();
+        leitor.CarregaProdutos();
+        leitor.CarregaTotais();
+        leitor.CarregaTotaisIBSCBS();
+        leitor.CarregaTransporte();
+        leitor.CarregaCobranca();
+        leitor.CarregaInfAdic();
+        leitor.CarregaCompra();
+        leitor.CarregaLocais();
+    } catch (const std::exception &) {
+        // What was read stays in the note; the caller learns that it is incomplete.
+        FErroXML = QStringLiteral("Erro ao montar Nota");
+    }
+}
+
+} // namespace ombrexa

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "platform/core/datetime.h"
+
+#include <QHash>
+#include <QString>
+
+namespace ombrexa {
+
+class TNotaFiscalEletronica;
+
+// Reads NF-e XML text into a TNotaFiscalEletronica. One serializer serves one document.
+//
+// The answer of the reading operations is true when the whole document was read; false means the note is not
+// complete (a malformed or unsupported document, a value that could not be taken, an access key that could not be
+// built), and the error text then says so. Callers must not use the note of a false answer as a full document.
+class TNFeSerializer {
+public:
+    // The export-unit table is loaded from `caminhoTabelaNT2016001` only when an export unit is first asked for.
+    explicit TNFeSerializer(QString caminhoTabelaNT2016001 = CaminhoTabelaNT2016001());
+    ~TNFeSerializer();
+    TNFeSerializer(const TNFeSerializer &) = delete;
+    TNFeSerializer &operator=(const TNFeSerializer &) = delete;
+
+    // Chooses the reader by the `versao` written in the document's NFe element, fills `Nota` in place (lists are
+    // appended to) and builds the access key when the document gave none. See the class comment for the answer.
+    bool XMLToNota(const QString &Xml, TNotaFiscalEletronica &Nota, QString &Erro);
+
+    // Export unit of an item for the writers: the unit of the NCM in "NT2016-001.csv" for export CFOPs, otherwise
+    // `Unidade`. A table file that exists but cannot be read raises EInOutError.
+    QString RetornaUnidadeExportacao(const QString &CFOP, const QString &NCM, const QString &Unidade);
+
+    // "NT2016-001.csv" in the folder of the running program.
+    static QString CaminhoTabelaNT2016001();
+
+private:
+    void XMLToNotaV400(const QString &Xml);
+    void CarregaTabelaNT2016001();
+
+    TNotaFiscalEletronica *FNota = nullptr;
+    QString FErroXML;
+    QString FCaminhoTabela;
+    bool FTabelaCarregada = false;
+    QHash<QString, QString> NT2016001;
+};
+
+// Reads one document into a note the caller created; a fresh serializer per call. Never raises: every failure is
+// a false answer with the error text in `Erro`.
+bool CarregaNotaDoXML(const QString &Xml, TNotaFiscalEletronica &Nota, QString &Erro);
+
+// The NCM -> export unit table of a file: the first line (header) skipped, every further line taken when it has
+// exactly two ";"-separated fields, untrimmed; a later line replaces an earlier one with the same key. A missing
+// file gives an empty table; a file that cannot be read raises EInOutError.
+QHash<QString, QString> LeTabelaNT2016001(const QString &arquivo);
+
+// NF-e UTC date-time text: YYYY-MM-DDTHH:NN:SS followed by the offset of `timeZone` hours ("-03:00", "+00:00").
+QString FormataDataHoraUTC(TDateTime valor, int timeZone);
+
+} // namespace ombrexa
