@@ -1,0 +1,134 @@
+#pragma once
+
+#include <QWidget>
+#include <array>
+#include <functional>
+
+class QLineEdit;
+class QTableView;
+class QTimer;
+
+namespace ombrexa {
+
+class TDataSet;
+class TDataSetModel;
+class TFiltroBusca;
+class TSQLConnection;
+struct TColunaView;
+
+// Colours as the platform keeps them: $00BBGGRR, plus the special values below and the system colours
+// (0xFF000000 | index).
+using TColor = qint32;
+constexpr TColor clDefault = 0x20000000;
+constexpr TColor clNone = 0x1FFFFFFF;
+constexpr TColor clWhite = 0x00FFFFFF;
+// "clWhite" for a named colour, "$00F2E4D7" otherwise.
+QString ColorToString(TColor cor);
+// Names and numbers ("$00F2E4D7", "16777215") back to a colour; false when the text is neither.
+bool StringToColor(const QString &texto, TColor &cor);
+
+// A named style of the grid.
+struct TcxStyle {
+    QString nome;
+    TColor cor = clDefault;
+    int tag = 0;
+};
+
+// The system's data grid: one table view (the QTableView, named like the view) over a dataset, an optional find
+// panel, named styles, zebra rows and per-user layouts of the view kept in GER_GRID_USUARIO.
+//
+// A layout (CONFIGURACAO) is the view's own layout lines followed by the colour tags:
+//   "<CONFIGURACAO>" "<COR-BKG-TITULO>clDefault</COR-BKG-TITULO>" ... "</CONFIGURACAO>", CR LF after each.
+// The user's default layout (Contador 0) is restored the first time the grid is shown while RestauraConfig is set.
+class TcxDBGridTAV : public QWidget {
+    Q_OBJECT
+public:
+    explicit TcxDBGridTAV(QWidget *parent = nullptr);
+    ~TcxDBGridTAV() override;
+
+    // View and data ------------------------------------------------------------------------------------------------
+    QTableView *View() const { return m_view; }
+    QString NomeView() const;
+    void SetNomeView(const QString &nome);
+    TDataSetModel *Modelo() const { return m_modelo; }
+    TDataSet *DataSet() const;
+    // Binds the view to a dataset (the view's rows follow its order; the current row is the dataset's record).
+    void SetDataSet(TDataSet *ds);
+    // Reloads the rows after the dataset changed.
+    void Atualiza();
+    void AdicionaColuna(const TColunaView &coluna, int posicao = -1);
+
+    // Find panel: the rows whose shown texts match the search (see TFiltroBusca) stay visible; applied 500 ms
+    // after typing, or at once with AplicaBusca.
+    void SetPainelBuscaVisivel(bool v);
+    QLineEdit *PainelBusca() const { return m_busca; }
+    QString TextoBusca() const;
+    void SetTextoBusca(const QString &texto);
+    void AplicaBusca();
+    // Record numbers (1-based, dataset order) of the rows that pass the search, in view order.
+    QList<int> RegistrosFiltrados() const;
+    int LinhasVisiveis() const;
+
+    // Settings ----------------------------------------------------------------------------------------------------
+    int Usuario() const { return m_usuario; }
+    void SetUsuario(int v) { m_usuario = v; }
+    int Contador() const { return m_contador; }
+    void SetContador(int v) { m_contador = v; }
+    int Idioma() const { return m_idioma; }
+    void SetIdioma(int v) { m_idioma = v; }
+    TSQLConnection *SQLConnection() const { return m_conexao; }
+    void SetSQLConnection(TSQLConnection *c) { m_conexao = c; }
+    QString ArqExcelExporta, ArqHTMLExporta;
+    QString Tecnologia;
+    bool Zebrar() const { return m_zebrar; }
+    void SetZebrar(bool v);
+    std::function<void(TcxDBGridTAV &)> AfterRestore;
+
+    // The owning form: the nearest window, dialog or MDI child above the grid (found when first needed).
+    QString NomeFormPai;
+    QWidget *FormPai = nullptr;
+    bool RestauraConfig = true;
+
+    // Styles ------------------------------------------------------------------------------------------------------
+    TcxStyle cxEstiloTitulo, cxEstiloGrupo, cxEstiloLinha, cxEstiloTotalTitulo, cxEstiloGraficoLegenda,
+        cxEstiloZebrado, cxEstiloNormal;
+
+    // Layouts -----------------------------------------------------------------------------------------------------
+    bool GravaPadraoGrid(bool bLcSomenteUpdate);
+    bool RestauraPadraoGrid();
+    void RestauraConfiguracaoPadrao();
+    void LimpaConfiguracao();
+    void SetarVariaveisPadrao();
+    void AjustaPropriedadesDefault(bool bLcReiniciaCores);
+    static QString ObtemTagConfiguracao(const QString &StrStream, const QString &sLcTagIni);
+    QString StringConfigAuxiliar() const;
+    void AfterRestoreConf();
+    // The view's own layout (visible columns in order with widths, sort) as stored ahead of the colour tags.
+    QString LayoutView() const;
+    // Hides every column, then shows the stored ones in their order with their widths.
+    void AplicaLayoutView(const QString &layout);
+
+protected:
+    void showEvent(QShowEvent *evento) override;
+
+private:
+    void EncontraFormPai();
+    void AplicaConfiguracao(const QString &configuracao);
+    void SincronizaLinhaAtual();
+    QString MensagemErro(int operacao) const;
+
+    QLineEdit *m_busca;
+    QTimer *m_tempoBusca;
+    QTableView *m_view;
+    TDataSetModel *m_modelo;
+    TFiltroBusca *m_filtro;
+    TSQLConnection *m_conexao = nullptr;
+    int m_usuario = 0;
+    int m_contador = 0;
+    int m_idioma = 1;
+    bool m_zebrar = false;
+    QString sPvListaAbasCriadas;
+    QString sPvConfiguracoes;
+};
+
+} // namespace ombrexa
