@@ -1,0 +1,488 @@
+#include "app/telas/frm_atualiza_dados.h"
+
+#include "app/aplicacao.h"
+#include "app/atualiza_xprod.h"
+#include "app/dm_conexao.h"
+#include "app/telas/frm_imp_erros.h"
+#include "app/telas/frm_menu.h"
+#include "app/telas/grava_default.h"
+#include "platform/core/dialogos.h"
+#include "platform/core/exception.h"
+#include "platform/core/programa.h"
+#include "platform/db/client_dataset.h"
+#include "ui/dataset_model.h"
+#include "ui/date_picker.h"
+#include "ui/sel_revenda.h"
+#include "util/cp1252.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cstdio>
+
+namespace ombrexa {
+
+TLancadorPrograma &LancadorReinicio()
+{
+    static TLancadorPrograma lancador = [](const QString &programa, const QStringList &argumentos,
+                                           const QProcessEnvironment &ambiente) {
+        QProcess processo;
+        processo.setProgram(programa);
+        processo.setArguments(argumentos);
+        processo.setProcessEnvironment(ambiente);
+        return processo.startDetached();
+    };
+    return lancador;
+}
+
+namespace {
+
+template <typename T>
+T *Nomeado(T *w, const char *nome)
+{
+    w->setObjectName(QString::fromLatin1(nome));
+    return w;
+}
+
+} // namespace
+
+TfrmAtualizaDados::TfrmAtualizaDados(TdmConexao &conexao, TAplicacao &aplicacao, QWidget *parent)
+    : QWidget(parent), cdsLog(new TClientDataSet(this)), m_conexao(conexao), m_apl(aplicacao)
+{
+    setObjectName(QStringLiteral("frmAtualizaDados"));
+    setWindowTitle(QStringLiteral("Importa campo XProd do XML"));
+    cdsLog->setObjectName(QStringLiteral("cdsLog"));
+
+    pnlGeral = Nomeado(new QWidget(this), "pnlGeral");
+    auto *grade = new QGridLayout(pnlGeral);
+    grade->addWidget(new QLabel(QStringLiteral("Pasta onde estão os XMLs das notas a processar:"), pnlGeral), 0, 0, 1, 3);
+    edtDirEntradaXML = Nomeado(new QLineEdit(pnlGeral), "edtDirEntradaXML");
+    btnDirEntradaXML = Nomeado(new QToolButton(pnlGeral), "btnDirEntradaXML");
+    btnDirEntradaXML->setText(QStringLiteral("..."));
+    grade->addWidget(edtDirEntradaXML, 1, 0, 1, 2);
+    grade->addWidget(btnDirEntradaXML, 1, 2);
+
+    auto *grpPeriodo = Nomeado(new QGroupBox(QStringLiteral(" Período p/ a atualização"), pnlGeral), "grpPeriodo");
+    auto *linhaPeriodo = new QHBoxLayout(grpPeriodo);
+    edtDataIni = Nomeado(new TDatePicker(grpPeriodo), "edtDataIni");
+    edtDataFim = Nomeado(new TDatePicker(grpPeriodo), "edtDataFim");
+    linhaPeriodo->addWidget(edtDataIni);
+    linhaPeriodo->addWidget(new QLabel(QStringLiteral("à"), grpPeriodo));
+    linhaPeriodo->addWidget(edtDataFim);
+    grade->addWidget(grpPeriodo, 2, 0);
+
+    auto *grpRevendas = Nomeado(new QGroupBox(QStringLiteral("Selecione as Revendas"), pnlGeral), "grpRevendas");
+    auto *linhaRevendas = new QHBoxLayout(grpRevendas);
+    edtRevendas = Nomeado(new QLineEdit(grpRevendas), "edtRevendas");
+    edtRevendas->setReadOnly(true);
+    edtRevendas->setEnabled(false);
+    spbSelRevenda = Nomeado(new QToolButton(grpRevendas), "spbSelRevenda");
+    spbSelRevenda->setText(QStringLiteral("..."));
+    linhaRevendas->addWidget(edtRevendas);
+    linhaRevendas->addWidget(spbSelRevenda);
+    grade->addWidget(grpRevendas, 2, 1, 1, 2);
+
+    btnLimpar = Nomeado(new QPushButton(QStringLiteral("&Limpar"), pnlGeral), "btnLimpar");
+    btnLimpar->setToolTip(QStringLiteral("Limpa os campos"));
+    btnFechar = Nomeado(new QPushButton(QStringLiteral("Fechar"), pnlGeral), "btnFechar");
+    btnExecutar = Nomeado(new QPushButton(QStringLiteral("Executar"), pnlGeral), "btnExecutar");
+    btnExecutar->setDefault(true);
+    auto *botoes = new QHBoxLayout;
+    botoes->addStretch();
+    botoes->addWidget(btnLimpar);
+    botoes->addWidget(btnExecutar);
+    botoes->addWidget(btnFechar);
+    grade->addLayout(botoes, 3, 0, 1, 3);
+    lblDicas = Nomeado(new QLabel(pnlGeral), "lblDicas");
+    grade->addWidget(lblDicas, 4, 0, 1, 3);
+
+    cxProgressBar = Nomeado(new QProgressBar(this), "cxProgressBar");
+    cxProgressBar->setVisible(false);
+    cxProgressBar->setTextVisible(true);
+
+    auto *abas = Nomeado(new QTabWidget(this), "pgcLog");
+    auto *abaLog = Nomeado(new QWidget(abas), "tabLog");
+    auto *colunaLog = new QVBoxLayout(abaLog);
+    grdLog = Nomeado(new QTableView(abaLog), "grdLog");
+    m_modeloLog = new TDataSetModel(grdLog);
+    grdLog->setModel(m_modeloLog);
+    grdLog->horizontalHeader()->setStretchLastSection(true);
+    grdLog->verticalHeader()->setVisible(false);
+    colunaLog->addWidget(grdLog);
+    auto *botoesLog = new QHBoxLayout;
+    btnSalvarLog = Nomeado(new QPushButton(QStringLiteral("&Salvar Log"), abaLog), "btnSalvarLog");
+    btnImprimir = Nomeado(new QPushButton(QStringLiteral("&Imprimir Erros"), abaLog), "btnImprimir");
+    botoesLog->addStretch();
+    botoesLog->addWidget(btnSalvarLog);
+    botoesLog->addWidget(btnImprimir);
+    colunaLog->addLayout(botoesLog);
+    abas->addTab(abaLog, QStringLiteral("Log de Execução"));
+
+    auto *principal = new QVBoxLayout(this);
+    principal->addWidget(pnlGeral);
+    principal->addWidget(cxProgressBar);
+    principal->addWidget(abas, 1);
+
+    connect(btnExecutar, &QPushButton::clicked, this, [this]() { btnExecutarClick(); });
+    connect(btnLimpar, &QPushButton::clicked, this, [this]() { btnLimparClick(); });
+    connect(btnFechar, &QPushButton::clicked, this, [this]() { btnFecharClick(); });
+    connect(spbSelRevenda, &QToolButton::clicked, this, [this]() { spbSelRevendaClick(); });
+    connect(btnSalvarLog, &QPushButton::clicked, this, [this]() { btnSalvarLogClick(); });
+    connect(btnImprimir, &QPushButton::clicked, this, [this]() { btnImprimirClick(); });
+    connect(edtDirEntradaXML, &QLineEdit::editingFinished, this, [this]() { CriaLog(); });
+    connect(btnDirEntradaXML, &QToolButton::clicked, this, [this]() {
+        QString pasta = edtDirEntradaXML->text();
+        if (Dialogos().Pasta(QStringLiteral("Pasta onde estão os XMLs das notas a processar:"), pasta, pasta)) {
+            edtDirEntradaXML->setText(QDir::toNativeSeparators(pasta));
+            CriaLog();
+        }
+    });
+    // The log exists with the window, so a run started before the folder field was ever left has one.
+    CriaLog();
+}
+
+TfrmAtualizaDados::~TfrmAtualizaDados()
+{
+    m_modeloLog->SetDataSet(nullptr);
+}
+
+void TfrmAtualizaDados::FormCreate()
+{
+    sPvAut = QStringLiteral("N");
+    try {
+        RestauraDefault(this, pnlGeral, 0);
+    } catch (const Exception &e) {
+        Erro(e.Message());
+    }
+    for (const QString &argumento : QCoreApplication::arguments().mid(1)) {
+        const QString maiusculo = argumento.toUpper();
+        if (maiusculo.contains(QLatin1String("/AUT=")))
+            sPvAut = maiusculo.mid(maiusculo.indexOf(QLatin1Char('=')) + 1);
+    }
+    if (sPvAut == QLatin1String("S")) {
+        CriaLog();
+        QMetaObject::invokeMethod(this, [this]() { btnExecutarClick(); }, Qt::QueuedConnection);
+    }
+}
+
+void TfrmAtualizaDados::Erro(const QString &texto, QWidget *foco)
+{
+    Dialogos().Mensagem(QString(), texto, TMsgDlgType::mtError, mbOK, mbOK);
+    if (foco && foco->isEnabled() && foco->isVisible())
+        foco->setFocus();
+}
+
+void TfrmAtualizaDados::CriaLog()
+{
+    const QString anterior = m_arquivoLog;
+    m_arquivoLog = PastaPrograma() + QStringLiteral("AtualizaXMLXProd_TMP_%1%2%3%4.XML")
+                                         .arg(m_apl.Empresa())
+                                         .arg(m_apl.Revenda())
+                                         .arg(m_apl.Usuario())
+                                         .arg(AgoraLocal().toString(QStringLiteral("HHmmss")));
+    if (!anterior.isEmpty() && anterior != m_arquivoLog)
+        QFile::remove(anterior);
+    QFile::remove(m_arquivoLog);
+    m_modeloLog->SetDataSet(nullptr);
+    cdsLog->Close();
+    cdsLog->DefineCampos({{QStringLiteral("LINHA"), TFieldType::ftString, 3000}});
+    cdsLog->CreateDataSet();
+    cdsLog->AddIndex(QStringLiteral("IDX_LINHA"), QStringLiteral("LINHA"), true);
+    cdsLog->SetLogChanges(false);
+    m_modeloLog->SetDataSet(cdsLog);
+    m_modeloLog->RemoveColunas();
+    m_modeloLog->AdicionaColuna({QStringLiteral("LINHA"), QStringLiteral("LINHA"), QStringLiteral("Mensagem"),
+                                 QString(), true});
+}
+
+void TfrmAtualizaDados::EsvaziaLog()
+{
+    m_modeloLog->SetDataSet(nullptr);
+    cdsLog->Close();
+    cdsLog->CreateDataSet();
+    m_modeloLog->SetDataSet(cdsLog);
+}
+
+void TfrmAtualizaDados::AdicionaLog(const QString &linha)
+{
+    if (SemTela()) {
+        std::printf("%s\n", linha.toLocal8Bit().constData());
+        std::fflush(stdout);
+    }
+    try {
+        cdsLog->Append();
+        cdsLog->FieldByName(QStringLiteral("LINHA"))->SetAsString(linha.left(3000));
+        cdsLog->Post();
+    } catch (const Exception &) {
+        // The log keeps one copy of a line; a repeated one adds nothing.
+        cdsLog->Cancel();
+    }
+    m_modeloLog->Atualiza();
+}
+
+QStringList TfrmAtualizaDados::LinhasLog() const
+{
+    QStringList linhas;
+    if (!cdsLog->Active())
+        return linhas;
+    const int atual = cdsLog->RecNo();
+    for (cdsLog->First(); !cdsLog->Eof(); cdsLog->Next())
+        linhas << cdsLog->FieldByName(QStringLiteral("LINHA"))->AsString();
+    cdsLog->SetRecNo(atual);
+    return linhas;
+}
+
+bool TfrmAtualizaDados::CriaDiretorio(const QString &pasta)
+{
+    if (QDir(pasta).exists() || QDir().mkpath(pasta))
+        return true;
+    Erro(QStringLiteral("Não conseguiu criar ") + pasta);
+    return false;
+}
+
+bool TfrmAtualizaDados::ValidaCampos()
+{
+    const QString pasta = TAtualizaXProd::NormalizaPasta(edtDirEntradaXML->text());
+    if (pasta.isEmpty() || !QDir(pasta).exists()) {
+        Erro(QStringLiteral("Informe um diretório de entrada válido."), edtDirEntradaXML);
+        return false;
+    }
+    QList<qint64> revendas;
+    if (edtRevendas->text().trimmed().isEmpty() || !RevendasDoTexto(edtRevendas->text(), m_apl.Revenda(), revendas)) {
+        Erro(QStringLiteral("Informe as revendas."), edtRevendas);
+        return false;
+    }
+    return CriaDiretorio(TAtualizaXProd::DirXMLLidos(pasta)) && CriaDiretorio(TAtualizaXProd::DirXMLNaoLidos(pasta));
+}
+
+void TfrmAtualizaDados::HabilitaControles(bool habilitar)
+{
+    for (QWidget *w : {static_cast<QWidget *>(btnExecutar), static_cast<QWidget *>(btnLimpar),
+                       static_cast<QWidget *>(spbSelRevenda), static_cast<QWidget *>(edtDirEntradaXML),
+                       static_cast<QWidget *>(btnDirEntradaXML), static_cast<QWidget *>(edtDataIni),
+                       static_cast<QWidget *>(edtDataFim), static_cast<QWidget *>(btnSalvarLog),
+                       static_cast<QWidget *>(btnImprimir), static_cast<QWidget *>(btnFechar)})
+        w->setEnabled(habilitar);
+}
+
+void TfrmAtualizaDados::Progresso(const QString &texto, int posicao, int maximo)
+{
+    cxProgressBar->setVisible(true);
+    if (!texto.isEmpty())
+        cxProgressBar->setFormat(texto);
+    cxProgressBar->setRange(0, maximo);
+    cxProgressBar->setValue(posicao);
+}
+
+void TfrmAtualizaDados::btnExecutarClick()
+{
+    // A second run cannot start while one is under way (the window keeps handling events between files).
+    if (m_executando)
+        return;
+    m_executando = true;
+    HabilitaControles(false);
+    ProcessaXMLs();
+    m_executando = false;
+    if (!isVisible() && !frmMenu)
+        return;
+    HabilitaControles(true);
+}
+
+void TfrmAtualizaDados::ProcessaXMLs()
+{
+    if (!ValidaCampos())
+        return;
+    EsvaziaLog();
+    TFiltroAtualizacao filtro;
+    filtro.pasta = edtDirEntradaXML->text();
+    if (edtDataIni->Date() != 0)
+        filtro.dataIni = FromDateTime(edtDataIni->Date()).date();
+    if (edtDataFim->Date() != 0)
+        filtro.dataFim = FromDateTime(edtDataFim->Date()).date();
+    QList<qint64> revendas;
+    RevendasDoTexto(edtRevendas->text(), m_apl.Revenda(), revendas);
+    for (qint64 r : revendas)
+        filtro.revendas << static_cast<int>(r);
+
+    TAtualizaXProd tarefa(m_conexao, m_apl);
+    tarefa.AdicionaLog = [this](const QString &linha) { AdicionaLog(linha); };
+    tarefa.Progresso = [this](const QString &texto, int posicao, int maximo) { Progresso(texto, posicao, maximo); };
+    tarefa.ProcessaMensagens = []() { QCoreApplication::processEvents(); };
+    const TAtualizaXProd::Resultado r = tarefa.ProcessaXMLs(filtro);
+
+    Progresso(QStringLiteral("Fim de Processamento"), 100, 100);
+    lblDicas->setText(QStringLiteral("Os XMLs processados forão movidos:\r OK para   [") +
+                      TAtualizaXProd::DirXMLLidos(filtro.pasta) + QStringLiteral("].\r Erro para [") +
+                      TAtualizaXProd::DirXMLNaoLidos(filtro.pasta) + QStringLiteral("].\r"));
+    try {
+        cdsLog->SaveToFile(m_arquivoLog);
+    } catch (const Exception &) {
+        // the temporary copy of the log is a convenience; the run's result stands without it
+    }
+    if (r.processados >= TAtualizaXProd::kLimiteArquivos) {
+        if (r.movidos > 0 && Reinicia())
+            return;
+        if (r.movidos == 0)
+            AdicionaLog(QStringLiteral("Nenhum dos %1 XMLs pôde ser retirado da pasta; o processamento não será "
+                                       "reiniciado.")
+                            .arg(r.processados));
+    }
+    Dialogos().Mensagem(QString(), QStringLiteral("Processo Concluído."), TMsgDlgType::mtInformation, mbOK, mbOK);
+    // Without a display nobody can close the program: an automatic run ends it when its work is done.
+    if (sPvAut == QLatin1String("S") && SemTela() && frmMenu)
+        frmMenu->Encerra(0);
+}
+
+void TfrmAtualizaDados::SalvaLogAutomatico()
+{
+    const QStringList linhas = LinhasLog();
+    if (linhas.isEmpty())
+        return;
+    GravaLinhasArquivoTexto(PastaPrograma() + QStringLiteral("LogAutomatico_") +
+                                AgoraLocal().toString(QStringLiteral("yyyyMMddHHmmsszzz")) + QStringLiteral(".log"),
+                            linhas);
+}
+
+bool TfrmAtualizaDados::Reinicia()
+{
+    try {
+        SalvaLogAutomatico();
+        GravaDefault(this, pnlGeral, true, 0, QString());
+    } catch (const Exception &e) {
+        AdicionaLog(QStringLiteral("Erro: ") + e.Message());
+        return false;
+    }
+    // The same session goes on in the new copy: user, company and branch on the command line, the password in
+    // its environment, where other local users cannot read it.
+    const QStringList argumentos{QStringLiteral("/USU=") + m_apl.LoginUsuario(),
+                                 QStringLiteral("/EMP=%1").arg(m_apl.Empresa()),
+                                 QStringLiteral("/REV=%1").arg(m_apl.Revenda()), QStringLiteral("/AUT=S")};
+    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+    ambiente.insert(QStringLiteral("OMBREXA_SENHA_REINICIO"), m_apl.sPbSenhaUsuario());
+    if (!LancadorReinicio()(QCoreApplication::applicationFilePath(), argumentos, ambiente)) {
+        AdicionaLog(QStringLiteral("Erro: Não foi possível reiniciar o programa [%1].")
+                        .arg(QCoreApplication::applicationFilePath()));
+        return false;
+    }
+    btnFecharClick();
+    return true;
+}
+
+void TfrmAtualizaDados::btnFecharClick()
+{
+    if (frmMenu)
+        frmMenu->Encerra(0);
+    else
+        close();
+}
+
+void TfrmAtualizaDados::spbSelRevendaClick()
+{
+    TSelecaoRevendas selecao;
+    if (SelecionaRevendas(m_conexao.SQLConnection, m_apl.Empresa(), m_apl.Revenda(), edtRevendas->text(), selecao))
+        edtRevendas->setText(selecao.texto);
+    if (edtRevendas->text().isEmpty())
+        edtRevendas->setText(QString::number(m_apl.Revenda()));
+}
+
+void TfrmAtualizaDados::LimpaControlesFiltro(QWidget *container)
+{
+    for (QObject *filho : container->children()) {
+        if (auto *edit = qobject_cast<QLineEdit *>(filho))
+            edit->clear();
+        else if (auto *data = qobject_cast<TDatePicker *>(filho))
+            data->Clear();
+        else if (auto *marca = qobject_cast<QCheckBox *>(filho))
+            marca->setChecked(false);
+        else if (auto *numero = qobject_cast<QSpinBox *>(filho))
+            numero->setValue(0);
+        else if (auto *combo = qobject_cast<QComboBox *>(filho))
+            combo->setCurrentIndex(combo->count() > 0 ? 0 : -1);
+        else if (qobject_cast<QGroupBox *>(filho) || qobject_cast<QTabWidget *>(filho) ||
+                 (filho->isWidgetType() && qobject_cast<QWidget *>(filho)->metaObject() == &QWidget::staticMetaObject))
+            LimpaControlesFiltro(static_cast<QWidget *>(filho));
+    }
+}
+
+void TfrmAtualizaDados::btnLimparClick()
+{
+    LimpaControlesFiltro(pnlGeral);
+    edtDirEntradaXML->clear();
+    EsvaziaLog();
+}
+
+void TfrmAtualizaDados::btnSalvarLogClick(const QString &arquivoEscolhido)
+{
+    const QStringList linhas = LinhasLog();
+    if (linhas.isEmpty()) {
+        Erro(QStringLiteral("O Log está vazio, não há o que salvar."));
+        return;
+    }
+    QString arquivo = arquivoEscolhido;
+    if (arquivo.isEmpty()) {
+        const QString sugerido =
+            QStringLiteral("AtualizaXMLEntrada_Emp%1_Rev%2.log").arg(m_apl.Empresa()).arg(m_apl.Revenda());
+        arquivo = QFileDialog::getSaveFileName(this, QStringLiteral("Salvar Log"), sugerido, QStringLiteral("Log (*.log)"));
+        if (arquivo.isEmpty())
+            return;
+        if (QFileInfo(arquivo).suffix().isEmpty())
+            arquivo += QStringLiteral(".txt");
+    }
+    try {
+        GravaLinhasArquivoTexto(arquivo, linhas);
+    } catch (const Exception &e) {
+        Erro(e.Message());
+        return;
+    }
+    Dialogos().Mensagem(QString(), QStringLiteral("Log salvo em ") + arquivo, TMsgDlgType::mtInformation, mbOK, mbOK);
+}
+
+namespace {
+std::unique_ptr<TfrmImpErros> RelatorioDoLog(const QStringList &linhas)
+{
+    auto relatorio = std::make_unique<TfrmImpErros>();
+    relatorio->Titulo1 = QStringLiteral("LOG DE EXECUÇÃO");
+    relatorio->Titulo2 = QStringLiteral("ATUALIZAÇÃO CAMPO XPROD_XML DAS NOTAS DE ENTRADA DE PEÇAS/VEÍCULOS");
+    relatorio->Orientacao = QStringLiteral("L");
+    for (const QString &linha : linhas)
+        relatorio->AdicionaLinha(linha);
+    return relatorio;
+}
+} // namespace
+
+void TfrmAtualizaDados::btnImprimirClick()
+{
+    const QStringList linhas = LinhasLog();
+    if (linhas.isEmpty()) {
+        Erro(QStringLiteral("O Log está vazio, não há o que imprimir."));
+        return;
+    }
+    RelatorioDoLog(linhas)->Visualiza();
+}
+
+void TfrmAtualizaDados::ImprimeLogPDF(const QString &arquivo)
+{
+    const QStringList linhas = LinhasLog();
+    if (linhas.isEmpty()) {
+        Erro(QStringLiteral("O Log está vazio, não há o que imprimir."));
+        return;
+    }
+    RelatorioDoLog(linhas)->GeraPDF(arquivo);
+}
+
+} // namespace ombrexa

@@ -1,0 +1,131 @@
+#include "app/telas/frm_imp_erros.h"
+
+#include "app/aplicacao.h"
+#include "platform/core/exception.h"
+#include "platform/core/programa.h"
+#include "platform/db/client_dataset.h"
+
+#include <QFile>
+#include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+
+namespace ombrexa {
+
+namespace {
+constexpr int kLarguraLinha = 132;
+}
+
+TfrmImpErros::TfrmImpErros(QObject *owner) : QObject(owner), cdsErros(new TClientDataSet(this))
+{
+    setObjectName(QStringLiteral("frmImpErros"));
+    cdsErros->setObjectName(QStringLiteral("cdsErros"));
+    const int usuario = Aplicacao() ? Aplicacao()->Usuario() : 0;
+    m_arquivoTemporario = PastaPrograma() + QStringLiteral("TMP%1.XML").arg(usuario);
+    QFile::remove(m_arquivoTemporario);
+    cdsErros->DefineCampos({{QStringLiteral("DES_ERRO"), TFieldType::ftString, kLarguraLinha}});
+    cdsErros->CreateDataSet();
+    cdsErros->SetLogChanges(false);
+}
+
+TfrmImpErros::~TfrmImpErros()
+{
+    QFile::remove(m_arquivoTemporario);
+}
+
+void TfrmImpErros::AdicionaLinha(const QString &linha)
+{
+    cdsErros->Append();
+    cdsErros->FieldByName(QStringLiteral("DES_ERRO"))->SetAsString(linha.left(kLarguraLinha));
+    cdsErros->Post();
+}
+
+void TfrmImpErros::Cabecalho(QPainter &p, const QRectF &pagina, int numero, qreal &y)
+{
+    TAplicacao *apl = Aplicacao();
+    const QFontMetricsF medida(p.font());
+    const qreal linha = medida.height() * 1.2;
+    auto escreve = [&](const QString &texto, Qt::Alignment alinhamento = Qt::AlignLeft) {
+        p.drawText(QRectF(pagina.left(), y, pagina.width(), linha), alinhamento | Qt::AlignVCenter, texto);
+    };
+    QFont negrito = p.font();
+    negrito.setBold(true);
+    const QFont normal = p.font();
+    p.setFont(negrito);
+    escreve(apl ? apl->NomeEmpresa() : QString());
+    escreve(QStringLiteral("Página: %1").arg(numero), Qt::AlignRight);
+    y += linha;
+    p.setFont(normal);
+    escreve(apl ? apl->RazaoSocial() : QString());
+    escreve(QStringLiteral("Emissão: ") + AgoraLocal().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")), Qt::AlignRight);
+    y += linha;
+    escreve(QStringLiteral("Número DN: ") + NumeroDN);
+    y += linha;
+    p.setFont(negrito);
+    escreve(Titulo1, Qt::AlignHCenter);
+    y += linha;
+    escreve(Titulo2, Qt::AlignHCenter);
+    y += linha;
+    p.setFont(normal);
+    p.drawLine(QPointF(pagina.left(), y + linha / 4), QPointF(pagina.right(), y + linha / 4));
+    y += linha / 2;
+}
+
+void TfrmImpErros::Imprime(QPagedPaintDevice &destino)
+{
+    destino.setPageOrientation(Orientacao == QLatin1String("L") ? QPageLayout::Landscape : QPageLayout::Portrait);
+    QPainter p(&destino);
+    if (!p.isActive())
+        throw EInOutError(QStringLiteral("Não foi possível iniciar a impressão."));
+    QFont fonte(QStringLiteral("DejaVu Sans Mono"));
+    fonte.setPointSizeF(7.5);
+    p.setFont(fonte);
+    const QRectF pagina(0, 0, destino.width(), destino.height());
+    const QFontMetricsF medida(fonte);
+    const qreal linha = medida.height() * 1.2;
+    const qreal rodape = pagina.bottom() - linha * 1.5;
+    const QString usuario = Aplicacao() ? Aplicacao()->NomeUsuario() : QString();
+    int numero = 1;
+    qreal y = pagina.top();
+    auto fechaPagina = [&]() {
+        p.drawLine(QPointF(pagina.left(), rodape), QPointF(pagina.right(), rodape));
+        p.drawText(QRectF(pagina.left(), rodape, pagina.width(), linha), Qt::AlignLeft | Qt::AlignVCenter, usuario);
+    };
+    Cabecalho(p, pagina, numero, y);
+    for (cdsErros->First(); !cdsErros->Eof(); cdsErros->Next()) {
+        if (y + linha > rodape) {
+            fechaPagina();
+            destino.newPage();
+            y = pagina.top();
+            Cabecalho(p, pagina, ++numero, y);
+        }
+        p.drawText(QRectF(pagina.left(), y, pagina.width(), linha), Qt::AlignLeft | Qt::AlignVCenter,
+                   cdsErros->FieldByName(QStringLiteral("DES_ERRO"))->AsString());
+        y += linha;
+    }
+    fechaPagina();
+}
+
+void TfrmImpErros::Visualiza()
+{
+    cdsErros->SaveToFile(m_arquivoTemporario);
+    QPrinter impressora(QPrinter::HighResolution);
+    QPrintPreviewDialog previa(&impressora);
+    previa.setWindowTitle(Titulo1);
+    connect(&previa, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter *destino) { Imprime(*destino); });
+    previa.exec();
+}
+
+void TfrmImpErros::GeraPDF(const QString &arquivo)
+{
+    QPdfWriter pdf(arquivo);
+    pdf.setTitle(Titulo1);
+    pdf.setCreator(QStringLiteral("Ombrexa"));
+    pdf.setResolution(150);
+    Imprime(pdf);
+}
+
+} // namespace ombrexa

@@ -1,0 +1,311 @@
+#include "app/telas/frm_menu.h"
+
+#include "app/aplicacao.h"
+#include "app/dm_conexao.h"
+#include "app/linha_comando.h"
+#include "app/telas/frm_atualiza_dados.h"
+#include "platform/core/dialogos.h"
+#include "platform/core/exception.h"
+#include "platform/core/programa.h"
+#include "platform/db/sql_connection.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHostAddress>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QNetworkInterface>
+#include <QPainter>
+#include <QScreen>
+#include <QStatusBar>
+#include <QThread>
+
+namespace ombrexa {
+
+TfrmMenu *frmMenu = nullptr;
+
+TEtapasInicio &EtapasInicio()
+{
+    static TEtapasInicio etapas;
+    return etapas;
+}
+
+namespace {
+
+const QString kErroConexao = QStringLiteral("[Erro 2004] Não consegui conectar com o banco de dados.");
+
+QString IPLocal()
+{
+    for (const QHostAddress &endereco : QNetworkInterface::allAddresses())
+        if (endereco.protocol() == QAbstractSocket::IPv4Protocol && !endereco.isLoopback())
+            return endereco.toString();
+    return QStringLiteral("127.0.0.1");
+}
+
+// The background picture of the client area, chosen by the screen's width.
+class AreaComFundo : public QMdiArea {
+public:
+    using QMdiArea::QMdiArea;
+
+protected:
+    void paintEvent(QPaintEvent *evento) override
+    {
+        const int largura = screen() ? screen()->geometry().width() : 1024;
+        const QString nome = largura <= 800 ? QStringLiteral("Fundo800.bmp")
+                             : largura > 1024 ? QStringLiteral("Fundo1280.bmp")
+                                              : QStringLiteral("Fundo1024.bmp");
+        const QString arquivo = PastaPrograma() + nome;
+        if (QFile::exists(arquivo))
+            setBackground(QBrush(QPixmap(arquivo)));
+        QMdiArea::paintEvent(evento);
+    }
+};
+
+} // namespace
+
+TfrmMenu::TfrmMenu(QWidget *parent) : QMainWindow(parent), popMenu(new QMenu(this)), m_mdi(new AreaComFundo(this))
+{
+    frmMenu = this;
+    setObjectName(QStringLiteral("frmMenu"));
+    setWindowTitle(QStringLiteral("Importa campo XProd do XML"));
+    setCentralWidget(m_mdi);
+    static const int larguras[] = {80, 120, 50, 50};
+    for (int i = 0; i < 4; ++i) {
+        m_paineis[i] = new QLabel(this);
+        m_paineis[i]->setMinimumWidth(larguras[i]);
+        m_paineis[i]->setToolTip(QStringLiteral("Duplo clique para alterar ambiente"));
+        statusBar()->addWidget(m_paineis[i], i == 3 ? 1 : 0);
+    }
+    statusBar()->setObjectName(QStringLiteral("barAmbiente"));
+    statusBar()->installEventFilter(this);
+    popMenu->setObjectName(QStringLiteral("popMenu"));
+    QAction *monitor = popMenu->addAction(QStringLiteral("Monitor de SQL (monitor.txt)"));
+    monitor->setObjectName(QStringLiteral("MonitordeSQLmonitortxt1"));
+    monitor->setCheckable(true);
+    connect(monitor, &QAction::triggered, this, [this]() { MonitordeSQLmonitortxt1Click(); });
+    QAction *tela = popMenu->addAction(QStringLiteral("Abre tela programa"));
+    tela->setObjectName(QStringLiteral("Abretelaprograma1"));
+    connect(tela, &QAction::triggered, this, [this]() { AbreTelaPrograma(); });
+    m_mdi->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_mdi, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &ponto) { popMenu->popup(m_mdi->mapToGlobal(ponto)); });
+}
+
+TfrmMenu::~TfrmMenu()
+{
+    FechaJanelas();
+    delete m_dmConexao;
+    if (frmMenu == this)
+        frmMenu = nullptr;
+}
+
+void TfrmMenu::MostraErroConexao()
+{
+    Dialogos().Mensagem(QString(), kErroConexao, TMsgDlgType::mtError, mbOK, mbOK);
+    m_codigoSaida = 3;
+}
+
+bool TfrmMenu::FormCreate()
+{
+    m_apl = std::make_unique<TAplicacao>();
+    m_dmConexao = new TdmConexao(m_apl.get(), nullptr);
+    if (!m_apl->AbriArqIni() || !m_apl->AbriArqDat()) {
+        m_codigoSaida = 2;
+        return false;
+    }
+    try {
+        m_dmConexao->AtribuiConexao();
+    } catch (const Exception &) {
+        MostraErroConexao();
+        return false;
+    }
+    const TLinhaComando linha = LeLinhaComando(QCoreApplication::arguments().mid(1));
+    ProcessoLoginAutomatico = linha.Processo;
+    m_apl->SetProcessoLoginAutomatico(linha.Processo);
+    m_apl->SetIP(linha.Processo.isEmpty() ? IPLocal() : QStringLiteral("999.999.999.999"));
+    if (EtapasInicio().CriaModulosDados) {
+        if (!EtapasInicio().CriaModulosDados()) {
+            m_codigoSaida = 3;
+            return false;
+        }
+        return true;
+    }
+    try {
+        m_dmConexao->SQLConnection->Open();
+    } catch (const Exception &) {
+        MostraErroConexao();
+        return false;
+    }
+    return true;
+}
+
+bool TfrmMenu::FormShow()
+{
+    TLinhaComando linha = LeLinhaComando(QCoreApplication::arguments().mid(1));
+    // A restarted copy gets its password through the environment, never on its command line.
+    if (linha.Senha.isEmpty() && qEnvironmentVariableIsSet("OMBREXA_SENHA_REINICIO")) {
+        linha.Senha = qEnvironmentVariable("OMBREXA_SENHA_REINICIO");
+        qunsetenv("OMBREXA_SENHA_REINICIO");
+    }
+    m_apl->SetMenuLoginAutomatico(linha.Menu);
+    if (!linha.Usuario.isEmpty() && !linha.Senha.isEmpty()) {
+        m_apl->SetELoginAutomatico(true);
+        QThread::msleep(2000);
+    }
+    if (!EfetuaLogin(linha.Usuario, linha.Senha, linha.Empresa, linha.Revenda))
+        return false;
+    showMaximized();
+    if (!linha.Menu.isEmpty()) {
+        bool ok = false;
+        const int numero = linha.Menu.toInt(&ok);
+        if (!ok)
+            Dialogos().Mensagem(QString(), QStringLiteral("'%1' is not a valid integer value").arg(linha.Menu),
+                                TMsgDlgType::mtError, mbOK, mbOK);
+        else
+            AbreMenuFixo(numero);
+    }
+    return true;
+}
+
+bool TfrmMenu::EfetuaLogin(const QString &usuario, const QString &senha, const QString &empresa,
+                           const QString &revenda)
+{
+    if (EtapasInicio().VerificaAtualizacao && EtapasInicio().VerificaAtualizacao()) {
+        m_codigoSaida = 0;
+        return false;
+    }
+    if (!EtapasInicio().LogaUsuario || !EtapasInicio().LogaUsuario(usuario, senha, empresa, revenda)) {
+        m_codigoSaida = 4;
+        return false;
+    }
+    AtualizaBarraStatus();
+    AbreTelaPrograma();
+    return true;
+}
+
+void TfrmMenu::AtualizaBarraStatus()
+{
+    m_paineis[0]->setText(FromDateTime(m_apl->DataProcessamento()).date().toString(QStringLiteral("dd/MM/yyyy")));
+    m_paineis[1]->setText(QStringLiteral("Usuário: ") + m_apl->LoginUsuario());
+    m_paineis[2]->clear();
+    m_paineis[3]->setText(QStringLiteral("Empresa/Revenda [%1.%2] - %3")
+                              .arg(m_apl->Empresa())
+                              .arg(m_apl->Revenda())
+                              .arg(m_apl->RevendaRodape()));
+}
+
+void TfrmMenu::AbreMenuFixo(int numero)
+{
+    mniItemFixoClick(numero);
+}
+
+void TfrmMenu::mniItemFixoClick(int numero)
+{
+    iPbUltimoTagMenu = numero;
+    // The access log never stops the command.
+    QDateTime quando = AgoraLocal();
+    try {
+        quando = FromDateTime(m_apl->DataHora(false, true));
+    } catch (const Exception &) {
+    }
+    m_dmConexao->ExecutaDML(QStringLiteral(" insert into ger_log_acesso_menu  (usuario, empresa, revenda, menu, "
+                                           "datahora_acesso)  values ( ?,?,?,?,?)"),
+                            QVariantList{m_apl->Usuario(), m_apl->Empresa(), m_apl->Revenda(), numero, quando});
+    switch (numero) {
+    case 11000:
+        if (EtapasInicio().TrocaAmbiente)
+            EtapasInicio().TrocaAmbiente();
+        break;
+    case 12000:
+        if (!EfetuaLogin(QString(), QString(), QString(), QString()))
+            Encerra(m_codigoSaida);
+        break;
+    case 19000: Encerra(0); break;
+    case 42900: AbreTelaPrograma(); break;
+    case 982000: m_mdi->cascadeSubWindows(); break;
+    case 983000: m_mdi->tileSubWindows(); break;
+    case 984000: FechaJanelas(); break;
+    case 999000:
+        if (EtapasInicio().Sobre)
+            EtapasInicio().Sobre();
+        break;
+    default:
+        Dialogos().Mensagem(QString(), QStringLiteral("Função Inválida. Opção: %1").arg(numero), TMsgDlgType::mtCustom,
+                            mbOK, mbOK);
+    }
+}
+
+bool TfrmMenu::JaExiste(QWidget *janela) const
+{
+    if (!janela)
+        return false;
+    for (QMdiSubWindow *sub : m_mdi->subWindowList())
+        if (sub->widget() == janela)
+            return true;
+    return false;
+}
+
+void TfrmMenu::FechaJanelas()
+{
+    m_mdi->closeAllSubWindows();
+}
+
+TfrmAtualizaDados *TfrmMenu::AbreTelaPrograma()
+{
+    if (JaExiste(m_frmAtualizaDados)) {
+        m_mdi->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(m_frmAtualizaDados->parentWidget()));
+        return m_frmAtualizaDados;
+    }
+    m_frmAtualizaDados = new TfrmAtualizaDados(*m_dmConexao, *m_apl);
+    QMdiSubWindow *sub = m_mdi->addSubWindow(m_frmAtualizaDados);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    connect(m_frmAtualizaDados, &QObject::destroyed, this, [this]() { m_frmAtualizaDados = nullptr; });
+    sub->showMaximized();
+    m_frmAtualizaDados->FormCreate();
+    return m_frmAtualizaDados;
+}
+
+void TfrmMenu::MonitordeSQLmonitortxt1Click()
+{
+    QAction *acao = popMenu->findChild<QAction *>(QStringLiteral("MonitordeSQLmonitortxt1"));
+    const bool ativo = acao && acao->isChecked();
+    m_dmConexao->HabilitaMonitor(ativo);
+    if (ativo)
+        m_paineis[0]->setText(QStringLiteral("Monitor"));
+    else
+        AtualizaBarraStatus();
+}
+
+void TfrmMenu::Encerra(int codigo)
+{
+    m_codigoSaida = codigo;
+    m_encerrando = true;
+    close();
+    QCoreApplication::exit(codigo);
+}
+
+bool TfrmMenu::eventFilter(QObject *objeto, QEvent *evento)
+{
+    if (objeto == statusBar() && evento->type() == QEvent::MouseButtonDblClick && EtapasInicio().TrocaAmbiente) {
+        EtapasInicio().TrocaAmbiente();
+        AtualizaBarraStatus();
+        return true;
+    }
+    return QMainWindow::eventFilter(objeto, evento);
+}
+
+void TfrmMenu::closeEvent(QCloseEvent *evento)
+{
+    m_dmConexao->HabilitaMonitor(false);
+    if (m_dmConexao->SQLConnection->Connected())
+        m_dmConexao->ExecutaDML(QStringLiteral(" update ger_usuario  set IP = null  where usuario = ? and   IP = ?"),
+                                QVariantList{m_apl->Usuario(), m_apl->IP()});
+    FechaJanelas();
+    evento->accept();
+    if (!m_encerrando)
+        QCoreApplication::exit(m_codigoSaida);
+}
+
+} // namespace ombrexa

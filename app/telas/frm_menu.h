@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QMdiArea;
+class QMenu;
+
+namespace ombrexa {
+
+class TAplicacao;
+class TdmConexao;
+class TfrmAtualizaDados;
+
+// Steps of the start-up that other modules provide; each answers false (after showing its own message) when the
+// program must end.
+struct TEtapasInicio {
+    // Creates the data modules and checks the connection (opens it). Unset: the connection is opened here and a
+    // failure shows the connection error.
+    std::function<bool()> CriaModulosDados;
+    // The self-update check; true when the updater was started (the program ends).
+    std::function<bool()> VerificaAtualizacao;
+    // The login with user, password, company and branch (each may be empty).
+    std::function<bool(const QString &, const QString &, const QString &, const QString &)> LogaUsuario;
+    // Change of company, branch and processing date (status bar click).
+    std::function<void()> TrocaAmbiente;
+    // The about box.
+    std::function<void()> Sobre;
+};
+TEtapasInicio &EtapasInicio();
+
+// The MDI main window: start-up, status bar, fixed commands, popup, shutdown.
+class TfrmMenu : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TfrmMenu(QWidget *parent = nullptr);
+    ~TfrmMenu() override;
+
+    // Start-up before the window shows; false when the program must end (CodigoSaida() says how).
+    bool FormCreate();
+    // Switches, login, "/MEN"; false when the program must end.
+    bool FormShow();
+    int CodigoSaida() const { return m_codigoSaida; }
+
+    bool EfetuaLogin(const QString &usuario, const QString &senha, const QString &empresa, const QString &revenda);
+    void AbreMenuFixo(int numero);
+    void mniItemFixoClick(int numero);
+    bool JaExiste(QWidget *janela) const;
+    void FechaJanelas();
+    TfrmAtualizaDados *AbreTelaPrograma();
+    void MonitordeSQLmonitortxt1Click();
+    void AtualizaBarraStatus();
+    // Ends the program with an exit status (the task window's "Fechar" and the automatic run's end use it).
+    void Encerra(int codigo = 0);
+
+    QMdiArea *AreaMdi() const { return m_mdi; }
+    QLabel *Painel(int i) const { return m_paineis[i]; }
+    QMenu *popMenu;
+    int iPbUltimoTagMenu = 0;
+    QString ProcessoLoginAutomatico;
+
+protected:
+    void closeEvent(QCloseEvent *evento) override;
+    bool eventFilter(QObject *objeto, QEvent *evento) override;
+
+private:
+    void MostraErroConexao();
+
+    QMdiArea *m_mdi;
+    QLabel *m_paineis[4];
+    std::unique_ptr<TAplicacao> m_apl;
+    TdmConexao *m_dmConexao = nullptr;
+    TfrmAtualizaDados *m_frmAtualizaDados = nullptr;
+    int m_codigoSaida = 0;
+    bool m_encerrando = false;
+};
+
+extern TfrmMenu *frmMenu;
+
+} // namespace ombrexa
