@@ -1,5 +1,7 @@
 #include "util/formatacao.h"
 
+#include "util/texto.h"
+
 #include <QStringList>
 
 namespace ombrexa {
@@ -89,6 +91,11 @@ QString ExtraiCampoWide(const QString &texto, int n, QChar separador)
 {
     const QStringList pecas = texto.split(separador);
     return n >= 1 && n <= pecas.size() ? pecas.at(n - 1) : QString();
+}
+
+QString RetiraEspeciais(const QString &texto)
+{
+    return RetiraCaracteresEspeciais(texto, QString(), false);
 }
 
 QString ConverteMaiusculas(const QString &texto)

@@ -21,6 +21,8 @@ QString LimpaVirgulas(const QString &texto);
 void SubstituiTexto(const QString &velho, const QString &novo, QString &texto);
 // The n-th piece (from 1) of the text split at the separator, untrimmed; empty when there are fewer pieces.
 QString ExtraiCampoWide(const QString &texto, int n, QChar separador);
+// RetiraCaracteresEspeciais with no extra allowed characters and "&" written as "e".
+QString RetiraEspeciais(const QString &texto);
 // Codes 97 to 122 and 224 to 252 become the character 32 codes lower.
 QString ConverteMaiusculas(const QString &texto);
 

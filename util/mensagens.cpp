@@ -1,13 +1,10 @@
 #include "util/mensagens.h"
 
-#include "platform/core/exception.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
-#include <QStringList>
 
 namespace ombrexa {
 
@@ -41,6 +38,5 @@ void GravaLog(const QString &arquivo, const QString &texto, const QString &compl
         QFile::rename(arquivo, destino);
     }
 }
-
 
 } // namespace ombrexa

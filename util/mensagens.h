@@ -18,5 +18,4 @@ constexpr qint64 kLimiteLog = 500000;
 // its folder, to "Log" + "yyyymmddHHnnsszzz" + ".txt". Never raises: a file that cannot be written loses the line.
 void GravaLog(const QString &arquivo, const QString &texto, const QString &complemento = QString());
 
-
 } // namespace ombrexa

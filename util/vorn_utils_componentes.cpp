@@ -1,6 +1,7 @@
 #include "util/vorn_utils_componentes.h"
 
 #include "util/sql_dialeto.h"
+#include "util/texto.h"
 
 #include <cmath>
 
@@ -25,6 +26,11 @@ QString MontaSQLTabelaPreco(const QString &sql, int revenda, bool parametros)
 QString MontaSubSelectPreco(const QString &coluna, const QString &alias, int revenda)
 {
     return ombrexa::MontaSubSelectPreco(coluna, alias, revenda);
+}
+
+QString RemoveAcentos(const QString &texto)
+{
+    return ombrexa::RemoveAcentos(texto);
 }
 
 bool AnoBissexto(int ano)

@@ -17,6 +17,9 @@ void ConverteSQLParaSQLServer(const QString &sql, const QString &bancoDados, int
 QString MontaSQLTabelaPreco(const QString &sql, int revenda, bool parametros);
 QString MontaSubSelectPreco(const QString &coluna, const QString &alias, int revenda);
 
+// The components' copy of RemoveAcentos.
+QString RemoveAcentos(const QString &texto);
+
 bool AnoBissexto(int ano);
 int DiasDoMes(int mes, int ano);
 // Moves the date by whole months keeping the time of day. Moving back from a month's last days lands on the

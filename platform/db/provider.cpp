@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
 
 namespace ombrexa {
 
@@ -30,8 +31,15 @@ void TDataSetProvider::PreparaDataSet(const QString &textoCliente, const TParams
             throw EDatabaseError(QStringLiteral("%1: o provedor não aceita comandos do cliente").arg(objectName()));
         m_dataSet->SetCommandText(textoCliente);
     }
+    // Positional ("?") parameters replace the whole list; named ones update their namesakes.
+    const bool posicionais = std::any_of(parametros.begin(), parametros.end(),
+                                         [](const TParam &p) { return p.nome.isEmpty(); });
+    if (posicionais || (parametros.Count() == 0 && !textoCliente.isEmpty()))
+        m_dataSet->Params().Clear();
     for (const TParam &p : parametros) {
-        if (TParam *destino = m_dataSet->Params().FindParam(p.nome))
+        if (p.nome.isEmpty())
+            m_dataSet->Params().Add(QString(), p.valor, p.tipo);
+        else if (TParam *destino = m_dataSet->Params().FindParam(p.nome))
             destino->valor = p.valor;
         else
             m_dataSet->Params().Add(p.nome, p.valor, p.tipo);

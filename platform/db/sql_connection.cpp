@@ -114,6 +114,7 @@ void TSQLConnection::Close()
         banco.close();
     }
     m_emTransacao = false;
+    ++m_geracao;
 }
 
 bool TSQLConnection::Connected() const
@@ -134,6 +135,7 @@ void TSQLConnection::StartTransaction()
     if (!banco.transaction())
         throw EDatabaseError(TextoErroSql(banco.lastError()));
     m_emTransacao = true;
+    ++m_geracao;
 }
 
 void TSQLConnection::Commit()
@@ -141,6 +143,7 @@ void TSQLConnection::Commit()
     if (!m_emTransacao)
         throw EDatabaseError(QStringLiteral("Nenhuma transação ativa para confirmar"));
     QSqlDatabase banco = Banco();
+    ++m_geracao;
     if (!banco.commit())
         throw EDatabaseError(TextoErroSql(banco.lastError()));
     m_emTransacao = false;
@@ -152,6 +155,7 @@ void TSQLConnection::Rollback()
         throw EDatabaseError(QStringLiteral("Nenhuma transação ativa para desfazer"));
     QSqlDatabase banco = Banco();
     m_emTransacao = false;
+    ++m_geracao;
     if (!banco.rollback())
         throw EDatabaseError(TextoErroSql(banco.lastError()));
 }

@@ -47,6 +47,9 @@ public:
     void Commit();
     void Rollback();
     bool InTransaction() const { return m_emTransacao; }
+    // Changes whenever a transaction begins or ends: the Firebird driver ties a prepared statement to the
+    // transaction it first ran in, so statements prepared under another generation must be prepared again.
+    quint64 GeracaoTransacao() const { return m_geracao; }
 
     // Runs a statement without preparing it and without parameters.
     void ExecuteDirect(const QString &sql);
@@ -72,6 +75,7 @@ private:
     QStringList m_parametros;
     QString m_nomeQt;
     bool m_emTransacao = false;
+    quint64 m_geracao = 0;
 };
 
 // Raises EDatabaseError with the driver's text when the error is set.

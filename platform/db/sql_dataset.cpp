@@ -77,7 +77,7 @@ QSqlQuery &TSQLDataSet::Prepara()
         throw EDatabaseError(QStringLiteral("%1: Propriedade SQLConnection não informada").arg(objectName()));
     if (!m_conexao->Connected())
         m_conexao->Open();
-    if (!m_consulta || m_textoPreparado != m_texto) {
+    if (!m_consulta || m_textoPreparado != m_texto || m_geracaoPreparada != m_conexao->GeracaoTransacao()) {
         m_consulta = std::make_unique<QSqlQuery>(m_conexao->Banco());
         m_textoPreparado.clear();
         if (!m_consulta->prepare(m_texto)) {
@@ -86,6 +86,7 @@ QSqlQuery &TSQLDataSet::Prepara()
             throw EDatabaseError(erro);
         }
         m_textoPreparado = m_texto;
+        m_geracaoPreparada = m_conexao->GeracaoTransacao();
     }
     // Named parameters bind by name; unnamed ones are "?" placeholders taken in order (appended: binding them
     // by index does not reach the Firebird driver).

@@ -47,6 +47,7 @@ private:
     int m_maxBlob = -1;
     std::unique_ptr<QSqlQuery> m_consulta;
     QString m_textoPreparado;
+    quint64 m_geracaoPreparada = 0;
 };
 
 // Field type of a Qt Sql column.

@@ -93,8 +93,10 @@ protected:
     void SetUp() override
     {
         banco.Executa(QStringLiteral("insert into GER_EMPRESA (EMPRESA, NOME) values (1, 'Empresa');"
-                                     "insert into GER_DEFAULT (USUARIO, MENU, VALORES) values (7, 1, 'a');"
-                                     "insert into GER_DEFAULT (USUARIO, MENU, VALORES) values (7, 2, 'b');"));
+                                     "create table PREFERENCIA (USUARIO integer not null, MENU integer not null, "
+                                     "VALORES varchar(100), primary key (USUARIO, MENU));"
+                                     "insert into PREFERENCIA (USUARIO, MENU, VALORES) values (7, 1, 'a');"
+                                     "insert into PREFERENCIA (USUARIO, MENU, VALORES) values (7, 2, 'b');"));
         apl.SetBancoDados(QStringLiteral("INTERBASE"));
         apl.SetDataBase(banco.Caminho());
         apl.SetUsuario(7);
@@ -194,18 +196,18 @@ TEST_F(ConexaoTeste, TransactionsCommitAndRollBack)
 TEST_F(ConexaoTeste, ResultDatasetWritesItsChangesByKey)
 {
     TClientDataSet *cds = nullptr;
-    ASSERT_TRUE(dm->RetornaDataset(cds, QStringLiteral("select * from GER_DEFAULT order by MENU"),
-                                   QStringLiteral("GER_DEFAULT"), QStringLiteral("USUARIO;MENU")));
+    ASSERT_TRUE(dm->RetornaDataset(cds, QStringLiteral("select * from PREFERENCIA order by MENU"),
+                                   QStringLiteral("PREFERENCIA"), QStringLiteral("USUARIO;MENU")));
     ASSERT_NE(cds, nullptr);
-    EXPECT_EQ(cds->Aggregates(), (QStringList{QStringLiteral("GER_DEFAULT"), QStringLiteral("USUARIO;MENU")}));
+    EXPECT_EQ(cds->Aggregates(), (QStringList{QStringLiteral("PREFERENCIA"), QStringLiteral("USUARIO;MENU")}));
     EXPECT_EQ(cds->RecordCount(), 2);
     // A change underneath to a non-key column: a key-only write still finds the row.
-    banco.Executa(QStringLiteral("update GER_DEFAULT set VALORES = 'outro' where MENU = 1"));
+    banco.Executa(QStringLiteral("update PREFERENCIA set VALORES = 'outro' where MENU = 1"));
     cds->Edit();
     cds->FieldByName(QStringLiteral("VALORES"))->SetAsString(QStringLiteral("novo"));
     cds->Post();
     EXPECT_EQ(cds->ChangeCount(), 0);
-    EXPECT_EQ(banco.Valor(QStringLiteral("select VALORES from GER_DEFAULT where MENU = 1")).toString(),
+    EXPECT_EQ(banco.Valor(QStringLiteral("select VALORES from PREFERENCIA where MENU = 1")).toString(),
               QStringLiteral("novo"));
 
     // A refused write (duplicate key) leaves the row in edit mode with the typed values.
@@ -218,8 +220,8 @@ TEST_F(ConexaoTeste, ResultDatasetWritesItsChangesByKey)
 
     cds->Last();
     cds->Delete();
-    EXPECT_EQ(banco.Conta(QStringLiteral("GER_DEFAULT")), 1);
-    EXPECT_TRUE(dm->ApplyUpdatesMem(cds, QStringLiteral("GER_DEFAULT"), 0, QString()));
+    EXPECT_EQ(banco.Conta(QStringLiteral("PREFERENCIA")), 1);
+    EXPECT_TRUE(dm->ApplyUpdatesMem(cds, QStringLiteral("PREFERENCIA"), 0, QString()));
 }
 
 TEST_F(ConexaoTeste, RefusedDeleteRestoresTheRowAndNoTableStaysInMemory)

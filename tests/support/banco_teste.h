@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <QVariant>
 
+#include "tests/support/impressao_qt.h"
+
 namespace ombrexa::teste {
 
 // A fresh embedded Firebird database in a temporary folder with the project's schema applied; removed with the

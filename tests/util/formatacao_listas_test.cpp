@@ -54,6 +54,7 @@ TEST(Textos, Limpezas)
     EXPECT_EQ(ExtraiCampoWide(QStringLiteral("a; b;;c"), 2, QLatin1Char(';')), QStringLiteral(" b"));
     EXPECT_EQ(ExtraiCampoWide(QStringLiteral("a; b;;c"), 3, QLatin1Char(';')), QString());
     EXPECT_EQ(ExtraiCampoWide(QStringLiteral("a; b;;c"), 5, QLatin1Char(';')), QString());
+    EXPECT_EQ(RetiraEspeciais(QStringLiteral(" Ação & cia'  ")), QStringLiteral("Acao e cia\""));
     EXPECT_EQ(ConverteMaiusculas(QStringLiteral("ação ÷ x")), QStringLiteral("AÇÃO × X"));
 }
 

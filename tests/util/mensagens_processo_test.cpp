@@ -1,3 +1,4 @@
+#include "util/grava_log_arquivo.h"
 #include "util/mensagens.h"
 #include "util/processo.h"
 
@@ -20,7 +21,7 @@ QStringList Linhas(const QString &arquivo)
     QFile f(arquivo);
     if (!f.open(QIODevice::ReadOnly))
         return {};
-    QStringList l = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    QStringList l = QString::fromUtf8(f.readAll()).remove(QLatin1Char('\r')).split(QLatin1Char('\n'));
     if (!l.isEmpty() && l.last().isEmpty())
         l.removeLast();
     return l;

@@ -140,6 +140,7 @@ TEST(VornUtilsComponentes, AnosEDias)
     EXPECT_EQ(AnoDaData(ToDateTime(QDate(49, 5, 1))), 2049);
     EXPECT_EQ(AnoDaData(ToDateTime(QDate(50, 5, 1))), 1950);
     EXPECT_EQ(AnoDaData(Dia(2024, 5, 1)), 2024);
+    EXPECT_EQ(VornUtilsComponentes::RemoveAcentos(QStringLiteral("Ação!")), QStringLiteral("Acao "));
     EXPECT_EQ(ContaCaracter(QStringLiteral("((a)(b))"), QLatin1Char('(')), 3);
 }
 

@@ -268,20 +268,26 @@ public:
         } else {
             const TJsonType kind = value->GetDataType();
             auto typed = [&](bool accepted) { return accepted || Fail(veInvalidDataType, path); };
+            // Both checks report, even when the first one failed.
+            auto lengthAndRange = [&] {
+                const bool lengthOk = Length(rule, value->AsString().size(), path);
+                const bool rangeOk = Range(rule, value, path);
+                return lengthOk && rangeOk;
+            };
             switch (type) {
             case rtStr:
-                ok = typed(kind == stString) && (Length(rule, value->AsString().size(), path) & Range(rule, value, path));
+                ok = typed(kind == stString) && lengthAndRange();
                 break;
             case rtInt: ok = typed(kind == stInt) && Range(rule, value, path); break;
             case rtFloat: ok = typed(kind == stDouble || kind == stCurrency) && Range(rule, value, path); break;
             case rtNumber: ok = typed(IsNumber(kind)) && Range(rule, value, path); break;
             case rtText:
                 ok = typed(IsNumber(kind) || kind == stString) &&
-                     (Length(rule, value->AsString().size(), path) & Range(rule, value, path));
+                     lengthAndRange();
                 break;
             case rtBool: ok = typed(kind == stBoolean) && Range(rule, value, path); break;
             case rtScalar:
-                ok = typed(IsScalar(kind)) && (Length(rule, value->AsString().size(), path) & Range(rule, value, path));
+                ok = typed(IsScalar(kind)) && lengthAndRange();
                 break;
             case rtAny: break;
             case rtMap: ok = Map(rule, value, path); break;

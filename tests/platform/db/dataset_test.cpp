@@ -276,3 +276,22 @@ TEST_F(ProviderTeste, FixedWidthTextComesBackUnpadded)
     EXPECT_EQ(sql.FieldByName(QStringLiteral("F"))->AsString(), QStringLiteral("S"));
     EXPECT_EQ(sql.FieldByName(QStringLiteral("V"))->AsString(), QStringLiteral("S "));
 }
+
+TEST_F(ProviderTeste, StatementsStayUsableAcrossTransactions)
+{
+    TSQLDataSet upd;
+    upd.SetSQLConnection(&conexao);
+    upd.SetCommandText(QStringLiteral("update T set NOME = ? where A = 1 and B = 1"));
+    sql.SetCommandText(QStringLiteral("select NOME from T where A = 1 and B = 1"));
+    for (const char *nome : {"um", "dois", "tres"}) {
+        conexao.StartTransaction();
+        upd.Params().Clear();
+        upd.Params().Add(QString(), QString::fromLatin1(nome));
+        EXPECT_EQ(upd.ExecSQL(), 1);
+        sql.Close();
+        sql.Open();
+        EXPECT_EQ(sql.FieldByName(QStringLiteral("NOME"))->AsString(), QString::fromLatin1(nome));
+        conexao.Commit();
+    }
+    EXPECT_EQ(banco.Valor(QStringLiteral("select NOME from T where A = 1 and B = 1")).toString(), QStringLiteral("tres"));
+}

@@ -1,0 +1,266 @@
+#include "app/atualiza_xprod.h"
+
+#include "app/aplicacao.h"
+#include "app/dm_conexao.h"
+#include "nfe/nfe_serializer.h"
+#include "nfe/nota_fiscal_eletronica.h"
+#include "nfe/produto.h"
+#include "nfe/texto_xml.h"
+#include "platform/core/exception.h"
+#include "platform/db/client_dataset.h"
+#include "util/texto.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <memory>
+
+namespace ombrexa {
+
+namespace {
+
+// Parts rows and vehicle rows of the invoice, each listed once. An invoice with neither still answers one row
+// (its ORDEM null), so it counts as found, as it always did.
+QString ConsultaNotaEntrada(int revendas)
+{
+    QStringList marcas;
+    for (int i = 0; i < revendas; ++i)
+        marcas << QStringLiteral("?");
+    const QString capa = QStringLiteral(
+        "   FROM FAT_MOVIMENTO_CAPA FMC"
+        "   LEFT JOIN GER_REVENDA GR ON (GR.CNPJ = ?"
+        "                         AND  GR.EMPRESA = FMC.EMPRESA "
+        "                         AND  GR.REVENDA = FMC.REVENDA)"
+        " INNER JOIN FAT_TIPO_TRANSACAO FTT ON (FTT.TIPO_TRANSACAO = FMC.TIPO_TRANSACAO "
+        "                                   AND  FTT.TIPO = 'E')");
+    const QString filtro = QStringLiteral(" WHERE FMC.NFE_CHAVE_ACESSO = ?"
+                                          "   AND FMC.EMPRESA = ?"
+                                          "   AND FMC.REVENDA IN ( %1)"
+                                          "   AND FMC.DTA_ENTRADA_SAIDA between ? AND ?")
+                               .arg(marcas.join(QStringLiteral(", ")));
+    auto juncao = [](const char *tabela, const char *alias, const char *tipo) {
+        return QStringLiteral(" %1 JOIN %2 %3 ON (%3.EMPRESA            = FMC.EMPRESA "
+                              "                                  AND  %3.REVENDA            = FMC.REVENDA "
+                              "                                  AND  %3.NUMERO_NOTA_FISCAL = FMC.NUMERO_NOTA_FISCAL "
+                              "                                  AND  %3.SERIE_NOTA_FISCAL  = FMC.SERIE_NOTA_FISCAL "
+                              "                                  AND  %3.TIPO_TRANSACAO     = FMC.TIPO_TRANSACAO "
+                              "                                  AND  %3.CONTADOR           = FMC.CONTADOR) ")
+            .arg(QLatin1String(tipo), QLatin1String(tabela), QLatin1String(alias));
+    };
+    const QString colunas = QStringLiteral(
+        "SELECT FMC.EMPRESA, FMC.REVENDA, FMC.NUMERO_NOTA_FISCAL, FMC.SERIE_NOTA_FISCAL, FMC.TIPO_TRANSACAO,"
+        "        FMC.CONTADOR, FMC.DTA_ENTRADA_SAIDA,        '%1' TIPO_NF,        %2.ORDEM AS ORDEM,"
+        "        %2.XPROD_XML AS XPROD_XML ");
+    return colunas.arg(QStringLiteral("I"), QStringLiteral("FMI")) + capa +
+           juncao("FAT_MOVIMENTO_ITEM", "FMI", "LEFT") + filtro + QStringLiteral(" UNION ALL ") +
+           colunas.arg(QStringLiteral("V"), QStringLiteral("FMV")) + capa +
+           juncao("FAT_MOVIMENTO_VEICULO", "FMV", "INNER") + filtro;
+}
+
+QVariant DataOuNulo(const QDate &data)
+{
+    return data.isValid() ? QVariant(data) : QVariant(QMetaType(QMetaType::QDate));
+}
+
+} // namespace
+
+struct TAtualizaXProd::LinhaNota {
+    QString tipoNF;
+    QVariant empresa, revenda, numero, serie, transacao, contador;
+    QVariant ordem;
+    QString xprod;
+};
+
+TAtualizaXProd::TAtualizaXProd(TdmConexao &conexao, TAplicacao &aplicacao) : m_conexao(conexao), m_apl(aplicacao) {}
+
+QString TAtualizaXProd::NormalizaPasta(const QString &pasta)
+{
+    QString p = QDir::fromNativeSeparators(pasta.trimmed());
+    while (p.size() > 1 && p.endsWith(QLatin1Char('/')))
+        p.chop(1);
+    return p;
+}
+
+QString TAtualizaXProd::DirXMLLidos(const QString &pasta)
+{
+    return NormalizaPasta(pasta) + QStringLiteral("/XMLLidos/");
+}
+
+QString TAtualizaXProd::DirXMLNaoLidos(const QString &pasta)
+{
+    return NormalizaPasta(pasta) + QStringLiteral("/XMLNaoLidos/");
+}
+
+namespace {
+QStringList ArquivosXML(const QString &pasta)
+{
+    // "*.xml" in any letter case, as the Windows file system matched it; folders and hidden files are skipped.
+    return QDir(pasta).entryList({QStringLiteral("*.xml")}, QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+}
+} // namespace
+
+int TAtualizaXProd::ContaXMLs(const QString &pasta)
+{
+    return static_cast<int>(ArquivosXML(NormalizaPasta(pasta)).size());
+}
+
+QString BuscaXProdOrdem(const TNotaFiscalEletronica &nota, const QString &xprodAtual, int ordem)
+{
+    if (!xprodAtual.isEmpty())
+        return QString();
+    if (ordem < 1 || ordem > nota.Produtos()->Count())
+        return QString();
+    return nota.Produtos()->Items(ordem - 1)->xProd();
+}
+
+TAtualizaXProd::Resultado TAtualizaXProd::ProcessaXMLs(const TFiltroAtualizacao &filtro)
+{
+    Resultado r;
+    const QString pasta = NormalizaPasta(filtro.pasta);
+    const QStringList arquivos = ArquivosXML(pasta);
+    if (arquivos.isEmpty()) {
+        if (AdicionaLog)
+            AdicionaLog(QStringLiteral("Na pasta [%1] não há XMLs a processar.").arg(filtro.pasta));
+        return r;
+    }
+    if (Progresso)
+        Progresso(QStringLiteral("Atualizando Notas Fiscais de Entrada de Peças/Veículos"), 0,
+                  static_cast<int>(arquivos.size()));
+    for (const QString &nome : arquivos) {
+        if (ProcessaMensagens)
+            ProcessaMensagens();
+        if (ProcessaArquivo(pasta + QLatin1Char('/') + nome, filtro))
+            ++r.movidos;
+        ++r.processados;
+        if (Progresso && r.processados > 1)
+            Progresso(QString(), r.processados - 1, static_cast<int>(arquivos.size()));
+        if (r.processados >= kLimiteArquivos)
+            break;
+    }
+    return r;
+}
+
+bool TAtualizaXProd::ProcessaArquivo(const QString &arquivo, const TFiltroAtualizacao &filtro)
+{
+    const QString nome = QFileInfo(arquivo).fileName();
+    TNotaFiscalEletronica nota;
+    QFile f(arquivo);
+    if (!f.open(QIODevice::ReadOnly)) {
+        return RegistraEMoveXML(&nota, QStringLiteral("Erro: Não foi possível ler o arquivo XML [%1]: %2.")
+                                           .arg(nome, f.errorString()),
+                                DirXMLNaoLidos(filtro.pasta), arquivo);
+    }
+    const QString texto = DecodificaTextoXML(f.readAll());
+    f.close();
+
+    // A document read only in part is not used: its items could pair with the wrong rows.
+    QString erroLeitura;
+    if (!CarregaNotaDoXML(texto, nota, erroLeitura))
+        return RegistraEMoveXML(&nota, QStringLiteral("Erro: ") + erroLeitura, DirXMLNaoLidos(filtro.pasta), arquivo);
+
+    QString erro;
+    QList<LinhaNota> linhas;
+    if (!m_conexao.IniciaTransacao())
+        return RegistraEMoveXML(&nota, QStringLiteral("Erro: ") + m_conexao.GetMensagemErro(),
+                                DirXMLNaoLidos(filtro.pasta), arquivo);
+    try {
+        if (!BuscaNotaEntrada(nota, filtro, linhas, erro)) {
+            m_conexao.RollbackTransacao();
+            if (!erro.isEmpty())
+                throw Exception(erro);
+            return RegistraEMoveXML(&nota,
+                                    QStringLiteral("Erro: XML [%1] foi ignorado pois não atende os critérios "
+                                                   "selecionados para atualização.")
+                                        .arg(nome),
+                                    DirXMLNaoLidos(filtro.pasta), arquivo);
+        }
+        AtualizaNota(nota, linhas);
+        if (!m_conexao.ComitaTransacao())
+            throw Exception(m_conexao.GetMensagemErro());
+    } catch (const Exception &e) {
+        if (m_conexao.EmTransacao())
+            m_conexao.RollbackTransacao();
+        return RegistraEMoveXML(&nota, QStringLiteral("Erro: ") + e.Message(), DirXMLNaoLidos(filtro.pasta), arquivo);
+    }
+    return RegistraEMoveXML(&nota, QStringLiteral("OK: Atualizou XPROD_XML do XML [%1].").arg(nome),
+                            DirXMLLidos(filtro.pasta), arquivo);
+}
+
+bool TAtualizaXProd::BuscaNotaEntrada(TNotaFiscalEletronica &nota, const TFiltroAtualizacao &filtro,
+                                      QList<LinhaNota> &linhas, QString &erro)
+{
+    QString chave;
+    try {
+        chave = nota.ChaveDeAcesso();
+    } catch (const Exception &) {
+        return false; // no usable key: no invoice can match
+    }
+    QVariantList filtroParametros{chave, m_apl.Empresa()};
+    for (int revenda : filtro.revendas)
+        filtroParametros << revenda;
+    filtroParametros << DataOuNulo(filtro.dataIni) << DataOuNulo(filtro.dataFim);
+    const QVariantList parametros = QVariantList{nota.Destinatario()->CNPJCPF()} + filtroParametros +
+                                    QVariantList{nota.Destinatario()->CNPJCPF()} + filtroParametros;
+    TClientDataSet *cds = nullptr;
+    if (!m_conexao.RetornaDataset(cds, ConsultaNotaEntrada(static_cast<int>(filtro.revendas.size())), QString(),
+                                  QString(), parametros)) {
+        erro = m_conexao.GetMensagemErro();
+        return false;
+    }
+    std::unique_ptr<TClientDataSet> dono(cds);
+    for (cds->First(); !cds->Eof(); cds->Next()) {
+        LinhaNota l;
+        l.tipoNF = cds->FieldByName(QStringLiteral("TIPO_NF"))->AsString();
+        l.empresa = cds->FieldByName(QStringLiteral("EMPRESA"))->Value();
+        l.revenda = cds->FieldByName(QStringLiteral("REVENDA"))->Value();
+        l.numero = cds->FieldByName(QStringLiteral("NUMERO_NOTA_FISCAL"))->Value();
+        l.serie = cds->FieldByName(QStringLiteral("SERIE_NOTA_FISCAL"))->Value();
+        l.transacao = cds->FieldByName(QStringLiteral("TIPO_TRANSACAO"))->Value();
+        l.contador = cds->FieldByName(QStringLiteral("CONTADOR"))->Value();
+        l.ordem = cds->FieldByName(QStringLiteral("ORDEM"))->Value();
+        l.xprod = cds->FieldByName(QStringLiteral("XPROD_XML"))->AsString();
+        linhas << l;
+    }
+    return !linhas.isEmpty();
+}
+
+void TAtualizaXProd::AtualizaNota(TNotaFiscalEletronica &nota, const QList<LinhaNota> &linhas)
+{
+    for (const LinhaNota &l : linhas) {
+        if (l.ordem.isNull())
+            continue;
+        const QString xprod = BuscaXProdOrdem(nota, l.xprod, l.ordem.toInt());
+        if (xprod.isEmpty())
+            continue;
+        const QString tabela = l.tipoNF == QLatin1String("I") ? QStringLiteral("FAT_MOVIMENTO_ITEM")
+                                                               : QStringLiteral("FAT_MOVIMENTO_VEICULO");
+        const QString comando = QStringLiteral("UPDATE %1  SET XPROD_XML = ? WHERE EMPRESA = ?   AND REVENDA = ?"
+                                               "   AND NUMERO_NOTA_FISCAL = ?   AND SERIE_NOTA_FISCAL = ?"
+                                               "   AND TIPO_TRANSACAO = ?   AND CONTADOR = ?   AND ORDEM = ?")
+                                    .arg(tabela);
+        if (!m_conexao.ExecutaDML(comando, QVariantList{xprod, l.empresa, l.revenda, l.numero, l.serie, l.transacao,
+                                                        l.contador, l.ordem}))
+            throw Exception(m_conexao.GetMensagemErro());
+    }
+}
+
+bool TAtualizaXProd::RegistraEMoveXML(TNotaFiscalEletronica *nota, const QString &mensagem, const QString &destino,
+                                      const QString &arquivo)
+{
+    const QString numero = FormataCampo(
+        QString::number(nota ? static_cast<qint64>(nota->Identificacao()->nNF()) : 0), QStringLiteral("N"), 10);
+    if (AdicionaLog)
+        AdicionaLog(QStringLiteral(" NF: ") + numero + QLatin1Char('/') + mensagem);
+    if (destino.isEmpty())
+        return false;
+    const QString nome = QFileInfo(arquivo).fileName();
+    const QString alvo = destino + nome;
+    if (QFile::rename(arquivo, alvo))
+        return true;
+    RegistraEMoveXML(nota,
+                     QStringLiteral("Erro: Não foi possível mover o arquivo XML [%1] para [%2].").arg(nome, alvo),
+                     QString(), arquivo);
+    return false;
+}
+
+} // namespace ombrexa

@@ -1,0 +1,240 @@
+#include "app/atualiza_xprod.h"
+#include "nfe/nfe_serializer.h"
+#include "nfe/nota_fiscal_eletronica.h"
+#include "cenario_atualizacao.h"
+
+#include <gtest/gtest.h>
+
+using namespace ombrexa;
+using teste::CenarioAtualizacao;
+
+namespace {
+
+class AtualizaXProdTeste : public ::testing::Test {
+protected:
+    AtualizaXProdTeste() : tarefa(*c.dm, c.apl)
+    {
+        tarefa.AdicionaLog = [this](const QString &linha) { log << linha; };
+        filtro.pasta = c.pasta.path();
+        filtro.dataIni = QDate(2026, 11, 1);
+        filtro.dataFim = QDate(2026, 11, 30);
+        filtro.revendas = {1};
+        QDir(c.pasta.path()).mkdir(QStringLiteral("XMLLidos"));
+        QDir(c.pasta.path()).mkdir(QStringLiteral("XMLNaoLidos"));
+    }
+
+    CenarioAtualizacao c;
+    TAtualizaXProd tarefa;
+    TFiltroAtualizacao filtro;
+    QStringList log;
+};
+
+} // namespace
+
+TEST_F(AtualizaXProdTeste, FillsEmptyRowsByPositionAndMovesTheFile)
+{
+    const TNotaDemo nota = CenarioAtualizacao::Nota(12345, {QStringLiteral("FILTRO DE OLEO"),
+                                                            QStringLiteral("PASTILHA D'AGUA"),
+                                                            QStringLiteral("VELA")});
+    // Row 1 empty, row 2 empty (quote in the description), row 3 already described, rows 0 and 9 off the document.
+    c.CriaNota(nota, 1, QDate(2026, 11, 10), {1, 2, 3, 0, 9});
+    c.banco.Executa(QStringLiteral("update FAT_MOVIMENTO_ITEM set XPROD_XML = 'JA TINHA' where ORDEM = 3"));
+    c.Arquivo(QStringLiteral("nota.fornecedor.xml"), GeraXMLNFe(nota));
+
+    const auto r = tarefa.ProcessaXMLs(filtro);
+    EXPECT_EQ(r.processados, 1);
+    EXPECT_EQ(r.movidos, 1);
+    EXPECT_EQ(c.XProd("FAT_MOVIMENTO_ITEM", 12345, 1), QStringLiteral("FILTRO DE OLEO"));
+    EXPECT_EQ(c.XProd("FAT_MOVIMENTO_ITEM", 12345, 2), QStringLiteral("PASTILHA D\"AGUA"));
+    EXPECT_EQ(c.XProd("FAT_MOVIMENTO_ITEM", 12345, 3), QStringLiteral("JA TINHA"));
+    EXPECT_EQ(c.XProd("FAT_MOVIMENTO_ITEM", 12345, 0), QString());
+    EXPECT_EQ(c.XProd("FAT_MOVIMENTO_ITEM", 12345, 9), QString());
+    EXPECT_EQ(log, QStringList{QStringLiteral(" NF: 0000012345/OK: Atualizou XPROD_XML do XML [nota.fornecedor.xml].")});
+    EXPECT_TRUE(c.Existe(QStringLiteral("XMLLidos/nota.fornecedor.xml")));
+    EXPECT_FALSE(c.Existe(QStringLiteral("nota.fornecedor.xml")));
+}
+
+TEST_F(AtualizaXProdTeste, MixedAndVehicleOnlyInvoicesUpdateEachRowOnce)
+{
+    const TNotaDemo mista = CenarioAtualizacao::Nota(7, {QStringLiteral("PNEU"), QStringLiteral("ONIX 1.0"),
+                                                         QStringLiteral("CALOTA")});
+    c.CriaNota(mista, 1, QDate(2026, 11, 5), {1, 3}, {2});
+    const TNotaDemo veiculo = CenarioAtualizacao::Nota(8, {QStringLiteral("CAMINHAO 24.280")});
+    c.CriaNota(veiculo, 1, QDate(2026, 11, 6), {}, {1});
+    c.Arquivo(QStringLiteral("a.xml"), GeraXMLNFe(mista));
+    c.Arquivo(QStringLiteral("b.xml"), GeraXMLNFe(veiculo));
+
+    tarefa.ProcessaXMLs(filtro);
+    EXPECT_EQ(log.size(), 2) << log.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(c.XProd("FAT_MOVIMENTO_ITEM", 7, 1), QStringLiteral("PNEU"));
+    EXPECT_EQ(c.XProd("FAT_MOVIMENTO_ITEM", 7, 3), QStringLiteral("CALOTA"));
+    EXPECT_EQ(c.XProd("FAT_MOVIMENTO_VEICULO", 7, 2), QStringLiteral("ONIX 1.0"));
+    EXPECT_EQ(c.XProd("FAT_MOVIMENTO_VEICULO", 8, 1), QStringLiteral("CAMINHAO 24.280"));
+    EXPECT_TRUE(c.Existe(QStringLiteral("XMLLidos/a.xml")));
+    EXPECT_TRUE(c.Existe(QStringLiteral("XMLLidos/b.xml")));
+}
+
+TEST_F(AtualizaXProdTeste, InvoicesOutsideTheCriteriaAreIgnored)
+{
+    struct Caso {
+        const char *nome;
+        int revenda;
+        QDate entrada;
+        const char *transacao;
+        bool chaveOutra;
+    };
+    const Caso casos[] = {
+        {"chave.xml", 1, QDate(2026, 11, 10), "E01", true},
+        {"data.xml", 1, QDate(2026, 12, 1), "E01", false},
+        {"revenda.xml", 2, QDate(2026, 11, 10), "E01", false},
+        {"saida.xml", 1, QDate(2026, 11, 10), "S01", false},
+    };
+    int n = 100;
+    for (const auto &caso : casos) {
+        TNotaDemo nota = CenarioAtualizacao::Nota(++n, {QStringLiteral("ITEM")});
+        c.CriaNota(nota, caso.revenda, caso.entrada, {1}, {}, QString::fromLatin1(caso.transacao));
+        if (caso.chaveOutra)
+            nota.cNF += 1;
+        c.Arquivo(QString::fromLatin1(caso.nome), GeraXMLNFe(nota));
+    }
+    const auto r = tarefa.ProcessaXMLs(filtro);
+    EXPECT_EQ(r.processados, 4);
+    EXPECT_EQ(c.banco.Conta(QStringLiteral("FAT_MOVIMENTO_ITEM"), QStringLiteral("XPROD_XML is not null")), 0);
+    for (const auto &caso : casos) {
+        const QString nome = QString::fromLatin1(caso.nome);
+        EXPECT_TRUE(c.Existe(QStringLiteral("XMLNaoLidos/") + nome)) << caso.nome;
+        EXPECT_TRUE(log.filter(QStringLiteral("/Erro: XML [%1] foi ignorado pois não atende os critérios selecionados "
+                                              "para atualização.")
+                                   .arg(nome))
+                        .size() == 1)
+            << caso.nome;
+    }
+}
+
+TEST_F(AtualizaXProdTeste, NoDateMatchesNothing)
+{
+    const TNotaDemo nota = CenarioAtualizacao::Nota(5, {QStringLiteral("ITEM")});
+    c.CriaNota(nota, 1, QDate(2026, 11, 10), {1});
+    c.Arquivo(QStringLiteral("n.xml"), GeraXMLNFe(nota));
+    filtro.dataIni = QDate();
+    filtro.dataFim = QDate();
+    tarefa.ProcessaXMLs(filtro);
+    EXPECT_TRUE(c.Existe(QStringLiteral("XMLNaoLidos/n.xml")));
+    EXPECT_EQ(c.XProd("FAT_MOVIMENTO_ITEM", 5, 1), QString());
+}
+
+TEST_F(AtualizaXProdTeste, DatabaseErrorRollsBackTheWholeFile)
+{
+    c.banco.Executa(QStringLiteral(
+        "create exception E_TESTE 'descricao recusada';"
+        "SET TERM ^ ;"
+        "create trigger T_RECUSA for FAT_MOVIMENTO_ITEM before update as begin "
+        "if (new.XPROD_XML = 'RECUSADA') then exception E_TESTE; end^"
+        "SET TERM ; ^"));
+    const TNotaDemo nota = CenarioAtualizacao::Nota(77, {QStringLiteral("ACEITA"), QStringLiteral("RECUSADA")});
+    c.CriaNota(nota, 1, QDate(2026, 11, 10), {1, 2});
+    c.Arquivo(QStringLiteral("x.xml"), GeraXMLNFe(nota));
+
+    tarefa.ProcessaXMLs(filtro);
+    EXPECT_EQ(c.XProd("FAT_MOVIMENTO_ITEM", 77, 1), QString()) << "the first row must roll back with the second";
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_TRUE(log[0].startsWith(QStringLiteral(" NF: 0000000077/Erro: ")));
+    EXPECT_TRUE(log[0].contains(QLatin1String("descricao recusada"))) << log[0].toStdString();
+    EXPECT_TRUE(c.Existe(QStringLiteral("XMLNaoLidos/x.xml")));
+
+    // Once the cause is gone, a later run fills the invoice completely.
+    c.banco.Executa(QStringLiteral("drop trigger T_RECUSA"));
+    QFile::rename(c.pasta.filePath(QStringLiteral("XMLNaoLidos/x.xml")), c.pasta.filePath(QStringLiteral("x.xml")));
+    tarefa.ProcessaXMLs(filtro);
+    EXPECT_EQ(c.XProd("FAT_MOVIMENTO_ITEM", 77, 1), QStringLiteral("ACEITA"));
+    EXPECT_EQ(c.XProd("FAT_MOVIMENTO_ITEM", 77, 2), QStringLiteral("RECUSADA"));
+}
+
+TEST_F(AtualizaXProdTeste, UnreadableDocumentsAreRefusedAndTheRunGoesOn)
+{
+    const TNotaDemo boa = CenarioAtualizacao::Nota(3, {QStringLiteral("BOA")});
+    c.CriaNota(boa, 1, QDate(2026, 11, 10), {1});
+    QByteArray truncado = GeraXMLNFe(CenarioAtualizacao::Nota(4, {QStringLiteral("X")}));
+    truncado.truncate(truncado.size() / 2);
+    c.Arquivo(QStringLiteral("1-truncado.xml"), truncado);
+    c.Arquivo(QStringLiteral("2-lixo.xml"), QByteArray("isto não é xml"));
+    c.Arquivo(QStringLiteral("3-boa.xml"), GeraXMLNFe(boa));
+
+    const auto r = tarefa.ProcessaXMLs(filtro);
+    EXPECT_EQ(r.processados, 3);
+    EXPECT_TRUE(c.Existe(QStringLiteral("XMLNaoLidos/1-truncado.xml")));
+    EXPECT_TRUE(c.Existe(QStringLiteral("XMLNaoLidos/2-lixo.xml")));
+    EXPECT_TRUE(c.Existe(QStringLiteral("XMLLidos/3-boa.xml")));
+    ASSERT_EQ(log.size(), 3);
+    EXPECT_TRUE(log[0].startsWith(QStringLiteral(" NF: 0000000000/Erro: "))) << log[0].toStdString();
+    EXPECT_TRUE(log[1].startsWith(QStringLiteral(" NF: 0000000000/Erro: "))) << log[1].toStdString();
+    EXPECT_EQ(c.XProd("FAT_MOVIMENTO_ITEM", 3, 1), QStringLiteral("BOA"));
+}
+
+TEST_F(AtualizaXProdTeste, AFileThatCannotMoveStaysWithAnExtraLine)
+{
+    const TNotaDemo nota = CenarioAtualizacao::Nota(9, {QStringLiteral("ITEM")});
+    c.CriaNota(nota, 1, QDate(2026, 11, 10), {1});
+    c.Arquivo(QStringLiteral("preso.xml"), GeraXMLNFe(nota));
+    // A folder of the same name in the target blocks the move.
+    QDir(c.pasta.filePath(QStringLiteral("XMLLidos"))).mkpath(QStringLiteral("preso.xml/x"));
+
+    const auto r = tarefa.ProcessaXMLs(filtro);
+    EXPECT_EQ(r.movidos, 0);
+    EXPECT_TRUE(c.Existe(QStringLiteral("preso.xml")));
+    ASSERT_EQ(log.size(), 2);
+    EXPECT_EQ(log[1], QStringLiteral(" NF: 0000000009/Erro: Não foi possível mover o arquivo XML [preso.xml] para [%1].")
+                          .arg(TAtualizaXProd::DirXMLLidos(c.pasta.path()) + QStringLiteral("preso.xml")));
+    EXPECT_EQ(c.XProd("FAT_MOVIMENTO_ITEM", 9, 1), QStringLiteral("ITEM"));
+}
+
+TEST_F(AtualizaXProdTeste, AtMostFiftyFilesARunInNameOrder)
+{
+    struct Caso {
+        int arquivos;
+        int processados;
+    };
+    for (const Caso caso : {Caso{0, 0}, Caso{49, 49}, Caso{50, 50}, Caso{51, 50}}) {
+        QTemporaryDir pasta;
+        QDir(pasta.path()).mkdir(QStringLiteral("XMLLidos"));
+        QDir(pasta.path()).mkdir(QStringLiteral("XMLNaoLidos"));
+        for (int i = 0; i < caso.arquivos; ++i) {
+            QFile f(pasta.filePath(QStringLiteral("%1.XML").arg(i, 3, 10, QLatin1Char('0'))));
+            f.open(QIODevice::WriteOnly);
+            f.write(GeraXMLNFe(CenarioAtualizacao::Nota(1000 + i, {QStringLiteral("X")})));
+        }
+        QDir(pasta.path()).mkdir(QStringLiteral("pasta.xml"));
+        log.clear();
+        filtro.pasta = pasta.path();
+        QList<int> posicoes;
+        tarefa.Progresso = [&](const QString &, int posicao, int) { posicoes << posicao; };
+        const auto r = tarefa.ProcessaXMLs(filtro);
+        EXPECT_EQ(r.processados, caso.processados) << caso.arquivos;
+        EXPECT_EQ(TAtualizaXProd::ContaXMLs(pasta.path()), caso.arquivos - caso.processados);
+        if (caso.arquivos == 0) {
+            EXPECT_EQ(log, QStringList{QStringLiteral("Na pasta [%1] não há XMLs a processar.").arg(pasta.path())});
+        } else {
+            EXPECT_TRUE(log.first().contains(QLatin1String("[000.XML]")));
+            EXPECT_EQ(posicoes.last(), caso.processados - 1);
+        }
+    }
+}
+
+TEST(BuscaXProdOrdem, PositionRules)
+{
+    TNotaFiscalEletronica nota;
+    QString erro;
+    ASSERT_TRUE(CarregaNotaDoXML(QString::fromUtf8(GeraXMLNFe(CenarioAtualizacao::Nota(
+                                     1, {QStringLiteral("A"), QStringLiteral("B")}))),
+                                 nota, erro))
+        << erro.toStdString();
+    struct Caso {
+        const char *atual;
+        int ordem;
+        const char *esperado;
+    };
+    const Caso casos[] = {{"", 1, "A"}, {"", 2, "B"}, {"", 0, ""}, {"", 3, ""}, {"", -1, ""}, {"X", 1, ""}};
+    for (const auto &caso : casos)
+        EXPECT_EQ(BuscaXProdOrdem(nota, QString::fromLatin1(caso.atual), caso.ordem), QString::fromLatin1(caso.esperado))
+            << caso.ordem;
+}
