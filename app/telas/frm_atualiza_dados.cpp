@@ -405,8 +405,8 @@ void TfrmAtualizaDados::LimpaControlesFiltro(QWidget *container)
     for (QObject *filho : container->children()) {
         if (auto *edit = qobject_cast<QLineEdit *>(filho))
             edit->clear();
-        else if (auto *data = qobject_cast<TDatePicker *>(filho))
-            data->Clear();
+        else if (auto *picker = qobject_cast<TDatePicker *>(filho))
+            picker->Clear();
         else if (auto *marca = qobject_cast<QCheckBox *>(filho))
             marca->setChecked(false);
         else if (auto *numero = qobject_cast<QSpinBox *>(filho))

@@ -47,10 +47,11 @@ int Inteiro(const QString &texto)
     return v;
 }
 
+// Every list item is user-checkable by default; a check list is one whose items carry a check state.
 bool EhChecklist(const QListWidget *l)
 {
     for (int i = 0; i < l->count(); ++i)
-        if (l->item(i)->flags() & Qt::ItemIsUserCheckable)
+        if (l->item(i)->data(Qt::CheckStateRole).isValid())
             return true;
     return false;
 }
