@@ -6,6 +6,7 @@
 #include "nfe/conversoes_nfe.h"
 #include "nfe/nota_fiscal_eletronica.h"
 #include "platform/core/datetime.h"
+#include "platform/core/exception.h"
 #include "util/texto.h"
 
 #include <QString>
@@ -440,6 +441,122 @@ void CarregaCobranca(const DupList &dups, TNotaFiscalEletronica &nota)
         titulo->SetnDup(dup.nDup());
         titulo->SetdVenc(DataNFe(dup.dVenc()));
         titulo->SetvDup(Num(dup.vDup()));
+    }
+}
+
+// Identification of the layouts 2.00 and 3.10; they differ in the names of the issue and exit dates only, which the
+// caller passes as texts (read by the date-time rule). dhCont is read as a date, so a time of day in it gives 0.
+template <class Ide>
+void CarregaIdentificacaoAnterior(const Ide &ide, TIde &d, const QString &emissao, const QString &saidaEntrada)
+{
+    d.SetcUF(Int(ide.cUF()));
+    d.SetcNF(Num(ide.cNF()));
+    d.SetnatOp(ide.natOp());
+    const QString indPag = ide.indPag();
+    d.SetindPag(indPag == u"0" ? TFormaPagamento::fpAVista
+                : indPag == u"1" ? TFormaPagamento::fpAPrazo
+                                 : TFormaPagamento::fpOutros);
+    d.SetmodNF(ide.mod());
+    d.Setserie(Int(ide.serie()));
+    d.SetnNF(Num(ide.nNF()));
+    d.SetdhEmi(DataHoraNFe(emissao));
+    d.SetdhSaiEnt(DataHoraNFe(saidaEntrada));
+    d.SettpNF(ide.tpNF() == u"1" ? TTipoNota::tnSaida : TTipoNota::tnEntrada);
+    d.SetcMunFG(Int(ide.cMunFG()));
+    d.SettpImp(ide.tpImp() == u"1" ? TTipoImpressao::tiRetrato : TTipoImpressao::tiPaisagem);
+
+    // Any other emission type leaves the value as it was.
+    const QString tpEmis = ide.tpEmis();
+    if (tpEmis == u"1") d.SettpEmis(TFormaEmissao::feNormal);
+    else if (tpEmis == u"2") d.SettpEmis(TFormaEmissao::feContingenciaOFF);
+    else if (tpEmis == u"3") d.SettpEmis(TFormaEmissao::feContingenciaSCAN);
+    else if (tpEmis == u"4") d.SettpEmis(TFormaEmissao::feDPEC);
+    else if (tpEmis == u"6") d.SettpEmis(TFormaEmissao::feSVCAN);
+    else if (tpEmis == u"7") d.SettpEmis(TFormaEmissao::feSVCRS);
+
+    d.SetcDV(Int(ide.cDV()));
+    d.SettpAmb(ide.tpAmb() == u"1" ? TTipoAmbiente::taProducao : TTipoAmbiente::taHomologacao);
+    const QString finNFe = ide.finNFe();
+    d.SetfinNFe(finNFe == u"1" ? TFinalidade::fnNormal
+                : finNFe == u"2" ? TFinalidade::fnComplementar
+                                 : TFinalidade::fnAjuste);
+    const QString procEmi = ide.procEmi();
+    if (procEmi == u"0") d.SetprocEmi(TProcessoEmissao::peAplicativoContribuinte);
+    else if (procEmi == u"1") d.SetprocEmi(TProcessoEmissao::peAvusaFisco);
+    else if (procEmi == u"2") d.SetprocEmi(TProcessoEmissao::peAvulsaSiteFisco);
+    else d.SetprocEmi(TProcessoEmissao::peAvulsaAplicativoFisco);
+    d.SetverProc(ide.verProc());
+    d.SetdhCont(DataNFe(ide.dhCont()));
+    d.SetxJust(ide.xJust());
+
+    const auto refs = ide.NFref();
+    const int total = refs.Count();
+    for (int i = 0; i < total; ++i) {
+        auto novo = std::make_unique<TNFref>();
+        CarregaNFref(refs.Items(i), *novo);
+        d.NFref()->Add(std::move(novo));
+    }
+}
+
+// One item of the layouts 2.00 and 3.10. Layout 3.10 adds CEST, the ICMS relief and vISSRet of ISSQN.
+template <bool Layout310, class Det>
+void CarregaItemAnterior(const Det &det, TProduto &p)
+{
+    const auto prod = det.prod();
+    p.SetcProd(prod.cProd());
+    p.SetcEAN(prod.cEAN());
+    p.SetxProd(prod.xProd());
+    p.SetNCM(prod.NCM());
+    if constexpr (Layout310)
+        p.SetCEST(prod.CEST());
+    p.SetEXTIPI(prod.EXTIPI());
+    p.SetCFOP(prod.CFOP());
+    p.SetuCom(prod.uCom());
+    p.SetqCom(Num(prod.qCom()));
+    p.SetvUnCom(Num(prod.vUnCom()));
+    p.SetvProd(Num(prod.vProd()));
+    p.SetcEANTrib(prod.cEANTrib());
+    p.SetuTrib(prod.uTrib());
+    p.SetqTrib(Num(prod.qTrib()));
+    p.SetvUnTrib(Num(prod.vUnTrib()));
+    p.SetvFrete(Num(prod.vFrete()));
+    p.SetvSeg(Num(prod.vSeg()));
+    p.SetvDesc(Num(prod.vDesc()));
+    p.SetvOutro(Num(prod.vOutro()));
+    p.SetindTot(InteiroNFe(prod.indTot(), 1));
+    p.SetxPed(prod.xPed());
+    p.SetnItemPed(prod.nItemPed());
+    CarregaDI(prod, *p.DI());
+    p.SetnFCI(prod.nFCI());
+    CarregaVeiculo(prod.veicProd(), *p.veicProd());
+    const QString cProdANP = prod.comb().cProdANP();
+    if (!cProdANP.isEmpty())
+        p.SetcProdANP(cProdANP);
+
+    const auto imposto = det.imposto();
+    CarregaICMSAnterior<Layout310>(imposto.ICMS(), *p.Imposto()->ICMS());
+    CarregaIPIPISCOFINS(imposto, *p.Imposto());
+    CarregaISSQN(imposto.ISSQN(), *p.Imposto()->ISSQN());
+    if constexpr (Layout310)
+        p.Imposto()->ISSQN()->SetvISSRet(Num(imposto.ISSQN().vISSRet()));
+
+    try {
+        p.SetinfAdProd(det.infAdProd());
+    } catch (const Exception &) {
+        p.SetinfAdProd(QString());
+    }
+}
+
+// Every det becomes one item, a blank product code included, so that position n is always the n-th det. An item
+// that fails is not added; the error ends the reading.
+template <bool Layout310, class DetList>
+void CarregaItensAnteriores(const DetList &dets, TNotaFiscalEletronica &nota)
+{
+    const int total = dets.Count();
+    for (int i = 0; i < total; ++i) {
+        auto produto = std::make_unique<TProduto>();
+        CarregaItemAnterior<Layout310>(dets.Items(i), *produto);
+        nota.Produtos()->Add(std::move(produto));
     }
 }
 
