@@ -288,3 +288,28 @@ TEST(LeitorV310, MalformedTextSetsOnlyTheVersion)
     EXPECT_EQ(nota.Produtos()->Count(), 0);
     EXPECT_EQ(S(nota.Emitente()->CNPJ()), "");
 }
+
+TEST(LeitorV310, HostileInputGivesAFalseAnswer)
+{
+    const QString valido = Doc().Texto();
+    QString doctype = valido;
+    doctype.replace(u"<nfeProc"_qs, u"<!DOCTYPE nfeProc [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><nfeProc"_qs);
+    doctype.replace(u"<xProd>Peca</xProd>"_qs, u"<xProd>&x;</xProd>"_qs);
+    QString cdata = valido;
+    cdata.replace(u"<xProd>Peca</xProd>"_qs, u"<xProd><![CDATA[Peca</xProd>"_qs);
+    struct Caso { const char *nome; QString texto; };
+    const Caso casos[] = {
+        {"truncated", valido.left(valido.size() / 2)},
+        {"truncated inside a tag", valido.left(valido.indexOf(u"</infNFe>"_qs) + 4)},
+        {"DOCTYPE with an external entity", doctype},
+        {"CDATA without its end", cdata},
+        {"wrong namespace", QString(valido).replace(u"http://www.portalfiscal.inf.br/nfe"_qs, u"urn:x"_qs)},
+    };
+    for (const Caso &c : casos) {
+        TNotaFiscalEletronica nota;
+        QString erro;
+        EXPECT_FALSE(Le(c.texto, nota, &erro)) << c.nome;
+        EXPECT_EQ(S(erro), "Erro ao montar Nota") << c.nome;
+        EXPECT_EQ(nota.Produtos()->Count(), 0) << c.nome;
+    }
+}
