@@ -1,6 +1,6 @@
 // The layout 4.00 reader of TNFeSerializer: the reading frame and its group readers.
 
-#include "nfe/conversoes_nfe.h"
+#include "nfe/leitor_comum.h"
 #include "nfe/nfe_serializer.h"
 #include "nfe/nota_fiscal_eletronica.h"
 #include "nfe/opcoes_impressao.h"
@@ -8,13 +8,13 @@
 #include "platform/core/exception.h"
 #include "util/texto.h"
 
-#include <QDateTime>
 
 #include <cmath>
 
 namespace ombrexa {
 
 using namespace procNFe_v400;
+using namespace leitor;
 
 namespace {
 
@@ -45,19 +45,7 @@ QString TextoDoDocumento(QString texto)
            + ExtraiTagXML(texto, QStringLiteral("NFe"), true) + QStringLiteral("</nfeProc>");
 }
 
-double Num(const QString &texto) { return NumeroNFe(texto); }
-int Int(const QString &texto) { return InteiroNFe(texto); }
-bool Vazio(const QString &texto) { return AparadoNFe(texto).isEmpty(); }
-
-// Code mappings of the ICMS groups.
-TModDetBaseCalculoICMS MapaM(const QString &codigo)
-{
-    if (codigo == u"0") return TModDetBaseCalculoICMS::miMargemValorAgregado;
-    if (codigo == u"1") return TModDetBaseCalculoICMS::miPauta;
-    if (codigo == u"2") return TModDetBaseCalculoICMS::miPrecoTabelado;
-    return TModDetBaseCalculoICMS::miValorOperacao;
-}
-
+// Code mappings of the ICMS ST groups of this layout.
 TModDetBaseCalculoICMSST MapaA(const QString &codigo)
 {
     static const QString codigos[] = {u"0"_qs, u"1"_qs, u"2"_qs, u"3"_qs, u"4"_qs, u"5"_qs};
@@ -111,14 +99,9 @@ void CarregaProtocolo(TNotaFiscalEletronica &nota, const IXMLTNfeProc &proc)
 {
     const IXMLInfProt inf = proc.protNFe().infProt();
     TProtocolo *protocolo = nota.Protocolo();
-    protocolo->SetnProt(inf.nProt());
+    leitor::CarregaProtocolo(inf, *protocolo);
     protocolo->SetCMsg(inf.cMsg());
     protocolo->SetXMsg(inf.xMsg());
-    // Written as year-month-dayThh:nn:ss with an offset; the offset is not applied.
-    const QString d = inf.dhRecbto();
-    const QString texto = d.mid(8, 2) + u'-' + d.mid(5, 2) + u'-' + d.left(4) + u' ' + d.mid(11, 8);
-    const QDateTime valor = QDateTime::fromString(texto, QStringLiteral("dd-MM-yyyy HH:mm:ss"));
-    protocolo->SetDtHrAutorizacao(valor.isValid() ? ToDateTime(valor) : ToDateTime(QDateTime::currentDateTime()));
 }
 
 void LeitorV400::CarregaIdentificacao()
@@ -184,90 +167,21 @@ void LeitorV400::CarregaIdentificacao()
     for (int i = 0; i < total; ++i) {
         const IXMLNFref ref = refs.Items(i);
         auto novo = std::make_unique<TNFref>();
-        novo->SetrefNFe(ref.refNFe());
-        novo->SetrefCTe(ref.refCTe());
-        const IXMLRefNF nf = ref.refNF();
-        novo->RefNF()->SetcUF(Int(nf.cUF()));
-        novo->RefNF()->SetAAMM(nf.AAMM());
-        novo->RefNF()->SetCNPJ(nf.CNPJ());
-        novo->RefNF()->Setmodelo(nf.mod());
-        novo->RefNF()->Setserie(Int(nf.serie()));
-        novo->RefNF()->SetnNF(Int(nf.nNF()));
-        const IXMLRefNFP nfp = ref.refNFP();
-        novo->RefNFP()->SetcUF(Int(nfp.cUF()));
-        novo->RefNFP()->SetAAMM(nfp.AAMM());
-        novo->RefNFP()->SetCNPJCPF(!nfp.CNPJ().isEmpty() ? nfp.CNPJ() : nfp.CPF());
-        if (!nfp.IE().isEmpty())
-            novo->RefNFP()->SetIE(nfp.IE());
-        novo->RefNFP()->Setmodelo(nfp.mod());
-        novo->RefNFP()->Setserie(Int(nfp.serie()));
-        novo->RefNFP()->SetnNF(Int(nfp.nNF()));
-        const IXMLRefECF ecf = ref.refECF();
-        novo->RefECF()->Setmodelo(ecf.mod());
-        novo->RefECF()->SetnECF(ecf.nECF());
-        novo->RefECF()->SetnCOO(ecf.nCOO());
+        CarregaNFref(ref, *novo);
         if (!ref.refNFeSig().isEmpty())
             novo->SetRefNFeSig(ref.refNFeSig());
         d->NFref()->Add(std::move(novo));
     }
 }
 
-template <class Endereco>
-void CarregaEndereco(const Endereco &origem, TEndereco &destino)
-{
-    destino.SetxLgr(origem.xLgr());
-    destino.Setnro(origem.nro());
-    destino.SetxCpl(origem.xCpl());
-    destino.SetxBairro(origem.xBairro());
-    destino.SetcMun(Int(origem.cMun()));
-    destino.SetxMun(origem.xMun());
-    destino.SetUF(origem.UF());
-    destino.SetCEP(Int(origem.CEP()));
-    destino.SetcPais(Int(origem.cPais()));
-    destino.SetxPais(origem.xPais());
-    destino.Setfone(origem.fone());
-}
-
 void LeitorV400::CarregaEmitente()
 {
-    const IXMLEmit emit = Inf().emit();
-    TEmitente *d = m_nota.Emitente();
-    // Both identifiers are written, so the absent one becomes zeros.
-    d->SetCNPJ(emit.CNPJ());
-    d->SetCPF(emit.CPF());
-    d->SetxNome(emit.xNome());
-    d->SetxFant(emit.xFant());
-    CarregaEndereco(emit.enderEmit(), *d->enderEmit());
-    d->SetIE(emit.IE());
-    d->SetIEST(emit.IEST());
-    d->SetIM(emit.IM());
-    d->SetCNAE(emit.CNAE());
-    d->SetCRT(emit.CRT());
+    leitor::CarregaEmitente(Inf().emit(), *m_nota.Emitente());
 }
 
 void LeitorV400::CarregaDestinatario()
 {
-    const IXMLDest dest = Inf().dest();
-    TDestinatario *d = m_nota.Destinatario();
-    if (!dest.CNPJ().isEmpty()) {
-        d->SetTipoPessoa(TTipoPessoa::tpPessoaJuridica);
-        d->SetCNPJCPF(dest.CNPJ());
-    } else {
-        d->SetTipoPessoa(TTipoPessoa::tpPessoaFisica);
-        d->SetCNPJCPF(dest.CPF());
-    }
-    d->SetxNome(dest.xNome());
-    const QString modelo = m_nota.Identificacao()->modNF();
-    // For NFC-e (65) and SAT (59) the address is taken only when the note already holds a street.
-    const bool leEndereco = modelo == u"55"
-                            || ((modelo == u"65" || modelo == u"59")
-                                && !RetiraCaracteresEspeciais(d->enderDest()->xLgr()).isEmpty());
-    if (!leEndereco)
-        return;
-    CarregaEndereco(dest.enderDest(), *d->enderDest());
-    d->SetIE(dest.IE());
-    d->SetISUF(dest.ISUF());
-    d->SetEmail(dest.email());
+    leitor::CarregaDestinatario(Inf().dest(), m_nota, true);
 }
 
 void LeitorV400::CarregaProdutos()
@@ -310,23 +224,7 @@ void LeitorV400::CarregaProduto(const IXMLDet &det, TProduto &p)
     p.SetxPed(prod.xPed());
     p.SetnItemPed(prod.nItemPed());
 
-    const IXMLDIList dis = prod.DI();
-    if (dis.Count() > 0) {
-        const IXMLDI di = dis.Items(0);
-        TDI *d = p.DI();
-        d->SetnDI(di.nDI());
-        d->SetdDI(DataNFe(di.dDI()));
-        d->SetxLocDesemb(di.xLocDesemb());
-        d->SetUFDesemb(di.UFDesemb());
-        d->SetdDesemb(DataNFe(di.dDesemb()));
-        d->SetcExportador(di.cExportador());
-        // The schema requires an adi in every DI; one without it fails the document.
-        const IXMLAdi adi = di.adi().Items(0);
-        d->SetnAdicao(Int(adi.nAdicao()));
-        d->SetnSeqAdic(Int(adi.nSeqAdic()));
-        d->SetcFabricante(adi.cFabricante());
-        d->SetvDescDI(Num(adi.vDescDI()));
-    }
+    CarregaDI(prod, *p.DI());
 
     const IXMLGCredList creditos = prod.gCred();
     if (creditos.Count() > 0) {
@@ -338,38 +236,7 @@ void LeitorV400::CarregaProduto(const IXMLDet &det, TProduto &p)
 
     p.SetnFCI(prod.nFCI());
 
-    const IXMLVeicProd veic = prod.veicProd();
-    TVeiculos *v = p.veicProd();
-    switch (Int(veic.tpOp())) {
-    case 0: v->SettpOp(TTipoOperacaoVeic::toOutros); break;
-    case 1: v->SettpOp(TTipoOperacaoVeic::toVendaConcessionaria); break;
-    case 2: v->SettpOp(TTipoOperacaoVeic::toFaturamentoDireto); break;
-    case 3: v->SettpOp(TTipoOperacaoVeic::toVendaDireta); break;
-    default: break;
-    }
-    v->Setchassi(veic.chassi());
-    v->SetcCor(veic.cCor());
-    v->SetxCor(veic.xCor());
-    v->Setpot(veic.pot());
-    v->SetCM3(veic.cilin());
-    v->SetpesoL(veic.pesoL());
-    v->SetpesoB(veic.pesoB());
-    v->SetnSerie(veic.nSerie());
-    v->SettpComb(veic.tpComb());
-    v->SetnMotor(veic.nMotor());
-    v->SetCMKG(veic.CMT());
-    v->Setdist(veic.dist());
-    v->SetanoMod(Int(veic.anoMod()));
-    v->SetanoFab(Int(veic.anoFab()));
-    v->SettpPint(veic.tpPint());
-    v->SettpVeic(Int(veic.tpVeic()));
-    v->SetespVeic(Int(veic.espVeic()));
-    v->SetVIN(veic.VIN());
-    v->SetcondVeic(Int(veic.condVeic()));
-    v->SetcMod(veic.cMod());
-    v->SetcCorDENATRAN(veic.cCorDENATRAN());
-    v->Setlota(Int(veic.lota()));
-    v->SettpRest(Int(veic.tpRest()));
+    CarregaVeiculo(prod.veicProd(), *p.veicProd());
 
     const QString cProdANP = prod.comb().cProdANP();
     if (!cProdANP.isEmpty())
@@ -394,29 +261,6 @@ void LeitorV400::CarregaProduto(const IXMLDet &det, TProduto &p)
     }
 
     CarregaIBSCBS(imposto, p);
-}
-
-// Relief of ICMS20, ICMS30 and ICMS70 (and of ICMS40, which clears a value of 0 or less).
-template <class Grupo>
-void Desoneracao(const Grupo &g, TIcms &icms, bool zeraSemValor)
-{
-    const double valor = Num(g.vICMSDeson());
-    if (valor > 0) {
-        icms.SetvICMSDeson(valor);
-        icms.SetmotDesICMS(g.motDesICMS());
-    } else if (zeraSemValor) {
-        icms.SetvICMSDeson(0);
-    }
-}
-
-template <class Grupo>
-bool Inicia(const Grupo &g, const QString &cst, TIcms &icms)
-{
-    if (Vazio(cst))
-        return false;
-    icms.SetCST(cst);
-    icms.Setorig(g.orig());
-    return true;
 }
 
 template <class Grupo>
@@ -575,24 +419,6 @@ void LeitorV400::CarregaICMS(const IXMLICMS &icmsDoc, TIcms &icms)
     }
 }
 
-template <class Grupo, class Destino>
-void PISAliquota(const Grupo &g, Destino &d)
-{
-    d.SetCST(g.CST());
-    d.SetvBC(Num(g.vBC()));
-    d.SetpPIS(Num(g.pPIS()));
-    d.SetvPIS(Num(g.vPIS()));
-}
-
-template <class Grupo, class Destino>
-void COFINSAliquota(const Grupo &g, Destino &d)
-{
-    d.SetCST(g.CST());
-    d.SetvBC(Num(g.vBC()));
-    d.SetpCOFINS(Num(g.pCOFINS()));
-    d.SetvCOFINS(Num(g.vCOFINS()));
-}
-
 void LeitorV400::CarregaTributos(const IXMLImposto &imposto, TImposto &t)
 {
     CarregaICMS(imposto.ICMS(), *t.ICMS());
@@ -601,48 +427,10 @@ void LeitorV400::CarregaTributos(const IXMLImposto &imposto, TImposto &t)
     t.II()->SetvII(Num(ii.vII()));
     t.II()->SetvDespAdu(Num(ii.vDespAdu()));
 
-    const IXMLTIpi ipi = imposto.IPI();
-    if (const IXMLIPITrib trib = ipi.IPITrib(); !Vazio(trib.CST())) {
-        t.IPI()->SetCST(trib.CST());
-        t.IPI()->SetvBC(Num(trib.vBC()));
-        t.IPI()->SetpIPI(Num(trib.pIPI()));
-        t.IPI()->SetvIPI(Num(trib.vIPI()));
-    }
-    if (const IXMLIPINT nt = ipi.IPINT(); !Vazio(nt.CST()))
-        t.IPI()->SetCST(nt.CST());
-
-    const IXMLPIS pis = imposto.PIS();
-    if (const IXMLPISAliq g = pis.PISAliq(); !Vazio(g.CST()))
-        PISAliquota(g, *t.Pis());
-    if (const IXMLPISNT g = pis.PISNT(); !Vazio(g.CST()))
-        t.Pis()->SetCST(g.CST());
-    if (const IXMLPISOutr g = pis.PISOutr(); !Vazio(g.CST()))
-        PISAliquota(g, *t.Pis());
-
-    const IXMLPISST pisST = imposto.PISST();
-    t.PisST()->SetvBC(Num(pisST.vBC()));
-    t.PisST()->SetpPIS(Num(pisST.pPIS()));
-    t.PisST()->SetvPIS(Num(pisST.vPIS()));
-
-    const IXMLCOFINS cofins = imposto.COFINS();
-    if (const IXMLCOFINSAliq g = cofins.COFINSAliq(); !Vazio(g.CST()))
-        COFINSAliquota(g, *t.Cofins());
-    if (const IXMLCOFINSNT g = cofins.COFINSNT(); !Vazio(g.CST()))
-        t.Cofins()->SetCST(g.CST());
-    if (const IXMLCOFINSOutr g = cofins.COFINSOutr(); !Vazio(g.CST()))
-        COFINSAliquota(g, *t.Cofins());
-
-    const IXMLCOFINSST cofinsST = imposto.COFINSST();
-    t.CofinsST()->SetvBC(Num(cofinsST.vBC()));
-    t.CofinsST()->SetpCOFINS(Num(cofinsST.pCOFINS()));
-    t.CofinsST()->SetvCOFINS(Num(cofinsST.vCOFINS()));
+    CarregaIPIPISCOFINS(imposto, t);
 
     const IXMLISSQN issqn = imposto.ISSQN();
-    t.ISSQN()->SetvBC(Num(issqn.vBC()));
-    t.ISSQN()->SetvAliq(Num(issqn.vAliq()));
-    t.ISSQN()->SetvISSQN(Num(issqn.vISSQN()));
-    t.ISSQN()->SetcMunFG(Int(issqn.cMunFG()));
-    t.ISSQN()->SetcListServ(issqn.cListServ());
+    CarregaISSQN(issqn, *t.ISSQN());
     t.ISSQN()->SetvISSRet(Num(issqn.vISSRet()));
 }
 
@@ -779,15 +567,7 @@ void LeitorV400::CarregaTotais()
     s->SetvCOFINS(Num(iss.vCOFINS()));
     s->SetvISSRet(Num(iss.vISSRet()));
 
-    const IXMLRetTrib ret = total.retTrib();
-    TTotalRetencaoTributos *r = m_nota.TotalRetencaoTributos();
-    r->SetvRetPIS(Num(ret.vRetPIS()));
-    r->SetvRetCOFINS(Num(ret.vRetCOFINS()));
-    r->SetvRetCSLL(Num(ret.vRetCSLL()));
-    r->SetvBCIRRF(Num(ret.vBCIRRF()));
-    r->SetvIRRF(Num(ret.vIRRF()));
-    r->SetvBCRetPrev(Num(ret.vBCRetPrev()));
-    r->SetvRetPrev(Num(ret.vRetPrev()));
+    CarregaRetencoes(total.retTrib(), *m_nota.TotalRetencaoTributos());
 
     m_nota.TotalISeletivo()->SetvIS(Num(total.ISTot().vIS()));
 }
@@ -826,53 +606,12 @@ void LeitorV400::CarregaTransporte()
     else if (modFrete == u"4") f->SetmodFrete(TModalidadeFrete::pcProprioDestinataio);
     else f->SetmodFrete(TModalidadeFrete::pcSemFrete);
 
-    const IXMLTransporta transporta = transp.transporta();
-    f->SetxNome(transporta.xNome());
-    f->SetxEnder(transporta.xEnder());
-    f->SetxMun(transporta.xMun());
-    f->SetUF(transporta.UF());
-    f->SetIE(transporta.IE());
-    // TipoPessoa is not read, so a carrier's CPF is padded like a CNPJ.
-    f->SetCNPFCPF(!Vazio(transporta.CNPJ()) ? transporta.CNPJ() : transporta.CPF());
-
-    const IXMLRetTransp ret = transp.retTransp();
-    f->SetvServ(Num(ret.vServ()));
-    f->SetvBCRet(Num(ret.vBCRet()));
-    f->SetpICMSRet(Num(ret.pICMSRet()));
-    f->SetvICMSRet(Num(ret.vICMSRet()));
-    f->SetCFOP(ret.CFOP());
-    f->SetcMunFG(Int(ret.cMunFG()));
-
-    const IXMLTVeiculo veiculo = transp.veicTransp();
-    f->Setplaca(veiculo.placa());
-    f->SetUFPlaca(veiculo.UF());
-    f->SetRNTC(veiculo.RNTC());
-
-    const IXMLVolList volumes = transp.vol();
-    if (volumes.Count() > 0) {
-        const IXMLVol vol = volumes.Items(0);
-        f->SetqVol(Int(vol.qVol()));
-        f->Setesp(vol.esp());
-        f->Setmarca(vol.marca());
-        f->SetnVol(vol.nVol());
-        f->SetpesoL(Num(vol.pesoL()));
-        f->SetpesoB(Num(vol.pesoB()));
-    }
+    leitor::CarregaTransporte(transp, *f);
 }
 
 void LeitorV400::CarregaCobranca()
 {
-    const IXMLDupList dups = Inf().cobr().dup();
-    const int total = dups.Count();
-    for (int i = 0; i < total; ++i) {
-        const IXMLDup dup = dups.Items(i);
-        if (Vazio(dup.nDup()))
-            continue;
-        TTitulo *titulo = m_nota.Titulos()->Add();
-        titulo->SetnDup(dup.nDup());
-        titulo->SetdVenc(DataNFe(dup.dVenc()));
-        titulo->SetvDup(Num(dup.vDup()));
-    }
+    leitor::CarregaCobranca(Inf().cobr().dup(), m_nota);
 }
 
 void LeitorV400::CarregaInfAdic()

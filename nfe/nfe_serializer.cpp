@@ -67,9 +67,10 @@ bool TNFeSerializer::XMLToNota(const QString &Xml, TNotaFiscalEletronica &Nota, 
         XMLToNotaV400(Xml);
         break;
     case Layout::V310:
+        XMLToNotaV310(Xml);
+        break;
     case Layout::V200:
-        // The readers of layouts 3.10 and 1.10/2.00 join here; until then such a document is not read.
-        FErroXML = kErroMontarNota;
+        XMLToNotaV200(Xml);
         break;
     }
     if (elementoNFe.contains(u"versao=\"1.10\""))

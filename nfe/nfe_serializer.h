@@ -35,6 +35,8 @@ public:
 
 private:
     void XMLToNotaV400(const QString &Xml);
+    void XMLToNotaV310(const QString &Xml);
+    void XMLToNotaV200(const QString &Xml);
     void CarregaTabelaNT2016001();
 
     TNotaFiscalEletronica *FNota = nullptr;

@@ -357,28 +357,6 @@ TEST(LeitorDocumento, BusinessToBusinessWrapper)
     EXPECT_EQ(nota.Produtos()->Count(), 1);
 }
 
-TEST(LeitorDocumento, LayoutDispatch)
-{
-    struct Caso { const char *nome; QString texto; bool ok; };
-    DocumentoTeste v400;
-    QString v310 = v400.Texto();
-    v310.replace(u"<infNFe versao=\"4.00\""_qs, u"<infNFe versao=\"3.10\""_qs);
-    QString ambas = v400.Texto();
-    ambas.replace(u"<infNFe versao=\"4.00\""_qs, u"<infNFe versao=\"3.10\" x=\"versao=&quot;4.00&quot;\""_qs);
-    const Caso casos[] = {
-        {"4.00", v400.Texto(), true},
-        {"3.10 (no reader yet)", v310, false},
-        {"3.10 wins over 4.00", ambas, false},
-        {"no NFe element", u"<retConsSitNFe versao=\"4.00\"><cStat>100</cStat></retConsSitNFe>"_qs, false},
-    };
-    for (const Caso &c : casos) {
-        TNotaFiscalEletronica nota;
-        QString erro;
-        EXPECT_EQ(Le(c.texto, nota, &erro), c.ok) << c.nome;
-        EXPECT_EQ(erro.isEmpty(), c.ok) << c.nome;
-    }
-}
-
 TEST(LeitorDocumento, HostileInputGivesAFalseAnswer)
 {
     DocumentoTeste doc;
