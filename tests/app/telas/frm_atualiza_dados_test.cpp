@@ -1,0 +1,181 @@
+#include "app/telas/frm_atualiza_dados.h"
+#include "app/atualiza_xprod.h"
+#include "platform/core/dialogos.h"
+#include "platform/core/programa.h"
+#include "platform/db/client_dataset.h"
+#include "tests/app/atualizacao/cenario_atualizacao.h"
+#include "ui/date_picker.h"
+#include "util/cp1252.h"
+
+#include <QLineEdit>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace ombrexa;
+using teste::CenarioAtualizacao;
+
+namespace {
+
+class JanelaAtualizacao : public ::testing::Test {
+protected:
+    JanelaAtualizacao()
+    {
+        DefinePastaPrograma(programa.path());
+        c.apl.SetLoginUsuario(QStringLiteral("DEMO"));
+        c.apl.SetsPbSenhaUsuario(QStringLiteral("SEGREDO"));
+        LancadorReinicio() = [this](const QString &prog, const QStringList &args, const QProcessEnvironment &amb) {
+            reinicios << QStringList{prog} + args;
+            senhaReinicio = amb.value(QStringLiteral("OMBREXA_SENHA_REINICIO"));
+            return true;
+        };
+        janela = std::make_unique<TfrmAtualizaDados>(*c.dm, c.apl);
+        janela->edtDirEntradaXML->setText(c.pasta.path());
+        janela->edtDataIni->SetDate(ToDateTime(QDate(2026, 11, 1)));
+        janela->edtDataFim->SetDate(ToDateTime(QDate(2026, 11, 30)));
+        janela->edtRevendas->setText(QStringLiteral("1"));
+    }
+    ~JanelaAtualizacao() override
+    {
+        janela.reset();
+        DefinePastaPrograma(QString());
+    }
+
+    void CriaArquivos(int n, int primeiro = 0)
+    {
+        for (int i = primeiro; i < primeiro + n; ++i) {
+            const TNotaDemo nota = CenarioAtualizacao::Nota(500 + i, {QStringLiteral("ITEM %1").arg(i)});
+            c.CriaNota(nota, 1, QDate(2026, 11, 10), {1});
+            c.Arquivo(QStringLiteral("%1.xml").arg(i, 3, 10, QLatin1Char('0')), GeraXMLNFe(nota));
+        }
+    }
+
+    QStringList ArquivosPrograma(const QString &filtro) const
+    {
+        return QDir(programa.path()).entryList({filtro}, QDir::Files);
+    }
+
+    QTemporaryDir programa;
+    CenarioAtualizacao c;
+    GravadorDialogos dialogos;
+    std::unique_ptr<TfrmAtualizaDados> janela;
+    QList<QStringList> reinicios;
+    QString senhaReinicio;
+};
+
+} // namespace
+
+TEST_F(JanelaAtualizacao, ValidationMessagesStopTheRun)
+{
+    struct Caso {
+        const char *pasta;
+        const char *revendas;
+        const char *mensagem;
+    };
+    const QString semPasta = c.pasta.filePath(QStringLiteral("nao-existe"));
+    const Caso casos[] = {
+        {"", "1", "Informe um diretório de entrada válido."},
+        {"X", "1", "Informe um diretório de entrada válido."},
+        {nullptr, "", "Informe as revendas."},
+    };
+    for (const auto &caso : casos) {
+        dialogos.Limpa();
+        janela->edtDirEntradaXML->setText(caso.pasta == nullptr ? c.pasta.path()
+                                          : QString::fromLatin1(caso.pasta) == QLatin1String("X") ? semPasta
+                                                                                                   : QString());
+        janela->edtRevendas->setText(QString::fromLatin1(caso.revendas));
+        janela->btnExecutarClick();
+        ASSERT_EQ(dialogos.Registros().size(), 1u) << caso.mensagem;
+        EXPECT_EQ(dialogos.Registros()[0].texto, QString::fromUtf8(caso.mensagem));
+        EXPECT_EQ(dialogos.Registros()[0].tipo, TMsgDlgType::mtError);
+    }
+    EXPECT_FALSE(QDir(c.pasta.filePath(QStringLiteral("XMLLidos"))).exists());
+}
+
+TEST_F(JanelaAtualizacao, EmptyFolderEndsWithTheConclusionMessage)
+{
+    janela->btnExecutarClick();
+    EXPECT_EQ(janela->LinhasLog(), QStringList{QStringLiteral("Na pasta [%1] não há XMLs a processar.").arg(c.pasta.path())});
+    EXPECT_EQ(dialogos.Textos(), QStringList{QStringLiteral("Processo Concluído.")});
+    EXPECT_TRUE(QDir(c.pasta.filePath(QStringLiteral("XMLLidos"))).exists());
+    EXPECT_TRUE(QDir(c.pasta.filePath(QStringLiteral("XMLNaoLidos"))).exists());
+    EXPECT_TRUE(reinicios.isEmpty());
+}
+
+TEST_F(JanelaAtualizacao, BatchLimitRestartsOnlyAfterAFullBatch)
+{
+    CriaArquivos(49);
+    janela->btnExecutarClick();
+    EXPECT_EQ(janela->LinhasLog().size(), 49);
+    EXPECT_EQ(dialogos.Textos(), QStringList{QStringLiteral("Processo Concluído.")});
+    EXPECT_TRUE(reinicios.isEmpty());
+    EXPECT_TRUE(ArquivosPrograma(QStringLiteral("LogAutomatico_*.log")).isEmpty());
+
+    CriaArquivos(51, 100);
+    dialogos.Limpa();
+    janela->btnExecutarClick();
+    ASSERT_EQ(reinicios.size(), 1);
+    EXPECT_EQ(reinicios[0].mid(1), (QStringList{QStringLiteral("/USU=DEMO"), QStringLiteral("/EMP=1"),
+                                                 QStringLiteral("/REV=1"), QStringLiteral("/AUT=S")}));
+    EXPECT_FALSE(reinicios[0].join(QLatin1Char(' ')).contains(QLatin1String("SEGREDO")));
+    EXPECT_EQ(senhaReinicio, QStringLiteral("SEGREDO"));
+    EXPECT_TRUE(dialogos.Textos().isEmpty());
+    EXPECT_EQ(TAtualizaXProd::ContaXMLs(c.pasta.path()), 1);
+
+    const QStringList logs = ArquivosPrograma(QStringLiteral("LogAutomatico_*.log"));
+    ASSERT_EQ(logs.size(), 1);
+    EXPECT_EQ(LeLinhasArquivoTexto(programa.filePath(logs[0])).size(), 50);
+    EXPECT_EQ(c.banco.Conta(QStringLiteral("GER_DEFAULT"), QStringLiteral("USUARIO = 7")), 1);
+}
+
+TEST_F(JanelaAtualizacao, FullBatchThatMovesNothingDoesNotRestart)
+{
+    for (int i = 0; i < 50; ++i) {
+        c.Arquivo(QStringLiteral("%1.xml").arg(i, 3, 10, QLatin1Char('0')), QByteArray("x"));
+        QDir(c.pasta.filePath(QStringLiteral("XMLNaoLidos"))).mkpath(QStringLiteral("%1.xml/d").arg(i, 3, 10, QLatin1Char('0')));
+    }
+    janela->btnExecutarClick();
+    EXPECT_TRUE(reinicios.isEmpty());
+    EXPECT_TRUE(janela->LinhasLog().last().contains(QStringLiteral("não será reiniciado")));
+    EXPECT_EQ(dialogos.Textos(), QStringList{QStringLiteral("Processo Concluído.")});
+}
+
+TEST_F(JanelaAtualizacao, SaveAndPrintTheLog)
+{
+    janela->btnSalvarLogClick(c.pasta.filePath(QStringLiteral("vazio.log")));
+    janela->ImprimeLogPDF(c.pasta.filePath(QStringLiteral("vazio.pdf")));
+    EXPECT_EQ(dialogos.Textos(), (QStringList{QStringLiteral("O Log está vazio, não há o que salvar."),
+                                              QStringLiteral("O Log está vazio, não há o que imprimir.")}));
+    EXPECT_FALSE(QFile::exists(c.pasta.filePath(QStringLiteral("vazio.log"))));
+
+    CriaArquivos(2);
+    janela->btnExecutarClick();
+    dialogos.Limpa();
+    const QString salvo = programa.filePath(QStringLiteral("meu.log"));
+    janela->btnSalvarLogClick(salvo);
+    EXPECT_EQ(dialogos.Textos(), QStringList{QStringLiteral("Log salvo em ") + salvo});
+    EXPECT_EQ(LeLinhasArquivoTexto(salvo), janela->LinhasLog());
+
+    const QString pdf = programa.filePath(QStringLiteral("log.pdf"));
+    janela->ImprimeLogPDF(pdf);
+    QProcess texto;
+    texto.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(texto.waitForFinished(30000));
+    const QString conteudo = QString::fromUtf8(texto.readAllStandardOutput());
+    EXPECT_TRUE(conteudo.contains(QStringLiteral("LOG DE EXECUÇÃO"))) << conteudo.toStdString();
+    EXPECT_TRUE(conteudo.contains(QStringLiteral("ATUALIZAÇÃO CAMPO XPROD_XML DAS NOTAS DE ENTRADA DE PEÇAS/VEÍCULOS")));
+    EXPECT_TRUE(conteudo.contains(QLatin1String("0000000500/OK: Atualizou XPROD_XML do XML [000.xml].")));
+}
+
+TEST_F(JanelaAtualizacao, ClearingEmptiesFiltersAndLog)
+{
+    CriaArquivos(1);
+    janela->btnExecutarClick();
+    ASSERT_FALSE(janela->LinhasLog().isEmpty());
+    janela->btnLimparClick();
+    EXPECT_TRUE(janela->edtDirEntradaXML->text().isEmpty());
+    EXPECT_TRUE(janela->edtRevendas->text().isEmpty());
+    EXPECT_EQ(janela->edtDataIni->Date(), 0);
+    EXPECT_EQ(janela->edtDataFim->Date(), 0);
+    EXPECT_TRUE(janela->LinhasLog().isEmpty());
+}
