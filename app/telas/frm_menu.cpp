@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFile>
 #include <QHostAddress>
 #include <QLabel>
 #include <QMdiArea>

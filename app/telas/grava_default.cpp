@@ -50,7 +50,7 @@ int Inteiro(const QString &texto)
 bool EhChecklist(const QListWidget *l)
 {
     for (int i = 0; i < l->count(); ++i)
-        if (l->item(i)->flags() & Qt::ItemIsUserCheckable)
+        if (l->item(i)->data(Qt::CheckStateRole).isValid()) // items carry the check-box flag by default
             return true;
     return false;
 }
