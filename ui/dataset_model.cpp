@@ -72,6 +72,19 @@ void TDataSetModel::SetMascara(int coluna, const QString &mascara)
         m_colunas[coluna].mascara = mascara;
 }
 
+void TDataSetModel::SetTitulo(int coluna, const QString &titulo)
+{
+    if (coluna >= 0 && coluna < m_colunas.size()) {
+        m_colunas[coluna].titulo = titulo;
+        Q_EMIT headerDataChanged(Qt::Horizontal, coluna, coluna);
+    } else if (m_dataSet && m_dataSet->Active()) {
+        if (TField *f = m_dataSet->FindField(m_campos.value(coluna))) {
+            f->SetDisplayLabel(titulo);
+            Q_EMIT headerDataChanged(Qt::Horizontal, coluna, coluna);
+        }
+    }
+}
+
 int TDataSetModel::IndiceColuna(const QString &nomeOuCampo) const
 {
     for (int i = 0; i < m_colunas.size(); ++i)

@@ -39,6 +39,7 @@ public:
     void RemoveColunas();
     void SetSomenteLeitura(int coluna, bool v);
     void SetMascara(int coluna, const QString &mascara);
+    void SetTitulo(int coluna, const QString &titulo);
     int IndiceColuna(const QString &nomeOuCampo) const;
     QString CampoDaColuna(int coluna) const;
 

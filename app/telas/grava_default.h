@@ -14,7 +14,7 @@ namespace ombrexa {
 // QFrame), tab widgets, stacked widgets and scroll areas are walked into):
 //   QLineEdit: text | QPlainTextEdit, QTextEdit: text (lines joined by CR LF) | TRadioGroup: item index
 //   QComboBox: current index | QCheckBox: "True"/"False" | QSpinBox: value
-//   QListWidget with checkable items: name[i]||"True"/"False" per item | other QListWidget: items by CR LF
+//   QListWidget whose items carry a check state: name[i]||"True"/"False" per item | other QListWidget: items by CR LF
 //   TDatePicker: "dd/mm/yyyy" (0 = no date saves "30/12/1899" and comes back empty)
 //   any other widget with a USER property of type QString (a folder edit, say): that text.
 //
