@@ -29,6 +29,9 @@ void TDataSetProvider::PreparaDataSet(const QString &textoCliente, const TParams
         if (!(m_opcoes & poAllowCommandText))
             throw EDatabaseError(QStringLiteral("%1: o provedor não aceita comandos do cliente").arg(objectName()));
         m_dataSet->SetCommandText(textoCliente);
+        // The client's statement comes with the client's parameters only: those of an earlier statement (above
+        // all unnamed "?" ones, which no name can match) must not stay bound to it.
+        m_dataSet->Params().Clear();
     }
     for (const TParam &p : parametros) {
         if (TParam *destino = m_dataSet->Params().FindParam(p.nome))
