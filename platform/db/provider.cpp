@@ -34,7 +34,8 @@ void TDataSetProvider::PreparaDataSet(const QString &textoCliente, const TParams
         m_dataSet->Params().Clear();
     }
     for (const TParam &p : parametros) {
-        if (TParam *destino = m_dataSet->Params().FindParam(p.nome))
+        TParam *destino = p.nome.isEmpty() ? nullptr : m_dataSet->Params().FindParam(p.nome);
+        if (destino)
             destino->valor = p.valor;
         else
             m_dataSet->Params().Add(p.nome, p.valor, p.tipo);

@@ -13,6 +13,7 @@
 #include "platform/core/programa.h"
 #include "platform/db/sql_connection.h"
 #include "tests/support/banco_teste.h"
+#include "util/cp1252.h"
 
 #include <QDate>
 #include <QDir>
@@ -113,21 +114,23 @@ protected:
             "insert into GER_USUARIO_REVENDA (USUARIO, EMPRESA, REVENDA, CAIXA, IMPRESSORA, PADRAO) values (15, 1, 1, 0, 0, 'S');"));
     }
 
-    // The lines of "logkestor.txt" (without their time stamps), empty when the file is missing.
+    // The entries of "logkestor.txt" (without their time stamps), empty when the file is missing. An entry may
+    // span lines; each starts with "[dd/mm/yyyy] [HH:mm:ss] : ".
     QStringList LinhasLogKestor() const
     {
-        QFile arquivo(pasta.filePath(QStringLiteral("logkestor.txt")));
-        QStringList linhas;
-        if (!arquivo.open(QIODevice::ReadOnly))
-            return linhas;
-        const QString texto = QString::fromUtf8(arquivo.readAll());
-        // Each entry starts with "[dd/mm/yyyy] [HH:mm:ss] : "; an entry may span lines.
-        static const QRegularExpression inicioEntrada(QStringLiteral("\\r?\\n(?=\\[\\d\\d/\\d\\d/\\d{4}\\] )"));
-        for (const QString &entrada : texto.split(inicioEntrada, Qt::SkipEmptyParts)) {
-            const qsizetype inicio = entrada.indexOf(QStringLiteral("] : "));
-            linhas << entrada.mid(inicio + 4).trimmed();
+        const QString caminho = pasta.filePath(QStringLiteral("logkestor.txt"));
+        QStringList entradas;
+        if (!QFile::exists(caminho))
+            return entradas;
+        static const QRegularExpression inicio(QStringLiteral("^\\[\\d\\d/\\d\\d/\\d{4}\\] \\[\\d\\d:\\d\\d:\\d\\d\\] : "));
+        for (const QString &linha : LeLinhasArquivoTexto(caminho)) {
+            const QRegularExpressionMatch m = inicio.match(linha);
+            if (m.hasMatch())
+                entradas << linha.mid(m.capturedLength());
+            else if (!entradas.isEmpty())
+                entradas.last() += QStringLiteral("\r\n") + linha;
         }
-        return linhas;
+        return entradas;
     }
 
     QTemporaryDir pasta;

@@ -33,6 +33,7 @@ protected:
     // An interactive login: the form is "shown" and one attempt is made with what the user typed.
     bool LoginInterativo(const QString &usuario, const QString &senha)
     {
+        apl->SetELoginAutomatico(false);
         DefineExecutorModal([&](QDialog &d) {
             auto &f = static_cast<TfrmLogin &>(d);
             f.edtUsuario->setText(usuario);
