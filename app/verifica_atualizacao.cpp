@@ -38,7 +38,8 @@ bool VerificaAtualizacao(const QString &executavel)
 {
     const QFileInfo programa(executavel.isEmpty() ? CaminhoExecutavel() : executavel);
     const QDateTime dataPrograma = programa.lastModified();
-    QString pasta = QDir::fromNativeSeparators(Aplicacao()->DirAtualizacao());
+    // A folder written with Windows separators in the configuration is the same folder here.
+    QString pasta = QString(Aplicacao()->DirAtualizacao()).replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (pasta.isEmpty() || !QFileInfo(pasta).isDir()) {
         Dialogos().Mensagem(QString(), kSemPasta, TMsgDlgType::mtConfirmation, mbOK, mbOK);
         return false;
