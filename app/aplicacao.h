@@ -129,6 +129,28 @@ public:
     static TMarca MarcaDoCodigo(const QString &codigo);
     static TTipoMarca TipoMarcaDoCodigo(const QString &codigo);
 
+    // Company, branch and user look-ups. Messages: none without bLcExibeMsg; else to "logeis.txt" in the hidden
+    // executive-information mode; else handed back in pMensagem when pVornDMS; else a dialog. Database errors
+    // reach the caller.
+    bool BuscaRevendaPadraoUsuarioWeb(const QString &EmpresaAutomatico, const QString &RevendaAutomatico,
+                                      bool bLcExibeMsg, bool pVornDMS, QString &pMensagem);
+    bool BuscaRevendaPadraoUsuario(const QString &EmpresaAutomatico, const QString &RevendaAutomatico, bool bLcExibeMsg);
+    bool BuscaDadosRevendaWeb(bool bLcExibeMsg, bool pVornDMS, QString &pMensagem);
+    bool BuscaDadosRevenda(bool bLcExibeMsg);
+    // True when the processing month lies outside the window the closing date allows; reads the server's time
+    // into DataDB. horasDif: the branch's hour difference to the server.
+    bool ValidaDataProcessamento(int horasDif);
+    void VerificaDataEncerramento();
+    void VerificaPolitica();
+    void VerificaUsaPPSoJSON();
+    void VerificaParametrosVeiculos();
+    bool BuscaUsuarioAutenticacaoFederada(const QString &email);
+    // Always true; loads the federated-login settings of company 1.
+    bool VersaoBDValida();
+    void CarregaAutenticacaoFederada();
+    // True when the user was asked about changing the password (UsuarioTrocaSenha, UsuarioSenhaExpirada).
+    bool VerificaTrocaSenha();
+
     // Web front-end questions and the message dialog.
     int ExibeMensagem(const QString &mensagem, TMsgDlgType tipo, TMsgDlgButtons botoes, int ajuda = 0);
     int ExibeFormularioWeb(const QObject *moduloDados);
@@ -152,6 +174,10 @@ private:
 #undef OMBREXA_PROPRIEDADE
 
     void RelataErroInicio(const QString &texto);
+    // The server's date plus the branch's hour difference, as a whole day; keeps the server time in DataDB.
+    TDateTime DataServidorRevenda(int horasDif);
+    void RelataMensagemRevenda(const QString &texto, TMsgDlgType tipo, bool bLcExibeMsg, bool pVornDMS,
+                               QString &pMensagem);
     bool ParametroPGER(const QString &nome, const QString &sql);
     TDateTime BasePrimeiraVenda(const QString &pChassi);
 

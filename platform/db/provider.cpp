@@ -30,16 +30,16 @@ void TDataSetProvider::PreparaDataSet(const QString &textoCliente, const TParams
         if (!(m_opcoes & poAllowCommandText))
             throw EDatabaseError(QStringLiteral("%1: o provedor não aceita comandos do cliente").arg(objectName()));
         m_dataSet->SetCommandText(textoCliente);
+        // The client's statement comes with the client's parameters only: those of an earlier statement (above
+        // all unnamed "?" ones, which no name can match) must not stay bound to it.
+        m_dataSet->Params().Clear();
     }
     // Positional ("?") parameters replace the whole list; named ones update their namesakes.
-    const bool posicionais = std::any_of(parametros.begin(), parametros.end(),
-                                         [](const TParam &p) { return p.nome.isEmpty(); });
-    if (posicionais || (parametros.Count() == 0 && !textoCliente.isEmpty()))
+    if (std::any_of(parametros.begin(), parametros.end(), [](const TParam &p) { return p.nome.isEmpty(); }))
         m_dataSet->Params().Clear();
     for (const TParam &p : parametros) {
-        if (p.nome.isEmpty())
-            m_dataSet->Params().Add(QString(), p.valor, p.tipo);
-        else if (TParam *destino = m_dataSet->Params().FindParam(p.nome))
+        TParam *destino = p.nome.isEmpty() ? nullptr : m_dataSet->Params().FindParam(p.nome);
+        if (destino)
             destino->valor = p.valor;
         else
             m_dataSet->Params().Add(p.nome, p.valor, p.tipo);

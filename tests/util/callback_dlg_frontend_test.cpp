@@ -3,7 +3,7 @@
 
 #include "platform/core/dialogos.h"
 
-#include "tests/util/impressao_qstring.h"
+#include "tests/support/impressao_qt.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "util/filtros_sql.h"
 #include "util/icms_st.h"
 
-#include "tests/util/impressao_qstring.h"
+#include "tests/support/impressao_qt.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "platform/core/exception.h"
 
-#include "tests/util/impressao_qstring.h"
+#include "tests/support/impressao_qt.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "util/sql_dialeto.h"
 #include "util/vorn_utils_componentes.h"
 
-#include "tests/util/impressao_qstring.h"
+#include "tests/support/impressao_qt.h"
 
 #include <gtest/gtest.h>
 

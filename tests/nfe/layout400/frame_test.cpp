@@ -1,7 +1,7 @@
 #include "nfe/layout400/procnfe_v400.h"
 #include "platform/core/exception.h"
 #include "platform/xml/xml_errors.h"
-#include "qstring_print.h"
+#include "tests/support/impressao_qt.h"
 
 #include <gtest/gtest.h>
 

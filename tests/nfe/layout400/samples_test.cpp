@@ -1,6 +1,6 @@
 #include "nfe/layout400/procnfe_v400.h"
 
-#include "qstring_print.h"
+#include "tests/support/impressao_qt.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "platform/core/exception.h"
 #include "platform/xml/xml_errors.h"
-#include "qstring_print.h"
+#include "tests/support/impressao_qt.h"
 #include "tests/platform/xml/pedido_binding.h"
 
 #include <gtest/gtest.h>

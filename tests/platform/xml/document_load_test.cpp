@@ -1,5 +1,5 @@
 #include "platform/xml/xml_document.h"
-#include "qstring_print.h"
+#include "tests/support/impressao_qt.h"
 
 #include <gtest/gtest.h>
 

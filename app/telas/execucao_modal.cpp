@@ -1,0 +1,23 @@
+#include "app/telas/execucao_modal.h"
+
+#include <QDialog>
+
+namespace ombrexa {
+
+namespace {
+TExecutorModal g_executor;
+}
+
+int ExecutaModal(QDialog &dialogo)
+{
+    return g_executor ? g_executor(dialogo) : dialogo.exec();
+}
+
+TExecutorModal DefineExecutorModal(TExecutorModal executor)
+{
+    TExecutorModal anterior = std::move(g_executor);
+    g_executor = std::move(executor);
+    return anterior;
+}
+
+} // namespace ombrexa

@@ -1,0 +1,172 @@
+#include "app/telas/frm_sobre.h"
+
+#include "app/aplicacao.h"
+#include "app/dm_conexao.h"
+#include "app/telas/frm_login.h"
+#include "platform/core/programa.h"
+#include "platform/db/client_dataset.h"
+
+#include <QDesktopServices>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLibrary>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace ombrexa {
+
+namespace {
+
+const char *const kModulos[] = {"VornDmsNfeCon", "VornDmsNfeDb", "VornDmsNfeDanfe",
+                                "VornDmsNfseCon", "VornDmsNfseDb", "VornDmsNfseImp"};
+
+// What each module library exports: the version, a second text and the build date.
+using TVersaoModulo = void (*)(const char **versao, const char **segundo, const char **dataBuild);
+
+const QString kNotasAlteracoes = QStringLiteral("https://www.vorndms.com.br/notas-de-alteracoes");
+
+} // namespace
+
+TFrmSobre::TFrmSobre(QWidget *parent) : QDialog(parent), cdsModulos(std::make_unique<TClientDataSet>())
+{
+    setObjectName(QStringLiteral("FrmSobre"));
+    setWindowTitle(QStringLiteral("Sobre"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setModal(false);
+    cdsModulos->setObjectName(QStringLiteral("cdsModulos"));
+
+    auto *layout = new QVBoxLayout(this);
+    auto rotulo = [this, layout](const char *nome) {
+        auto *l = new QLabel(this);
+        l->setObjectName(QLatin1String(nome));
+        layout->addWidget(l);
+        return l;
+    };
+    Image1 = rotulo("Image1");
+    Image1->setText(QStringLiteral("Vorn DMS"));
+    imgVW = rotulo("imgVW");
+    imgVW->setText(QStringLiteral("VW"));
+    imgToyota = rotulo("imgToyota");
+    imgToyota->setText(QStringLiteral("Toyota"));
+    imgVorn = rotulo("imgVorn");
+    imgVorn->setText(QStringLiteral("Vorn"));
+    for (QLabel *l : {imgVW, imgToyota, imgVorn})
+        l->hide();
+    lblVerPrograma = rotulo("lblVerPrograma");
+    lblVersao = rotulo("lblVersao");
+    lblDtaComp = rotulo("lblDtaComp");
+    lblDriverConexao = rotulo("lblDriverConexao");
+    lblUltimaBuscaScript = rotulo("lblUltimaBuscaScript");
+
+    pgcSobre = new QTabWidget(this);
+    pgcSobre->setObjectName(QStringLiteral("pgcSobre"));
+    tabBanco = new QWidget(pgcSobre);
+    tabBanco->setObjectName(QStringLiteral("tabBanco"));
+    auto *banco = new QVBoxLayout(tabBanco);
+    banco->addWidget(new QLabel(QStringLiteral("Consulte as notas de alterações das versões do sistema."), tabBanco));
+    btnAlteracoes = new QPushButton(QStringLiteral("Acessar Notas de Alterações"), tabBanco);
+    btnAlteracoes->setObjectName(QStringLiteral("btnAlteracoes"));
+    banco->addWidget(btnAlteracoes);
+    tabModulo = new QWidget(pgcSobre);
+    tabModulo->setObjectName(QStringLiteral("tabModulo"));
+    auto *modulo = new QVBoxLayout(tabModulo);
+    grdModulos = new QTableWidget(0, 3, tabModulo);
+    grdModulos->setObjectName(QStringLiteral("grdModulos"));
+    grdModulos->setHorizontalHeaderLabels({QStringLiteral("Módulo"), QStringLiteral("Versão"), QStringLiteral("Data de Geração")});
+    grdModulos->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grdModulos->verticalHeader()->hide();
+    modulo->addWidget(grdModulos);
+    pgcSobre->addTab(tabBanco, QStringLiteral("Alterações"));
+    pgcSobre->addTab(tabModulo, QStringLiteral("Módulos"));
+    layout->addWidget(pgcSobre);
+    Button1 = new QPushButton(QStringLiteral("OK"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    layout->addWidget(Button1);
+
+    connect(Button1, &QPushButton::clicked, this, &QWidget::close);
+    connect(btnAlteracoes, &QPushButton::clicked, this, [] { QDesktopServices::openUrl(QUrl(kNotasAlteracoes)); });
+
+    const TAplicacao *apl = Aplicacao();
+    if (apl && apl->MostrarParametrosToyota()) {
+        Image1->hide();
+        imgToyota->show();
+        imgVorn->show();
+    }
+    if (apl && apl->KestorVW() && apl->MostrarParametrosVW()) {
+        Image1->hide();
+        imgVW->show();
+    }
+}
+
+TFrmSobre::~TFrmSobre() = default;
+
+void TFrmSobre::showEvent(QShowEvent *evento)
+{
+    QDialog::showEvent(evento);
+    if (parentWidget())
+        move(parentWidget()->geometry().center() - rect().center());
+    FormShow();
+}
+
+void TFrmSobre::closeEvent(QCloseEvent *evento)
+{
+    cdsModulos->Close();
+    QDialog::closeEvent(evento);
+}
+
+void TFrmSobre::FormShow()
+{
+    const TAplicacao *apl = Aplicacao();
+    lblVerPrograma->setText(QStringLiteral("Programa versão: ") + QLatin1String(kVersaoSistema));
+    lblVersao->setText(QStringLiteral("Vorn DMS"));
+    lblDtaComp->setText(QStringLiteral("Data de compilação: ") + QLatin1String(kDataCompilacao));
+    lblDriverConexao->setText(QStringLiteral("Driver da conexão: ") + (apl ? apl->DriverBanco() : QString()));
+    const QString expressao = apl && apl->BancoDados() == QLatin1String("ORACLE")
+        ? QStringLiteral("TO_CHAR(ULTIMA_BUSCA_SCRIPT, 'DD/MM/YYYY HH24:MI:SS') ULTIMA_BUSCA")
+        : QStringLiteral("convert(varchar, ULTIMA_BUSCA_SCRIPT, 103) + ' ' + convert(varchar, ULTIMA_BUSCA_SCRIPT, "
+                         "108) ULTIMA_BUSCA");
+    const QString ultimaBusca = dmConexao ? dmConexao->ExecutaSQLString(QStringLiteral("select ") + expressao +
+                                                                        QStringLiteral(" from GER_EMPRESA  where EMPRESA = 1"))
+                                          : QString();
+    lblUltimaBuscaScript->setText(QStringLiteral("Última busca atualização BD: ") + ultimaBusca);
+    pgcSobre->setCurrentWidget(tabBanco);
+
+    cdsModulos->Close();
+    cdsModulos->DefineCampos({TFieldDef{QStringLiteral("MODULO"), TFieldType::ftString, 20},
+                              TFieldDef{QStringLiteral("VERSAO"), TFieldType::ftString, 20},
+                              TFieldDef{QStringLiteral("DTA_BUILD"), TFieldType::ftString, 20}});
+    cdsModulos->CreateDataSet();
+    grdModulos->setRowCount(0);
+    for (const char *modulo : kModulos) {
+        const QString arquivo = QLatin1String(modulo) + QStringLiteral(".dll");
+        QString versao = QStringLiteral("ND");
+        QString dataBuild = QStringLiteral("ND");
+        // Loaded libraries stay loaded, as the program may call them later.
+        QLibrary biblioteca(PastaPrograma() + arquivo);
+        if (biblioteca.load()) {
+            if (auto funcao = reinterpret_cast<TVersaoModulo>(biblioteca.resolve("VersaoModulo"))) {
+                const char *v = nullptr;
+                const char *s = nullptr;
+                const char *d = nullptr;
+                funcao(&v, &s, &d);
+                versao = QString::fromUtf8(v ? v : "ND");
+                dataBuild = QString::fromUtf8(d ? d : "ND");
+            }
+        }
+        cdsModulos->Append();
+        cdsModulos->FieldByName(QStringLiteral("MODULO"))->SetAsString(arquivo);
+        cdsModulos->FieldByName(QStringLiteral("VERSAO"))->SetAsString(versao);
+        cdsModulos->FieldByName(QStringLiteral("DTA_BUILD"))->SetAsString(dataBuild);
+        cdsModulos->Post();
+        const int linha = grdModulos->rowCount();
+        grdModulos->insertRow(linha);
+        grdModulos->setItem(linha, 0, new QTableWidgetItem(arquivo));
+        grdModulos->setItem(linha, 1, new QTableWidgetItem(versao));
+        grdModulos->setItem(linha, 2, new QTableWidgetItem(dataBuild));
+    }
+}
+
+} // namespace ombrexa

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QDialog>
+#include <memory>
+
+class QLabel;
+class QPushButton;
+class QTabWidget;
+class QTableWidget;
+
+namespace ombrexa {
+
+class TClientDataSet;
+
+// The about box "Sobre": system version, build stamp, database driver, the last search for database update
+// scripts and the versions of the NF-e and NFS-e module libraries beside the program ("ND" when missing).
+// Modeless; it frees itself when closed (fixed command 999000: show the open one or create it).
+class TFrmSobre : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFrmSobre(QWidget *parent = nullptr);
+    ~TFrmSobre() override;
+
+    // The showing steps (run by showEvent).
+    void FormShow();
+
+    QLabel *lblVerPrograma;
+    QLabel *lblVersao;
+    QLabel *lblDtaComp;
+    QLabel *lblDriverConexao;
+    QLabel *lblUltimaBuscaScript;
+    QLabel *Image1;
+    QLabel *imgVW;
+    QLabel *imgToyota;
+    QLabel *imgVorn;
+    QPushButton *Button1;
+    QTabWidget *pgcSobre;
+    QWidget *tabBanco;
+    QWidget *tabModulo;
+    QPushButton *btnAlteracoes;
+    QTableWidget *grdModulos;
+    std::unique_ptr<TClientDataSet> cdsModulos;
+
+protected:
+    void showEvent(QShowEvent *evento) override;
+    void closeEvent(QCloseEvent *evento) override;
+};
+
+} // namespace ombrexa
