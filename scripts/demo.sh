@@ -1,10 +1,27 @@
 #!/usr/bin/env bash
-# Installs dependencies, builds and starts the program.
+# Sets up and runs the update task on the embedded Firebird database: installs dependencies, builds, creates a
+# fresh demo workspace (database, configuration, NF-e files) and runs the task unattended as the user DEMO.
+# With a display the windows show (close the program when done); without one it runs headless and ends.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${OMBREXA_BUILD_DIR:-$root/build}
+workspace=${OMBREXA_DEMO_DIR:-$root/demo}
 "$root/scripts/deps.sh"
+
 export CCACHE_BASEDIR="$root"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j "$(nproc)" --target ombrexa
-exec "$build/main/ombrexa" "$@"
+cmake --build "$build" -j "$(nproc)" --target ombrexa ombrexa-demo
+
+programa="$build/main"
+"$build/ferramentas/ombrexa-demo" prepara "$workspace" "$programa" "${OMBREXA_DEMO_NOTAS:-6}"
+
+export FIREBIRD="$build/firebird"
+export OMBREXA_CHAVE="$workspace/ombrexa.key"
+if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  export QT_QPA_PLATFORM=offscreen
+fi
+echo "Executando: ombrexa /USU=DEMO /SEN=DEMO /AUT=S"
+(cd "$workspace" && "$programa/ombrexa" /USU=DEMO /SEN=DEMO /AUT=S) || status=$?
+echo
+"$build/ferramentas/ombrexa-demo" resumo "$workspace"
+exit "${status:-0}"

@@ -1,6 +1,7 @@
 #include "app/telas/frm_menu.h"
 
 #include "app/aplicacao.h"
+#include "app/consulta_banco.h"
 #include "app/dm_conexao.h"
 #include "app/linha_comando.h"
 #include "app/telas/frm_atualiza_dados.h"
@@ -122,6 +123,9 @@ bool TfrmMenu::FormCreate()
         MostraErroConexao();
         return false;
     }
+    // The settings object's own look-ups run on the program's one connection.
+    m_consulta = std::make_unique<ConsultaBancoQt>(m_dmConexao->SQLConnection->NomeConexaoQt());
+    m_apl->SetConsultaBanco(m_consulta.get());
     const TLinhaComando linha = LeLinhaComando(QCoreApplication::arguments().mid(1));
     ProcessoLoginAutomatico = linha.Processo;
     m_apl->SetProcessoLoginAutomatico(linha.Processo);

@@ -11,6 +11,7 @@ class QMenu;
 
 namespace ombrexa {
 
+class ConsultaBancoQt;
 class TAplicacao;
 class TdmConexao;
 class TfrmAtualizaDados;
@@ -72,6 +73,7 @@ private:
     QMdiArea *m_mdi;
     QLabel *m_paineis[4];
     std::unique_ptr<TAplicacao> m_apl;
+    std::unique_ptr<ConsultaBancoQt> m_consulta;
     TdmConexao *m_dmConexao = nullptr;
     TfrmAtualizaDados *m_frmAtualizaDados = nullptr;
     int m_codigoSaida = 0;

@@ -1,14 +1,41 @@
 #include "app/telas/programa.h"
 
+#include "app/telas/frm_login.h"
 #include "app/telas/frm_menu.h"
+#include "app/telas/frm_mnt_ambiente.h"
+#include "app/telas/frm_sobre.h"
+#include "app/verifica_atualizacao.h"
 #include "platform/core/dialogos.h"
 #include "platform/ui/dialogos_qt.h"
 
 #include <QApplication>
 #include <QLocale>
 #include <QTimer>
+#include <memory>
 
 namespace ombrexa {
+
+namespace {
+
+// The login form lives from the start-up to the end; each step of the main window reaches it here.
+void LigaEtapas(std::unique_ptr<TfrmLogin> &frmLogin)
+{
+    TEtapasInicio &etapas = EtapasInicio();
+    etapas.VerificaAtualizacao = []() { return VerificaAtualizacao(); };
+    etapas.LogaUsuario = [&frmLogin](const QString &usuario, const QString &senha, const QString &empresa,
+                                     const QString &revenda) {
+        if (!frmLogin)
+            frmLogin = std::make_unique<TfrmLogin>();
+        return frmLogin->LogaUsuario(usuario, senha, empresa, revenda);
+    };
+    etapas.TrocaAmbiente = []() { TrocaAmbiente(frmMenu); };
+    etapas.Sobre = []() {
+        TFrmSobre sobre(frmMenu);
+        sobre.exec();
+    };
+}
+
+} // namespace
 
 int ExecutaPrograma(QApplication &app)
 {
@@ -21,6 +48,8 @@ int ExecutaPrograma(QApplication &app)
     app.setQuitOnLastWindowClosed(!SemTela());
 
     int codigo = 0;
+    std::unique_ptr<TfrmLogin> frmLogin;
+    LigaEtapas(frmLogin);
     {
         TfrmMenu menu;
         if (!menu.FormCreate()) {

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace ombrexa {
+
+// A demo workspace for the update task: an embedded Firebird database with the schema, one company and branch,
+// the user DEMO, an inbound transaction type, inbound invoices with parts and vehicle rows whose XPROD_XML is
+// empty, the task's saved filter values (folder, November 2026, branch 1), and a folder of NF-e files that match
+// those invoices, plus one that matches nothing and one broken file.
+struct TCenarioDemo {
+    QString pasta;          // the workspace (created anew)
+    QString raizProjeto;    // where db/firebird/*.sql are
+    QString pastaPrograma;  // where "kestor.ini" goes (the executable's folder)
+    int notas = 6;          // matching invoices
+    int itensMinimo = 2;
+    int itensMaximo = 6;
+};
+
+// Creates the workspace; raises Exception with a Portuguese text on failure. Answers the folder of the XML files.
+QString CriaCenarioDemo(const TCenarioDemo &cenario);
+
+// One line per figure: files in each folder and invoice rows with XPROD_XML filled.
+QStringList ResumoDemo(const QString &pasta);
+
+// The folder of the XML files of a workspace.
+QString PastaXMLDemo(const QString &pasta);
+QString BancoDemo(const QString &pasta);
+QString ChaveDemo(const QString &pasta);
+
+} // namespace ombrexa
