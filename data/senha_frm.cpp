@@ -18,6 +18,16 @@ IJsonObject TResposta::ToJson(TJsonRttiContext *ctx, bool SomenteLinhaDataSet) c
     return TJsonObjectHelper::ToJson(*this, ctx, SomenteLinhaDataSet);
 }
 
+IJsonObject TPreparaSenhaResposta::ToJson(TJsonRttiContext *ctx, bool SomenteLinhaDataSet) const
+{
+    return TJsonObjectHelper::ToJson(*this, ctx, SomenteLinhaDataSet);
+}
+
+IJsonObject TTrocaSenhaResposta::ToJson(TJsonRttiContext *ctx, bool SomenteLinhaDataSet) const
+{
+    return TJsonObjectHelper::ToJson(*this, ctx, SomenteLinhaDataSet);
+}
+
 TPreparaSenhaResposta TdmSenhaFrm::PreparaSenha()
 {
     TPreparaSenhaResposta resposta;

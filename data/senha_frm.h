@@ -16,7 +16,7 @@ public:
     TAcaoResposta Acao = arNone;
     QString MensagemErro;
 
-    IJsonObject ToJson(TJsonRttiContext *ctx = nullptr, bool SomenteLinhaDataSet = false) const;
+    virtual IJsonObject ToJson(TJsonRttiContext *ctx = nullptr, bool SomenteLinhaDataSet = false) const;
 
     OMBREXA_JSON_FIELDS(TResposta)
     {
@@ -34,6 +34,8 @@ public:
     double NroSenhas = 0;
     double LimiteSenhas = 0;
 
+    IJsonObject ToJson(TJsonRttiContext *ctx = nullptr, bool SomenteLinhaDataSet = false) const override;
+
     OMBREXA_JSON_FIELDS(TPreparaSenhaResposta)
     {
         OMBREXA_JSON_FIELD(ForcaSenha)
@@ -47,6 +49,8 @@ public:
 class TTrocaSenhaResposta : public TResposta {
 public:
     bool Ok = false;
+
+    IJsonObject ToJson(TJsonRttiContext *ctx = nullptr, bool SomenteLinhaDataSet = false) const override;
 
     OMBREXA_JSON_FIELDS(TTrocaSenhaResposta)
     {
