@@ -21,12 +21,6 @@ const char *const kComandoMensagemVazia =
 
 namespace {
 
-// A post refused in silence: the record stays in edit and nothing is shown.
-class EAbortaSilencioso : public Exception {
-public:
-    EAbortaSilencioso() : Exception(QString()) {}
-};
-
 constexpr unsigned kChave = 0x100;
 
 struct DefinicaoSds {

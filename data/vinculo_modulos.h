@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/exception.h"
 #include "platform/db/client_dataset.h"
 
 #include <QString>
@@ -14,6 +15,12 @@ class TSQLDataSet;
 
 // The bridge between a client data module and its in-process server twin: each client dataset "cdsX" (or
 // "sdsX" for a TSQLDataSetVorn) is served by the twin's provider "dspX".
+
+// An operation abandoned in silence (a post refused without a message): callers let it pass unshown.
+class EAbortaSilencioso : public Exception {
+public:
+    EAbortaSilencioso() : Exception(QString()) {}
+};
 
 // The provider's name: the first occurrence of prefixo replaced by "dsp" (found in any letter case when
 // ignoraCaixa); a name without it stays as it is.
