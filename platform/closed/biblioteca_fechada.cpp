@@ -100,59 +100,58 @@ TDateTime DataHoraServidorDLL(TSQLConnection &conexao, const TAplicacaoDLL &apl,
     return valor;
 }
 
+namespace {
+
+// One try: the update takes the row's lock first, and the read that follows sees this transaction's value.
+int TentaProximoNumero(TSQLConnection &conexao, const QVariantList &chave, const QString &tabela,
+                       const QString &campo, int incremento)
+{
+    QSqlQuery q(conexao.Banco());
+    Executa(q, QStringLiteral("update GER_NUMERADOR set PROXIMO_NUMERO = PROXIMO_NUMERO + ? where EMPRESA = ? and "
+                              "REVENDA = ? and NUMERADOR = ? and TABELA = ?"),
+            QVariantList{incremento} + chave);
+    if (q.numRowsAffected() > 0) {
+        Executa(q, QStringLiteral("select PROXIMO_NUMERO from GER_NUMERADOR where EMPRESA = ? and REVENDA = ? and "
+                                  "NUMERADOR = ? and TABELA = ?"),
+                chave);
+        if (!q.next())
+            throw EDatabaseError(QStringLiteral("Numerador %1.%2 não encontrado.").arg(tabela, campo));
+        const int numero = q.value(0).toInt() - incremento;
+        q.finish();
+        return numero;
+    }
+    // No row yet: the first number is 1.
+    Executa(q, QStringLiteral("insert into GER_NUMERADOR (EMPRESA, REVENDA, NUMERADOR, TABELA, PROXIMO_NUMERO) "
+                              "values (?, ?, ?, ?, ?)"),
+            chave + QVariantList{1 + incremento});
+    return 1;
+}
+
+} // namespace
+
 int ProximoNumeroDLL(TSQLConnection &conexao, int empresa, int revenda, const QString &tabela, const QString &campo,
                      int incremento)
 {
     if (!conexao.Connected())
         conexao.Open();
-    const bool propria = !conexao.InTransaction();
-    if (propria)
+    const QVariantList chave{empresa, revenda, campo, tabela};
+    if (conexao.InTransaction())
+        return TentaProximoNumero(conexao, chave, tabela, campo, incremento);
+    // In a transaction of its own a conflict with another connection (the same row created or advanced at the same
+    // moment) is tried again from the start, when the other one's number is already committed.
+    constexpr int kTentativas = 100;
+    for (int tentativa = 1;; ++tentativa) {
         conexao.StartTransaction();
-    try {
-        const QVariantList chave{empresa, revenda, campo, tabela};
-        QSqlQuery q(conexao.Banco());
-        int numero = 0;
-        for (int tentativa = 0;; ++tentativa) {
-            // The update takes the row's lock first; the read that follows sees this transaction's own value.
-            Executa(q, QStringLiteral("update GER_NUMERADOR set PROXIMO_NUMERO = PROXIMO_NUMERO + ? where EMPRESA = ? "
-                                      "and REVENDA = ? and NUMERADOR = ? and TABELA = ?"),
-                    QVariantList{incremento} + chave);
-            if (q.numRowsAffected() > 0) {
-                Executa(q, QStringLiteral("select PROXIMO_NUMERO from GER_NUMERADOR where EMPRESA = ? and REVENDA = ? "
-                                          "and NUMERADOR = ? and TABELA = ?"),
-                        chave);
-                if (!q.next())
-                    throw EDatabaseError(QStringLiteral("Numerador %1.%2 não encontrado.").arg(tabela, campo));
-                numero = q.value(0).toInt() - incremento;
-                break;
-            }
-            // No row yet: the first number is 1. A second connection inserting the same row at the same time makes
-            // this insert fail on the key; the update is then tried once more and finds that row.
-            QSqlQuery insere(conexao.Banco());
-            const bool inseriu =
-                insere.prepare(QStringLiteral("insert into GER_NUMERADOR (EMPRESA, REVENDA, NUMERADOR, TABELA, "
-                                              "PROXIMO_NUMERO) values (?, ?, ?, ?, ?)")) &&
-                [&] {
-                    for (const QVariant &v : chave)
-                        insere.addBindValue(v);
-                    insere.addBindValue(1 + incremento);
-                    return insere.exec();
-                }();
-            if (inseriu) {
-                numero = 1;
-                break;
-            }
-            if (tentativa > 0)
-                throw EDatabaseError(TextoErroSql(insere.lastError()));
-        }
-        q.finish();
-        if (propria)
+        try {
+            const int numero = TentaProximoNumero(conexao, chave, tabela, campo, incremento);
             conexao.Commit();
-        return numero;
-    } catch (...) {
-        if (propria && conexao.InTransaction())
-            conexao.Rollback();
-        throw;
+            return numero;
+        } catch (const EDatabaseError &) {
+            if (conexao.InTransaction())
+                conexao.Rollback();
+            if (tentativa >= kTentativas)
+                throw;
+        }
     }
 }
 
