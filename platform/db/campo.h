@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
+#include <functional>
 
 namespace ombrexa {
 
@@ -21,6 +22,9 @@ public:
     TField(TDataSet *dataSet, QString nome, TFieldType tipo, int tamanho = 0);
 
     const QString &FieldName() const { return m_nome; }
+    // Component name of a field made at run time (the dataset's name followed by the field name).
+    QString Name() const { return m_componente; }
+    void SetName(const QString &n) { m_componente = n; }
     TFieldType DataType() const { return m_tipo; }
     int Size() const { return m_tamanho; }
     int Index() const { return m_indice; }
@@ -38,6 +42,30 @@ public:
     void SetReadOnly(bool v) { m_somenteLeitura = v; }
     TProviderFlags ProviderFlags() const { return m_flags; }
     void SetProviderFlags(TProviderFlags f) { m_flags = f; }
+    // Precision of numeric fields (digits); display format and edit mask as the platform writes them.
+    int Precision() const { return m_precisao; }
+    void SetPrecision(int p) { m_precisao = p; }
+    QString DisplayFormat() const { return m_formato; }
+    void SetDisplayFormat(const QString &f) { m_formato = f; }
+    QString EditMask() const { return m_mascara; }
+    void SetEditMask(const QString &m) { m_mascara = m; }
+    bool Required() const { return m_obrigatorio; }
+    void SetRequired(bool v) { m_obrigatorio = v; }
+
+    // Lookup fields: the value is LookupResultField of the LookupDataSet row whose LookupKeyFields equal this
+    // dataset's KeyFields (names separated by ";"); empty when the look-up dataset is closed or has no match.
+    TDataSet *LookupDataSet() const { return m_lookupDataSet; }
+    void SetLookupDataSet(TDataSet *d) { m_lookupDataSet = d; }
+    QString KeyFields() const { return m_keyFields; }
+    void SetKeyFields(const QString &k) { m_keyFields = k; }
+    QString LookupKeyFields() const { return m_lookupKeyFields; }
+    void SetLookupKeyFields(const QString &k) { m_lookupKeyFields = k; }
+    QString LookupResultField() const { return m_lookupResultField; }
+    void SetLookupResultField(const QString &r) { m_lookupResultField = r; }
+
+    // The text shown for the value: OnGetText when set, else AsString.
+    std::function<QString(const TField &)> OnGetText;
+    QString DisplayText() const { return OnGetText ? OnGetText(*this) : AsString(); }
 
     QVariant Value() const;
     void SetValue(const QVariant &valor);
@@ -73,6 +101,15 @@ private:
     bool m_visivel = true;
     bool m_somenteLeitura = false;
     TProviderFlags m_flags = pfInUpdate | pfInWhere;
+    QString m_componente;
+    int m_precisao = 0;
+    QString m_formato;
+    QString m_mascara;
+    bool m_obrigatorio = false;
+    TDataSet *m_lookupDataSet = nullptr;
+    QString m_keyFields;
+    QString m_lookupKeyFields;
+    QString m_lookupResultField;
 };
 
 // Field definition: what a dataset is created from.

@@ -533,14 +533,60 @@ void TDataSet::Ordena()
 
 void TDataSet::CalculaCampos()
 {
-    if (!OnCalcFields)
+    std::vector<TField *> lookups;
+    for (const auto &c : m_campos)
+        if (c->FieldKind() == TFieldKind::fkLookup)
+            lookups.push_back(c.get());
+    if (!OnCalcFields && lookups.empty())
         return;
     const int salvo = m_atual;
     for (int i = 0; i < RecordCount(); ++i) {
         m_atual = i;
-        OnCalcFields(*this);
+        for (TField *f : lookups)
+            m_linhas[static_cast<size_t>(i)].valores[f->Index()] = ValorLookup(*f);
+        if (OnCalcFields)
+            OnCalcFields(*this);
     }
     m_atual = salvo;
+}
+
+QVariant TDataSet::ValorLookup(const TField &campo) const
+{
+    TDataSet *origem = campo.LookupDataSet();
+    if (!origem || !origem->Active() || origem->IsEmpty())
+        return QVariant();
+    const QStringList chaves = campo.KeyFields().split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    const QStringList chavesOrigem = campo.LookupKeyFields().split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    if (chaves.isEmpty() || chaves.size() != chavesOrigem.size())
+        return QVariant();
+    QVector<QVariant> procurados;
+    for (const QString &c : chaves) {
+        const TField *f = FindField(c.trimmed());
+        if (!f)
+            return QVariant();
+        procurados << f->Value();
+    }
+    QVector<int> colunas;
+    for (const QString &c : chavesOrigem) {
+        const TField *f = origem->FindField(c.trimmed());
+        if (!f)
+            return QVariant();
+        colunas << f->Index();
+    }
+    const TField *resultado = origem->FindField(campo.LookupResultField());
+    if (!resultado)
+        return QVariant();
+    for (const Linha &l : origem->m_linhas) {
+        bool igual = true;
+        for (int k = 0; k < colunas.size() && igual; ++k) {
+            const QVariant &a = l.valores.value(colunas[k]);
+            const QVariant &b = procurados[k];
+            igual = !a.isNull() && !b.isNull() && a.toString() == b.toString();
+        }
+        if (igual)
+            return l.valores.value(resultado->Index());
+    }
+    return QVariant();
 }
 
 QVariant TDataSet::ValorCampo(int indice) const

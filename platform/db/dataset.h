@@ -173,6 +173,7 @@ private:
     void VerificaIndicesUnicos(const QVector<QVariant> &valores, int ignorar) const;
     void Ordena();
     void CalculaCampos();
+    QVariant ValorLookup(const TField &campo) const;
     bool ChaveIgual(const QVector<QVariant> &a, const QVector<QVariant> &b, const QVector<int> &colunas) const;
     QVector<int> Colunas(const QStringList &nomes) const;
 

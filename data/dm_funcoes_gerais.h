@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+namespace ombrexa {
+
+class TAplicacao;
+class TClientDataSet;
+class TDataSet;
+class TSQLConnection;
+class TSQLDataSetVorn;
+class TdmFuncoesGeraisServer;
+
+// The business client module: a few client datasets bound to the business twin (case-sensitive names), the
+// version handshake of the closed general-functions library, the audit trail of master data and the small
+// client-side rules of the module.
+class TdmFuncoesGerais : public QObject {
+    Q_OBJECT
+public:
+    explicit TdmFuncoesGerais(TAplicacao *apl, QObject *owner = nullptr);
+    ~TdmFuncoesGerais() override;
+
+    TClientDataSet *Cds(const QString &nome) const;
+    TdmFuncoesGeraisServer *Servidor() const;
+
+    void SetaConexao();
+    void cdsPadraoBeforeOpen(TDataSet &DataSet);
+    bool VersaoRecusada() const { return m_versaoRecusada; }
+    QString MensagemVersaoRecusada() const { return m_mensagemRecusa; }
+
+    // Hands the program's name (the executable's file name in upper case when pAplicacao is empty) and build
+    // stamp to the library; a refusal raises.
+    void VerificaVersao(const QString &pVersao, const QString &pAplicacao = QString());
+
+    // Audit trail of one row: the header of GER_LOG_CADASTROS and one GER_LOG_CADASTROS_ITENS row per changed
+    // field ("I" inserted, "A" changed, "E" deleted); -1 company or branch means the logged-on one.
+    void GravaLogAlteracao(TDataSet &DataSet, const QString &sPfTabela, const QString &sPfChave,
+                           const QString &sPfTipo, int pEmpresa, int pRevenda);
+
+    // Client-side rules.
+    bool ClienteAptoParaDifal(int PCliente);
+    void CarregaGridDTC(TClientDataSet &dPfCdsGrid, TDataSet &dPfCdsFonte, bool bPfCriarLinhas);
+    int BuscaProximoNroLancamento(int Contato);
+    bool CarregaParametrosImagem();
+    void ApenasConfirmaMultiSelecaoRegistros(const QString &ATextoJanela);
+    static QString PegaDescricaoCategoria(const QString &pTipoCategPeca);
+    static QString RetornaNatBCCreditoPISCOFINSPorRegra(const QString &sPfCST);
+    bool UtilizaSalesForceFord();
+    bool UtilizaAgendaOnlineFCA();
+    QString VerificaEmpresaRevenda(const QString &sPfCampo, const QString &sPfEmpresaRevenda, int iPfMenu,
+                                   int iPfUsuario);
+    void CalculaValorICMSRetidoOP(double quantidade, double Base_ICMS_Operacao_Propria, double Valor_Total_Item,
+                                  double Pct_Margem_Lucro, double Aliquota_ICMS_Ret, double &Basef_ICMS_Retido,
+                                  double &Valor_ICMS_Retido, double &Valor_ICMS_Operacao_Propria);
+
+    bool bPbMontaSQLMostraMarca = false;
+    bool FApenasConfirmaMultiSelecaoRegistros = false;
+    QString FTextoJanela;
+    int EmpresaA = -1;
+    QString RevendaA = QStringLiteral("-1");
+    QString dir_imagem_cliente, dir_imagem_nota_fiscal, separador, terminacao, Cliente;
+
+private:
+    TAplicacao *m_apl;
+    bool m_versaoRecusada = false;
+    QString m_mensagemRecusa;
+    QString m_salesForce;
+};
+
+extern TdmFuncoesGerais *dmFuncoesGerais;
+
+} // namespace ombrexa

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+namespace ombrexa {
+
+class TAplicacao;
+class TClientDataSet;
+class TDataSet;
+class TDataSetProvider;
+class TSQLConnection;
+class TSQLDataSet;
+
+// The in-process server twin of the business module: its SQL datasets and providers, the session of the closed
+// general-functions library, and the company-branch condition helpers.
+class TdmFuncoesGeraisServer : public QObject {
+    Q_OBJECT
+public:
+    TdmFuncoesGeraisServer(TAplicacao *apl, TSQLConnection *conexao, QObject *owner);
+    ~TdmFuncoesGeraisServer() override;
+
+    TSQLDataSet *SqlDataSet(const QString &nome) const;
+    TDataSetProvider *Provedor(const QString &nome) const;
+    TClientDataSet *cdsFordFacil = nullptr;
+    TClientDataSet *cdsFordSEIS = nullptr;
+    TClientDataSet *cdsImpostos = nullptr;
+
+    void SetaConexao();
+    void sdsPadraoBeforeOpen(TSQLDataSet &ds);
+    static void sdsPadraoAfterOpen(TDataSet &ds);
+    // Opens the library session for the database version; pVersaoDll gets the library's version in any case.
+    bool CriadmServer(QString &pVersaoDll);
+    bool InicializaSessaoDLL();
+    // Closes the SQL dataset of that component name; a name that is not one of the twin's SQL datasets raises.
+    void FechaSds(const QString &pNomeSds);
+    // The version check of the running program; a refusal raises.
+    void VerificaVersao(const QString &pPrograma, const QString &pVersao);
+
+    QString SQLChaveComposta(const QString &PLista, const QString &PCampos, const QString &SeparadorCampos,
+                             const QString &SeparadorRegistros, const QString &PFormato) const;
+    // Pairs "company.branch" separated by Separador: Opcao 0 "(E = x and R = y) or ...", 1 "E in (x,...)", any
+    // other the bare company list.
+    static QString SQLEmpresaRevenda(const QString &PListaEmpresas, const QString &PCampoEmpresa,
+                                     const QString &PCampoRevenda, int Opcao, const QString &Separador);
+    // Keeps the companies ("E"), branches of the current company ("R") or pairs ("ER") of the list in which the
+    // grouped user holds the menu right.
+    QString VerificaEmpresaRevenda(const QString &sPfCampo, const QString &sPfEmpresaRevenda, int iPfMenu,
+                                   int iPfUsuario);
+    // GRUPO of the user (0 without a row).
+    int BuscaGrupo(int PUsuario);
+
+    int iPvIDSessao = 0;
+    QString sPvMensagemErro;
+
+private:
+    TAplicacao *m_apl;
+    TSQLConnection *m_conexao;
+};
+
+extern TdmFuncoesGeraisServer *dmFuncoesGeraisServer;
+
+} // namespace ombrexa

@@ -1,0 +1,157 @@
+#pragma once
+
+#include "platform/core/datetime.h"
+#include "util/json/json_object.h"
+
+#include <QObject>
+#include <QString>
+#include <deque>
+#include <functional>
+
+class QTimer;
+
+namespace ombrexa {
+
+class TAplicacao;
+class TClientDataSet;
+class TDataSet;
+class TField;
+class TSQLConnection;
+class TSQLDataSetVorn;
+class TdmGeralServer;
+
+// The process-wide defaults that grids and record-selection components copy into their own settings.
+extern QString TecnologiaPadrao;
+extern QString BancoDadosPadrao;
+
+// One error record received from a server twin, waiting for the error timer.
+struct TRegistroErro {
+    QString Form;
+    QString Mens;
+    QString SQL;
+    QString Emesage;
+    int Usuario = 0;
+    int Empresa = 0;
+    int Revenda = 0;
+};
+
+// The general client data module: the client datasets of the general tables bound to the twin's providers, the
+// version handshake of the closed general and parts libraries, the connection check, the error timer and the
+// operations that forward to the twin.
+class TdmGeral : public QObject {
+    Q_OBJECT
+public:
+    // Runs DataModuleCreate: the twin, the binding and the handshake. A refusal shows its message and asks the
+    // program to end (VersaoRecusada); the module still finishes its creation.
+    explicit TdmGeral(TAplicacao *apl, QObject *owner = nullptr);
+    ~TdmGeral() override;
+
+    TClientDataSet *Cds(const QString &nome) const;
+    TSQLDataSetVorn *Sds(const QString &nome) const;
+    TdmGeralServer *Servidor() const;
+
+    // Creation and binding.
+    void SetaConexao();
+    void cdsPadraoBeforeOpen(TDataSet &DataSet);
+    bool VersaoRecusada() const { return m_versaoRecusada; }
+    QString MensagemVersaoRecusada() const { return m_mensagemRecusa; }
+
+    // Opens the database: first with the newer drivers, then once more with the standard ones. A second failure
+    // shows "[Erro 2004] Não consegui conectar com o banco de dados." (unless bPbNaoMostraTela) and answers false.
+    bool ConexaoOK();
+    bool bPbNaoMostraTela = false;
+    // Created with the module's callback by the connection check (the utilities unit's own callback).
+    static std::function<void()> CriaCallbackUtilitarios;
+
+    // Error records: the message callback queues each one and enables the timer; the timer turns every queued
+    // record into a GER_LOG_ERRO row and the "Aviso de Erro" dialog, in order of arrival.
+    void RecebeRegistroErro(const IJsonObject &registro);
+    void tmrMensagemErroTimer();
+    void MensagemErro(const QString &PForm, const QString &PMens, const QString &PSQL, const QString &PEmesage,
+                      int PUsuario, int PEmpresa, int PRevenda, TDateTime PDataHora);
+    // The row of the error dialog: written through cdsLogErro (its after-post applies it), VORN_DMS "N".
+    void GravaLinhaLogErro(const QString &PForm, const QString &PMens, const QString &PSQL, const QString &PEmesage,
+                           int PUsuario, int PEmpresa, int PRevenda, TDateTime PDataHora);
+    QTimer *tmrMensagemErro;
+    int ErrosPendentes() const { return static_cast<int>(m_filaErros.size()); }
+    // The last record received (a member missing from the next record keeps its value here).
+    const TRegistroErro &UltimoRegistroErro() const { return m_ultimo; }
+    // The error dialog "Aviso de Erro" (installed by the forms layer): writes the row through GravaLinhaLogErro
+    // and shows the form name, the date and the message. Without one the row is written and the message goes
+    // through the dialog service.
+    using TFormularioErro = std::function<void(TdmGeral &, const TRegistroErro &, TDateTime)>;
+    static TFormularioErro FormularioErro;
+
+    // Run-time fields.
+    void PreparaCamposSds(const QString &sPfComando, TDataSet &MDataSet, bool pJaAberto);
+    TField *IncluiCampoInteiroCalculado(TDataSet &MDataSet, const QString &Nome, const QString &Rotulo);
+    TField *IncluiCampoFloatCalculado(TDataSet &MDataSet, const QString &Nome, const QString &Mascara,
+                                      const QString &Rotulo, int Precisao);
+    TField *IncluiCampoStringCalculado(TDataSet &MDataSet, const QString &Nome, const QString &Rotulo, int Tamanho);
+    TField *IncluiCampoDataCalculado(TDataSet &MDataSet, const QString &Nome, const QString &Rotulo);
+    TField *IncluiCampoLargeIntCalculado(TDataSet &MDataSet, const QString &Nome, const QString &Rotulo);
+    TField *IncluiCampoStringLookUp(TDataSet &MDataSet, TDataSet &LkMDataSet, const QString &Nome,
+                                    const QString &Rotulo, const QString &CampoChave, const QString &LkCampoChave,
+                                    const QString &LkCampoResultado, int Tamanho);
+    bool EncontrouCampo(const QString &lista, const QString &Campo) const;
+
+    // Forwarders to the current twin.
+    int BuscaProximoNumero(int PEmpresa, int PRevenda, const QString &PTabela, const QString &PCampo,
+                           int PIncremento = 1);
+    int BuscaProximoNumeroTran(TSQLConnection *PConexao, int PEmpresa, int PRevenda, const QString &PTabela,
+                               const QString &PCampo, int PIncremento = 1);
+    TDateTime DataBD();
+    TDateTime DataHoraBD(bool DataBanco, bool FusoHorario);
+    void RegistraMonitor(const QString &sPfRegistro);
+    bool MonitorAtivo();
+    void FinalizaGeral01();
+    int ShowModalVorn();
+    // Opens a program, a document or an address with the desktop's "open"; the outcome is not looked at.
+    void ExecutaShell(const QString &pfComando);
+    void SetAtendeLigacao(bool v);
+    void SetbPbFormularioEhNFe(bool v);
+    void SetDDDLigacaoTelefonica(int v);
+    void SetNroLigacaoTelefonica(int v);
+    void SetsPbDepartamentoPromocao(const QString &v);
+    void SetsPbSerieNFe(const QString &v);
+    void SetsPbSerieNFeContingencia(const QString &v);
+
+    // Whether the phone exchange's call screen asks for the customer's phone to be written back (that integration
+    // is not part of this program: without it the phone is never written).
+    static std::function<bool()> AtualizaFoneLigacao;
+
+    // Snapshot of the row being deleted, read by the after-delete audit.
+    TClientDataSet *cdsLcDelete = nullptr;
+    int iPvUsuarioMenu = -1;
+    int iPvUsuarioFuncao = -1;
+    int iPvUsuarioAnt = -1;
+    QString sPvNomeUnitAnt;
+
+protected:
+    QString sPtForm, sPtMens, sPtSQL, sPtEmesage;
+    int iPtUsuario = 0, iPtEmpresa = 0, iPtRevenda = 0;
+
+private:
+    void CriaComponentes();
+    void InstalaEventos();
+    void InstalaAuditoria(const QString &nome, const QString &tabela, const QStringList &chaves, bool posta,
+                          bool exclui);
+    void AuditoriaBeforePost(TDataSet &ds, const QString &tabela, const QStringList &chaves);
+    void AuditoriaBeforeDelete(TDataSet &ds);
+    void AuditoriaAfterDelete(TDataSet &ds, const QString &tabela, const QStringList &chaves);
+    void PreencheDeParametros(TDataSet &ds, const QStringList &campos);
+    void cdsRealizaChamadaAfterPost(TDataSet &ds);
+    void CriaCallbacks();
+    void AtribuiEAbre(const char *driverOracle, const char *driverInterbase, const char *driverSQLServer);
+
+    TAplicacao *m_apl;
+    bool m_versaoRecusada = false;
+    QString m_mensagemRecusa;
+    TRegistroErro m_ultimo;
+    std::deque<TRegistroErro> m_filaErros;
+};
+
+// The process-wide general module.
+extern TdmGeral *dmGeral;
+
+} // namespace ombrexa

@@ -1,0 +1,362 @@
+#include "data/dm_geral_bd.h"
+
+#include "app/aplicacao.h"
+#include "app/dm_conexao.h"
+#include "data/abertura_sql.h"
+#include "data/dm_funcoes_gerais.h"
+#include "data/dm_geral.h"
+#include "data/vinculo_modulos.h"
+#include "platform/core/exception.h"
+#include "platform/db/provider.h"
+#include "platform/db/sql_connection.h"
+#include "platform/db/sql_dataset.h"
+#include "platform/db/sql_dataset_vorn.h"
+
+namespace ombrexa {
+
+TdmGeralBDServer *dmGeralBDServer = nullptr;
+TdmGeralBD *dmGeralBD = nullptr;
+const char *const kComandoMensagemVazia =
+    "select * from GER_MENSAGEM where DTA_MENSAGEM is null AND USUARIO_ORIGEM = -1 AND USUARIO_DESTINO = -1";
+
+namespace {
+
+constexpr unsigned kChave = 0x100;
+
+struct DefinicaoSds {
+    const char *nome;
+    const char *comando;
+    bool provedor;
+    unsigned opcoes;
+};
+
+const DefinicaoSds kDataSets[] = {
+    {"sdsRevenda", "select EMPRESA, REVENDA, ITEM_ESTOQUE, QTD_CONTABIL, QTD_PEDIDA, DEMANDA_MEDIA, QTD_CONTABIL "
+     "DISPONIVEL from PEC_ITEM_REVENDA where EMPRESA = :Empresa and ITEM_ESTOQUE = :Item_Estoque order by REVENDA",
+     true, kChave},
+    {"sdsDetPeca", "select * from PEC_ITEM_REVENDA where EMPRESA = :Empresa and REVENDA = :Revenda and ITEM_ESTOQUE "
+     "= :Item_Estoque", true, poAllowCommandText | kChave},
+    {"sdsAlternativa", "select PIA.EMPRESA, PIA.ITEM_ESTOQUE, PIA.ITEM_ESTOQUE_REFERENCIADO, PIA.COD_REFERENCIA_MBB, "
+     "PIE.ITEM_ESTOQUE_PUB, PIE.PRECO_PUBLICO_ATUAL PRECO, PIR.ITEM_ESTOQUE ITEM_ESTOQUE_REVENDA, PIR.REVENDA, "
+     "PIE.PRECO_ALTERNATIVO from PEC_ITEM_ALTERNATIVO PIA join PEC_ITEM_ESTOQUE PIE on PIE.EMPRESA = PIA.EMPRESA and "
+     "PIE.ITEM_ESTOQUE = PIA.ITEM_ESTOQUE_REFERENCIADO left join PEC_ITEM_REVENDA PIR on PIR.EMPRESA = PIA.EMPRESA "
+     "and PIR.ITEM_ESTOQUE = PIA.ITEM_ESTOQUE_REFERENCIADO where PIA.EMPRESA = :Empresa and PIA.ITEM_ESTOQUE = "
+     ":Item_Estoque", true, poAllowCommandText},
+    {"sdsSelPeca", "", true, poAllowCommandText},
+    {"sdsKitCon", "select PIRL.EMPRESA, PIRL.ITEM_PUBLICO, PPK.KIT PK_KIT, PPK.EMPRESA PK_EMPRESA, PPK.ITEM_ESTOQUE "
+     "PK_ITEM_ESTOQUE, PPK.QUANTIDADE, PIE.ITEM_ESTOQUE IE_ITEM_ESTOQUE, PIE.ITEM_ESTOQUE_PUB, "
+     "PIE.PRECO_PUBLICO_ATUAL PRECO from PEC_PECAS_KIT PPK join PEC_ITEM_RELACAO PIRL on PIRL.EMPRESA = PPK.EMPRESA "
+     "and PIRL.ITEM_PUBLICO = PPK.ITEM_ESTOQUE join PEC_ITEM_ESTOQUE PIE on PIE.EMPRESA = PIRL.EMPRESA and "
+     "PIE.ITEM_ESTOQUE = PIRL.ITEM_ESTOQUE where PPK.EMPRESA = :Empresa and PPK.KIT = :Kit order by "
+     "PIE.ITEM_ESTOQUE_PUB", true, poAllowCommandText},
+    {"sdsMensagemRec", "select * from GER_MENSAGEM where DTA_MENSAGEM >= :DataIni and USUARIO_DESTINO = :Usuario",
+     true, kChave},
+    {"sdsMensagemEnv", "select * from GER_MENSAGEM where DTA_MENSAGEM >= :DataIni and USUARIO_ORIGEM = :Usuario",
+     true, kChave},
+    {"sdsObjetivoDepartamento", "select EMPRESA from GER_OBJETIVO_DEPARTAMENTO where EMPRESA = -1", true,
+     poAllowCommandText | poUseQuoteChar | kChave},
+    {"sdsCustoRentabilidade", "select EMPRESA from GER_CUSTO_RENTABILIDADE where EMPRESA = -1", true,
+     poAllowCommandText | poUseQuoteChar | kChave},
+    {"sdsCustoRentabilidadeLote", "select EMPRESA from GER_CUSTO_RENTABILIDADE_LOTE where EMPRESA = -1", true,
+     poAllowCommandText | poUseQuoteChar | kChave},
+    {"sdsMensagemRec2", "select * from GER_MENSAGEM where DTA_MENSAGEM is null AND USUARIO_ORIGEM = -1 AND "
+     "USUARIO_DESTINO = -1", true, poAllowCommandText | poUseQuoteChar},
+    {"sdsSelPeca2", "", true, poAllowCommandText | poUseQuoteChar},
+    {"sdsItensPromo", "", true, poAllowCommandText | poUseQuoteChar},
+    {"sdsAux", "", true, poAllowCommandText | poUseQuoteChar},
+    {"sdsConsultaLoc", "", false, 0},
+    {"sdsConsultaLoc1", "", false, 0},
+};
+
+const QStringList kChavesMensagem = {"DTA_MENSAGEM", "USUARIO_ORIGEM", "USUARIO_DESTINO"};
+
+} // namespace
+
+// Server twin ---------------------------------------------------------------------------------------------------
+
+TdmGeralBDServer::TdmGeralBDServer(TAplicacao *apl, TSQLConnection *conexao, QObject *owner)
+    : QObject(owner), m_apl(apl), m_conexao(conexao)
+{
+    setObjectName(QStringLiteral("dmGeralBDServer"));
+    for (const auto &d : kDataSets) {
+        auto *sds = new TSQLDataSet(this);
+        const QString nome = QString::fromLatin1(d.nome);
+        sds->setObjectName(nome);
+        const QString comando = QString::fromLatin1(d.comando);
+        sds->SetCommandText(comando);
+        for (const QString &p : NomesParametros(comando))
+            sds->Params().Add(p);
+        if (!d.provedor)
+            continue;
+        auto *dsp = new TDataSetProvider(this);
+        dsp->setObjectName(QString(nome).replace(0, 3, QStringLiteral("dsp")));
+        dsp->SetDataSet(sds);
+        dsp->SetOptions(d.opcoes & ~kChave);
+        if (d.opcoes & kChave)
+            dsp->SetUpdateMode(TUpdateMode::upWhereKeyOnly);
+    }
+    auto chaves = [](QStringList campos, bool obrigatorias) {
+        return [campos, obrigatorias](TDataSet &ds) {
+            sdsPadraoAfterOpen(ds);
+            MarcaChaves(ds, campos, obrigatorias);
+        };
+    };
+    SqlDataSet(QStringLiteral("sdsRevenda"))->AfterOpen = chaves({"EMPRESA", "REVENDA", "ITEM_ESTOQUE"}, true);
+    SqlDataSet(QStringLiteral("sdsDetPeca"))->AfterOpen = chaves({"EMPRESA", "REVENDA", "ITEM_ESTOQUE"}, true);
+    SqlDataSet(QStringLiteral("sdsMensagemRec"))->AfterOpen = chaves(kChavesMensagem, true);
+    SqlDataSet(QStringLiteral("sdsMensagemEnv"))->AfterOpen = chaves(kChavesMensagem, true);
+    SqlDataSet(QStringLiteral("sdsObjetivoDepartamento"))->AfterOpen =
+        chaves({"EMPRESA", "REVENDA", "DEPARTAMENTO", "ANO_MES"}, false);
+    SqlDataSet(QStringLiteral("sdsCustoRentabilidade"))->AfterOpen =
+        chaves({"EMPRESA", "REVENDA", "DEPARTAMENTO", "ANO_MES"}, false);
+    SqlDataSet(QStringLiteral("sdsCustoRentabilidadeLote"))->AfterOpen =
+        chaves({"EMPRESA", "REVENDA", "DEPARTAMENTO", "ANO_MES", "LOTE_ECONOMICO"}, false);
+    SetaConexao();
+}
+
+TSQLDataSet *TdmGeralBDServer::SqlDataSet(const QString &nome) const
+{
+    return findChild<TSQLDataSet *>(nome, Qt::FindDirectChildrenOnly);
+}
+
+TDataSetProvider *TdmGeralBDServer::Provedor(const QString &nome) const
+{
+    return ProvedorPorNome(this, nome);
+}
+
+void TdmGeralBDServer::SetaConexao()
+{
+    PreparaDataSetsServidor(this, m_conexao, m_apl ? m_apl->BancoDados() : QString(), m_apl ? m_apl->Revenda() : 0,
+                            false, [this](TSQLDataSet &ds) { sdsPadraoBeforeOpen(ds); });
+}
+
+void TdmGeralBDServer::sdsPadraoBeforeOpen(TSQLDataSet &ds)
+{
+    AplicaAbertura(ds, m_apl ? m_apl->BancoDados() : QString(), m_apl ? m_apl->Revenda() : 0, kAberturaGeralBDServer);
+}
+
+void TdmGeralBDServer::sdsPadraoAfterOpen(TDataSet &ds)
+{
+    MarcaCamposAtualizacao(ds);
+}
+
+void TdmGeralBDServer::FechaSds(const QString &pNomeSds)
+{
+    if (TSQLDataSet *sds = SqlDataSet(pNomeSds))
+        sds->Close();
+}
+
+int TdmGeralBDServer::ShowModalVorn()
+{
+    return m_apl ? m_apl->ExibeFormularioWeb(this) : 0;
+}
+
+// Client module -------------------------------------------------------------------------------------------------
+
+TdmGeralBD::TdmGeralBD(TAplicacao *apl, QObject *owner) : QObject(owner), m_apl(apl)
+{
+    setObjectName(QStringLiteral("dmGeralBD"));
+    dmGeralBD = this;
+    const std::pair<const char *, QStringList> clientes[] = {
+        {"cdsRevenda", {"Empresa", "Item_Estoque"}},
+        {"cdsDetPeca", {"Empresa", "Revenda", "Item_Estoque"}},
+        {"cdsAlternativa", {"Empresa", "Item_Estoque"}},
+        {"cdsSelPeca", {}},
+        {"cdsKitCon", {"Empresa", "Kit"}},
+        {"cdsMensagemRec", {"DataIni", "Usuario"}},
+        {"cdsMensagemEnv", {"DataIni", "Usuario"}},
+        {"cdsObjetivoDepartamento", {}},
+        {"cdscustoRentabilidade", {}},
+        {"cdsCustoRentabilidadeLote", {}},
+    };
+    for (const auto &[nome, parametros] : clientes) {
+        auto *cds = new TClientDataSet(this);
+        cds->setObjectName(QString::fromLatin1(nome));
+        for (const QString &p : parametros)
+            cds->Params().Add(p);
+    }
+    for (const char *nome : {"sdsMensagemRec2", "sdsSelPeca2", "sdsItensPromo", "sdsAux"}) {
+        auto *sds = new TSQLDataSetVorn(this);
+        sds->setObjectName(QString::fromLatin1(nome));
+    }
+    auto *preco = new TClientDataSet(this);
+    preco->setObjectName(QStringLiteral("cdsPrecoRegiao"));
+    InstalaEventos();
+    SetaConexao();
+}
+
+TdmGeralBD::~TdmGeralBD()
+{
+    for (TdmGeralBDServer *twin : findChildren<TdmGeralBDServer *>(QString(), Qt::FindDirectChildrenOnly))
+        delete twin;
+    for (TClientDataSet *cds : findChildren<TClientDataSet *>(QString(), Qt::FindDirectChildrenOnly))
+        cds->SetProvider(nullptr);
+    if (dmGeralBD == this)
+        dmGeralBD = nullptr;
+    if (dmGeralBDServer && dmGeralBDServer->parent() == this)
+        dmGeralBDServer = nullptr;
+}
+
+TClientDataSet *TdmGeralBD::Cds(const QString &nome) const
+{
+    return findChild<TClientDataSet *>(nome, Qt::FindDirectChildrenOnly);
+}
+
+void TdmGeralBD::SetaConexao()
+{
+    TSQLConnection *conexao = dmConexao ? dmConexao->SQLConnection : nullptr;
+    dmGeralBDServer = new TdmGeralBDServer(m_apl, conexao, this);
+    VinculaDataSetsCliente(this, dmGeralBDServer, conexao, false, [this](TDataSet &ds) { cdsPadraoBeforeOpen(ds); });
+    dtsspreparados = false;
+    iPvItemEstoque = 0;
+    dPvDisponivel = 0;
+    dPvPrecoCusto = 0;
+    sPbValorizacao.clear();
+    dPbPctPolitica1Gar = dPbPctPolitica2Gar = dPbPctPolitica3Gar = dPbPctPolitica4Gar = 0;
+    bPbUtilizaPoliticaItem = false;
+    iPbDepartamento = 0;
+}
+
+void TdmGeralBD::cdsPadraoBeforeOpen(TDataSet &DataSet)
+{
+    PreparaCampos();
+    if (auto *cds = qobject_cast<TClientDataSet *>(&DataSet))
+        VinculaDataSet(*cds, dmGeralBDServer, false);
+}
+
+int TdmGeralBD::ShowModalVorn()
+{
+    return m_apl ? m_apl->ExibeFormularioWeb(this) : 0;
+}
+
+void TdmGeralBD::PreparaCampos()
+{
+    if (dtsspreparados || !dmGeral)
+        return;
+    // Set first: opening the layout queries passes through the before-open handlers again.
+    dtsspreparados = true;
+    TClientDataSet *alternativa = Cds(QStringLiteral("cdsAlternativa"));
+    dmGeral->PreparaCamposSds(
+        QStringLiteral("select PIA.EMPRESA, PIA.ITEM_ESTOQUE, PIA.ITEM_ESTOQUE_REFERENCIADO, PIA.COD_REFERENCIA_MBB, "
+                       "PIE.ITEM_ESTOQUE_PUB, PIR.REVENDA, PIE.PRECO_PUBLICO_ATUAL PRECO, PIE.PRECO_ALTERNATIVO from "
+                       "PEC_ITEM_ESTOQUE PIE join PEC_ITEM_ALTERNATIVO PIA on PIA.EMPRESA = PIE.EMPRESA and "
+                       "PIA.ITEM_ESTOQUE_REFERENCIADO = PIE.ITEM_ESTOQUE left join PEC_ITEM_REVENDA PIR on "
+                       "PIR.EMPRESA = PIA.EMPRESA and PIR.ITEM_ESTOQUE = PIA.ITEM_ESTOQUE_REFERENCIADO where "
+                       "PIA.EMPRESA = 0 and PIA.ITEM_ESTOQUE = 0"),
+        *alternativa, false);
+    dmGeral->IncluiCampoFloatCalculado(*alternativa, QStringLiteral("DISPONIVEL"), QStringLiteral("###,###,##0.00"),
+                                       QStringLiteral("Disponível"), 2);
+
+    TClientDataSet *usuarios = dmGeral->Cds(QStringLiteral("cdsUsuarioCon"));
+    TClientDataSet *recebidas = Cds(QStringLiteral("cdsMensagemRec"));
+    dmGeral->PreparaCamposSds(QString::fromLatin1(kComandoMensagemVazia), *recebidas, false);
+    dmGeral->IncluiCampoStringCalculado(*recebidas, QStringLiteral("LIDA"), QStringLiteral("Lida"), 1);
+    dmGeral->IncluiCampoStringLookUp(*recebidas, *usuarios, QStringLiteral("ENVIADOPOR"), QStringLiteral("De"),
+                                     QStringLiteral("USUARIO_ORIGEM"), QStringLiteral("USUARIO"),
+                                     QStringLiteral("LOGIN"), 15);
+    TClientDataSet *enviadas = Cds(QStringLiteral("cdsMensagemEnv"));
+    dmGeral->PreparaCamposSds(QString::fromLatin1(kComandoMensagemVazia), *enviadas, true);
+    dmGeral->IncluiCampoStringCalculado(*enviadas, QStringLiteral("LIDA"), QStringLiteral("Lida"), 1);
+    dmGeral->IncluiCampoStringLookUp(*enviadas, *usuarios, QStringLiteral("ENVIADOPARA"), QStringLiteral("Para"),
+                                     QStringLiteral("USUARIO_DESTINO"), QStringLiteral("USUARIO"),
+                                     QStringLiteral("LOGIN"), 15);
+}
+
+void TdmGeralBD::InstalaEventos()
+{
+    auto lida = [](TDataSet &ds) {
+        ds.FieldByName(QStringLiteral("LIDA"))
+            ->SetAsString(ds.FieldByName(QStringLiteral("SITUACAO"))->AsString() == QLatin1String("N")
+                              ? QStringLiteral("N")
+                              : QStringLiteral("S"));
+    };
+    auto rotulos = [](TDataSet &ds) {
+        if (TField *f = ds.FindField(QStringLiteral("ASSUNTO")))
+            f->SetDisplayLabel(QStringLiteral("Assunto"));
+        if (TField *f = ds.FindField(QStringLiteral("DTA_MENSAGEM")))
+            f->SetDisplayLabel(QStringLiteral("Data/Hora"));
+    };
+    for (const char *nome : {"cdsMensagemRec", "cdsMensagemEnv"}) {
+        TClientDataSet *cds = Cds(QString::fromLatin1(nome));
+        cds->OnCalcFields = lida;
+        cds->AfterOpen = rotulos;
+    }
+    auto formatos = [](TDataSet &ds, const QStringList &campos, const QString &formato) {
+        for (const QString &c : campos)
+            if (TField *f = ds.FindField(c))
+                f->SetDisplayFormat(formato);
+    };
+    Cds(QStringLiteral("cdsDetPeca"))->AfterOpen = [formatos](TDataSet &ds) {
+        formatos(ds, {"QTD_PERTENCE_TERCEIROS", "QTD_ENTREGA_FUTURA", "QTD_VENDA_FUTURA"},
+                 QStringLiteral("###,###,##0.00"));
+    };
+    Cds(QStringLiteral("cdsObjetivoDepartamento"))->AfterOpen = [formatos](TDataSet &ds) {
+        if (TField *f = ds.FindField(QStringLiteral("ANO_MES")))
+            f->SetEditMask(QStringLiteral("0000/00"));
+        formatos(ds,
+                 {"VAL_OBJETIVO_PECAS", "VAL_DESPESA_PECAS", "VAL_OBJETIVO_SERVICOS", "VAL_DESPESA_SERVICOS",
+                  "VAL_MARGEM_PECAS", "VAL_OBJETIVO_ESTOQUE", "VAL_OBJETIVO_COMPRA", "VAL_FOLHA_PAGAMENTO",
+                  "VAL_BONUS_PECAS", "VAL_OUTRAS_DESPESAS", "VAL_OUTRAS_RECEITAS", "VAL_DESPESAS_SEMI_FIXAS",
+                  "VAL_RATEIO_ADMINISTRATIVO", "VAL_DESPESAS_ADM_CONCESSAO", "VAL_COBERTURA_FIXA", "VAL_DWP",
+                  "VAL_ISC"},
+                 QStringLiteral("###,###,##0.00"));
+        formatos(ds,
+                 {"QTD_VENDEDORES", "QTD_PRODUTIVOS", "QTD_FUNCIONARIOS_ADM", "PRAZO_MEDIO_PAGAMENTO",
+                  "PRAZO_MEDIO_RECEBIMENTO", "QTD_VEICULOS_OBJETIVO", "QTD_VEICULOS_VENDIDOS"},
+                 QStringLiteral("##,##0"));
+    };
+    for (const char *nome : {"cdscustoRentabilidade", "cdsCustoRentabilidadeLote"})
+        Cds(QString::fromLatin1(nome))->AfterOpen = [formatos](TDataSet &ds) {
+            if (TField *f = ds.FindField(QStringLiteral("ANO_MES")))
+                f->SetEditMask(QStringLiteral("0000/00"));
+            formatos(ds, {"PERCENTUAL"}, QStringLiteral("##,##0"));
+        };
+
+    InstalaEdicaoAuditada(QStringLiteral("cdsObjetivoDepartamento"), QStringLiteral("GER_OBJETIVO_DEPARTAMENTO"),
+                          {"EMPRESA", "REVENDA", "DEPARTAMENTO", "ANO_MES"},
+                          {"EMPRESA", "REVENDA", "DEPARTAMENTO", "ANO_MES"});
+    InstalaEdicaoAuditada(QStringLiteral("cdscustoRentabilidade"), QStringLiteral("GER_CUSTO_RENTABILIDADE"),
+                          {"EMPRESA", "REVENDA", "DEPARTAMENTO", "ANO_MES"},
+                          {"EMPRESA", "REVENDA", "DEPARTAMENTO", "ANO_MES"});
+    InstalaEdicaoAuditada(QStringLiteral("cdsCustoRentabilidadeLote"), QStringLiteral("GER_CUSTO_RENTABILIDADE_LOTE"),
+                          {"EMPRESA", "REVENDA", "DEPARTAMENTO", "ANO_MES", "LOTE_ECONOMICO"},
+                          {"EMPRESA", "REVENDA", "DEPARTAMENTO", "LOTE_ECONOMICO", "ANO_MES"});
+    InstalaEdicaoAuditada(QStringLiteral("cdsMensagemRec"), QStringLiteral("GER_MENSAGEM"), kChavesMensagem, {});
+    InstalaEdicaoAuditada(QStringLiteral("cdsMensagemEnv"), QStringLiteral("GER_MENSAGEM"), kChavesMensagem, {});
+}
+
+void TdmGeralBD::InstalaEdicaoAuditada(const QString &nome, const QString &tabela, const QStringList &chaves,
+                                       const QStringList &chavesObrigatorias)
+{
+    TClientDataSet *cds = Cds(nome);
+    InstalaHandlersPadrao(*cds);
+    cds->BeforePost = [tabela, chaves, chavesObrigatorias](TDataSet &ds) {
+        for (const QString &c : chavesObrigatorias)
+            if (ds.FieldByName(c)->IsNull())
+                throw EAbortaSilencioso();
+        QString tipo;
+        if (ds.State() == TDataSetState::dsEdit)
+            tipo = QStringLiteral("A");
+        else if (ds.State() == TDataSetState::dsInsert)
+            tipo = QStringLiteral("I");
+        else
+            return;
+        if (dmFuncoesGerais)
+            dmFuncoesGerais->GravaLogAlteracao(ds, tabela, TextoChave(ds, chaves), tipo, -1, -1);
+    };
+    cds->BeforeDelete = [this](TDataSet &ds) {
+        cdsLcDelete = CopiaDataSet(ds, m_apl ? static_cast<QObject *>(m_apl) : this);
+    };
+    cds->AfterDelete = [this, tabela, chaves](TDataSet &ds) {
+        auto &c = static_cast<TClientDataSet &>(ds);
+        if (c.ApplyUpdates(-1) > 0) {
+            c.CancelUpdates();
+            return;
+        }
+        if (cdsLcDelete && dmFuncoesGerais)
+            dmFuncoesGerais->GravaLogAlteracao(*cdsLcDelete, tabela, TextoChave(*cdsLcDelete, chaves, true),
+                                               QStringLiteral("E"), -1, -1);
+    };
+}
+
+} // namespace ombrexa

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "platform/db/dataset.h"
+
+#include <QObject>
+#include <QString>
+#include <functional>
+
+namespace ombrexa {
+
+class TAplicacao;
+class TClientDataSet;
+class TDataSetProvider;
+class TSQLConnection;
+class TSQLDataSet;
+
+// Server twin of the report module: the report datasets and their providers; no closed library.
+class TdmRelatoriosKestorServer : public QObject {
+    Q_OBJECT
+public:
+    TdmRelatoriosKestorServer(TAplicacao *apl, TSQLConnection *conexao, QObject *owner);
+    ~TdmRelatoriosKestorServer() override;
+    TSQLDataSet *SqlDataSet(const QString &nome) const;
+    TDataSetProvider *Provedor(const QString &nome) const;
+    void sdsPadraoBeforeOpen(TSQLDataSet &ds);
+    static void sdsPadraoAfterOpen(TDataSet &ds);
+    bool CriadmServer(QString &) { return true; }
+    void FechaSds(const QString &pNomeSds);
+    int ShowModalVorn();
+    // Runs a statement on a clone of the shared connection and returns all its rows.
+    TPacoteDados RetornaDataOleVariant(const QString &pSelect);
+
+private:
+    TAplicacao *m_apl;
+    TSQLConnection *m_conexao;
+};
+
+extern TdmRelatoriosKestorServer *dmRelatoriosKestorServer;
+
+// The report client module: report datasets bound to the twin (case-insensitive names).
+class TdmRelatoriosKestor : public QObject {
+    Q_OBJECT
+public:
+    explicit TdmRelatoriosKestor(TAplicacao *apl, QObject *owner = nullptr);
+    ~TdmRelatoriosKestor() override;
+    TClientDataSet *Cds(const QString &nome) const;
+    void cdsPadraoBeforeOpen(TDataSet &DataSet);
+    void limpasPvNomeDiretorio() { sPvNomeDiretorio.clear(); }
+    TPacoteDados RetornaDataOleVariant(const QString &pSelect);
+
+    QString CamposTabelaMaster;
+    QString CamposTabelaDetalhe;
+    std::function<void()> vGetFuncaoCarregaTabelaDetalhe;
+    QString sPvNomeDiretorio;
+
+private:
+    TAplicacao *m_apl;
+};
+
+extern TdmRelatoriosKestor *dmRelatoriosKestor;
+
+} // namespace ombrexa

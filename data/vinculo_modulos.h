@@ -1,0 +1,67 @@
+#pragma once
+
+#include "platform/core/exception.h"
+#include "platform/db/client_dataset.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace ombrexa {
+
+class TDataSetProvider;
+class TSQLConnection;
+class TSQLDataSet;
+
+// The bridge between a client data module and its in-process server twin: each client dataset "cdsX" (or
+// "sdsX" for a TSQLDataSetVorn) is served by the twin's provider "dspX".
+
+// An operation abandoned in silence (a post refused without a message): callers let it pass unshown.
+class EAbortaSilencioso : public Exception {
+public:
+    EAbortaSilencioso() : Exception(QString()) {}
+};
+
+// The provider's name: the first occurrence of prefixo replaced by "dsp" (found in any letter case when
+// ignoraCaixa); a name without it stays as it is.
+QString NomeProvedorDe(const QString &nome, const QString &prefixo, bool ignoraCaixa);
+// The twin's provider of that name, found ignoring case; nullptr when the twin has no provider of that name.
+TDataSetProvider *ProvedorPorNome(const QObject *servidor, const QString &nome);
+// Ties one client dataset to its provider in the twin (left without one when none matches).
+void VinculaDataSet(TClientDataSet &cds, const QObject *servidor, bool ignoraCaixa);
+// Binding of a client module, its datasets visited in component order: the remote link cleared, TSQLDataSetVorn
+// datasets put on the shared connection and on client-server technology, each tied to its provider, and the
+// module's default before-open handler given to each dataset that has none.
+void VinculaDataSetsCliente(QObject *cliente, const QObject *servidor, TSQLConnection *conexao, bool ignoraCaixa,
+                            const TDataSet::Evento &padraoBeforeOpen);
+
+// Set-up of a twin's SQL datasets, in component order: the hook where no before-open handler exists (and the
+// after-close handler where given and none exists), metadata off, the shared connection, and the command texts
+// holding ":" (every one with reescreveTodos) passed once through the dialect rewriter with its last flag on.
+void PreparaDataSetsServidor(QObject *servidor, TSQLConnection *conexao, const QString &bancoDados, int revenda,
+                             bool reescreveTodos, const std::function<void(TSQLDataSet &)> &beforeOpen,
+                             const std::function<void(TSQLDataSet &)> &afterClose = {});
+
+// Standard handlers of the client datasets: changes written at once, refused ones put back.
+void PadraoAfterPost(TDataSet &ds);
+void PadraoAfterDelete(TDataSet &ds);
+void PadraoAfterCancel(TDataSet &ds);
+// The shared reconcile-error dialog of the connection module; abort when none is installed.
+TReconcileAction PadraoReconcileError(TClientDataSet &ds, TUpdateKind tipo, const TErroReconcile &erro);
+// Installs the four standard handlers on a client dataset.
+void InstalaHandlersPadrao(TClientDataSet &cds);
+
+// Provider flags after a server dataset opens: every field written by updates only; then key columns (raising
+// the field-not-found error for a missing required one; optional ones only when present) and columns left out.
+void MarcaCamposAtualizacao(TDataSet &ds);
+void MarcaChaves(TDataSet &ds, const QStringList &campos, bool obrigatorios);
+void MarcaSemFlags(TDataSet &ds, const QStringList &campos);
+
+// A snapshot of all rows of a dataset in a new client dataset owned by dono, positioned on the same record
+// number; calculated and lookup fields keep their kind.
+TClientDataSet *CopiaDataSet(TDataSet &origem, QObject *dono);
+
+// The key text of the current row: the values of the fields joined by "-" (old values when antigos).
+QString TextoChave(TDataSet &ds, const QStringList &campos, bool antigos = false);
+
+} // namespace ombrexa

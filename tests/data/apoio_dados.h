@@ -1,0 +1,60 @@
+#pragma once
+
+#include "app/aplicacao.h"
+#include "app/consulta_banco.h"
+#include "app/dm_conexao.h"
+#include "data/inicio_modulos.h"
+#include "platform/closed/biblioteca_fechada.h"
+#include "platform/core/dialogos.h"
+#include "platform/db/sql_connection.h"
+#include "tests/support/banco_teste.h"
+
+#include <QObject>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace ombrexa::teste {
+
+// A settings object and a connection module on a fresh embedded database, with a dialog recorder; the data
+// modules are created by Inicia (the start-up chain) and freed before the connection.
+class AmbienteDados : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        LimpaRecusasBibliotecas();
+        apl.SetBancoDados(QStringLiteral("INTERBASE"));
+        apl.SetDataBase(banco.Caminho());
+        apl.SetUsuario(7);
+        apl.SetEmpresa(1);
+        apl.SetRevenda(2);
+        conexao = std::make_unique<TdmConexao>(&apl);
+        conexao->AtribuiConexao();
+    }
+
+    void TearDown() override
+    {
+        dono.reset();
+        conexao.reset();
+        LimpaRecusasBibliotecas();
+    }
+
+    TResultadoModulosDados Inicia(const TPassosModulosDados &passos = {})
+    {
+        dono = std::make_unique<QObject>();
+        const TResultadoModulosDados r = CriaModulosDados(&apl, dono.get(), passos);
+        if (conexao->SQLConnection->Connected()) {
+            consulta = std::make_unique<ConsultaBancoQt>(conexao->SQLConnection->NomeConexaoQt());
+            apl.SetConsultaBanco(consulta.get());
+        }
+        return r;
+    }
+
+    BancoTeste banco;
+    TAplicacao apl;
+    GravadorDialogos dialogos;
+    std::unique_ptr<TdmConexao> conexao;
+    std::unique_ptr<ConsultaBancoQt> consulta;
+    std::unique_ptr<QObject> dono;
+};
+
+} // namespace ombrexa::teste
