@@ -5,6 +5,7 @@
 #include "app/dm_conexao.h"
 #include "app/linha_comando.h"
 #include "app/telas/frm_atualiza_dados.h"
+#include "data/inicio_modulos.h"
 #include "platform/core/dialogos.h"
 #include "platform/core/exception.h"
 #include "platform/core/programa.h"
@@ -98,6 +99,8 @@ TfrmMenu::TfrmMenu(QWidget *parent) : QMainWindow(parent), popMenu(new QMenu(thi
 TfrmMenu::~TfrmMenu()
 {
     FechaJanelas();
+    // The data modules and their twins use the connection: they go first.
+    delete m_modulos;
     delete m_dmConexao;
     if (frmMenu == this)
         frmMenu = nullptr;
@@ -127,20 +130,19 @@ bool TfrmMenu::FormCreate()
     m_consulta = std::make_unique<ConsultaBancoQt>(m_dmConexao->SQLConnection->NomeConexaoQt());
     m_apl->SetConsultaBanco(m_consulta.get());
     const TLinhaComando linha = LeLinhaComando(QCoreApplication::arguments().mid(1));
-    ProcessoLoginAutomatico = linha.Processo;
-    m_apl->SetProcessoLoginAutomatico(linha.Processo);
-    m_apl->SetIP(linha.Processo.isEmpty() ? IPLocal() : QStringLiteral("999.999.999.999"));
-    if (EtapasInicio().CriaModulosDados) {
-        if (!EtapasInicio().CriaModulosDados()) {
-            m_codigoSaida = 3;
-            return false;
-        }
-        return true;
-    }
-    try {
-        m_dmConexao->SQLConnection->Open();
-    } catch (const Exception &) {
-        MostraErroConexao();
+    TPassosModulosDados passos;
+    passos.CriaLogin = []() {
+        if (EtapasInicio().CriaLogin)
+            EtapasInicio().CriaLogin();
+    };
+    passos.AntesConexao = [this, &linha]() {
+        ProcessoLoginAutomatico = linha.Processo;
+        m_apl->SetProcessoLoginAutomatico(linha.Processo);
+        m_apl->SetIP(linha.Processo.isEmpty() ? IPLocal() : QStringLiteral("999.999.999.999"));
+    };
+    m_modulos = new QObject(this);
+    if (!CriaModulosDados(m_apl.get(), m_modulos, passos).ok) {
+        m_codigoSaida = 3;
         return false;
     }
     return true;

@@ -19,9 +19,8 @@ class TfrmAtualizaDados;
 // Steps of the start-up that other modules provide; each answers false (after showing its own message) when the
 // program must end.
 struct TEtapasInicio {
-    // Creates the data modules and checks the connection (opens it). Unset: the connection is opened here and a
-    // failure shows the connection error.
-    std::function<bool()> CriaModulosDados;
+    // Creates the login form object (the data-module chain calls it right after the general module).
+    std::function<void()> CriaLogin;
     // The self-update check; true when the updater was started (the program ends).
     std::function<bool()> VerificaAtualizacao;
     // The login with user, password, company and branch (each may be empty).
@@ -75,6 +74,7 @@ private:
     std::unique_ptr<TAplicacao> m_apl;
     std::unique_ptr<ConsultaBancoQt> m_consulta;
     TdmConexao *m_dmConexao = nullptr;
+    QObject *m_modulos = nullptr;
     TfrmAtualizaDados *m_frmAtualizaDados = nullptr;
     int m_codigoSaida = 0;
     bool m_encerrando = false;

@@ -3,6 +3,7 @@
 #include "app/telas/frm_login.h"
 #include "app/telas/frm_menu.h"
 #include "app/telas/frm_mnt_ambiente.h"
+#include "app/telas/frm_msg_erro.h"
 #include "app/telas/frm_sobre.h"
 #include "app/verifica_atualizacao.h"
 #include "platform/core/dialogos.h"
@@ -21,6 +22,10 @@ namespace {
 void LigaEtapas(std::unique_ptr<TfrmLogin> &frmLogin)
 {
     TEtapasInicio &etapas = EtapasInicio();
+    etapas.CriaLogin = [&frmLogin]() {
+        if (!frmLogin)
+            frmLogin = std::make_unique<TfrmLogin>();
+    };
     etapas.VerificaAtualizacao = []() { return VerificaAtualizacao(); };
     etapas.LogaUsuario = [&frmLogin](const QString &usuario, const QString &senha, const QString &empresa,
                                      const QString &revenda) {
@@ -42,8 +47,10 @@ int ExecutaPrograma(QApplication &app)
     app.setApplicationDisplayName(QStringLiteral("Atualiza os dados do XML de Entrada na Nota fiscal"));
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     DialogosQt dialogosQt;
-    if (!SemTela())
+    if (!SemTela()) {
         InstalaDialogos(&dialogosQt);
+        InstalaFormularioMsgErro();
+    }
     // Without a display the last window closing must not end the loop before the work is done.
     app.setQuitOnLastWindowClosed(!SemTela());
 
