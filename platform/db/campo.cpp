@@ -137,11 +137,12 @@ QVariant TField::Converte(const QVariant &valor) const
     }
 }
 
-TFieldType TipoDoVariant(const QVariant &valor)
+TFieldType TipoDoMetaTipo(int metaTipo)
 {
-    switch (valor.typeId()) {
+    switch (metaTipo) {
     case QMetaType::Int:
     case QMetaType::Short:
+    case QMetaType::UShort:
     case QMetaType::UInt: return TFieldType::ftInteger;
     case QMetaType::LongLong:
     case QMetaType::ULongLong: return TFieldType::ftLargeint;
@@ -154,6 +155,11 @@ TFieldType TipoDoVariant(const QVariant &valor)
     case QMetaType::Bool: return TFieldType::ftBoolean;
     default: return TFieldType::ftString;
     }
+}
+
+TFieldType TipoDoVariant(const QVariant &valor)
+{
+    return TipoDoMetaTipo(valor.typeId());
 }
 
 QString NomeDoTipo(TFieldType tipo)

@@ -121,6 +121,8 @@ struct TFieldDef {
 };
 
 TFieldType TipoDoVariant(const QVariant &valor);
+// Field type of a Qt meta type (the column types the drivers report).
+TFieldType TipoDoMetaTipo(int metaTipo);
 QString NomeDoTipo(TFieldType tipo);
 
 } // namespace ombrexa

@@ -23,26 +23,6 @@ QString SemBrancosFinais(QString texto)
 }
 } // namespace
 
-TFieldType TipoDoMetaTipo(int metaTipo)
-{
-    switch (metaTipo) {
-    case QMetaType::Int:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::UInt: return TFieldType::ftInteger;
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong: return TFieldType::ftLargeint;
-    case QMetaType::Double:
-    case QMetaType::Float: return TFieldType::ftFloat;
-    case QMetaType::QDate: return TFieldType::ftDate;
-    case QMetaType::QTime: return TFieldType::ftTime;
-    case QMetaType::QDateTime: return TFieldType::ftDateTime;
-    case QMetaType::QByteArray: return TFieldType::ftBlob;
-    case QMetaType::Bool: return TFieldType::ftBoolean;
-    default: return TFieldType::ftString;
-    }
-}
-
 TSQLDataSet::TSQLDataSet(QObject *owner) : TDataSet(owner) {}
 
 TSQLDataSet::~TSQLDataSet()

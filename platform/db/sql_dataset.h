@@ -50,7 +50,5 @@ private:
     quint64 m_geracaoPreparada = 0;
 };
 
-// Field type of a Qt Sql column.
-TFieldType TipoDoMetaTipo(int metaTipo);
 
 } // namespace ombrexa
