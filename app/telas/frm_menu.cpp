@@ -5,6 +5,7 @@
 #include "app/dm_conexao.h"
 #include "app/linha_comando.h"
 #include "app/telas/frm_atualiza_dados.h"
+#include "app/telas/frm_reconcile_erro.h"
 #include "data/inicio_modulos.h"
 #include "platform/core/dialogos.h"
 #include "platform/core/exception.h"
@@ -116,6 +117,7 @@ bool TfrmMenu::FormCreate()
 {
     m_apl = std::make_unique<TAplicacao>();
     m_dmConexao = new TdmConexao(m_apl.get(), nullptr);
+    m_dmConexao->TrataErroReconcile = TrataErroReconcile;
     if (!m_apl->AbriArqIni() || !m_apl->AbriArqDat()) {
         m_codigoSaida = 2;
         return false;
