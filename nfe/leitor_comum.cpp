@@ -50,6 +50,15 @@ TProcessoEmissao ProcessoEmissao(const QString &procEmi)
     return TProcessoEmissao::peAvulsaAplicativoFisco;
 }
 
+IXMLDocument DocumentoCarregado(const QString &texto)
+{
+    const IXMLDocument documento = IXMLDocument::NewXMLDocument();
+    const TXMLParseResult carga = documento.LoadFromXML(texto);
+    if (!carga)
+        throw EConvertError(carga.message);
+    return documento;
+}
+
 QString TextoSemRecuo(QString texto)
 {
     texto.remove(QStringLiteral("\r\n "));

@@ -7,6 +7,7 @@
 #include "nfe/nota_fiscal_eletronica.h"
 #include "platform/core/datetime.h"
 #include "platform/core/exception.h"
+#include "platform/xml/xml_document.h"
 #include "util/texto.h"
 
 #include <QString>
@@ -29,6 +30,9 @@ TModalidadeFrete ModalidadeFrete(const QString &codigo);
 void CarregaFormaEmissao(const QString &tpEmis, TIde &d);
 // Emission process "0" to "2" as listed, anything else the tax office's application.
 TProcessoEmissao ProcessoEmissao(const QString &procEmi);
+
+// A new document loaded from the text; a text that does not parse raises EConvertError with the parser's message.
+IXMLDocument DocumentoCarregado(const QString &texto);
 
 // The document's text with the indentation after each line break removed (other text stays), and a B2B wrapper
 // renamed so that it is not taken for nfeProc.

@@ -80,10 +80,7 @@ void TNFeSerializer::XMLToNotaV200(const QString &Xml)
         const QString texto = TextoNormalizado(Xml);
         const bool processado = texto.contains(u"<nfeProc");
         const QString elemento = ExtraiTagXML(texto, processado ? QStringLiteral("nfeProc") : QStringLiteral("NFe"), true);
-        const IXMLDocument documento = IXMLDocument::NewXMLDocument();
-        const TXMLParseResult carga = documento.LoadFromXML(elemento);
-        if (!carga)
-            throw EConvertError(carga.message);
+        const IXMLDocument documento = leitor::DocumentoCarregado(elemento);
         IXMLTNFe nfe;
         if (processado) {
             const IXMLTNfeProc proc = GetNfeProc(documento);

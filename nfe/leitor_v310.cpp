@@ -63,10 +63,7 @@ void TNFeSerializer::XMLToNotaV310(const QString &Xml)
 {
     FNota->SetVersao(TVersao::tv310);
     try {
-        const IXMLDocument documento = IXMLDocument::NewXMLDocument();
-        const TXMLParseResult carga = documento.LoadFromXML(TextoDoDocumento(Xml));
-        if (!carga)
-            throw EConvertError(carga.message);
+        const IXMLDocument documento = leitor::DocumentoCarregado(TextoDoDocumento(Xml));
         const IXMLTNfeProc proc = GetNfeProc(documento);
         const IXMLTNFe nfe = proc.NFe();
         // A bare NFe has no protocol: its authorisation date is the time of the reading.

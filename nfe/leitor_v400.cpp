@@ -564,10 +564,7 @@ void TNFeSerializer::XMLToNotaV400(const QString &Xml)
 {
     FNota->SetVersao(TVersao::tv400);
     try {
-        const IXMLDocument documento = IXMLDocument::NewXMLDocument();
-        const TXMLParseResult carga = documento.LoadFromXML(TextoDoDocumento(Xml));
-        if (!carga)
-            throw EConvertError(carga.message);
+        const IXMLDocument documento = DocumentoCarregado(TextoDoDocumento(Xml));
         const IXMLTNfeProc proc = GetNfeProc(documento);
         const IXMLTNFe nfe = proc.NFe();
         CarregaProtocolo(*FNota, proc);
