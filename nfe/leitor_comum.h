@@ -7,6 +7,7 @@
 #include "nfe/nota_fiscal_eletronica.h"
 #include "platform/core/datetime.h"
 #include "platform/core/exception.h"
+#include "platform/xml/xml_document.h"
 #include "util/texto.h"
 
 #include <QString>
@@ -23,6 +24,21 @@ inline bool Vazio(const QString &texto) { return AparadoNFe(texto).isEmpty(); }
 TModDetBaseCalculoICMS MapaM(const QString &codigo);
 // ST base mode of the layouts 2.00 and 3.10: "0" to "4" as listed, anything else the list price (msPauta).
 TModDetBaseCalculoICMSST MapaSTAnterior(const QString &codigo);
+// Freight mode of the layouts 2.00 and 4.00: "0" to "4" as listed, anything else no freight.
+TModalidadeFrete ModalidadeFrete(const QString &codigo);
+// Emission type "1" to "4", "6" or "7"; any other leaves the value as it was.
+void CarregaFormaEmissao(const QString &tpEmis, TIde &d);
+// Emission process "0" to "2" as listed, anything else the tax office's application.
+TProcessoEmissao ProcessoEmissao(const QString &procEmi);
+
+// A new document loaded from the text; a text that does not parse raises EConvertError with the parser's message.
+IXMLDocument DocumentoCarregado(const QString &texto);
+
+// The document's text with the indentation after each line break removed (other text stays), and a B2B wrapper
+// renamed so that it is not taken for nfeProc.
+QString TextoSemRecuo(QString texto);
+// The text's NFe element inside an nfeProc of the given version and namespace, without protocol.
+QString NFeEmNfeProc(const QString &texto, const QString &versao, const char *ns);
 
 // The protocol's reception time (year-month-dayThh:nn:ss, an offset after it) read day first after rearranging it;
 // the offset is not applied. A text that gives no date and time gives the time of the reading, as the layouts
@@ -206,6 +222,45 @@ bool Inicia(const Grupo &g, const QString &cst, TIcms &icms)
     return true;
 }
 
+// The group's own ICMS: base mode, base, rate and value; with the base reduction read after the mode.
+template <bool ComReducao = false, class Grupo>
+void ICMSProprio(const Grupo &g, TIcms &icms)
+{
+    icms.SetmodBC(MapaM(g.modBC()));
+    if constexpr (ComReducao)
+        icms.SetpRedBC(Num(g.pRedBC()));
+    icms.SetvBC(Num(g.vBC()));
+    icms.SetpICMS(Num(g.pICMS()));
+    icms.SetvICMS(Num(g.vICMS()));
+}
+
+// ICMS ST after its base mode, which each layout maps its own way.
+template <class Grupo>
+void ICMSST(const Grupo &g, TIcms &icms)
+{
+    icms.SetpMVAST(Num(g.pMVAST()));
+    icms.SetpRedBCST(Num(g.pRedBCST()));
+    icms.SetvBCST(Num(g.vBCST()));
+    icms.SetpICMSST(Num(g.pICMSST()));
+    icms.SetvICMSST(Num(g.vICMSST()));
+}
+
+// ST of a Simples Nacional group.
+template <class Grupo>
+void ICMSSTSimples(const Grupo &g, TIcms &icms)
+{
+    icms.SetvBCST(Num(g.vBCST()));
+    icms.SetpICMSST(Num(g.pICMSST()));
+    icms.SetvICMSST(Num(g.vICMSST()));
+}
+
+template <class Grupo>
+void CreditoSimples(const Grupo &g, TIcms &icms)
+{
+    icms.SetpCredSN(Num(g.pCredSN()));
+    icms.SetvCredICMSSN(Num(g.vCredICMSSN()));
+}
+
 // ICMS of the layouts 2.00 and 3.10, which have no FCP. The schema gives an item one group; should a document
 // carry more, each is read in this order and a later one overwrites what it shares with an earlier one. Layout
 // 3.10 adds the relief (ICMS20, ICMS30, a second visit of ICMS40, ICMS70); layout 2.00 visits ICMS40 once.
@@ -214,32 +269,15 @@ void CarregaICMSAnterior(const Icms &doc, TIcms &icms)
 {
     const auto icms40 = doc.ICMS40();
     Inicia(icms40, icms40.CST(), icms);
-    if (const auto g = doc.ICMS00(); Inicia(g, g.CST(), icms)) {
-        icms.SetmodBC(MapaM(g.modBC()));
-        icms.SetvBC(Num(g.vBC()));
-        icms.SetpICMS(Num(g.pICMS()));
-        icms.SetvICMS(Num(g.vICMS()));
-    }
+    if (const auto g = doc.ICMS00(); Inicia(g, g.CST(), icms))
+        ICMSProprio(g, icms);
     const auto st = [&icms](const auto &g) {
         icms.SetmodBCST(MapaSTAnterior(g.modBCST()));
-        icms.SetpMVAST(Num(g.pMVAST()));
-        icms.SetpRedBCST(Num(g.pRedBCST()));
-        icms.SetvBCST(Num(g.vBCST()));
-        icms.SetpICMSST(Num(g.pICMSST()));
-        icms.SetvICMSST(Num(g.vICMSST()));
+        ICMSST(g, icms);
     };
-    const auto proprio = [&icms](const auto &g) {
-        icms.SetmodBC(MapaM(g.modBC()));
-        icms.SetpRedBC(Num(g.pRedBC()));
-        icms.SetvBC(Num(g.vBC()));
-        icms.SetpICMS(Num(g.pICMS()));
-        icms.SetvICMS(Num(g.vICMS()));
-    };
+    const auto proprio = [&icms](const auto &g) { ICMSProprio<true>(g, icms); };
     if (const auto g = doc.ICMS10(); Inicia(g, g.CST(), icms)) {
-        icms.SetmodBC(MapaM(g.modBC()));
-        icms.SetvBC(Num(g.vBC()));
-        icms.SetpICMS(Num(g.pICMS()));
-        icms.SetvICMS(Num(g.vICMS()));
+        ICMSProprio(g, icms);
         st(g);
     }
     if (const auto g = doc.ICMS20(); Inicia(g, g.CST(), icms)) {
@@ -272,26 +310,18 @@ void CarregaICMSAnterior(const Icms &doc, TIcms &icms)
         proprio(g);
         st(g);
     }
-    if (const auto g = doc.ICMSSN101(); Inicia(g, g.CSOSN(), icms)) {
-        icms.SetpCredSN(Num(g.pCredSN()));
-        icms.SetvCredICMSSN(Num(g.vCredICMSSN()));
-    }
+    if (const auto g = doc.ICMSSN101(); Inicia(g, g.CSOSN(), icms))
+        CreditoSimples(g, icms);
     const auto sn102 = doc.ICMSSN102();
     Inicia(sn102, sn102.CSOSN(), icms);
     // In the Simples Nacional groups with ST the document's modBCST goes to modBC, by the base mode.
-    const auto stSimples = [&icms](const auto &g) {
-        icms.SetvBCST(Num(g.vBCST()));
-        icms.SetpICMSST(Num(g.pICMSST()));
-        icms.SetvICMSST(Num(g.vICMSST()));
-    };
     if (const auto g = doc.ICMSSN201(); Inicia(g, g.CSOSN(), icms)) {
-        stSimples(g);
-        icms.SetpCredSN(Num(g.pCredSN()));
-        icms.SetvCredICMSSN(Num(g.vCredICMSSN()));
+        ICMSSTSimples(g, icms);
+        CreditoSimples(g, icms);
         icms.SetmodBC(MapaM(g.modBCST()));
     }
     if (const auto g = doc.ICMSSN202(); Inicia(g, g.CSOSN(), icms)) {
-        stSimples(g);
+        ICMSSTSimples(g, icms);
         icms.SetmodBC(MapaM(g.modBCST()));
     }
     if (const auto g = doc.ICMSSN500(); Inicia(g, g.CSOSN(), icms)) {
@@ -302,9 +332,8 @@ void CarregaICMSAnterior(const Icms &doc, TIcms &icms)
     if (const auto g = doc.ICMSSN900(); Inicia(g, g.CSOSN(), icms)) {
         icms.SetvBC(Num(g.vBC()));
         icms.SetpICMS(Num(g.pICMS()));
-        stSimples(g);
-        icms.SetpCredSN(Num(g.pCredSN()));
-        icms.SetvCredICMSSN(Num(g.vCredICMSSN()));
+        ICMSSTSimples(g, icms);
+        CreditoSimples(g, icms);
         icms.SetmodBC(MapaM(g.modBCST()));
     }
 }
@@ -390,6 +419,56 @@ void CarregaRetencoes(const RetTrib &ret, TTotalRetencaoTributos &r)
     r.SetvRetPrev(Num(ret.vRetPrev()));
 }
 
+// ICMSTot in the document's order: layout 3.10 adds vICMSDeson, layout 4.00 also the FCP values and vIPIDevol.
+template <int Layout, class ICMSTot>
+void CarregaTotalICMS(const ICMSTot &icms, TTotalICMS &t)
+{
+    t.SetvBC(Num(icms.vBC()));
+    t.SetvICMS(Num(icms.vICMS()));
+    if constexpr (Layout >= 310)
+        t.SetvICMSDeson(Num(icms.vICMSDeson()));
+    t.SetvBCST(Num(icms.vBCST()));
+    t.SetvST(Num(icms.vST()));
+    if constexpr (Layout >= 400)
+        t.SetvFCPST(Num(icms.vFCPST()));
+    t.SetvProd(Num(icms.vProd()));
+    if constexpr (Layout >= 400)
+        t.SetvFCP(Num(icms.vFCP()));
+    t.SetvFrete(Num(icms.vFrete()));
+    t.SetvSeg(Num(icms.vSeg()));
+    t.SetvDesc(Num(icms.vDesc()));
+    t.SetvII(Num(icms.vII()));
+    t.SetvIPI(Num(icms.vIPI()));
+    if constexpr (Layout >= 400)
+        t.SetvIPIDevol(Num(icms.vIPIDevol()));
+    t.SetvPIS(Num(icms.vPIS()));
+    t.SetvCOFINS(Num(icms.vCOFINS()));
+    t.SetvOutro(Num(icms.vOutro()));
+    t.SetvNF(Num(icms.vNF()));
+}
+
+// The totals of layout 2.00, 3.10 or 4.00 (the number): ICMS, ISSQN (4.00 adds vISSRet), retentions and, in 4.00,
+// the selective tax.
+template <int Layout, class Total>
+void CarregaTotais(const Total &total, TNotaFiscalEletronica &nota)
+{
+    CarregaTotalICMS<Layout>(total.ICMSTot(), *nota.TotalICMS());
+
+    const auto iss = total.ISSQNtot();
+    TTotalISSQN *s = nota.TotalISSQN();
+    s->SetvServ(Num(iss.vServ()));
+    s->SetvBC(Num(iss.vBC()));
+    s->SetvISS(Num(iss.vISS()));
+    s->SetvPIS(Num(iss.vPIS()));
+    s->SetvCOFINS(Num(iss.vCOFINS()));
+    if constexpr (Layout >= 400)
+        s->SetvISSRet(Num(iss.vISSRet()));
+
+    CarregaRetencoes(total.retTrib(), *nota.TotalRetencaoTributos());
+    if constexpr (Layout >= 400)
+        nota.TotalISeletivo()->SetvIS(Num(total.ISTot().vIS()));
+}
+
 // The transport after its mode: carrier, retained ICMS, vehicle and the first volume.
 template <class Transp>
 void CarregaTransporte(const Transp &transp, TFrete &f)
@@ -465,14 +544,7 @@ void CarregaIdentificacaoAnterior(const Ide &ide, TIde &d, const QString &emissa
     d.SetcMunFG(Int(ide.cMunFG()));
     d.SettpImp(ide.tpImp() == u"1" ? TTipoImpressao::tiRetrato : TTipoImpressao::tiPaisagem);
 
-    // Any other emission type leaves the value as it was.
-    const QString tpEmis = ide.tpEmis();
-    if (tpEmis == u"1") d.SettpEmis(TFormaEmissao::feNormal);
-    else if (tpEmis == u"2") d.SettpEmis(TFormaEmissao::feContingenciaOFF);
-    else if (tpEmis == u"3") d.SettpEmis(TFormaEmissao::feContingenciaSCAN);
-    else if (tpEmis == u"4") d.SettpEmis(TFormaEmissao::feDPEC);
-    else if (tpEmis == u"6") d.SettpEmis(TFormaEmissao::feSVCAN);
-    else if (tpEmis == u"7") d.SettpEmis(TFormaEmissao::feSVCRS);
+    CarregaFormaEmissao(ide.tpEmis(), d);
 
     d.SetcDV(Int(ide.cDV()));
     d.SettpAmb(ide.tpAmb() == u"1" ? TTipoAmbiente::taProducao : TTipoAmbiente::taHomologacao);
@@ -480,11 +552,7 @@ void CarregaIdentificacaoAnterior(const Ide &ide, TIde &d, const QString &emissa
     d.SetfinNFe(finNFe == u"1" ? TFinalidade::fnNormal
                 : finNFe == u"2" ? TFinalidade::fnComplementar
                                  : TFinalidade::fnAjuste);
-    const QString procEmi = ide.procEmi();
-    if (procEmi == u"0") d.SetprocEmi(TProcessoEmissao::peAplicativoContribuinte);
-    else if (procEmi == u"1") d.SetprocEmi(TProcessoEmissao::peAvusaFisco);
-    else if (procEmi == u"2") d.SetprocEmi(TProcessoEmissao::peAvulsaSiteFisco);
-    else d.SetprocEmi(TProcessoEmissao::peAvulsaAplicativoFisco);
+    d.SetprocEmi(ProcessoEmissao(ide.procEmi()));
     d.SetverProc(ide.verProc());
     d.SetdhCont(DataNFe(ide.dhCont()));
     d.SetxJust(ide.xJust());
@@ -498,16 +566,15 @@ void CarregaIdentificacaoAnterior(const Ide &ide, TIde &d, const QString &emissa
     }
 }
 
-// One item of the layouts 2.00 and 3.10. Layout 3.10 adds CEST, the ICMS relief and vISSRet of ISSQN.
-template <bool Layout310, class Det>
-void CarregaItemAnterior(const Det &det, TProduto &p)
+// The product group from cProd to indTot; layouts 3.10 and 4.00 carry CEST.
+template <bool ComCEST, class Prod>
+void CarregaProdutoBasico(const Prod &prod, TProduto &p)
 {
-    const auto prod = det.prod();
     p.SetcProd(prod.cProd());
     p.SetcEAN(prod.cEAN());
     p.SetxProd(prod.xProd());
     p.SetNCM(prod.NCM());
-    if constexpr (Layout310)
+    if constexpr (ComCEST)
         p.SetCEST(prod.CEST());
     p.SetEXTIPI(prod.EXTIPI());
     p.SetCFOP(prod.CFOP());
@@ -524,14 +591,40 @@ void CarregaItemAnterior(const Det &det, TProduto &p)
     p.SetvDesc(Num(prod.vDesc()));
     p.SetvOutro(Num(prod.vOutro()));
     p.SetindTot(InteiroNFe(prod.indTot(), 1));
-    p.SetxPed(prod.xPed());
-    p.SetnItemPed(prod.nItemPed());
-    CarregaDI(prod, *p.DI());
+}
+
+// The product group after the DI: FCI, the vehicle and the ANP fuel code (when given).
+template <class Prod>
+void CarregaFCIVeiculoCombustivel(const Prod &prod, TProduto &p)
+{
     p.SetnFCI(prod.nFCI());
     CarregaVeiculo(prod.veicProd(), *p.veicProd());
     const QString cProdANP = prod.comb().cProdANP();
     if (!cProdANP.isEmpty())
         p.SetcProdANP(cProdANP);
+}
+
+// An infAdProd that cannot be read leaves the item's text empty.
+template <class Det>
+void CarregaInfAdProd(const Det &det, TProduto &p)
+{
+    try {
+        p.SetinfAdProd(det.infAdProd());
+    } catch (const Exception &) {
+        p.SetinfAdProd(QString());
+    }
+}
+
+// One item of the layouts 2.00 and 3.10. Layout 3.10 adds CEST, the ICMS relief and vISSRet of ISSQN.
+template <bool Layout310, class Det>
+void CarregaItemAnterior(const Det &det, TProduto &p)
+{
+    const auto prod = det.prod();
+    CarregaProdutoBasico<Layout310>(prod, p);
+    p.SetxPed(prod.xPed());
+    p.SetnItemPed(prod.nItemPed());
+    CarregaDI(prod, *p.DI());
+    CarregaFCIVeiculoCombustivel(prod, p);
 
     const auto imposto = det.imposto();
     CarregaICMSAnterior<Layout310>(imposto.ICMS(), *p.Imposto()->ICMS());
@@ -539,12 +632,7 @@ void CarregaItemAnterior(const Det &det, TProduto &p)
     CarregaISSQN(imposto.ISSQN(), *p.Imposto()->ISSQN());
     if constexpr (Layout310)
         p.Imposto()->ISSQN()->SetvISSRet(Num(imposto.ISSQN().vISSRet()));
-
-    try {
-        p.SetinfAdProd(det.infAdProd());
-    } catch (const Exception &) {
-        p.SetinfAdProd(QString());
-    }
+    CarregaInfAdProd(det, p);
 }
 
 // Every det becomes one item, a blank product code included, so that position n is always the n-th det. An item

@@ -54,54 +54,7 @@ QString TextoSemCDATA(const QString &texto)
 
 QString TextoNormalizado(const QString &xml)
 {
-    QString texto = TextoSemCDATA(xml);
-    // Indentation after a line break goes, other text stays; a B2B wrapper must not be taken for nfeProc.
-    texto.remove(QStringLiteral("\r\n "));
-    texto.replace(QStringLiteral("nfeProcB2B"), QStringLiteral("XmlB2B"), Qt::CaseInsensitive);
-    return texto;
-}
-
-void CarregaTotais(const IXMLTotal &total, TNotaFiscalEletronica &nota)
-{
-    using leitor::Num;
-    const IXMLICMSTot icms = total.ICMSTot();
-    TTotalICMS *t = nota.TotalICMS();
-    t->SetvBC(Num(icms.vBC()));
-    t->SetvICMS(Num(icms.vICMS()));
-    t->SetvBCST(Num(icms.vBCST()));
-    t->SetvST(Num(icms.vST()));
-    t->SetvProd(Num(icms.vProd()));
-    t->SetvFrete(Num(icms.vFrete()));
-    t->SetvSeg(Num(icms.vSeg()));
-    t->SetvDesc(Num(icms.vDesc()));
-    t->SetvII(Num(icms.vII()));
-    t->SetvIPI(Num(icms.vIPI()));
-    t->SetvPIS(Num(icms.vPIS()));
-    t->SetvCOFINS(Num(icms.vCOFINS()));
-    t->SetvOutro(Num(icms.vOutro()));
-    t->SetvNF(Num(icms.vNF()));
-
-    const IXMLISSQNtot iss = total.ISSQNtot();
-    TTotalISSQN *s = nota.TotalISSQN();
-    s->SetvServ(Num(iss.vServ()));
-    s->SetvBC(Num(iss.vBC()));
-    s->SetvISS(Num(iss.vISS()));
-    s->SetvPIS(Num(iss.vPIS()));
-    s->SetvCOFINS(Num(iss.vCOFINS()));
-
-    leitor::CarregaRetencoes(total.retTrib(), *nota.TotalRetencaoTributos());
-}
-
-void CarregaTransporte(const IXMLTransp &transp, TFrete &f)
-{
-    const QString modFrete = transp.modFrete();
-    if (modFrete == u"0") f.SetmodFrete(TModalidadeFrete::pcEmitente);
-    else if (modFrete == u"1") f.SetmodFrete(TModalidadeFrete::pcDestinatario);
-    else if (modFrete == u"2") f.SetmodFrete(TModalidadeFrete::pcTerceito);
-    else if (modFrete == u"3") f.SetmodFrete(TModalidadeFrete::pcProprioRemetente);
-    else if (modFrete == u"4") f.SetmodFrete(TModalidadeFrete::pcProprioDestinataio);
-    else f.SetmodFrete(TModalidadeFrete::pcSemFrete);
-    leitor::CarregaTransporte(transp, f);
+    return leitor::TextoSemRecuo(TextoSemCDATA(xml));
 }
 
 // In this layout infAdic holds one obsCont and one obsFisco: the obsCont carries the print options (whatever its
@@ -127,10 +80,7 @@ void TNFeSerializer::XMLToNotaV200(const QString &Xml)
         const QString texto = TextoNormalizado(Xml);
         const bool processado = texto.contains(u"<nfeProc");
         const QString elemento = ExtraiTagXML(texto, processado ? QStringLiteral("nfeProc") : QStringLiteral("NFe"), true);
-        const IXMLDocument documento = IXMLDocument::NewXMLDocument();
-        const TXMLParseResult carga = documento.LoadFromXML(elemento);
-        if (!carga)
-            throw EConvertError(carga.message);
+        const IXMLDocument documento = leitor::DocumentoCarregado(elemento);
         IXMLTNFe nfe;
         if (processado) {
             const IXMLTNfeProc proc = GetNfeProc(documento);
@@ -147,8 +97,10 @@ void TNFeSerializer::XMLToNotaV200(const QString &Xml)
         leitor::CarregaEmitente(inf.emit(), *FNota->Emitente());
         leitor::CarregaDestinatario(inf.dest(), *FNota, false);
         leitor::CarregaItensAnteriores<false>(inf.det(), *FNota);
-        CarregaTotais(inf.total(), *FNota);
-        CarregaTransporte(inf.transp(), *FNota->Frete());
+        leitor::CarregaTotais<200>(inf.total(), *FNota);
+        const IXMLTransp transp = inf.transp();
+        FNota->Frete()->SetmodFrete(leitor::ModalidadeFrete(transp.modFrete()));
+        leitor::CarregaTransporte(transp, *FNota->Frete());
         leitor::CarregaCobranca(inf.cobr().dup(), *FNota);
         CarregaInfAdic(inf.infAdic(), *FNota);
     } catch (const std::exception &) {

@@ -15,47 +15,12 @@ using namespace procNFe_v310;
 namespace {
 
 // The nfeProc element when the text holds one; a bare NFe is wrapped in an nfeProc without protocol.
-QString TextoDoDocumento(QString texto)
+QString TextoDoDocumento(const QString &xml)
 {
-    // Indentation after a line break goes, other text stays; a B2B wrapper must not be taken for nfeProc.
-    texto.remove(QStringLiteral("\r\n "));
-    texto.replace(QStringLiteral("nfeProcB2B"), QStringLiteral("XmlB2B"), Qt::CaseInsensitive);
+    const QString texto = leitor::TextoSemRecuo(xml);
     if (texto.contains(u"<nfeProc"))
         return ExtraiTagXML(texto, QStringLiteral("nfeProc"), true);
-    return QStringLiteral("<nfeProc versao=\"3.10\" xmlns=\"") + QString::fromLatin1(NFeNamespace) + QStringLiteral("\">")
-           + ExtraiTagXML(texto, QStringLiteral("NFe"), true) + QStringLiteral("</nfeProc>");
-}
-
-void CarregaTotais(const IXMLTotal &total, TNotaFiscalEletronica &nota)
-{
-    using leitor::Num;
-    const IXMLICMSTot icms = total.ICMSTot();
-    TTotalICMS *t = nota.TotalICMS();
-    t->SetvBC(Num(icms.vBC()));
-    t->SetvICMS(Num(icms.vICMS()));
-    t->SetvICMSDeson(Num(icms.vICMSDeson()));
-    t->SetvBCST(Num(icms.vBCST()));
-    t->SetvST(Num(icms.vST()));
-    t->SetvProd(Num(icms.vProd()));
-    t->SetvFrete(Num(icms.vFrete()));
-    t->SetvSeg(Num(icms.vSeg()));
-    t->SetvDesc(Num(icms.vDesc()));
-    t->SetvII(Num(icms.vII()));
-    t->SetvIPI(Num(icms.vIPI()));
-    t->SetvPIS(Num(icms.vPIS()));
-    t->SetvCOFINS(Num(icms.vCOFINS()));
-    t->SetvOutro(Num(icms.vOutro()));
-    t->SetvNF(Num(icms.vNF()));
-
-    const IXMLISSQNtot iss = total.ISSQNtot();
-    TTotalISSQN *s = nota.TotalISSQN();
-    s->SetvServ(Num(iss.vServ()));
-    s->SetvBC(Num(iss.vBC()));
-    s->SetvISS(Num(iss.vISS()));
-    s->SetvPIS(Num(iss.vPIS()));
-    s->SetvCOFINS(Num(iss.vCOFINS()));
-
-    leitor::CarregaRetencoes(total.retTrib(), *nota.TotalRetencaoTributos());
+    return leitor::NFeEmNfeProc(texto, QStringLiteral("3.10"), NFeNamespace);
 }
 
 void CarregaTransporte(const IXMLTransp &transp, TFrete &f)
@@ -98,10 +63,7 @@ void TNFeSerializer::XMLToNotaV310(const QString &Xml)
 {
     FNota->SetVersao(TVersao::tv310);
     try {
-        const IXMLDocument documento = IXMLDocument::NewXMLDocument();
-        const TXMLParseResult carga = documento.LoadFromXML(TextoDoDocumento(Xml));
-        if (!carga)
-            throw EConvertError(carga.message);
+        const IXMLDocument documento = leitor::DocumentoCarregado(TextoDoDocumento(Xml));
         const IXMLTNfeProc proc = GetNfeProc(documento);
         const IXMLTNFe nfe = proc.NFe();
         // A bare NFe has no protocol: its authorisation date is the time of the reading.
@@ -114,7 +76,7 @@ void TNFeSerializer::XMLToNotaV310(const QString &Xml)
         leitor::CarregaEmitente(inf.emit(), *FNota->Emitente());
         leitor::CarregaDestinatario(inf.dest(), *FNota, true);
         leitor::CarregaItensAnteriores<true>(inf.det(), *FNota);
-        CarregaTotais(inf.total(), *FNota);
+        leitor::CarregaTotais<310>(inf.total(), *FNota);
         CarregaTransporte(inf.transp(), *FNota->Frete());
         leitor::CarregaCobranca(inf.cobr().dup(), *FNota);
         CarregaInfAdic(inf.infAdic(), *FNota);

@@ -18,8 +18,6 @@ using namespace leitor;
 
 namespace {
 
-const QString kAberturaNfeProc = QStringLiteral("<nfeProc versao=\"4.00\" xmlns=\"");
-
 // The nfeProc element of the text when its start tag carries versao="4.00" and an http namespace, in any order of
 // attributes; empty otherwise.
 QString ElementoNfeProc(const QString &texto)
@@ -33,16 +31,13 @@ QString ElementoNfeProc(const QString &texto)
     return QString();
 }
 
-QString TextoDoDocumento(QString texto)
+QString TextoDoDocumento(const QString &xml)
 {
-    // Indentation after a line break goes, other text stays; a B2B wrapper must not be taken for nfeProc.
-    texto.remove(QStringLiteral("\r\n "));
-    texto.replace(QStringLiteral("nfeProcB2B"), QStringLiteral("XmlB2B"), Qt::CaseInsensitive);
+    const QString texto = TextoSemRecuo(xml);
     const QString nfeProc = ElementoNfeProc(texto);
     if (!nfeProc.isEmpty())
         return nfeProc;
-    return kAberturaNfeProc + QString::fromLatin1(NFeNamespace) + QStringLiteral("\">")
-           + ExtraiTagXML(texto, QStringLiteral("NFe"), true) + QStringLiteral("</nfeProc>");
+    return NFeEmNfeProc(texto, QStringLiteral("4.00"), NFeNamespace);
 }
 
 // Code mappings of the ICMS ST groups of this layout.
@@ -121,14 +116,7 @@ void LeitorV400::CarregaIdentificacao()
     d->SetcMunFG(Int(ide.cMunFG()));
     d->SettpImp(ide.tpImp() == u"1" ? TTipoImpressao::tiRetrato : TTipoImpressao::tiPaisagem);
 
-    const QString tpEmis = ide.tpEmis();
-    if (tpEmis == u"1") d->SettpEmis(TFormaEmissao::feNormal);
-    else if (tpEmis == u"2") d->SettpEmis(TFormaEmissao::feContingenciaOFF);
-    else if (tpEmis == u"3") d->SettpEmis(TFormaEmissao::feContingenciaSCAN);
-    else if (tpEmis == u"4") d->SettpEmis(TFormaEmissao::feDPEC);
-    else if (tpEmis == u"6") d->SettpEmis(TFormaEmissao::feSVCAN);
-    else if (tpEmis == u"7") d->SettpEmis(TFormaEmissao::feSVCRS);
-
+    CarregaFormaEmissao(ide.tpEmis(), *d);
     d->SetcDV(Int(ide.cDV()));
     d->SettpAmb(ide.tpAmb() == u"1" ? TTipoAmbiente::taProducao : TTipoAmbiente::taHomologacao);
 
@@ -139,12 +127,7 @@ void LeitorV400::CarregaIdentificacao()
     else if (finNFe == u"6" && m_nota.GeraTagsReforma()) d->SetfinNFe(TFinalidade::fnDebito);
     else d->SetfinNFe(TFinalidade::fnAjuste);
 
-    const QString procEmi = ide.procEmi();
-    if (procEmi == u"0") d->SetprocEmi(TProcessoEmissao::peAplicativoContribuinte);
-    else if (procEmi == u"1") d->SetprocEmi(TProcessoEmissao::peAvusaFisco);
-    else if (procEmi == u"2") d->SetprocEmi(TProcessoEmissao::peAvulsaSiteFisco);
-    else d->SetprocEmi(TProcessoEmissao::peAvulsaAplicativoFisco);
-
+    d->SetprocEmi(ProcessoEmissao(ide.procEmi()));
     d->SetverProc(ide.verProc());
     const IXMLTCompraGov compraGov = ide.gCompraGov();
     if (!compraGov.tpEnteGov().isEmpty()) {
@@ -200,26 +183,7 @@ void LeitorV400::CarregaProdutos()
 void LeitorV400::CarregaProduto(const IXMLDet &det, TProduto &p)
 {
     const IXMLProd prod = det.prod();
-    p.SetcProd(prod.cProd());
-    p.SetcEAN(prod.cEAN());
-    p.SetxProd(prod.xProd());
-    p.SetNCM(prod.NCM());
-    p.SetCEST(prod.CEST());
-    p.SetEXTIPI(prod.EXTIPI());
-    p.SetCFOP(prod.CFOP());
-    p.SetuCom(prod.uCom());
-    p.SetqCom(Num(prod.qCom()));
-    p.SetvUnCom(Num(prod.vUnCom()));
-    p.SetvProd(Num(prod.vProd()));
-    p.SetcEANTrib(prod.cEANTrib());
-    p.SetuTrib(prod.uTrib());
-    p.SetqTrib(Num(prod.qTrib()));
-    p.SetvUnTrib(Num(prod.vUnTrib()));
-    p.SetvFrete(Num(prod.vFrete()));
-    p.SetvSeg(Num(prod.vSeg()));
-    p.SetvDesc(Num(prod.vDesc()));
-    p.SetvOutro(Num(prod.vOutro()));
-    p.SetindTot(InteiroNFe(prod.indTot(), 1));
+    CarregaProdutoBasico<true>(prod, p);
     p.SetindBemMovelUsado(prod.indBemMovelUsado());
     p.SetxPed(prod.xPed());
     p.SetnItemPed(prod.nItemPed());
@@ -234,13 +198,7 @@ void LeitorV400::CarregaProduto(const IXMLDet &det, TProduto &p)
         p.SetVCredPresumido(Num(cred.vCredPresumido()));
     }
 
-    p.SetnFCI(prod.nFCI());
-
-    CarregaVeiculo(prod.veicProd(), *p.veicProd());
-
-    const QString cProdANP = prod.comb().cProdANP();
-    if (!cProdANP.isEmpty())
-        p.SetcProdANP(cProdANP);
+    CarregaFCIVeiculoCombustivel(prod, p);
 
     const IXMLImposto imposto = det.imposto();
     CarregaTributos(imposto, *p.Imposto());
@@ -249,11 +207,7 @@ void LeitorV400::CarregaProduto(const IXMLDet &det, TProduto &p)
     p.ImpostoDevolvido()->SetpDevol(Num(devol.pDevol()));
     p.ImpostoDevolvido()->SetvIPIDevol(Num(devol.IPI().vIPIDevol()));
 
-    try {
-        p.SetinfAdProd(det.infAdProd());
-    } catch (const Exception &) {
-        p.SetinfAdProd(QString());
-    }
+    CarregaInfAdProd(det, p);
     try {
         p.SetvItem(Num(det.vItem()));
     } catch (const Exception &) {
@@ -274,11 +228,7 @@ void FCPST(const Grupo &g, TIcms &icms)
 template <class Grupo>
 void ST(const Grupo &g, TIcms &icms)
 {
-    icms.SetpMVAST(Num(g.pMVAST()));
-    icms.SetpRedBCST(Num(g.pRedBCST()));
-    icms.SetvBCST(Num(g.vBCST()));
-    icms.SetpICMSST(Num(g.pICMSST()));
-    icms.SetvICMSST(Num(g.vICMSST()));
+    ICMSST(g, icms);
     FCPST(g, icms);
 }
 
@@ -289,18 +239,12 @@ void LeitorV400::CarregaICMS(const IXMLICMS &icmsDoc, TIcms &icms)
     const IXMLICMS40 icms40 = icmsDoc.ICMS40();
     Inicia(icms40, icms40.CST(), icms); // a first pass; the group is read again in its own place
     if (const IXMLICMS00 g = icmsDoc.ICMS00(); Inicia(g, g.CST(), icms)) {
-        icms.SetmodBC(MapaM(g.modBC()));
-        icms.SetvBC(Num(g.vBC()));
-        icms.SetpICMS(Num(g.pICMS()));
-        icms.SetvICMS(Num(g.vICMS()));
+        ICMSProprio(g, icms);
         icms.SetpFCP(Num(g.pFCP()));
         icms.SetvFCP(Num(g.vFCP()));
     }
     if (const IXMLICMS10 g = icmsDoc.ICMS10(); Inicia(g, g.CST(), icms)) {
-        icms.SetmodBC(MapaM(g.modBC()));
-        icms.SetvBC(Num(g.vBC()));
-        icms.SetpICMS(Num(g.pICMS()));
-        icms.SetvICMS(Num(g.vICMS()));
+        ICMSProprio(g, icms);
         icms.SetmodBCST(MapaA(g.modBCST()));
         ST(g, icms);
         icms.SetvBCFCP(Num(g.vBCFCP()));
@@ -319,11 +263,7 @@ void LeitorV400::CarregaICMS(const IXMLICMS &icmsDoc, TIcms &icms)
         icms.SetUFST(g.UFST());
     }
     if (const IXMLICMS20 g = icmsDoc.ICMS20(); Inicia(g, g.CST(), icms)) {
-        icms.SetmodBC(MapaM(g.modBC()));
-        icms.SetpRedBC(Num(g.pRedBC()));
-        icms.SetvBC(Num(g.vBC()));
-        icms.SetpICMS(Num(g.pICMS()));
-        icms.SetvICMS(Num(g.vICMS()));
+        ICMSProprio<true>(g, icms);
         icms.SetpFCP(Num(g.pFCP()));
         icms.SetvFCP(Num(g.vFCP()));
         Desoneracao(g, icms, false);
@@ -336,11 +276,7 @@ void LeitorV400::CarregaICMS(const IXMLICMS &icmsDoc, TIcms &icms)
     if (Inicia(icms40, icms40.CST(), icms))
         Desoneracao(icms40, icms, true);
     if (const IXMLICMS51 g = icmsDoc.ICMS51(); Inicia(g, g.CST(), icms)) {
-        icms.SetmodBC(MapaM(g.modBC()));
-        icms.SetpRedBC(Num(g.pRedBC()));
-        icms.SetvBC(Num(g.vBC()));
-        icms.SetpICMS(Num(g.pICMS()));
-        icms.SetvICMS(Num(g.vICMS()));
+        ICMSProprio<true>(g, icms);
         icms.SetpDif(Num(g.pDif()));
         icms.SetvICMSDif(Num(g.vICMSDif()));
     }
@@ -355,44 +291,29 @@ void LeitorV400::CarregaICMS(const IXMLICMS &icmsDoc, TIcms &icms)
         icms.SetvICMSSubstituto(Num(g.vICMSSubstituto()));
     }
     if (const IXMLICMS70 g = icmsDoc.ICMS70(); Inicia(g, g.CST(), icms)) {
-        icms.SetmodBC(MapaM(g.modBC()));
-        icms.SetpRedBC(Num(g.pRedBC()));
-        icms.SetvBC(Num(g.vBC()));
-        icms.SetpICMS(Num(g.pICMS()));
-        icms.SetvICMS(Num(g.vICMS()));
+        ICMSProprio<true>(g, icms);
         icms.SetmodBCST(MapaB(g.modBCST()));
         ST(g, icms);
         Desoneracao(g, icms, false);
     }
     if (const IXMLICMS90 g = icmsDoc.ICMS90(); Inicia(g, g.CST(), icms)) {
-        icms.SetmodBC(MapaM(g.modBC()));
-        icms.SetpRedBC(Num(g.pRedBC()));
-        icms.SetvBC(Num(g.vBC()));
-        icms.SetpICMS(Num(g.pICMS()));
-        icms.SetvICMS(Num(g.vICMS()));
+        ICMSProprio<true>(g, icms);
         icms.SetmodBCST(MapaB(g.modBCST()));
         ST(g, icms);
     }
-    if (const IXMLICMSSN101 g = icmsDoc.ICMSSN101(); Inicia(g, g.CSOSN(), icms)) {
-        icms.SetpCredSN(Num(g.pCredSN()));
-        icms.SetvCredICMSSN(Num(g.vCredICMSSN()));
-    }
+    if (const IXMLICMSSN101 g = icmsDoc.ICMSSN101(); Inicia(g, g.CSOSN(), icms))
+        CreditoSimples(g, icms);
     const IXMLICMSSN102 sn102 = icmsDoc.ICMSSN102();
     Inicia(sn102, sn102.CSOSN(), icms);
     // In the Simples Nacional groups with ST the document's modBCST goes to modBC, through mapping M.
     if (const IXMLICMSSN201 g = icmsDoc.ICMSSN201(); Inicia(g, g.CSOSN(), icms)) {
-        icms.SetvBCST(Num(g.vBCST()));
-        icms.SetpICMSST(Num(g.pICMSST()));
-        icms.SetvICMSST(Num(g.vICMSST()));
-        icms.SetpCredSN(Num(g.pCredSN()));
-        icms.SetvCredICMSSN(Num(g.vCredICMSSN()));
+        ICMSSTSimples(g, icms);
+        CreditoSimples(g, icms);
         icms.SetmodBC(MapaM(g.modBCST()));
         FCPST(g, icms);
     }
     if (const IXMLICMSSN202 g = icmsDoc.ICMSSN202(); Inicia(g, g.CSOSN(), icms)) {
-        icms.SetvBCST(Num(g.vBCST()));
-        icms.SetpICMSST(Num(g.pICMSST()));
-        icms.SetvICMSST(Num(g.vICMSST()));
+        ICMSSTSimples(g, icms);
         icms.SetmodBC(MapaM(g.modBCST()));
         FCPST(g, icms);
     }
@@ -404,11 +325,8 @@ void LeitorV400::CarregaICMS(const IXMLICMS &icmsDoc, TIcms &icms)
         icms.SetvBC(Num(g.vBC()));
         icms.SetpICMS(Num(g.pICMS()));
         icms.SetvICMS(Num(g.vICMS()));
-        icms.SetvBCST(Num(g.vBCST()));
-        icms.SetpICMSST(Num(g.pICMSST()));
-        icms.SetvICMSST(Num(g.vICMSST()));
-        icms.SetpCredSN(Num(g.pCredSN()));
-        icms.SetvCredICMSSN(Num(g.vCredICMSSN()));
+        ICMSSTSimples(g, icms);
+        CreditoSimples(g, icms);
         icms.SetmodBC(MapaM(g.modBCST()));
         FCPST(g, icms);
     }
@@ -434,29 +352,33 @@ void LeitorV400::CarregaTributos(const IXMLImposto &imposto, TImposto &t)
     t.ISSQN()->SetvISSRet(Num(issqn.vISSRet()));
 }
 
+// Reduction and deferral of one IBS/CBS group; TRed and TDif hold a pair of fields per group, named by the caller.
 template <class Grupo>
-void Reducao(const Grupo &g, double &pRedAliq, double &pAliqEfet)
+void ReducaoDiferimento(const Grupo &g, TRed &red, void (TRed::*pRedAliq)(double), void (TRed::*pAliqEfet)(double),
+                        TDif &dif, void (TDif::*pDif)(double), void (TDif::*vDif)(double))
 {
-    pRedAliq = Num(g.gRed().pRedAliq());
-    pAliqEfet = Num(g.gRed().pAliqEfet());
-}
-
-template <class Grupo>
-void Diferimento(const Grupo &g, double &pDif, double &vDif)
-{
-    pDif = Num(g.gDif().pDif());
-    vDif = Num(g.gDif().vDif());
+    const double reducao = Num(g.gRed().pRedAliq());
+    const double efetiva = Num(g.gRed().pAliqEfet());
+    (red.*pRedAliq)(reducao);
+    (red.*pAliqEfet)(efetiva);
+    const double diferido = Num(g.gDif().pDif());
+    const double valorDiferido = Num(g.gDif().vDif());
+    (dif.*pDif)(diferido);
+    (dif.*vDif)(valorDiferido);
 }
 
 void LeitorV400::CarregaIBSCBS(const IXMLImposto &imposto, TProduto &produto)
 {
     TImposto &t = *produto.Imposto();
     const IXMLTIS is = imposto.IS();
-    if (!is.cClassTribIS().isEmpty()) {
+    const auto seletivo = [&is, &t] {
         t.ISel()->SetCSTIS(is.CSTIS());
         t.ISel()->SetCClassTribIS(is.cClassTribIS());
         t.ISel()->SetvBCIS(Num(is.vBCIS()));
         t.ISel()->SetpIS(Num(is.pIS()));
+    };
+    if (!is.cClassTribIS().isEmpty()) {
+        seletivo();
         t.ISel()->SetuTrib(is.uTrib());
         t.ISel()->SetqTrib(Num(is.qTrib()));
         t.ISel()->SetvIS(Num(is.vIS()));
@@ -477,42 +399,26 @@ void LeitorV400::CarregaIBSCBS(const IXMLImposto &imposto, TProduto &produto)
     trib->SetvIsento(std::fabs(t.IBSCBS()->vBC()) <= 0.001 ? produto.vProd() : 0);
 
     TIBSCBS *grupos = trib->GIBSCBS();
-    double a = 0, b = 0;
     const IXMLGCBS cbs = g.gCBS();
     grupos->CBS()->SetpCBS(Num(cbs.pCBS()));
     grupos->CBS()->SetvCBS(Num(cbs.vCBS()));
-    Reducao(cbs, a, b);
-    grupos->CBS()->Red()->SetPRedAliqCBS(a);
-    grupos->CBS()->Red()->SetPAliqEfetCBS(b);
-    Diferimento(cbs, a, b);
-    grupos->CBS()->Dif()->SetPDifCBS(a);
-    grupos->CBS()->Dif()->SetVDifCBS(b);
+    ReducaoDiferimento(cbs, *grupos->CBS()->Red(), &TRed::SetPRedAliqCBS, &TRed::SetPAliqEfetCBS,
+                       *grupos->CBS()->Dif(), &TDif::SetPDifCBS, &TDif::SetVDifCBS);
 
     const IXMLGIBSUF uf = g.gIBSUF();
     grupos->IBSUF()->SetpIBSUF(Num(uf.pIBSUF()));
     grupos->IBSUF()->SetvIBSUF(Num(uf.vIBSUF()));
-    Reducao(uf, a, b);
-    grupos->IBSUF()->Red()->SetpRedAliqUF(a);
-    grupos->IBSUF()->Red()->SetpAliqEfetUF(b);
-    Diferimento(uf, a, b);
-    grupos->IBSUF()->Dif()->SetPDifIBSUF(a);
-    grupos->IBSUF()->Dif()->SetVDifIBSUF(b);
+    ReducaoDiferimento(uf, *grupos->IBSUF()->Red(), &TRed::SetpRedAliqUF, &TRed::SetpAliqEfetUF,
+                       *grupos->IBSUF()->Dif(), &TDif::SetPDifIBSUF, &TDif::SetVDifIBSUF);
 
     const IXMLGIBSMun mun = g.gIBSMun();
     grupos->IBSMun()->SetpIBSMun(Num(mun.pIBSMun()));
     grupos->IBSMun()->SetvIBSMun(Num(mun.vIBSMun()));
-    Reducao(mun, a, b);
-    grupos->IBSMun()->Red()->SetpRedAliqMun(a);
-    grupos->IBSMun()->Red()->SetpAliqEfetMun(b);
-    Diferimento(mun, a, b);
-    grupos->IBSMun()->Dif()->SetpDifIBSMun(a);
-    grupos->IBSMun()->Dif()->SetvDifIBSMun(b);
+    ReducaoDiferimento(mun, *grupos->IBSMun()->Red(), &TRed::SetpRedAliqMun, &TRed::SetpAliqEfetMun,
+                       *grupos->IBSMun()->Dif(), &TDif::SetpDifIBSMun, &TDif::SetvDifIBSMun);
 
     // The selective tax once more, without the test of its classification.
-    t.ISel()->SetCSTIS(is.CSTIS());
-    t.ISel()->SetCClassTribIS(is.cClassTribIS());
-    t.ISel()->SetvBCIS(Num(is.vBCIS()));
-    t.ISel()->SetpIS(Num(is.pIS()));
+    seletivo();
     t.ISel()->SetvIS(Num(is.vIS()));
 
     const IXMLTTribRegular reg = g.gTribRegular();
@@ -536,40 +442,7 @@ void LeitorV400::CarregaIBSCBS(const IXMLImposto &imposto, TProduto &produto)
 
 void LeitorV400::CarregaTotais()
 {
-    const IXMLTotal total = Inf().total();
-    const IXMLICMSTot icms = total.ICMSTot();
-    TTotalICMS *t = m_nota.TotalICMS();
-    t->SetvBC(Num(icms.vBC()));
-    t->SetvICMS(Num(icms.vICMS()));
-    t->SetvICMSDeson(Num(icms.vICMSDeson()));
-    t->SetvBCST(Num(icms.vBCST()));
-    t->SetvST(Num(icms.vST()));
-    t->SetvFCPST(Num(icms.vFCPST()));
-    t->SetvProd(Num(icms.vProd()));
-    t->SetvFCP(Num(icms.vFCP()));
-    t->SetvFrete(Num(icms.vFrete()));
-    t->SetvSeg(Num(icms.vSeg()));
-    t->SetvDesc(Num(icms.vDesc()));
-    t->SetvII(Num(icms.vII()));
-    t->SetvIPI(Num(icms.vIPI()));
-    t->SetvIPIDevol(Num(icms.vIPIDevol()));
-    t->SetvPIS(Num(icms.vPIS()));
-    t->SetvCOFINS(Num(icms.vCOFINS()));
-    t->SetvOutro(Num(icms.vOutro()));
-    t->SetvNF(Num(icms.vNF()));
-
-    const IXMLISSQNtot iss = total.ISSQNtot();
-    TTotalISSQN *s = m_nota.TotalISSQN();
-    s->SetvServ(Num(iss.vServ()));
-    s->SetvBC(Num(iss.vBC()));
-    s->SetvISS(Num(iss.vISS()));
-    s->SetvPIS(Num(iss.vPIS()));
-    s->SetvCOFINS(Num(iss.vCOFINS()));
-    s->SetvISSRet(Num(iss.vISSRet()));
-
-    CarregaRetencoes(total.retTrib(), *m_nota.TotalRetencaoTributos());
-
-    m_nota.TotalISeletivo()->SetvIS(Num(total.ISTot().vIS()));
+    leitor::CarregaTotais<400>(Inf().total(), m_nota);
 }
 
 void LeitorV400::CarregaTotaisIBSCBS()
@@ -598,14 +471,7 @@ void LeitorV400::CarregaTransporte()
 {
     const IXMLTransp transp = Inf().transp();
     TFrete *f = m_nota.Frete();
-    const QString modFrete = transp.modFrete();
-    if (modFrete == u"0") f->SetmodFrete(TModalidadeFrete::pcEmitente);
-    else if (modFrete == u"1") f->SetmodFrete(TModalidadeFrete::pcDestinatario);
-    else if (modFrete == u"2") f->SetmodFrete(TModalidadeFrete::pcTerceito);
-    else if (modFrete == u"3") f->SetmodFrete(TModalidadeFrete::pcProprioRemetente);
-    else if (modFrete == u"4") f->SetmodFrete(TModalidadeFrete::pcProprioDestinataio);
-    else f->SetmodFrete(TModalidadeFrete::pcSemFrete);
-
+    f->SetmodFrete(ModalidadeFrete(transp.modFrete()));
     leitor::CarregaTransporte(transp, *f);
 }
 
@@ -698,10 +564,7 @@ void TNFeSerializer::XMLToNotaV400(const QString &Xml)
 {
     FNota->SetVersao(TVersao::tv400);
     try {
-        const IXMLDocument documento = IXMLDocument::NewXMLDocument();
-        const TXMLParseResult carga = documento.LoadFromXML(TextoDoDocumento(Xml));
-        if (!carga)
-            throw EConvertError(carga.message);
+        const IXMLDocument documento = DocumentoCarregado(TextoDoDocumento(Xml));
         const IXMLTNfeProc proc = GetNfeProc(documento);
         const IXMLTNFe nfe = proc.NFe();
         CarregaProtocolo(*FNota, proc);

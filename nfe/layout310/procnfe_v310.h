@@ -18,30 +18,14 @@
 
 namespace ombrexa::procNFe_v310 {
 
-#define XB_PASS XB_PASS_DECLARE
-#include "platform/xml/xml_binding_passes.h"
-#include "nfe/layout310/procnfe_v310_table.def"
-#undef XB_PASS
-
-#define XB_PASS XB_PASS_CLASS
-#include "platform/xml/xml_binding_passes.h"
-#include "nfe/layout310/procnfe_v310_table.def"
-#undef XB_PASS
-
 // Target namespace of the published NF-e schemas.
 inline constexpr const char *NFeNamespace = "http://www.portalfiscal.inf.br/nfe";
 
-// Bind the document at its root "nfeProc" in the NF-e namespace. A document without root element gets an empty
-// one; any other root raises EIntfCastError. Nothing is loaded: the caller loads the text first.
-IXMLTNfeProc GetNfeProc(const IXMLDocument &doc);
-// A new document (XML version "1.0") holding only the empty root "nfeProc".
-IXMLTNfeProc NewNfeProc();
-// Bind the document at its root "NFe" (a bare, unprocessed document), as GetNfeProc does.
-IXMLTNFe GetNFe(const IXMLDocument &doc);
-// A new document holding only the empty root "NFe".
-IXMLTNFe NewNFe();
-
-// Every class descriptor of the layout (element, list and sequence classes), in declaration order.
-const TXMLClass *const *AllClasses(int &count);
+// GetNfeProc and GetNFe bind the document at its root "nfeProc" or "NFe" (a bare, unprocessed document);
+// NewNfeProc and NewNFe make a new document holding only that empty root. See platform/xml/xml_binding_layout.h.
+#define XB_LAYOUT_PART XB_LAYOUT_DECLARATIONS
+#define XB_LAYOUT_TABLE "nfe/layout310/procnfe_v310_table.def"
+#define XB_LAYOUT_ROOTS(R) R(TNfeProc, NfeProc, "nfeProc", NFeNamespace) R(TNFe, NFe, "NFe", NFeNamespace)
+#include "platform/xml/xml_binding_layout.h"
 
 } // namespace ombrexa::procNFe_v310

@@ -1,6 +1,12 @@
 #include "documento_teste.h"
 
 #include "nfe/nfe_serializer.h"
+#include "nfe/texto_xml.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
 
 DocumentoTeste::DocumentoTeste()
 {
@@ -35,4 +41,11 @@ bool Le(const QString &xml, ombrexa::TNotaFiscalEletronica &nota, QString *erro)
     if (erro)
         *erro = texto;
     return ok;
+}
+
+QString ArquivoDecodificado(const char *variavel, const QString &caminho)
+{
+    QFile f(QDir(qEnvironmentVariable(variavel)).filePath(caminho));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << f.fileName().toStdString();
+    return ombrexa::DecodificaTextoXML(f.readAll());
 }

@@ -26,5 +26,8 @@ struct DocumentoTeste {
 // One det with the given content of prod (after a product code and a description) and of imposto.
 QString Det(const QString &prod, const QString &imposto = QString(), const QString &depoisDoImposto = QString());
 
+// A file below the folder named by the environment variable, decoded as the update task decodes it.
+QString ArquivoDecodificado(const char *variavel, const QString &caminho);
+
 // Reads the text into the note; the answer and the error text as CarregaNotaDoXML gives them.
 bool Le(const QString &xml, ombrexa::TNotaFiscalEletronica &nota, QString *erro = nullptr);

@@ -1,11 +1,9 @@
+#include "documento_teste.h"
+
 #include "nfe/nfe_serializer.h"
 #include "nfe/nota_fiscal_eletronica.h"
-#include "nfe/texto_xml.h"
 
 #include <gtest/gtest.h>
-
-#include <QDir>
-#include <QFile>
 
 using namespace ombrexa;
 
@@ -15,9 +13,7 @@ std::string S(const QString &s) { return s.toStdString(); }
 
 QString Amostra(const QString &nome)
 {
-    QFile f(QDir(qEnvironmentVariable("OMBREXA_SAMPLES_DIR")).filePath(QStringLiteral("nfe/") + nome));
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << S(f.fileName());
-    return DecodificaTextoXML(f.readAll());
+    return ArquivoDecodificado("OMBREXA_SAMPLES_DIR", QStringLiteral("nfe/") + nome);
 }
 
 // The update task hands the reader the file's lines joined with CR LF.

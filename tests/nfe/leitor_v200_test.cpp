@@ -4,12 +4,8 @@
 #include "documento_teste.h"
 
 #include "nfe/nota_fiscal_eletronica.h"
-#include "nfe/texto_xml.h"
 
 #include <gtest/gtest.h>
-
-#include <QDir>
-#include <QFile>
 
 using namespace ombrexa;
 
@@ -19,9 +15,7 @@ std::string S(const QString &s) { return s.toStdString(); }
 
 QString Fixture(const char *nome)
 {
-    QFile f(QDir(qEnvironmentVariable("OMBREXA_SOURCE_DIR")).filePath(QStringLiteral("tests/nfe/fixtures/") + nome));
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << S(f.fileName());
-    return DecodificaTextoXML(f.readAll());
+    return ArquivoDecodificado("OMBREXA_SOURCE_DIR", QStringLiteral("tests/nfe/fixtures/") + nome);
 }
 
 DocumentoAnterior Doc() { return DocumentoAnterior(QStringLiteral("2.00")); }

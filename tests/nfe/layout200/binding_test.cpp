@@ -1,98 +1,19 @@
 #include "nfe/layout200/procnfe_v200.h"
-#include "platform/core/exception.h"
-#include "platform/xml/xml_errors.h"
-
-#include <gtest/gtest.h>
+#include "tests/nfe/apoio_binding.h"
 
 #include <QSet>
-#include <cstring>
 
 using namespace ombrexa;
 using namespace ombrexa::procNFe_v200;
+using namespace apoio_binding;
 
 namespace {
 
-std::string S(const QString &s) { return s.toStdString(); }
-
-// Fills a new document by walking the descriptors from the root: every text and attribute gets its own path as
-// value, every list one item. Reading the serialised text back through the same walk must give every path again,
-// so a mis-cased tag, a member under the wrong parent or a child bound to the wrong class shows up.
 // Members whose setter writes a blank value; every other setter of the layout skips it.
 const QSet<QString> unguarded = {
     "Det.nItem",      "Det.infAdProd", "Transporta.IE", "ObsCont.xCampo", "ObsCont.xTexto", "ObsFisco.xCampo",
     "TProtNFe.versao", "InfProt.Id",   "InfProt.tpAmb", "InfProt.verAplic", "InfProt.chNFe", "InfProt.dhRecbto",
     "InfProt.nProt",  "InfProt.digVal", "InfProt.cStat", "InfProt.xMotivo",
-};
-
-struct Walk {
-    bool write = true;
-    int leaves = 0;
-    int guarded = 0;
-    QStringList mismatches;
-
-    // A blank write creates the element or attribute only where the setter has no guard.
-    void probeGuard(const IXMLNode &n, const TXMLClass *cls, const TXMLMember &m)
-    {
-        const QString tag = QString::fromLatin1(m.tag);
-        const QString name = QString::fromLatin1(cls->className).mid(4) + '.' + tag;
-        m.setText(n, QStringLiteral(" \t\r\n"));
-        const bool created = m.kind == TXMLMemberKind::Attribute ? n.HasAttribute(tag) : !n.FindChild(tag).IsNull();
-        if (created != unguarded.contains(name))
-            mismatches << name + (created ? " wrote a blank" : " skipped a blank");
-        if (!created)
-            ++guarded;
-    }
-
-    void node(const IXMLNode &n, const TXMLClass *cls, const QString &path)
-    {
-        ASSERT_EQ(n.Class(), cls) << S(path);
-        for (int i = 0; i < cls->memberCount; ++i) {
-            const TXMLMember &m = cls->members[i];
-            const QString tag = QString::fromLatin1(m.tag);
-            switch (m.kind) {
-            case TXMLMemberKind::Text:
-            case TXMLMemberKind::Attribute: {
-                const QString leaf = path + (m.kind == TXMLMemberKind::Attribute ? "/@" : "/") + tag;
-                if (write) {
-                    probeGuard(n, cls, m);
-                    m.setText(n, leaf);
-                }
-                else if (m.getText(n) != leaf)
-                    mismatches << leaf + " -> " + m.getText(n);
-                ++leaves;
-                break;
-            }
-            case TXMLMemberKind::Child:
-                node(m.getChild(n), m.cls, path + '/' + tag);
-                break;
-            case TXMLMemberKind::List:
-            case TXMLMemberKind::StringList: {
-                const QString itemTag = QString::fromLatin1(m.cls->itemTag);
-                if (write)
-                    n.ChildNodes(itemTag);
-                const IXMLNodeCollection list = m.getList(n);
-                ASSERT_EQ(list.Count(), 1) << S(path + '/' + tag);
-                if (m.cls->itemClass == &TXMLNode) {
-                    const QString leaf = path + '/' + itemTag;
-                    if (write)
-                        list.Nodes(0).SetText(leaf);
-                    else if (list.Nodes(0).Text() != leaf)
-                        mismatches << leaf;
-                    ++leaves;
-                } else {
-                    node(list.Nodes(0), m.cls->itemClass, path + '/' + itemTag);
-                }
-                break;
-            }
-            }
-        }
-    }
-};
-
-struct Counts {
-    const char *interfaceName;
-    int getters;
-    int setters;
 };
 
 // Classes bound in full, with their getters and setters as the layout counts them.
@@ -113,45 +34,27 @@ const Counts complete[] = {
     {"IXMLInfProt", 9, 9},
 };
 
-const TXMLClass *Find(const char *interfaceName)
-{
-    int count = 0;
-    const TXMLClass *const *all = AllClasses(count);
-    for (int i = 0; i < count; ++i) {
-        if (std::strcmp(all[i]->interfaceName, interfaceName) == 0)
-            return all[i];
-    }
-    return nullptr;
-}
-
-IXMLDocument Load(const QString &text)
-{
-    IXMLDocument doc = IXMLDocument::NewXMLDocument();
-    const TXMLParseResult r = doc.LoadFromXML(text);
-    EXPECT_TRUE(r) << S(r.message);
-    return doc;
-}
-
-const QString ns = QStringLiteral("xmlns=\"http://www.portalfiscal.inf.br/nfe\"");
-
 } // namespace
 
 TEST(Binding200, EveryMemberRoundTripsThroughItsOwnElement)
 {
+    // Before each write, a blank write creates the element or attribute only where the setter has no guard.
     Walk escrita;
-    const IXMLTNfeProc proc = NewNfeProc();
-    escrita.node(proc, &TXMLTNfeProc, "nfeProc");
-    const QString xml = proc.OwnerDocument().XML();
+    int guarded = 0;
+    escrita.beforeWrite = [&escrita, &guarded](const IXMLNode &n, const TXMLClass *cls, const TXMLMember &m) {
+        const QString tag = QString::fromLatin1(m.tag);
+        const QString name = QString::fromLatin1(cls->className).mid(4) + '.' + tag;
+        m.setText(n, QStringLiteral(" \t\r\n"));
+        const bool created = m.kind == TXMLMemberKind::Attribute ? n.HasAttribute(tag) : !n.FindChild(tag).IsNull();
+        if (created != unguarded.contains(name))
+            escrita.mismatches << name + (created ? " wrote a blank" : " skipped a blank");
+        if (!created)
+            ++guarded;
+    };
+    const QString xml = RoundTrip(NewNfeProc(), &TXMLTNfeProc, GetNfeProc, escrita);
 
     EXPECT_TRUE(escrita.mismatches.isEmpty()) << S(escrita.mismatches.join('\n'));
-    EXPECT_EQ(escrita.guarded, escrita.leaves - unguarded.size());
-
-    Walk leitura;
-    leitura.write = false;
-    leitura.node(GetNfeProc(Load(xml)), &TXMLTNfeProc, "nfeProc");
-    EXPECT_TRUE(leitura.mismatches.isEmpty()) << S(leitura.mismatches.join('\n'));
-    EXPECT_EQ(leitura.leaves, escrita.leaves);
-    EXPECT_GT(leitura.leaves, 300);
+    EXPECT_EQ(guarded, escrita.leaves - unguarded.size());
     EXPECT_TRUE(xml.contains("<infNFe versao=\"nfeProc/NFe/infNFe/@versao\""));
     EXPECT_TRUE(xml.contains("<obsCont xCampo=\"nfeProc/NFe/infNFe/infAdic/obsCont/@xCampo\">"));
     EXPECT_TRUE(xml.contains("<reboque><placa>nfeProc/NFe/infNFe/transp/reboque/placa</placa>"));
@@ -159,58 +62,28 @@ TEST(Binding200, EveryMemberRoundTripsThroughItsOwnElement)
 
 TEST(Binding200, CompleteClassesHaveTheirMemberCounts)
 {
-    for (const Counts &c : complete) {
-        const TXMLClass *cls = Find(c.interfaceName);
-        ASSERT_NE(cls, nullptr) << c.interfaceName;
-        EXPECT_EQ(cls->GetterCount(), c.getters) << c.interfaceName;
-        EXPECT_EQ(cls->SetterCount(), c.setters) << c.interfaceName;
-    }
+    CheckCounts(AllClasses, complete);
 }
 
 TEST(Binding200, ListsNameTheirItems)
 {
-    struct Lista { const char *interfaceName; const char *itemTag; const TXMLClass *item; };
     const Lista listas[] = {
         {"IXMLNFrefList", "NFref", &TXMLNFref}, {"IXMLDetList", "det", &TXMLDet},
         {"IXMLDIList", "DI", &TXMLDI},          {"IXMLAdiList", "adi", &TXMLAdi},
         {"IXMLTVeiculoList", "reboque", &TXMLTVeiculo},
         {"IXMLVolList", "vol", &TXMLVol},       {"IXMLDupList", "dup", &TXMLDup},
     };
-    for (const Lista &l : listas) {
-        const TXMLClass *cls = Find(l.interfaceName);
-        ASSERT_NE(cls, nullptr) << l.interfaceName;
-        EXPECT_EQ(cls->kind, TXMLClassKind::List) << l.interfaceName;
-        EXPECT_STREQ(cls->itemTag, l.itemTag);
-        EXPECT_EQ(cls->itemClass, l.item) << l.interfaceName;
-    }
+    CheckLists(AllClasses, listas);
 }
 
 TEST(Binding200, RootsBindOnlyTheirOwnElementInTheNFeNamespace)
 {
-    const QString proc = "<nfeProc versao=\"2.00\" " + ns + "><NFe><infNFe Id=\"NFe1\"/></NFe></nfeProc>";
-    const QString nfe = "<NFe " + ns + "><infNFe Id=\"NFe2\"/></NFe>";
-    EXPECT_EQ(GetNfeProc(Load(proc)).NFe().infNFe().Id(), "NFe1");
-    EXPECT_EQ(GetNFe(Load(nfe)).infNFe().Id(), "NFe2");
-    EXPECT_THROW(GetNfeProc(Load(nfe)), EIntfCastError);
-    EXPECT_THROW(GetNFe(Load(proc)), EIntfCastError);
-    EXPECT_THROW(GetNfeProc(Load("<nfeProc><NFe/></nfeProc>")), EIntfCastError);
-    EXPECT_THROW(GetNfeProc(Load("<nfeProc xmlns=\"urn:outro\"><NFe/></nfeProc>")), EIntfCastError);
+    CheckRoots(GetNfeProc, GetNFe, "2.00");
 }
 
 TEST(Binding200, AbsentMembersReadEmptyAndListsCheckTheirIndex)
 {
-    const IXMLDocument doc = Load("<NFe " + ns + "><infNFe><det nItem=\"1\"><prod><cProd>A</cProd></prod></det>"
-                                                 "</infNFe></NFe>");
-    const IXMLInfNFe inf = GetNFe(doc).infNFe();
-    EXPECT_EQ(inf.det().Count(), 1);
-    EXPECT_EQ(inf.det().Items(0).prod().cProd(), "A");
-    EXPECT_EQ(inf.det().Items(0).prod().xProd(), "");
-    EXPECT_TRUE(doc.XML().contains("<cProd>A</cProd><xProd></xProd>") || doc.XML().contains("<cProd>A</cProd><xProd/>"))
-        << S(doc.XML());
-    EXPECT_EQ(inf.cobr().dup().Count(), 0);
-    EXPECT_THROW(inf.cobr().dup().Items(0), EListError);
-    EXPECT_THROW(inf.det().Items(1), EListError);
-    EXPECT_EQ(inf.det().Items(0).prod().DI().Count(), 0);
+    CheckAbsentMembers(GetNFe);
 }
 
 TEST(Binding200, BlankGuardSkipsBlankValuesAndWritesOthersAsGiven)
