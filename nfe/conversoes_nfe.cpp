@@ -1,5 +1,7 @@
 #include "nfe/conversoes_nfe.h"
 
+#include "util/texto.h"
+
 #include "platform/core/exception.h"
 
 #include <QDate>
@@ -132,13 +134,7 @@ TDateTime DataHoraNFe(const QString &texto)
 
 QString AparadoNFe(const QString &texto)
 {
-    qsizetype inicio = 0;
-    qsizetype fim = texto.size();
-    while (inicio < fim && texto.at(inicio).unicode() <= 32)
-        ++inicio;
-    while (fim > inicio && texto.at(fim - 1).unicode() <= 32)
-        --fim;
-    return texto.mid(inicio, fim - inicio);
+    return TrimControle(texto);
 }
 
 } // namespace ombrexa

@@ -4,17 +4,6 @@
 
 namespace ombrexa {
 
-namespace {
-
-// Characters kept as they are besides letters, digits and the blank.
-const QString kPontuacaoPermitida = QStringLiteral("\"!@#$%*()_+-=\\,.;/[]|<>:?{}");
-
-bool EhLetraOuDigitoAscii(char16_t c)
-{
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
-}
-
-// Trim as the platform does it: every character up to and including the blank, at both ends.
 QString TrimControle(const QString &texto)
 {
     qsizetype inicio = 0;
@@ -24,6 +13,16 @@ QString TrimControle(const QString &texto)
     while (fim > inicio && texto.at(fim - 1).unicode() <= 32)
         --fim;
     return texto.mid(inicio, fim - inicio);
+}
+
+namespace {
+
+// Characters kept as they are besides letters, digits and the blank.
+const QString kPontuacaoPermitida = QStringLiteral("\"!@#$%*()_+-=\\,.;/[]|<>:?{}");
+
+bool EhLetraOuDigitoAscii(char16_t c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
 }
 
 QChar LetraSemAcento(char16_t c)

@@ -44,4 +44,7 @@ int NumStr(const QString &texto, QChar caractere);
 // left; any other type gives an empty text.
 QString FormataCampo(const QString &valor, const QString &tipo, int tamanho);
 
+// Trim as the platform does it: every character up to and including the blank, at both ends.
+QString TrimControle(const QString &texto);
+
 } // namespace ombrexa
