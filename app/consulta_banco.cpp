@@ -1,5 +1,7 @@
 #include "app/consulta_banco.h"
 
+#include "platform/db/sql_connection.h"
+
 #include "platform/core/exception.h"
 
 #include <QSqlDatabase>
@@ -9,22 +11,6 @@
 #include <QSqlRecord>
 
 namespace ombrexa {
-
-namespace {
-// Fixed-width text columns (Firebird's SQL_TEXT): with a multi-byte character set the driver hands them back padded
-// to their byte width ("S" of a CHAR(1) in UTF8 arrives as "S   "); the padding is no part of the value. The
-// lowest bit of the type marks a nullable column.
-constexpr int kCharFixo = 452;
-
-QString TiraBrancosDoFim(QString texto)
-{
-    qsizetype fim = texto.size();
-    while (fim > 0 && texto.at(fim - 1) == QLatin1Char(' '))
-        --fim;
-    texto.truncate(fim);
-    return texto;
-}
-} // namespace
 
 QString IConsultaBanco::ExecutaSQLString(const QString &sql, const QVariantList &parametros)
 {
@@ -58,8 +44,8 @@ QList<QSqlRecord> ConsultaBancoQt::Consulta(const QString &sql, const QVariantLi
     while (consulta.next()) {
         QSqlRecord linha = consulta.record();
         for (int i = 0; i < linha.count(); ++i)
-            if ((linha.field(i).typeID() & ~1) == kCharFixo && linha.value(i).typeId() == QMetaType::QString)
-                linha.setValue(i, TiraBrancosDoFim(linha.value(i).toString()));
+            if (ColunaTextoFixo(linha.field(i)) && linha.value(i).typeId() == QMetaType::QString)
+                linha.setValue(i, TextoSemPreenchimento(linha.value(i).toString()));
         linhas << linha;
     }
     return linhas;

@@ -4,6 +4,7 @@
 
 #include <QAtomicInt>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
 
 namespace ombrexa {
@@ -16,6 +17,21 @@ QString NovoNomeQt()
     return QStringLiteral("ombrexa-conexao-%1").arg(g_contador.fetchAndAddRelaxed(1) + 1);
 }
 } // namespace
+
+bool ColunaTextoFixo(const QSqlField &campo)
+{
+    constexpr int kSqlText = 452; // the lowest bit marks a nullable column
+    return (campo.typeID() & ~1) == kSqlText;
+}
+
+QString TextoSemPreenchimento(QString texto)
+{
+    qsizetype fim = texto.size();
+    while (fim > 0 && texto.at(fim - 1) == QLatin1Char(' '))
+        --fim;
+    texto.truncate(fim);
+    return texto;
+}
 
 QString TextoErroSql(const QSqlError &erro)
 {

@@ -6,6 +6,9 @@
 #include <functional>
 #include <memory>
 
+class QSqlError;
+class QSqlField;
+
 namespace ombrexa {
 
 // A database connection configured like the original driver layer: a driver name and a list of "Name=Value"
@@ -78,8 +81,13 @@ private:
     quint64 m_geracao = 0;
 };
 
+// Fixed-width text columns (Firebird's CHAR) come back padded to their width in bytes; the system compares such
+// values unpadded. True for such a column; TextoSemPreenchimento drops the padding.
+bool ColunaTextoFixo(const QSqlField &campo);
+QString TextoSemPreenchimento(QString texto);
+
 // Raises EDatabaseError with the driver's text when the error is set.
-void VerificaErroSql(const class QSqlError &erro);
-QString TextoErroSql(const class QSqlError &erro);
+void VerificaErroSql(const QSqlError &erro);
+QString TextoErroSql(const QSqlError &erro);
 
 } // namespace ombrexa

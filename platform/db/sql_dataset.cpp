@@ -10,19 +10,6 @@
 
 namespace ombrexa {
 
-namespace {
-constexpr int kTextoFixoFirebird = 452; // SQL_TEXT: CHAR(n)
-
-QString SemBrancosFinais(QString texto)
-{
-    int fim = texto.size();
-    while (fim > 0 && texto.at(fim - 1) == QLatin1Char(' '))
-        --fim;
-    texto.truncate(fim);
-    return texto;
-}
-} // namespace
-
 TSQLDataSet::TSQLDataSet(QObject *owner) : TDataSet(owner) {}
 
 TSQLDataSet::~TSQLDataSet()
@@ -101,7 +88,7 @@ void TSQLDataSet::CarregaDados()
     // Fixed-width text comes back padded to its width in bytes; the system compares such values unpadded.
     QVector<bool> fixo(registro.count());
     for (int i = 0; i < registro.count(); ++i)
-        fixo[i] = (registro.field(i).typeID() & ~1) == kTextoFixoFirebird;
+        fixo[i] = ColunaTextoFixo(registro.field(i));
     while (q.next()) {
         QVector<QVariant> linha(registro.count());
         for (int i = 0; i < registro.count(); ++i) {
@@ -109,7 +96,7 @@ void TSQLDataSet::CarregaDados()
             if (v.isNull())
                 v = QVariant();
             else if (fixo[i])
-                v = SemBrancosFinais(v.toString());
+                v = TextoSemPreenchimento(v.toString());
             linha[i] = v;
         }
         pacote.linhas.push_back(std::move(linha));
