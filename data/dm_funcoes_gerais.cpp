@@ -73,10 +73,7 @@ TdmFuncoesGerais::TdmFuncoesGerais(TAplicacao *apl, QObject *owner) : QObject(ow
 
 TdmFuncoesGerais::~TdmFuncoesGerais()
 {
-    for (TdmFuncoesGeraisServer *twin : findChildren<TdmFuncoesGeraisServer *>(QString(), Qt::FindDirectChildrenOnly))
-        delete twin;
-    for (TClientDataSet *cds : findChildren<TClientDataSet *>(QString(), Qt::FindDirectChildrenOnly))
-        cds->SetProvider(nullptr);
+    DesligaServidores<TdmFuncoesGeraisServer>(this);
     if (dmFuncoesGerais == this)
         dmFuncoesGerais = nullptr;
 }

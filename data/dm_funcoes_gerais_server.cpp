@@ -56,22 +56,9 @@ TdmFuncoesGeraisServer::TdmFuncoesGeraisServer(TAplicacao *apl, TSQLConnection *
     : QObject(owner), m_apl(apl), m_conexao(conexao)
 {
     setObjectName(QStringLiteral("dmFuncoesGeraisServer"));
-    for (const auto &d : kDataSets) {
-        auto *sds = new TSQLDataSet(this);
-        sds->setObjectName(QString::fromLatin1(d.nome));
-        const QString comando = QString::fromLatin1(d.comando);
-        sds->SetCommandText(comando);
-        for (const QString &p : NomesParametros(comando))
-            sds->Params().Add(p);
-        if (!d.provedor)
-            continue;
-        auto *dsp = new TDataSetProvider(this);
-        dsp->setObjectName(QString::fromLatin1(d.provedor));
-        dsp->SetDataSet(sds);
-        dsp->SetOptions(d.opcoes);
-        if (d.chave)
-            dsp->SetUpdateMode(TUpdateMode::upWhereKeyOnly);
-    }
+    for (const auto &d : kDataSets)
+        CriaDataSetServidor(this, QString::fromLatin1(d.nome), QString::fromLatin1(d.comando),
+                            QString::fromLatin1(d.provedor), d.opcoes, d.chave);
     auto chaves = [](QStringList campos, QStringList semFlags, bool semObrigatorio) {
         return [campos, semFlags, semObrigatorio](TDataSet &ds) {
             sdsPadraoAfterOpen(ds);

@@ -118,10 +118,7 @@ TdmGeral::TdmGeral(TAplicacao *apl, QObject *owner)
 TdmGeral::~TdmGeral()
 {
     // The twin's datasets go before the client datasets that point at its providers.
-    for (TdmGeralServer *twin : findChildren<TdmGeralServer *>(QString(), Qt::FindDirectChildrenOnly))
-        delete twin;
-    for (TClientDataSet *cds : findChildren<TClientDataSet *>(QString(), Qt::FindDirectChildrenOnly))
-        cds->SetProvider(nullptr);
+    DesligaServidores<TdmGeralServer>(this);
     if (dmGeral == this)
         dmGeral = nullptr;
 }

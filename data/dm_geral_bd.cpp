@@ -79,21 +79,10 @@ TdmGeralBDServer::TdmGeralBDServer(TAplicacao *apl, TSQLConnection *conexao, QOb
 {
     setObjectName(QStringLiteral("dmGeralBDServer"));
     for (const auto &d : kDataSets) {
-        auto *sds = new TSQLDataSet(this);
         const QString nome = QString::fromLatin1(d.nome);
-        sds->setObjectName(nome);
-        const QString comando = QString::fromLatin1(d.comando);
-        sds->SetCommandText(comando);
-        for (const QString &p : NomesParametros(comando))
-            sds->Params().Add(p);
-        if (!d.provedor)
-            continue;
-        auto *dsp = new TDataSetProvider(this);
-        dsp->setObjectName(QString(nome).replace(0, 3, QStringLiteral("dsp")));
-        dsp->SetDataSet(sds);
-        dsp->SetOptions(d.opcoes & ~kChave);
-        if (d.opcoes & kChave)
-            dsp->SetUpdateMode(TUpdateMode::upWhereKeyOnly);
+        CriaDataSetServidor(this, nome, QString::fromLatin1(d.comando),
+                            d.provedor ? QString(nome).replace(0, 3, QStringLiteral("dsp")) : QString(),
+                            d.opcoes & ~kChave, d.opcoes & kChave);
     }
     auto chaves = [](QStringList campos, bool obrigatorias) {
         return [campos, obrigatorias](TDataSet &ds) {
@@ -187,10 +176,7 @@ TdmGeralBD::TdmGeralBD(TAplicacao *apl, QObject *owner) : QObject(owner), m_apl(
 
 TdmGeralBD::~TdmGeralBD()
 {
-    for (TdmGeralBDServer *twin : findChildren<TdmGeralBDServer *>(QString(), Qt::FindDirectChildrenOnly))
-        delete twin;
-    for (TClientDataSet *cds : findChildren<TClientDataSet *>(QString(), Qt::FindDirectChildrenOnly))
-        cds->SetProvider(nullptr);
+    DesligaServidores<TdmGeralBDServer>(this);
     if (dmGeralBD == this)
         dmGeralBD = nullptr;
     if (dmGeralBDServer && dmGeralBDServer->parent() == this)

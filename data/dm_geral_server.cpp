@@ -275,20 +275,9 @@ TdmGeralServer::~TdmGeralServer()
 void TdmGeralServer::CriaComponentes()
 {
     for (const auto &d : kDataSets) {
-        auto *sds = new TSQLDataSet(this);
-        sds->setObjectName(QString::fromLatin1(d.nome));
         const QString comando = QString::fromLatin1(d.comando);
-        sds->SetCommandText(comando);
-        for (const QString &p : NomesParametros(comando))
-            sds->Params().Add(p);
-        if (!d.provedor)
-            continue;
-        auto *dsp = new TDataSetProvider(this);
-        dsp->setObjectName(QString::fromLatin1(d.provedor));
-        dsp->SetDataSet(sds);
-        dsp->SetOptions((d.opcoes & ~kChave) | (comando.isEmpty() ? kTexto : 0));
-        if (d.opcoes & kChave)
-            dsp->SetUpdateMode(TUpdateMode::upWhereKeyOnly);
+        CriaDataSetServidor(this, QString::fromLatin1(d.nome), comando, QString::fromLatin1(d.provedor),
+                            (d.opcoes & ~kChave) | (comando.isEmpty() ? kTexto : 0), d.opcoes & kChave);
     }
     cdsComandosds = new TClientDataSet(this);
     cdsComandosds->setObjectName(QStringLiteral("cdsComandosds"));

@@ -77,19 +77,9 @@ TdmRelatoriosKestorServer::TdmRelatoriosKestorServer(TAplicacao *apl, TSQLConnec
 {
     setObjectName(QStringLiteral("dmRelatoriosKestorServer"));
     for (const auto &d : kDataSets) {
-        auto *sds = new TSQLDataSet(this);
         const QString nome = QString::fromLatin1(d.nome);
-        sds->setObjectName(nome);
-        const QString comando = QString::fromLatin1(d.comando);
-        sds->SetCommandText(comando);
-        for (const QString &p : NomesParametros(comando))
-            sds->Params().Add(p);
-        auto *dsp = new TDataSetProvider(this);
-        dsp->setObjectName(QString(nome).replace(0, 3, QStringLiteral("dsp")));
-        dsp->SetDataSet(sds);
-        dsp->SetOptions(d.opcoes & ~kChave);
-        if (d.opcoes & kChave)
-            dsp->SetUpdateMode(TUpdateMode::upWhereKeyOnly);
+        CriaDataSetServidor(this, nome, QString::fromLatin1(d.comando),
+                            QString(nome).replace(0, 3, QStringLiteral("dsp")), d.opcoes & ~kChave, d.opcoes & kChave);
     }
     auto *loc = new TSQLDataSet(this);
     loc->setObjectName(QStringLiteral("sdsConsultaLoc"));
@@ -192,11 +182,7 @@ TdmRelatoriosKestor::TdmRelatoriosKestor(TAplicacao *apl, QObject *owner) : QObj
 
 TdmRelatoriosKestor::~TdmRelatoriosKestor()
 {
-    for (auto *twin :
-         findChildren<TdmRelatoriosKestorServer *>(QString(), Qt::FindDirectChildrenOnly))
-        delete twin;
-    for (TClientDataSet *cds : findChildren<TClientDataSet *>(QString(), Qt::FindDirectChildrenOnly))
-        cds->SetProvider(nullptr);
+    DesligaServidores<TdmRelatoriosKestorServer>(this);
     if (dmRelatoriosKestor == this)
         dmRelatoriosKestor = nullptr;
 }

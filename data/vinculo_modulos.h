@@ -35,6 +35,22 @@ void VinculaDataSet(TClientDataSet &cds, const QObject *servidor, bool ignoraCai
 void VinculaDataSetsCliente(QObject *cliente, const QObject *servidor, TSQLConnection *conexao, bool ignoraCaixa,
                             const TDataSet::Evento &padraoBeforeOpen);
 
+// A twin's SQL dataset with its command text and the parameters it names; with a provider name, also its provider
+// of those options (updating by key columns only when porChave).
+TSQLDataSet *CriaDataSetServidor(QObject *servidor, const QString &nome, const QString &comando,
+                                 const QString &provedor, unsigned opcoes, bool porChave);
+
+// Ending of a client module: its twins (of class Servidor) go first, then its client datasets let go of the
+// providers they pointed at.
+void DesligaProvedores(QObject *cliente);
+template <class Servidor>
+void DesligaServidores(QObject *cliente)
+{
+    for (Servidor *twin : cliente->findChildren<Servidor *>(QString(), Qt::FindDirectChildrenOnly))
+        delete twin;
+    DesligaProvedores(cliente);
+}
+
 // Set-up of a twin's SQL datasets, in component order: the hook where no before-open handler exists (and the
 // after-close handler where given and none exists), metadata off, the shared connection, and the command texts
 // holding ":" (every one with reescreveTodos) passed once through the dialect rewriter with its last flag on.
