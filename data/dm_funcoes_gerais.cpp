@@ -4,6 +4,7 @@
 #include "app/dm_conexao.h"
 #include "data/dm_funcoes_gerais_server.h"
 #include "data/dm_geral.h"
+#include "data/ponte_dll.h"
 #include "data/vinculo_modulos.h"
 #include "platform/core/exception.h"
 #include "platform/core/programa.h"
@@ -99,9 +100,7 @@ void TdmFuncoesGerais::SetaConexao()
     QString versao;
     if (!dmFuncoesGeraisServer->CriadmServer(versao)) {
         m_versaoRecusada = true;
-        m_mensagemRecusa = QStringLiteral("Versão da DLL VXFuncoesGerais01.dll ") + versao +
-                           QStringLiteral(" incompatível com banco versão ") + (m_apl ? m_apl->VersaoBD() : QString());
-        MensagemDlg(m_mensagemRecusa, TMsgDlgType::mtError, mbOK);
+        m_mensagemRecusa = AvisaVersaoDLLRecusada(QStringLiteral("VXFuncoesGerais01.dll"), versao, m_apl);
     }
     EmpresaA = -1;
     RevendaA = QStringLiteral("-1");

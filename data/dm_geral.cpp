@@ -164,9 +164,7 @@ void TdmGeral::SetaConexao()
     QString versao;
     if (!dmGeralServer->CriadmServer(versao)) {
         m_versaoRecusada = true;
-        m_mensagemRecusa = QStringLiteral("Versão da DLL VXGeral01.dll ") + versao +
-                           QStringLiteral(" incompatível com banco versão ") + (m_apl ? m_apl->VersaoBD() : QString());
-        MensagemDlg(m_mensagemRecusa, TMsgDlgType::mtError, mbOK);
+        m_mensagemRecusa = AvisaVersaoDLLRecusada(QStringLiteral("VXGeral01.dll"), versao, m_apl);
     }
     iPvUsuarioMenu = -1;
     iPvUsuarioFuncao = -1;
