@@ -124,6 +124,31 @@ void TdmFuncoesGerais::VerificaVersao(const QString &pVersao, const QString &pAp
 
 // Audit trail ---------------------------------------------------------------------------------------------------
 
+void AuditaAntesGravar(TDataSet &ds, const QString &tabela, const QStringList &chaves)
+{
+    QString tipo;
+    if (ds.State() == TDataSetState::dsEdit)
+        tipo = QStringLiteral("A");
+    else if (ds.State() == TDataSetState::dsInsert)
+        tipo = QStringLiteral("I");
+    else
+        return;
+    if (dmFuncoesGerais)
+        dmFuncoesGerais->GravaLogAlteracao(ds, tabela, TextoChave(ds, chaves), tipo, -1, -1);
+}
+
+void AuditaAposExcluir(TDataSet &ds, TClientDataSet *copia, const QString &tabela, const QStringList &chaves)
+{
+    auto &cds = static_cast<TClientDataSet &>(ds);
+    if (cds.ApplyUpdates(-1) > 0) {
+        cds.CancelUpdates();
+        return;
+    }
+    if (copia && dmFuncoesGerais)
+        dmFuncoesGerais->GravaLogAlteracao(*copia, tabela, TextoChave(*copia, chaves, true), QStringLiteral("E"), -1,
+                                           -1);
+}
+
 void TdmFuncoesGerais::GravaLogAlteracao(TDataSet &DataSet, const QString &sPfTabela, const QString &sPfChave,
                                          const QString &sPfTipo, int pEmpresa, int pRevenda)
 {

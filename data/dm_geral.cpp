@@ -258,42 +258,19 @@ void TdmGeral::InstalaAuditoria(const QString &nome, const QString &tabela, cons
 {
     TClientDataSet *cds = Cds(nome);
     if (posta)
-        cds->BeforePost = [this, tabela, chaves](TDataSet &ds) { AuditoriaBeforePost(ds, tabela, chaves); };
+        cds->BeforePost = [tabela, chaves](TDataSet &ds) { AuditaAntesGravar(ds, tabela, chaves); };
     if (exclui) {
         cds->BeforeDelete = [this](TDataSet &ds) { AuditoriaBeforeDelete(ds); };
-        cds->AfterDelete = [this, tabela, chaves](TDataSet &ds) { AuditoriaAfterDelete(ds, tabela, chaves); };
+        cds->AfterDelete = [this, tabela, chaves](TDataSet &ds) {
+            AuditaAposExcluir(ds, cdsLcDelete, tabela, chaves);
+        };
     }
-}
-
-void TdmGeral::AuditoriaBeforePost(TDataSet &ds, const QString &tabela, const QStringList &chaves)
-{
-    QString tipo;
-    if (ds.State() == TDataSetState::dsEdit)
-        tipo = QStringLiteral("A");
-    else if (ds.State() == TDataSetState::dsInsert)
-        tipo = QStringLiteral("I");
-    else
-        return;
-    if (dmFuncoesGerais)
-        dmFuncoesGerais->GravaLogAlteracao(ds, tabela, TextoChave(ds, chaves), tipo, -1, -1);
 }
 
 void TdmGeral::AuditoriaBeforeDelete(TDataSet &ds)
 {
     // Each deletion makes a new snapshot; the earlier ones stay with their owner until the program ends.
     cdsLcDelete = CopiaDataSet(ds, m_apl ? static_cast<QObject *>(m_apl) : this);
-}
-
-void TdmGeral::AuditoriaAfterDelete(TDataSet &ds, const QString &tabela, const QStringList &chaves)
-{
-    auto &cds = static_cast<TClientDataSet &>(ds);
-    if (cds.ApplyUpdates(-1) > 0) {
-        cds.CancelUpdates();
-        return;
-    }
-    if (cdsLcDelete && dmFuncoesGerais)
-        dmFuncoesGerais->GravaLogAlteracao(*cdsLcDelete, tabela, TextoChave(*cdsLcDelete, chaves, true),
-                                           QStringLiteral("E"), -1, -1);
 }
 
 void TdmGeral::PreencheDeParametros(TDataSet &ds, const QStringList &campos)

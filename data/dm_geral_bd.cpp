@@ -320,29 +320,12 @@ void TdmGeralBD::InstalaEdicaoAuditada(const QString &nome, const QString &tabel
         for (const QString &c : chavesObrigatorias)
             if (ds.FieldByName(c)->IsNull())
                 throw EAbortaSilencioso();
-        QString tipo;
-        if (ds.State() == TDataSetState::dsEdit)
-            tipo = QStringLiteral("A");
-        else if (ds.State() == TDataSetState::dsInsert)
-            tipo = QStringLiteral("I");
-        else
-            return;
-        if (dmFuncoesGerais)
-            dmFuncoesGerais->GravaLogAlteracao(ds, tabela, TextoChave(ds, chaves), tipo, -1, -1);
+        AuditaAntesGravar(ds, tabela, chaves);
     };
     cds->BeforeDelete = [this](TDataSet &ds) {
         cdsLcDelete = CopiaDataSet(ds, m_apl ? static_cast<QObject *>(m_apl) : this);
     };
-    cds->AfterDelete = [this, tabela, chaves](TDataSet &ds) {
-        auto &c = static_cast<TClientDataSet &>(ds);
-        if (c.ApplyUpdates(-1) > 0) {
-            c.CancelUpdates();
-            return;
-        }
-        if (cdsLcDelete && dmFuncoesGerais)
-            dmFuncoesGerais->GravaLogAlteracao(*cdsLcDelete, tabela, TextoChave(*cdsLcDelete, chaves, true),
-                                               QStringLiteral("E"), -1, -1);
-    };
+    cds->AfterDelete = [this, tabela, chaves](TDataSet &ds) { AuditaAposExcluir(ds, cdsLcDelete, tabela, chaves); };
 }
 
 } // namespace ombrexa
