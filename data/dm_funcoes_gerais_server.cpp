@@ -53,7 +53,7 @@ const DefinicaoSds kDataSets[] = {
 } // namespace
 
 TdmFuncoesGeraisServer::TdmFuncoesGeraisServer(TAplicacao *apl, TSQLConnection *conexao, QObject *owner)
-    : QObject(owner), m_apl(apl), m_conexao(conexao)
+    : TServidorDados(apl, conexao, owner)
 {
     setObjectName(QStringLiteral("dmFuncoesGeraisServer"));
     for (const auto &d : kDataSets)
@@ -102,16 +102,6 @@ TdmFuncoesGeraisServer::~TdmFuncoesGeraisServer()
         dmFuncoesGeraisServer = nullptr;
 }
 
-TSQLDataSet *TdmFuncoesGeraisServer::SqlDataSet(const QString &nome) const
-{
-    return findChild<TSQLDataSet *>(nome, Qt::FindDirectChildrenOnly);
-}
-
-TDataSetProvider *TdmFuncoesGeraisServer::Provedor(const QString &nome) const
-{
-    return ProvedorPorNome(this, nome);
-}
-
 void TdmFuncoesGeraisServer::SetaConexao()
 {
     PreparaDataSetsServidor(this, m_conexao, m_apl ? m_apl->BancoDados() : QString(), m_apl ? m_apl->Revenda() : 0,
@@ -122,11 +112,6 @@ void TdmFuncoesGeraisServer::sdsPadraoBeforeOpen(TSQLDataSet &ds)
 {
     AplicaAbertura(ds, m_apl ? m_apl->BancoDados() : QString(), m_apl ? m_apl->Revenda() : 0,
                    kAberturaFuncoesGeraisServer);
-}
-
-void TdmFuncoesGeraisServer::sdsPadraoAfterOpen(TDataSet &ds)
-{
-    MarcaCamposAtualizacao(ds);
 }
 
 bool TdmFuncoesGeraisServer::InicializaSessaoDLL()

@@ -75,7 +75,7 @@ const QStringList kChavesMensagem = {"DTA_MENSAGEM", "USUARIO_ORIGEM", "USUARIO_
 // Server twin ---------------------------------------------------------------------------------------------------
 
 TdmGeralBDServer::TdmGeralBDServer(TAplicacao *apl, TSQLConnection *conexao, QObject *owner)
-    : QObject(owner), m_apl(apl), m_conexao(conexao)
+    : TServidorDados(apl, conexao, owner)
 {
     setObjectName(QStringLiteral("dmGeralBDServer"));
     for (const auto &d : kDataSets) {
@@ -103,16 +103,6 @@ TdmGeralBDServer::TdmGeralBDServer(TAplicacao *apl, TSQLConnection *conexao, QOb
     SetaConexao();
 }
 
-TSQLDataSet *TdmGeralBDServer::SqlDataSet(const QString &nome) const
-{
-    return findChild<TSQLDataSet *>(nome, Qt::FindDirectChildrenOnly);
-}
-
-TDataSetProvider *TdmGeralBDServer::Provedor(const QString &nome) const
-{
-    return ProvedorPorNome(this, nome);
-}
-
 void TdmGeralBDServer::SetaConexao()
 {
     PreparaDataSetsServidor(this, m_conexao, m_apl ? m_apl->BancoDados() : QString(), m_apl ? m_apl->Revenda() : 0,
@@ -122,11 +112,6 @@ void TdmGeralBDServer::SetaConexao()
 void TdmGeralBDServer::sdsPadraoBeforeOpen(TSQLDataSet &ds)
 {
     AplicaAbertura(ds, m_apl ? m_apl->BancoDados() : QString(), m_apl ? m_apl->Revenda() : 0, kAberturaGeralBDServer);
-}
-
-void TdmGeralBDServer::sdsPadraoAfterOpen(TDataSet &ds)
-{
-    MarcaCamposAtualizacao(ds);
 }
 
 void TdmGeralBDServer::FechaSds(const QString &pNomeSds)

@@ -241,7 +241,7 @@ TDataSet::Evento HandlerAfterOpen(const ChavesAfterOpen &c)
 } // namespace
 
 TdmGeralServer::TdmGeralServer(TAplicacao *apl, TSQLConnection *conexao, QObject *owner)
-    : QObject(owner), m_apl(apl), m_conexao(conexao)
+    : TServidorDados(apl, conexao, owner)
 {
     setObjectName(QStringLiteral("dmGeralServer"));
     CriaComponentes();
@@ -303,16 +303,6 @@ void TdmGeralServer::SetsdsMenuAfterOpen(bool pbNulo)
             sds->AfterOpen = HandlerAfterOpen(c);
 }
 
-TSQLDataSet *TdmGeralServer::SqlDataSet(const QString &nome) const
-{
-    return findChild<TSQLDataSet *>(nome, Qt::FindDirectChildrenOnly);
-}
-
-TDataSetProvider *TdmGeralServer::Provedor(const QString &nome) const
-{
-    return ProvedorPorNome(this, nome);
-}
-
 void TdmGeralServer::SetaConexao()
 {
     iPvUsuarioFuncao = -1;
@@ -340,11 +330,6 @@ void TdmGeralServer::sdsPadraoBeforeOpen(TSQLDataSet &ds)
 void TdmGeralServer::sdsPadraoAfterClose(TSQLDataSet &ds)
 {
     RestauraComando(ds, *cdsComandosds);
-}
-
-void TdmGeralServer::sdsPadraoAfterOpen(TDataSet &ds)
-{
-    MarcaCamposAtualizacao(ds);
 }
 
 // Start-up handshake -------------------------------------------------------------------------------------------

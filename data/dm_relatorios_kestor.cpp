@@ -73,7 +73,7 @@ const char *const kClientes[] = {
 } // namespace
 
 TdmRelatoriosKestorServer::TdmRelatoriosKestorServer(TAplicacao *apl, TSQLConnection *conexao, QObject *owner)
-    : QObject(owner), m_apl(apl), m_conexao(conexao)
+    : TServidorDados(apl, conexao, owner)
 {
     setObjectName(QStringLiteral("dmRelatoriosKestorServer"));
     for (const auto &d : kDataSets) {
@@ -100,25 +100,10 @@ TdmRelatoriosKestorServer::~TdmRelatoriosKestorServer()
         dmRelatoriosKestorServer = nullptr;
 }
 
-TSQLDataSet *TdmRelatoriosKestorServer::SqlDataSet(const QString &nome) const
-{
-    return findChild<TSQLDataSet *>(nome, Qt::FindDirectChildrenOnly);
-}
-
-TDataSetProvider *TdmRelatoriosKestorServer::Provedor(const QString &nome) const
-{
-    return ProvedorPorNome(this, nome);
-}
-
 void TdmRelatoriosKestorServer::sdsPadraoBeforeOpen(TSQLDataSet &ds)
 {
     AplicaAbertura(ds, m_apl ? m_apl->BancoDados() : QString(), m_apl ? m_apl->Revenda() : 0,
                    kAberturaRelatoriosServer);
-}
-
-void TdmRelatoriosKestorServer::sdsPadraoAfterOpen(TDataSet &ds)
-{
-    MarcaCamposAtualizacao(ds);
 }
 
 void TdmRelatoriosKestorServer::FechaSds(const QString &pNomeSds)

@@ -51,6 +51,21 @@ void VinculaDataSetsCliente(QObject *cliente, const QObject *servidor, TSQLConne
     }
 }
 
+TSQLDataSet *TServidorDados::SqlDataSet(const QString &nome) const
+{
+    return findChild<TSQLDataSet *>(nome, Qt::FindDirectChildrenOnly);
+}
+
+TDataSetProvider *TServidorDados::Provedor(const QString &nome) const
+{
+    return ProvedorPorNome(this, nome);
+}
+
+void TServidorDados::sdsPadraoAfterOpen(TDataSet &ds)
+{
+    MarcaCamposAtualizacao(ds);
+}
+
 TSQLDataSet *CriaDataSetServidor(QObject *servidor, const QString &nome, const QString &comando,
                                  const QString &provedor, unsigned opcoes, bool porChave)
 {
