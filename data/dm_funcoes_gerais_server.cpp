@@ -104,14 +104,13 @@ TdmFuncoesGeraisServer::~TdmFuncoesGeraisServer()
 
 void TdmFuncoesGeraisServer::SetaConexao()
 {
-    PreparaDataSetsServidor(this, m_conexao, m_apl ? m_apl->BancoDados() : QString(), m_apl ? m_apl->Revenda() : 0,
+    PreparaDataSetsServidor(this, m_conexao, BancoDadosApl(), RevendaApl(),
                             false, [this](TSQLDataSet &ds) { sdsPadraoBeforeOpen(ds); });
 }
 
 void TdmFuncoesGeraisServer::sdsPadraoBeforeOpen(TSQLDataSet &ds)
 {
-    AplicaAbertura(ds, m_apl ? m_apl->BancoDados() : QString(), m_apl ? m_apl->Revenda() : 0,
-                   kAberturaFuncoesGeraisServer);
+    AplicaAbertura(ds, BancoDadosApl(), RevendaApl(), kAberturaFuncoesGeraisServer);
 }
 
 bool TdmFuncoesGeraisServer::InicializaSessaoDLL()

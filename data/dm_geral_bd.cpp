@@ -105,13 +105,13 @@ TdmGeralBDServer::TdmGeralBDServer(TAplicacao *apl, TSQLConnection *conexao, QOb
 
 void TdmGeralBDServer::SetaConexao()
 {
-    PreparaDataSetsServidor(this, m_conexao, m_apl ? m_apl->BancoDados() : QString(), m_apl ? m_apl->Revenda() : 0,
+    PreparaDataSetsServidor(this, m_conexao, BancoDadosApl(), RevendaApl(),
                             false, [this](TSQLDataSet &ds) { sdsPadraoBeforeOpen(ds); });
 }
 
 void TdmGeralBDServer::sdsPadraoBeforeOpen(TSQLDataSet &ds)
 {
-    AplicaAbertura(ds, m_apl ? m_apl->BancoDados() : QString(), m_apl ? m_apl->Revenda() : 0, kAberturaGeralBDServer);
+    AplicaAbertura(ds, BancoDadosApl(), RevendaApl(), kAberturaGeralBDServer);
 }
 
 void TdmGeralBDServer::FechaSds(const QString &pNomeSds)

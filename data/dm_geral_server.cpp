@@ -308,7 +308,7 @@ void TdmGeralServer::SetaConexao()
     iPvUsuarioFuncao = -1;
     CriaCacheComandos(*cdsComandosds);
     PreparaDataSetsServidor(
-        this, m_conexao, m_apl ? m_apl->BancoDados() : QString(), m_apl ? m_apl->Revenda() : 0, false,
+        this, m_conexao, BancoDadosApl(), RevendaApl(), false,
         [this](TSQLDataSet &ds) { sdsPadraoBeforeOpen(ds); }, [this](TSQLDataSet &ds) { sdsPadraoAfterClose(ds); });
     FsPbDepartamentoPromocao.clear();
     FAtendeLigacao = false;
@@ -323,8 +323,7 @@ void TdmGeralServer::SetaConexao()
 
 void TdmGeralServer::sdsPadraoBeforeOpen(TSQLDataSet &ds)
 {
-    AplicaAbertura(ds, m_apl ? m_apl->BancoDados() : QString(), m_apl ? m_apl->Revenda() : 0, kAberturaGeralServer,
-                   cdsComandosds);
+    AplicaAbertura(ds, BancoDadosApl(), RevendaApl(), kAberturaGeralServer, cdsComandosds);
 }
 
 void TdmGeralServer::sdsPadraoAfterClose(TSQLDataSet &ds)
@@ -368,7 +367,7 @@ int TdmGeralServer::BuscaProximoNumero(int PEmpresa, int PRevenda, const QString
 {
     AtualizaDLLGeral();
     return DLL_BuscaProximoNumero(PEmpresa, PRevenda, PTabela, PCampo, CallbackTexto(cbPfMensagem), PIncremento,
-                                  m_apl ? m_apl->BancoDados() : QString(),
+                                  BancoDadosApl(),
                                   QString::number(m_apl ? m_apl->VersaoSQLServer() : 0), SessaoAtualDLL());
 }
 
@@ -377,7 +376,7 @@ int TdmGeralServer::BuscaProximoNumeroTran(TSQLConnection *PConexao, int PEmpres
 {
     AtualizaDLLGeral();
     return DLL_BuscaProximoNumeroTran(PConexao, PEmpresa, PRevenda, PTabela, PCampo, PIncremento,
-                                      m_apl ? m_apl->BancoDados() : QString(),
+                                      BancoDadosApl(),
                                       QString::number(m_apl ? m_apl->VersaoSQLServer() : 0), SessaoAtualDLL());
 }
 

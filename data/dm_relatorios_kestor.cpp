@@ -88,7 +88,7 @@ TdmRelatoriosKestorServer::TdmRelatoriosKestorServer(TAplicacao *apl, TSQLConnec
         MarcaChaves(ds, {"MENU", "CONTADOR"}, false);
     };
     // DataModuleCreate: every command text is rewritten, with or without parameters.
-    PreparaDataSetsServidor(this, m_conexao, m_apl ? m_apl->BancoDados() : QString(), m_apl ? m_apl->Revenda() : 0,
+    PreparaDataSetsServidor(this, m_conexao, BancoDadosApl(), RevendaApl(),
                             true, [this](TSQLDataSet &ds) { sdsPadraoBeforeOpen(ds); });
 }
 
@@ -102,8 +102,7 @@ TdmRelatoriosKestorServer::~TdmRelatoriosKestorServer()
 
 void TdmRelatoriosKestorServer::sdsPadraoBeforeOpen(TSQLDataSet &ds)
 {
-    AplicaAbertura(ds, m_apl ? m_apl->BancoDados() : QString(), m_apl ? m_apl->Revenda() : 0,
-                   kAberturaRelatoriosServer);
+    AplicaAbertura(ds, BancoDadosApl(), RevendaApl(), kAberturaRelatoriosServer);
 }
 
 void TdmRelatoriosKestorServer::FechaSds(const QString &pNomeSds)

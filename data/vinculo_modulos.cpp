@@ -1,5 +1,6 @@
 #include "data/vinculo_modulos.h"
 
+#include "app/aplicacao.h"
 #include "app/dm_conexao.h"
 #include "data/abertura_sql.h"
 #include "platform/db/provider.h"
@@ -59,6 +60,16 @@ TSQLDataSet *TServidorDados::SqlDataSet(const QString &nome) const
 TDataSetProvider *TServidorDados::Provedor(const QString &nome) const
 {
     return ProvedorPorNome(this, nome);
+}
+
+QString TServidorDados::BancoDadosApl() const
+{
+    return m_apl ? m_apl->BancoDados() : QString();
+}
+
+int TServidorDados::RevendaApl() const
+{
+    return m_apl ? m_apl->Revenda() : 0;
 }
 
 void TServidorDados::sdsPadraoAfterOpen(TDataSet &ds)

@@ -51,6 +51,10 @@ public:
     static void sdsPadraoAfterOpen(TDataSet &ds);
 
 protected:
+    // The database kind and the branch of the settings object (empty and 0 without one).
+    QString BancoDadosApl() const;
+    int RevendaApl() const;
+
     TAplicacao *m_apl;
     TSQLConnection *m_conexao;
 };
