@@ -4,6 +4,7 @@
 #include "app/dm_conexao.h"
 #include "data/dm_funcoes_gerais_server.h"
 #include "data/dm_geral.h"
+#include "data/ponte_dll.h"
 #include "data/vinculo_modulos.h"
 #include "platform/core/exception.h"
 #include "platform/core/programa.h"
@@ -73,10 +74,7 @@ TdmFuncoesGerais::TdmFuncoesGerais(TAplicacao *apl, QObject *owner) : QObject(ow
 
 TdmFuncoesGerais::~TdmFuncoesGerais()
 {
-    for (TdmFuncoesGeraisServer *twin : findChildren<TdmFuncoesGeraisServer *>(QString(), Qt::FindDirectChildrenOnly))
-        delete twin;
-    for (TClientDataSet *cds : findChildren<TClientDataSet *>(QString(), Qt::FindDirectChildrenOnly))
-        cds->SetProvider(nullptr);
+    DesligaServidores<TdmFuncoesGeraisServer>(this);
     if (dmFuncoesGerais == this)
         dmFuncoesGerais = nullptr;
 }
@@ -102,9 +100,7 @@ void TdmFuncoesGerais::SetaConexao()
     QString versao;
     if (!dmFuncoesGeraisServer->CriadmServer(versao)) {
         m_versaoRecusada = true;
-        m_mensagemRecusa = QStringLiteral("Versão da DLL VXFuncoesGerais01.dll ") + versao +
-                           QStringLiteral(" incompatível com banco versão ") + (m_apl ? m_apl->VersaoBD() : QString());
-        MensagemDlg(m_mensagemRecusa, TMsgDlgType::mtError, mbOK);
+        m_mensagemRecusa = AvisaVersaoDLLRecusada(QStringLiteral("VXFuncoesGerais01.dll"), versao, m_apl);
     }
     EmpresaA = -1;
     RevendaA = QStringLiteral("-1");
@@ -127,6 +123,31 @@ void TdmFuncoesGerais::VerificaVersao(const QString &pVersao, const QString &pAp
 }
 
 // Audit trail ---------------------------------------------------------------------------------------------------
+
+void AuditaAntesGravar(TDataSet &ds, const QString &tabela, const QStringList &chaves)
+{
+    QString tipo;
+    if (ds.State() == TDataSetState::dsEdit)
+        tipo = QStringLiteral("A");
+    else if (ds.State() == TDataSetState::dsInsert)
+        tipo = QStringLiteral("I");
+    else
+        return;
+    if (dmFuncoesGerais)
+        dmFuncoesGerais->GravaLogAlteracao(ds, tabela, TextoChave(ds, chaves), tipo, -1, -1);
+}
+
+void AuditaAposExcluir(TDataSet &ds, TClientDataSet *copia, const QString &tabela, const QStringList &chaves)
+{
+    auto &cds = static_cast<TClientDataSet &>(ds);
+    if (cds.ApplyUpdates(-1) > 0) {
+        cds.CancelUpdates();
+        return;
+    }
+    if (copia && dmFuncoesGerais)
+        dmFuncoesGerais->GravaLogAlteracao(*copia, tabela, TextoChave(*copia, chaves, true), QStringLiteral("E"), -1,
+                                           -1);
+}
 
 void TdmFuncoesGerais::GravaLogAlteracao(TDataSet &DataSet, const QString &sPfTabela, const QString &sPfChave,
                                          const QString &sPfTipo, int pEmpresa, int pRevenda)

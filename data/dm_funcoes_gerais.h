@@ -70,4 +70,11 @@ private:
 
 extern TdmFuncoesGerais *dmFuncoesGerais;
 
+// The audit trail of the client modules' edits, written through the current general-functions module (nothing
+// while none exists). Before a post: the row's change, "A" edited or "I" inserted, with its key. After a delete:
+// the changes applied at once; a refused deletion is put back and not logged, else the row of the snapshot taken
+// before the delete (when there is one) is logged as "E" with its old key.
+void AuditaAntesGravar(TDataSet &ds, const QString &tabela, const QStringList &chaves);
+void AuditaAposExcluir(TDataSet &ds, TClientDataSet *copia, const QString &tabela, const QStringList &chaves);
+
 } // namespace ombrexa

@@ -53,25 +53,12 @@ const DefinicaoSds kDataSets[] = {
 } // namespace
 
 TdmFuncoesGeraisServer::TdmFuncoesGeraisServer(TAplicacao *apl, TSQLConnection *conexao, QObject *owner)
-    : QObject(owner), m_apl(apl), m_conexao(conexao)
+    : TServidorDados(apl, conexao, owner)
 {
     setObjectName(QStringLiteral("dmFuncoesGeraisServer"));
-    for (const auto &d : kDataSets) {
-        auto *sds = new TSQLDataSet(this);
-        sds->setObjectName(QString::fromLatin1(d.nome));
-        const QString comando = QString::fromLatin1(d.comando);
-        sds->SetCommandText(comando);
-        for (const QString &p : NomesParametros(comando))
-            sds->Params().Add(p);
-        if (!d.provedor)
-            continue;
-        auto *dsp = new TDataSetProvider(this);
-        dsp->setObjectName(QString::fromLatin1(d.provedor));
-        dsp->SetDataSet(sds);
-        dsp->SetOptions(d.opcoes);
-        if (d.chave)
-            dsp->SetUpdateMode(TUpdateMode::upWhereKeyOnly);
-    }
+    for (const auto &d : kDataSets)
+        CriaDataSetServidor(this, QString::fromLatin1(d.nome), QString::fromLatin1(d.comando),
+                            QString::fromLatin1(d.provedor), d.opcoes, d.chave);
     auto chaves = [](QStringList campos, QStringList semFlags, bool semObrigatorio) {
         return [campos, semFlags, semObrigatorio](TDataSet &ds) {
             sdsPadraoAfterOpen(ds);
@@ -115,31 +102,15 @@ TdmFuncoesGeraisServer::~TdmFuncoesGeraisServer()
         dmFuncoesGeraisServer = nullptr;
 }
 
-TSQLDataSet *TdmFuncoesGeraisServer::SqlDataSet(const QString &nome) const
-{
-    return findChild<TSQLDataSet *>(nome, Qt::FindDirectChildrenOnly);
-}
-
-TDataSetProvider *TdmFuncoesGeraisServer::Provedor(const QString &nome) const
-{
-    return ProvedorPorNome(this, nome);
-}
-
 void TdmFuncoesGeraisServer::SetaConexao()
 {
-    PreparaDataSetsServidor(this, m_conexao, m_apl ? m_apl->BancoDados() : QString(), m_apl ? m_apl->Revenda() : 0,
+    PreparaDataSetsServidor(this, m_conexao, BancoDadosApl(), RevendaApl(),
                             false, [this](TSQLDataSet &ds) { sdsPadraoBeforeOpen(ds); });
 }
 
 void TdmFuncoesGeraisServer::sdsPadraoBeforeOpen(TSQLDataSet &ds)
 {
-    AplicaAbertura(ds, m_apl ? m_apl->BancoDados() : QString(), m_apl ? m_apl->Revenda() : 0,
-                   kAberturaFuncoesGeraisServer);
-}
-
-void TdmFuncoesGeraisServer::sdsPadraoAfterOpen(TDataSet &ds)
-{
-    MarcaCamposAtualizacao(ds);
+    AplicaAbertura(ds, BancoDadosApl(), RevendaApl(), kAberturaFuncoesGeraisServer);
 }
 
 bool TdmFuncoesGeraisServer::InicializaSessaoDLL()

@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QString>
 
+#include "data/vinculo_modulos.h"
+
 namespace ombrexa {
 
 class TAplicacao;
@@ -14,21 +16,18 @@ class TSQLDataSet;
 
 // The in-process server twin of the business module: its SQL datasets and providers, the session of the closed
 // general-functions library, and the company-branch condition helpers.
-class TdmFuncoesGeraisServer : public QObject {
+class TdmFuncoesGeraisServer : public TServidorDados {
     Q_OBJECT
 public:
     TdmFuncoesGeraisServer(TAplicacao *apl, TSQLConnection *conexao, QObject *owner);
     ~TdmFuncoesGeraisServer() override;
 
-    TSQLDataSet *SqlDataSet(const QString &nome) const;
-    TDataSetProvider *Provedor(const QString &nome) const;
     TClientDataSet *cdsFordFacil = nullptr;
     TClientDataSet *cdsFordSEIS = nullptr;
     TClientDataSet *cdsImpostos = nullptr;
 
     void SetaConexao();
     void sdsPadraoBeforeOpen(TSQLDataSet &ds);
-    static void sdsPadraoAfterOpen(TDataSet &ds);
     // Opens the library session for the database version; pVersaoDll gets the library's version in any case.
     bool CriadmServer(QString &pVersaoDll);
     bool InicializaSessaoDLL();
@@ -52,10 +51,6 @@ public:
 
     int iPvIDSessao = 0;
     QString sPvMensagemErro;
-
-private:
-    TAplicacao *m_apl;
-    TSQLConnection *m_conexao;
 };
 
 extern TdmFuncoesGeraisServer *dmFuncoesGeraisServer;

@@ -118,10 +118,7 @@ TdmGeral::TdmGeral(TAplicacao *apl, QObject *owner)
 TdmGeral::~TdmGeral()
 {
     // The twin's datasets go before the client datasets that point at its providers.
-    for (TdmGeralServer *twin : findChildren<TdmGeralServer *>(QString(), Qt::FindDirectChildrenOnly))
-        delete twin;
-    for (TClientDataSet *cds : findChildren<TClientDataSet *>(QString(), Qt::FindDirectChildrenOnly))
-        cds->SetProvider(nullptr);
+    DesligaServidores<TdmGeralServer>(this);
     if (dmGeral == this)
         dmGeral = nullptr;
 }
@@ -167,9 +164,7 @@ void TdmGeral::SetaConexao()
     QString versao;
     if (!dmGeralServer->CriadmServer(versao)) {
         m_versaoRecusada = true;
-        m_mensagemRecusa = QStringLiteral("Versão da DLL VXGeral01.dll ") + versao +
-                           QStringLiteral(" incompatível com banco versão ") + (m_apl ? m_apl->VersaoBD() : QString());
-        MensagemDlg(m_mensagemRecusa, TMsgDlgType::mtError, mbOK);
+        m_mensagemRecusa = AvisaVersaoDLLRecusada(QStringLiteral("VXGeral01.dll"), versao, m_apl);
     }
     iPvUsuarioMenu = -1;
     iPvUsuarioFuncao = -1;
@@ -263,42 +258,19 @@ void TdmGeral::InstalaAuditoria(const QString &nome, const QString &tabela, cons
 {
     TClientDataSet *cds = Cds(nome);
     if (posta)
-        cds->BeforePost = [this, tabela, chaves](TDataSet &ds) { AuditoriaBeforePost(ds, tabela, chaves); };
+        cds->BeforePost = [tabela, chaves](TDataSet &ds) { AuditaAntesGravar(ds, tabela, chaves); };
     if (exclui) {
         cds->BeforeDelete = [this](TDataSet &ds) { AuditoriaBeforeDelete(ds); };
-        cds->AfterDelete = [this, tabela, chaves](TDataSet &ds) { AuditoriaAfterDelete(ds, tabela, chaves); };
+        cds->AfterDelete = [this, tabela, chaves](TDataSet &ds) {
+            AuditaAposExcluir(ds, cdsLcDelete, tabela, chaves);
+        };
     }
-}
-
-void TdmGeral::AuditoriaBeforePost(TDataSet &ds, const QString &tabela, const QStringList &chaves)
-{
-    QString tipo;
-    if (ds.State() == TDataSetState::dsEdit)
-        tipo = QStringLiteral("A");
-    else if (ds.State() == TDataSetState::dsInsert)
-        tipo = QStringLiteral("I");
-    else
-        return;
-    if (dmFuncoesGerais)
-        dmFuncoesGerais->GravaLogAlteracao(ds, tabela, TextoChave(ds, chaves), tipo, -1, -1);
 }
 
 void TdmGeral::AuditoriaBeforeDelete(TDataSet &ds)
 {
     // Each deletion makes a new snapshot; the earlier ones stay with their owner until the program ends.
     cdsLcDelete = CopiaDataSet(ds, m_apl ? static_cast<QObject *>(m_apl) : this);
-}
-
-void TdmGeral::AuditoriaAfterDelete(TDataSet &ds, const QString &tabela, const QStringList &chaves)
-{
-    auto &cds = static_cast<TClientDataSet &>(ds);
-    if (cds.ApplyUpdates(-1) > 0) {
-        cds.CancelUpdates();
-        return;
-    }
-    if (cdsLcDelete && dmFuncoesGerais)
-        dmFuncoesGerais->GravaLogAlteracao(*cdsLcDelete, tabela, TextoChave(*cdsLcDelete, chaves, true),
-                                           QStringLiteral("E"), -1, -1);
 }
 
 void TdmGeral::PreencheDeParametros(TDataSet &ds, const QStringList &campos)

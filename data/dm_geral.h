@@ -136,9 +136,7 @@ private:
     void InstalaEventos();
     void InstalaAuditoria(const QString &nome, const QString &tabela, const QStringList &chaves, bool posta,
                           bool exclui);
-    void AuditoriaBeforePost(TDataSet &ds, const QString &tabela, const QStringList &chaves);
     void AuditoriaBeforeDelete(TDataSet &ds);
-    void AuditoriaAfterDelete(TDataSet &ds, const QString &tabela, const QStringList &chaves);
     void PreencheDeParametros(TDataSet &ds, const QStringList &campos);
     void cdsRealizaChamadaAfterPost(TDataSet &ds);
     void CriaCallbacks();

@@ -75,25 +75,14 @@ const QStringList kChavesMensagem = {"DTA_MENSAGEM", "USUARIO_ORIGEM", "USUARIO_
 // Server twin ---------------------------------------------------------------------------------------------------
 
 TdmGeralBDServer::TdmGeralBDServer(TAplicacao *apl, TSQLConnection *conexao, QObject *owner)
-    : QObject(owner), m_apl(apl), m_conexao(conexao)
+    : TServidorDados(apl, conexao, owner)
 {
     setObjectName(QStringLiteral("dmGeralBDServer"));
     for (const auto &d : kDataSets) {
-        auto *sds = new TSQLDataSet(this);
         const QString nome = QString::fromLatin1(d.nome);
-        sds->setObjectName(nome);
-        const QString comando = QString::fromLatin1(d.comando);
-        sds->SetCommandText(comando);
-        for (const QString &p : NomesParametros(comando))
-            sds->Params().Add(p);
-        if (!d.provedor)
-            continue;
-        auto *dsp = new TDataSetProvider(this);
-        dsp->setObjectName(QString(nome).replace(0, 3, QStringLiteral("dsp")));
-        dsp->SetDataSet(sds);
-        dsp->SetOptions(d.opcoes & ~kChave);
-        if (d.opcoes & kChave)
-            dsp->SetUpdateMode(TUpdateMode::upWhereKeyOnly);
+        CriaDataSetServidor(this, nome, QString::fromLatin1(d.comando),
+                            d.provedor ? QString(nome).replace(0, 3, QStringLiteral("dsp")) : QString(),
+                            d.opcoes & ~kChave, d.opcoes & kChave);
     }
     auto chaves = [](QStringList campos, bool obrigatorias) {
         return [campos, obrigatorias](TDataSet &ds) {
@@ -114,30 +103,15 @@ TdmGeralBDServer::TdmGeralBDServer(TAplicacao *apl, TSQLConnection *conexao, QOb
     SetaConexao();
 }
 
-TSQLDataSet *TdmGeralBDServer::SqlDataSet(const QString &nome) const
-{
-    return findChild<TSQLDataSet *>(nome, Qt::FindDirectChildrenOnly);
-}
-
-TDataSetProvider *TdmGeralBDServer::Provedor(const QString &nome) const
-{
-    return ProvedorPorNome(this, nome);
-}
-
 void TdmGeralBDServer::SetaConexao()
 {
-    PreparaDataSetsServidor(this, m_conexao, m_apl ? m_apl->BancoDados() : QString(), m_apl ? m_apl->Revenda() : 0,
+    PreparaDataSetsServidor(this, m_conexao, BancoDadosApl(), RevendaApl(),
                             false, [this](TSQLDataSet &ds) { sdsPadraoBeforeOpen(ds); });
 }
 
 void TdmGeralBDServer::sdsPadraoBeforeOpen(TSQLDataSet &ds)
 {
-    AplicaAbertura(ds, m_apl ? m_apl->BancoDados() : QString(), m_apl ? m_apl->Revenda() : 0, kAberturaGeralBDServer);
-}
-
-void TdmGeralBDServer::sdsPadraoAfterOpen(TDataSet &ds)
-{
-    MarcaCamposAtualizacao(ds);
+    AplicaAbertura(ds, BancoDadosApl(), RevendaApl(), kAberturaGeralBDServer);
 }
 
 void TdmGeralBDServer::FechaSds(const QString &pNomeSds)
@@ -187,10 +161,7 @@ TdmGeralBD::TdmGeralBD(TAplicacao *apl, QObject *owner) : QObject(owner), m_apl(
 
 TdmGeralBD::~TdmGeralBD()
 {
-    for (TdmGeralBDServer *twin : findChildren<TdmGeralBDServer *>(QString(), Qt::FindDirectChildrenOnly))
-        delete twin;
-    for (TClientDataSet *cds : findChildren<TClientDataSet *>(QString(), Qt::FindDirectChildrenOnly))
-        cds->SetProvider(nullptr);
+    DesligaServidores<TdmGeralBDServer>(this);
     if (dmGeralBD == this)
         dmGeralBD = nullptr;
     if (dmGeralBDServer && dmGeralBDServer->parent() == this)
@@ -334,29 +305,12 @@ void TdmGeralBD::InstalaEdicaoAuditada(const QString &nome, const QString &tabel
         for (const QString &c : chavesObrigatorias)
             if (ds.FieldByName(c)->IsNull())
                 throw EAbortaSilencioso();
-        QString tipo;
-        if (ds.State() == TDataSetState::dsEdit)
-            tipo = QStringLiteral("A");
-        else if (ds.State() == TDataSetState::dsInsert)
-            tipo = QStringLiteral("I");
-        else
-            return;
-        if (dmFuncoesGerais)
-            dmFuncoesGerais->GravaLogAlteracao(ds, tabela, TextoChave(ds, chaves), tipo, -1, -1);
+        AuditaAntesGravar(ds, tabela, chaves);
     };
     cds->BeforeDelete = [this](TDataSet &ds) {
         cdsLcDelete = CopiaDataSet(ds, m_apl ? static_cast<QObject *>(m_apl) : this);
     };
-    cds->AfterDelete = [this, tabela, chaves](TDataSet &ds) {
-        auto &c = static_cast<TClientDataSet &>(ds);
-        if (c.ApplyUpdates(-1) > 0) {
-            c.CancelUpdates();
-            return;
-        }
-        if (cdsLcDelete && dmFuncoesGerais)
-            dmFuncoesGerais->GravaLogAlteracao(*cdsLcDelete, tabela, TextoChave(*cdsLcDelete, chaves, true),
-                                               QStringLiteral("E"), -1, -1);
-    };
+    cds->AfterDelete = [this, tabela, chaves](TDataSet &ds) { AuditaAposExcluir(ds, cdsLcDelete, tabela, chaves); };
 }
 
 } // namespace ombrexa

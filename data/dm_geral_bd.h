@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "data/vinculo_modulos.h"
+
 namespace ombrexa {
 
 class TAplicacao;
@@ -14,23 +16,16 @@ class TSQLConnection;
 class TSQLDataSet;
 
 // Server twin of the module of messages, costs and department goals.
-class TdmGeralBDServer : public QObject {
+class TdmGeralBDServer : public TServidorDados {
     Q_OBJECT
 public:
     TdmGeralBDServer(TAplicacao *apl, TSQLConnection *conexao, QObject *owner);
-    TSQLDataSet *SqlDataSet(const QString &nome) const;
-    TDataSetProvider *Provedor(const QString &nome) const;
     void SetaConexao();
     void sdsPadraoBeforeOpen(TSQLDataSet &ds);
-    static void sdsPadraoAfterOpen(TDataSet &ds);
     // The binding does not call it: this twin fronts no closed library.
     bool CriadmServer(QString &) { return true; }
     void FechaSds(const QString &pNomeSds);
     int ShowModalVorn();
-
-private:
-    TAplicacao *m_apl;
-    TSQLConnection *m_conexao;
 };
 
 extern TdmGeralBDServer *dmGeralBDServer;

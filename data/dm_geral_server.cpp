@@ -241,7 +241,7 @@ TDataSet::Evento HandlerAfterOpen(const ChavesAfterOpen &c)
 } // namespace
 
 TdmGeralServer::TdmGeralServer(TAplicacao *apl, TSQLConnection *conexao, QObject *owner)
-    : QObject(owner), m_apl(apl), m_conexao(conexao)
+    : TServidorDados(apl, conexao, owner)
 {
     setObjectName(QStringLiteral("dmGeralServer"));
     CriaComponentes();
@@ -275,20 +275,9 @@ TdmGeralServer::~TdmGeralServer()
 void TdmGeralServer::CriaComponentes()
 {
     for (const auto &d : kDataSets) {
-        auto *sds = new TSQLDataSet(this);
-        sds->setObjectName(QString::fromLatin1(d.nome));
         const QString comando = QString::fromLatin1(d.comando);
-        sds->SetCommandText(comando);
-        for (const QString &p : NomesParametros(comando))
-            sds->Params().Add(p);
-        if (!d.provedor)
-            continue;
-        auto *dsp = new TDataSetProvider(this);
-        dsp->setObjectName(QString::fromLatin1(d.provedor));
-        dsp->SetDataSet(sds);
-        dsp->SetOptions((d.opcoes & ~kChave) | (comando.isEmpty() ? kTexto : 0));
-        if (d.opcoes & kChave)
-            dsp->SetUpdateMode(TUpdateMode::upWhereKeyOnly);
+        CriaDataSetServidor(this, QString::fromLatin1(d.nome), comando, QString::fromLatin1(d.provedor),
+                            (d.opcoes & ~kChave) | (comando.isEmpty() ? kTexto : 0), d.opcoes & kChave);
     }
     cdsComandosds = new TClientDataSet(this);
     cdsComandosds->setObjectName(QStringLiteral("cdsComandosds"));
@@ -314,22 +303,12 @@ void TdmGeralServer::SetsdsMenuAfterOpen(bool pbNulo)
             sds->AfterOpen = HandlerAfterOpen(c);
 }
 
-TSQLDataSet *TdmGeralServer::SqlDataSet(const QString &nome) const
-{
-    return findChild<TSQLDataSet *>(nome, Qt::FindDirectChildrenOnly);
-}
-
-TDataSetProvider *TdmGeralServer::Provedor(const QString &nome) const
-{
-    return ProvedorPorNome(this, nome);
-}
-
 void TdmGeralServer::SetaConexao()
 {
     iPvUsuarioFuncao = -1;
     CriaCacheComandos(*cdsComandosds);
     PreparaDataSetsServidor(
-        this, m_conexao, m_apl ? m_apl->BancoDados() : QString(), m_apl ? m_apl->Revenda() : 0, false,
+        this, m_conexao, BancoDadosApl(), RevendaApl(), false,
         [this](TSQLDataSet &ds) { sdsPadraoBeforeOpen(ds); }, [this](TSQLDataSet &ds) { sdsPadraoAfterClose(ds); });
     FsPbDepartamentoPromocao.clear();
     FAtendeLigacao = false;
@@ -344,18 +323,12 @@ void TdmGeralServer::SetaConexao()
 
 void TdmGeralServer::sdsPadraoBeforeOpen(TSQLDataSet &ds)
 {
-    AplicaAbertura(ds, m_apl ? m_apl->BancoDados() : QString(), m_apl ? m_apl->Revenda() : 0, kAberturaGeralServer,
-                   cdsComandosds);
+    AplicaAbertura(ds, BancoDadosApl(), RevendaApl(), kAberturaGeralServer, cdsComandosds);
 }
 
 void TdmGeralServer::sdsPadraoAfterClose(TSQLDataSet &ds)
 {
     RestauraComando(ds, *cdsComandosds);
-}
-
-void TdmGeralServer::sdsPadraoAfterOpen(TDataSet &ds)
-{
-    MarcaCamposAtualizacao(ds);
 }
 
 // Start-up handshake -------------------------------------------------------------------------------------------
@@ -394,7 +367,7 @@ int TdmGeralServer::BuscaProximoNumero(int PEmpresa, int PRevenda, const QString
 {
     AtualizaDLLGeral();
     return DLL_BuscaProximoNumero(PEmpresa, PRevenda, PTabela, PCampo, CallbackTexto(cbPfMensagem), PIncremento,
-                                  m_apl ? m_apl->BancoDados() : QString(),
+                                  BancoDadosApl(),
                                   QString::number(m_apl ? m_apl->VersaoSQLServer() : 0), SessaoAtualDLL());
 }
 
@@ -403,7 +376,7 @@ int TdmGeralServer::BuscaProximoNumeroTran(TSQLConnection *PConexao, int PEmpres
 {
     AtualizaDLLGeral();
     return DLL_BuscaProximoNumeroTran(PConexao, PEmpresa, PRevenda, PTabela, PCampo, PIncremento,
-                                      m_apl ? m_apl->BancoDados() : QString(),
+                                      BancoDadosApl(),
                                       QString::number(m_apl ? m_apl->VersaoSQLServer() : 0), SessaoAtualDLL());
 }
 

@@ -6,6 +6,8 @@
 
 #include "platform/core/datetime.h"
 
+#include "data/vinculo_modulos.h"
+
 namespace ombrexa {
 
 class TAplicacao;
@@ -19,14 +21,12 @@ class TSQLDataSet;
 // The in-process server twin of the general data module: its SQL datasets and providers (to which the client
 // datasets of TdmGeral are bound by name), the start-up handshake with the closed general and parts libraries,
 // numbering, the database's date and time and the error record sent to the client.
-class TdmGeralServer : public QObject {
+class TdmGeralServer : public TServidorDados {
     Q_OBJECT
 public:
     explicit TdmGeralServer(TAplicacao *apl, TSQLConnection *conexao, QObject *owner);
     ~TdmGeralServer() override;
 
-    TSQLDataSet *SqlDataSet(const QString &nome) const;
-    TDataSetProvider *Provedor(const QString &nome) const;
     TClientDataSet *cdsComandosds = nullptr;
 
     // Set-up of the datasets (hook, after-close, connection, rewrite) and the initial values.
@@ -36,10 +36,9 @@ public:
     bool CriadmServer(QString &pVersaoDll);
     bool InicializaDLLsGeral(QString &texto);
 
-    // The SQL-opening hook, its after-close partner and the standard after-open flags.
+    // The SQL-opening hook and its after-close partner.
     void sdsPadraoBeforeOpen(TSQLDataSet &ds);
     void sdsPadraoAfterClose(TSQLDataSet &ds);
-    static void sdsPadraoAfterOpen(TDataSet &ds);
     // true: sdsMenu gets no after-open handler; false: its own.
     void SetsdsMenuAfterOpen(bool pbNulo);
 
@@ -105,8 +104,6 @@ private:
                                            const QString &TipoTransacao, int Contador, int ItemEstoque,
                                            int OrdemItemNf, double quantidade);
 
-    TAplicacao *m_apl;
-    TSQLConnection *m_conexao;
     bool FAtendeLigacao = false;
     int FDDDLigacaoTelefonica = 0;
     int FNroLigacaoTelefonica = 0;

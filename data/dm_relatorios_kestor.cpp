@@ -73,23 +73,13 @@ const char *const kClientes[] = {
 } // namespace
 
 TdmRelatoriosKestorServer::TdmRelatoriosKestorServer(TAplicacao *apl, TSQLConnection *conexao, QObject *owner)
-    : QObject(owner), m_apl(apl), m_conexao(conexao)
+    : TServidorDados(apl, conexao, owner)
 {
     setObjectName(QStringLiteral("dmRelatoriosKestorServer"));
     for (const auto &d : kDataSets) {
-        auto *sds = new TSQLDataSet(this);
         const QString nome = QString::fromLatin1(d.nome);
-        sds->setObjectName(nome);
-        const QString comando = QString::fromLatin1(d.comando);
-        sds->SetCommandText(comando);
-        for (const QString &p : NomesParametros(comando))
-            sds->Params().Add(p);
-        auto *dsp = new TDataSetProvider(this);
-        dsp->setObjectName(QString(nome).replace(0, 3, QStringLiteral("dsp")));
-        dsp->SetDataSet(sds);
-        dsp->SetOptions(d.opcoes & ~kChave);
-        if (d.opcoes & kChave)
-            dsp->SetUpdateMode(TUpdateMode::upWhereKeyOnly);
+        CriaDataSetServidor(this, nome, QString::fromLatin1(d.comando),
+                            QString(nome).replace(0, 3, QStringLiteral("dsp")), d.opcoes & ~kChave, d.opcoes & kChave);
     }
     auto *loc = new TSQLDataSet(this);
     loc->setObjectName(QStringLiteral("sdsConsultaLoc"));
@@ -98,7 +88,7 @@ TdmRelatoriosKestorServer::TdmRelatoriosKestorServer(TAplicacao *apl, TSQLConnec
         MarcaChaves(ds, {"MENU", "CONTADOR"}, false);
     };
     // DataModuleCreate: every command text is rewritten, with or without parameters.
-    PreparaDataSetsServidor(this, m_conexao, m_apl ? m_apl->BancoDados() : QString(), m_apl ? m_apl->Revenda() : 0,
+    PreparaDataSetsServidor(this, m_conexao, BancoDadosApl(), RevendaApl(),
                             true, [this](TSQLDataSet &ds) { sdsPadraoBeforeOpen(ds); });
 }
 
@@ -110,25 +100,9 @@ TdmRelatoriosKestorServer::~TdmRelatoriosKestorServer()
         dmRelatoriosKestorServer = nullptr;
 }
 
-TSQLDataSet *TdmRelatoriosKestorServer::SqlDataSet(const QString &nome) const
-{
-    return findChild<TSQLDataSet *>(nome, Qt::FindDirectChildrenOnly);
-}
-
-TDataSetProvider *TdmRelatoriosKestorServer::Provedor(const QString &nome) const
-{
-    return ProvedorPorNome(this, nome);
-}
-
 void TdmRelatoriosKestorServer::sdsPadraoBeforeOpen(TSQLDataSet &ds)
 {
-    AplicaAbertura(ds, m_apl ? m_apl->BancoDados() : QString(), m_apl ? m_apl->Revenda() : 0,
-                   kAberturaRelatoriosServer);
-}
-
-void TdmRelatoriosKestorServer::sdsPadraoAfterOpen(TDataSet &ds)
-{
-    MarcaCamposAtualizacao(ds);
+    AplicaAbertura(ds, BancoDadosApl(), RevendaApl(), kAberturaRelatoriosServer);
 }
 
 void TdmRelatoriosKestorServer::FechaSds(const QString &pNomeSds)
@@ -192,11 +166,7 @@ TdmRelatoriosKestor::TdmRelatoriosKestor(TAplicacao *apl, QObject *owner) : QObj
 
 TdmRelatoriosKestor::~TdmRelatoriosKestor()
 {
-    for (auto *twin :
-         findChildren<TdmRelatoriosKestorServer *>(QString(), Qt::FindDirectChildrenOnly))
-        delete twin;
-    for (TClientDataSet *cds : findChildren<TClientDataSet *>(QString(), Qt::FindDirectChildrenOnly))
-        cds->SetProvider(nullptr);
+    DesligaServidores<TdmRelatoriosKestorServer>(this);
     if (dmRelatoriosKestor == this)
         dmRelatoriosKestor = nullptr;
 }

@@ -6,6 +6,8 @@
 #include <QString>
 #include <functional>
 
+#include "data/vinculo_modulos.h"
+
 namespace ombrexa {
 
 class TAplicacao;
@@ -15,24 +17,17 @@ class TSQLConnection;
 class TSQLDataSet;
 
 // Server twin of the report module: the report datasets and their providers; no closed library.
-class TdmRelatoriosKestorServer : public QObject {
+class TdmRelatoriosKestorServer : public TServidorDados {
     Q_OBJECT
 public:
     TdmRelatoriosKestorServer(TAplicacao *apl, TSQLConnection *conexao, QObject *owner);
     ~TdmRelatoriosKestorServer() override;
-    TSQLDataSet *SqlDataSet(const QString &nome) const;
-    TDataSetProvider *Provedor(const QString &nome) const;
     void sdsPadraoBeforeOpen(TSQLDataSet &ds);
-    static void sdsPadraoAfterOpen(TDataSet &ds);
     bool CriadmServer(QString &) { return true; }
     void FechaSds(const QString &pNomeSds);
     int ShowModalVorn();
     // Runs a statement on a clone of the shared connection and returns all its rows.
     TPacoteDados RetornaDataOleVariant(const QString &pSelect);
-
-private:
-    TAplicacao *m_apl;
-    TSQLConnection *m_conexao;
 };
 
 extern TdmRelatoriosKestorServer *dmRelatoriosKestorServer;

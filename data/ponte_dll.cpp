@@ -2,8 +2,17 @@
 
 #include "app/aplicacao.h"
 #include "platform/core/exception.h"
+#include "util/mensagens.h"
 
 namespace ombrexa {
+
+QString AvisaVersaoDLLRecusada(const QString &arquivoDll, const QString &versaoDll, const TAplicacao *apl)
+{
+    const QString mensagem = QStringLiteral("Versão da DLL ") + arquivoDll + QLatin1Char(' ') + versaoDll +
+                             QStringLiteral(" incompatível com banco versão ") + (apl ? apl->VersaoBD() : QString());
+    MensagemDlg(mensagem, TMsgDlgType::mtError, mbOK);
+    return mensagem;
+}
 
 TAplicacaoDLL DadosAplicacaoDLL(const TAplicacao *apl)
 {

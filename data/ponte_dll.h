@@ -12,6 +12,10 @@ TAplicacaoDLL DadosAplicacaoDLL(const TAplicacao *apl);
 // program, so it is always the null session 0.
 int SessaoAtualDLL();
 
+// A closed library refused the database version at a client module's start-up: shows the error ("Versão da DLL "
+// + file + " " + the library's version + " incompatível com banco versão " + the database version) and answers it.
+QString AvisaVersaoDLLRecusada(const QString &arquivoDll, const QString &versaoDll, const TAplicacao *apl);
+
 // Date-times as text in the process-wide format ("dd/mm/yyyy", then " HH:mm:ss" unless the time is midnight),
 // the way the client modules hand dates to their twins and read them back. Unreadable text raises
 // EConvertError.

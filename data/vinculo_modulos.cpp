@@ -1,6 +1,8 @@
 #include "data/vinculo_modulos.h"
 
+#include "app/aplicacao.h"
 #include "app/dm_conexao.h"
+#include "data/abertura_sql.h"
 #include "platform/db/provider.h"
 #include "platform/db/sql_dataset.h"
 #include "platform/db/sql_dataset_vorn.h"
@@ -48,6 +50,56 @@ void VinculaDataSetsCliente(QObject *cliente, const QObject *servidor, TSQLConne
         if (!cds->BeforeOpen)
             cds->BeforeOpen = padraoBeforeOpen;
     }
+}
+
+TSQLDataSet *TServidorDados::SqlDataSet(const QString &nome) const
+{
+    return findChild<TSQLDataSet *>(nome, Qt::FindDirectChildrenOnly);
+}
+
+TDataSetProvider *TServidorDados::Provedor(const QString &nome) const
+{
+    return ProvedorPorNome(this, nome);
+}
+
+QString TServidorDados::BancoDadosApl() const
+{
+    return m_apl ? m_apl->BancoDados() : QString();
+}
+
+int TServidorDados::RevendaApl() const
+{
+    return m_apl ? m_apl->Revenda() : 0;
+}
+
+void TServidorDados::sdsPadraoAfterOpen(TDataSet &ds)
+{
+    MarcaCamposAtualizacao(ds);
+}
+
+TSQLDataSet *CriaDataSetServidor(QObject *servidor, const QString &nome, const QString &comando,
+                                 const QString &provedor, unsigned opcoes, bool porChave)
+{
+    auto *sds = new TSQLDataSet(servidor);
+    sds->setObjectName(nome);
+    sds->SetCommandText(comando);
+    for (const QString &p : NomesParametros(comando))
+        sds->Params().Add(p);
+    if (provedor.isEmpty())
+        return sds;
+    auto *dsp = new TDataSetProvider(servidor);
+    dsp->setObjectName(provedor);
+    dsp->SetDataSet(sds);
+    dsp->SetOptions(opcoes);
+    if (porChave)
+        dsp->SetUpdateMode(TUpdateMode::upWhereKeyOnly);
+    return sds;
+}
+
+void DesligaProvedores(QObject *cliente)
+{
+    for (TClientDataSet *cds : cliente->findChildren<TClientDataSet *>(QString(), Qt::FindDirectChildrenOnly))
+        cds->SetProvider(nullptr);
 }
 
 void PreparaDataSetsServidor(QObject *servidor, TSQLConnection *conexao, const QString &bancoDados, int revenda,

@@ -3,12 +3,14 @@
 #include "platform/core/exception.h"
 #include "platform/db/client_dataset.h"
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <functional>
 
 namespace ombrexa {
 
+class TAplicacao;
 class TDataSetProvider;
 class TSQLConnection;
 class TSQLDataSet;
@@ -34,6 +36,44 @@ void VinculaDataSet(TClientDataSet &cds, const QObject *servidor, bool ignoraCai
 // module's default before-open handler given to each dataset that has none.
 void VinculaDataSetsCliente(QObject *cliente, const QObject *servidor, TSQLConnection *conexao, bool ignoraCaixa,
                             const TDataSet::Evento &padraoBeforeOpen);
+
+// What every in-process server twin holds: the settings object and the shared connection it was made with, its
+// SQL datasets and providers found by name, and the standard after-open flags (every field written by updates).
+class TServidorDados : public QObject {
+    Q_OBJECT
+public:
+    TServidorDados(TAplicacao *apl, TSQLConnection *conexao, QObject *owner)
+        : QObject(owner), m_apl(apl), m_conexao(conexao)
+    {
+    }
+    TSQLDataSet *SqlDataSet(const QString &nome) const;
+    TDataSetProvider *Provedor(const QString &nome) const;
+    static void sdsPadraoAfterOpen(TDataSet &ds);
+
+protected:
+    // The database kind and the branch of the settings object (empty and 0 without one).
+    QString BancoDadosApl() const;
+    int RevendaApl() const;
+
+    TAplicacao *m_apl;
+    TSQLConnection *m_conexao;
+};
+
+// A twin's SQL dataset with its command text and the parameters it names; with a provider name, also its provider
+// of those options (updating by key columns only when porChave).
+TSQLDataSet *CriaDataSetServidor(QObject *servidor, const QString &nome, const QString &comando,
+                                 const QString &provedor, unsigned opcoes, bool porChave);
+
+// Ending of a client module: its twins (of class Servidor) go first, then its client datasets let go of the
+// providers they pointed at.
+void DesligaProvedores(QObject *cliente);
+template <class Servidor>
+void DesligaServidores(QObject *cliente)
+{
+    for (Servidor *twin : cliente->findChildren<Servidor *>(QString(), Qt::FindDirectChildrenOnly))
+        delete twin;
+    DesligaProvedores(cliente);
+}
 
 // Set-up of a twin's SQL datasets, in component order: the hook where no before-open handler exists (and the
 // after-close handler where given and none exists), metadata off, the shared connection, and the command texts

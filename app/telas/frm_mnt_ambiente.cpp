@@ -41,6 +41,19 @@ void AtualizaVendedor(int empresa, int revenda, bool departamento)
 
 } // namespace
 
+void CriaBotoesOkCancelar(QDialog *dialogo, QBoxLayout *layout, QPushButton *&ok, QPushButton *&cancelar)
+{
+    auto *botoes = new QHBoxLayout();
+    ok = new QPushButton(QStringLiteral("OK"), dialogo);
+    ok->setObjectName(QStringLiteral("btnOk"));
+    ok->setDefault(true);
+    cancelar = new QPushButton(QStringLiteral("Cancelar"), dialogo);
+    cancelar->setObjectName(QStringLiteral("btnCancelar"));
+    botoes->addWidget(ok);
+    botoes->addWidget(cancelar);
+    layout->addLayout(botoes);
+}
+
 QString TextoPainelEmpresa()
 {
     const TAplicacao *apl = Aplicacao();
@@ -73,15 +86,7 @@ TfrmMntAmbiente::TfrmMntAmbiente(QWidget *parent) : QDialog(parent)
     };
     lblBanco = grupo(QStringLiteral(" Banco de Dados "), "lblBanco");
     lblLocal = grupo(QStringLiteral("Usuário - Local"), "lblLocal");
-    auto *botoes = new QHBoxLayout();
-    btnOk = new QPushButton(QStringLiteral("OK"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setDefault(true);
-    btnCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
-    btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
-    botoes->addWidget(btnOk);
-    botoes->addWidget(btnCancelar);
-    layout->addLayout(botoes);
+    CriaBotoesOkCancelar(this, layout, btnOk, btnCancelar);
     connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancelar, &QPushButton::clicked, this, &QDialog::reject);
 }

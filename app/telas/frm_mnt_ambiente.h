@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDialog>
 
+class QBoxLayout;
 class QComboBox;
 class QDateEdit;
 class QLabel;
@@ -46,6 +47,10 @@ private:
 // date), clears panel 2, sets panel 3 to TextoPainelEmpresa() and shows the update task's window again. A failing
 // branch load puts the previous company, branch and date back and answers false, as does a cancelled dialog.
 bool TrocaAmbiente(QWidget *janelaPrincipal);
+
+// The "OK" (default) and "Cancelar" buttons of a maintenance dialog, side by side at the end of its layout; the
+// caller connects them.
+void CriaBotoesOkCancelar(QDialog *dialogo, QBoxLayout *layout, QPushButton *&ok, QPushButton *&cancelar);
 
 // Status panel 3: "Empresa/Revenda [" + company + "." + branch + "] - " + TAplicacao::RevendaRodape.
 QString TextoPainelEmpresa();

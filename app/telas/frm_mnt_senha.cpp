@@ -1,6 +1,7 @@
 #include "app/telas/frm_mnt_senha.h"
 
 #include "app/aplicacao.h"
+#include "app/telas/frm_mnt_ambiente.h"
 #include "platform/core/dialogos.h"
 
 #include <QFormLayout>
@@ -43,15 +44,7 @@ TfrmMntSenha::TfrmMntSenha(QWidget *parent) : QDialog(parent), m_dm(std::make_un
     campos->addRow(QString(), medidor);
     edtConfirmacao = criaCampo("edtConfirmacao", QStringLiteral("Confirma Senha"));
     layout->addLayout(campos);
-    auto *botoes = new QHBoxLayout();
-    btnOk = new QPushButton(QStringLiteral("OK"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setDefault(true);
-    btnCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
-    btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
-    botoes->addWidget(btnOk);
-    botoes->addWidget(btnCancelar);
-    layout->addLayout(botoes);
+    CriaBotoesOkCancelar(this, layout, btnOk, btnCancelar);
 
     connect(edtNovaSenha, &QLineEdit::textChanged, this, &TfrmMntSenha::AtualizaMedidor);
     connect(btnOk, &QPushButton::clicked, this, &TfrmMntSenha::btnOkClick);

@@ -1,24 +1,18 @@
 #include "platform/closed/vxfuncoesgerais01.h"
 
+#include "platform/closed/sessoes_dll.h"
+
 #include "platform/core/exception.h"
 
 #include <QDateTime>
-#include <QMap>
 
 namespace ombrexa {
 
 namespace {
 
-struct Sessao {
-    bool aberta = false;
-    bool atualizada = false;
-    TAplicacaoDLL aplicacao;
-    TSQLConnection *conexao = nullptr;
-};
-
-QMap<int, Sessao> &Sessoes()
+SessoesDLL &Sessoes()
 {
-    static QMap<int, Sessao> sessoes;
+    static SessoesDLL sessoes(QStringLiteral("VXFuncoesGerais01"));
     return sessoes;
 }
 
@@ -26,18 +20,12 @@ QMap<int, Sessao> &Sessoes()
 
 void DLL_AtualizaTAplicacaoFuncoesGerais01(const TAplicacaoDLL &aplicacao, TSQLConnection *conexao, int sessao)
 {
-    Sessao &s = Sessoes()[sessao];
-    s.aplicacao = aplicacao;
-    s.conexao = conexao;
-    s.atualizada = true;
+    Sessoes().Atualiza(aplicacao, conexao, sessao);
 }
 
 bool DLL_InicializaFuncoesGerais01(const QString &versaoBD, int sessao)
 {
-    if (BibliotecaRecusada(QStringLiteral("VXFuncoesGerais01")) || !VersaoBancoAceita(versaoBD))
-        return false;
-    Sessoes()[sessao].aberta = true;
-    return true;
+    return Sessoes().Inicializa(versaoBD, sessao);
 }
 
 QString DLL_VersaoFuncoesGerais01()
@@ -47,17 +35,17 @@ QString DLL_VersaoFuncoesGerais01()
 
 void DLL_FinalizaFuncoesGerais01(int sessao)
 {
-    Sessoes().remove(sessao);
+    Sessoes().Finaliza(sessao);
 }
 
 bool SessaoFuncoesGerais01Aberta(int sessao)
 {
-    return Sessoes().value(sessao).aberta;
+    return Sessoes().Aberta(sessao);
 }
 
 void DLL_VerificaVersao(const QString &programa, const QString &versao, int sessao)
 {
-    const Sessao s = Sessoes().value(sessao);
+    const SessaoDLL s = Sessoes().Sessao(sessao);
     if (!s.aberta || !s.atualizada)
         throw Exception(QStringLiteral("VXFuncoesGerais01: sessão %1 não inicializada.").arg(sessao));
     const QDateTime carimbo = QDateTime::fromString(versao.trimmed(), QStringLiteral("dd/MM/yyyy - HH:mm"));

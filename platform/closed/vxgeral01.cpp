@@ -1,50 +1,39 @@
 #include "platform/closed/vxgeral01.h"
 
+#include "platform/closed/sessoes_dll.h"
+
 #include "platform/core/exception.h"
 #include "platform/db/sql_connection.h"
-
-#include <QMap>
 
 namespace ombrexa {
 
 namespace {
 
-struct Sessao {
-    bool aberta = false;
-    TAplicacaoDLL aplicacao;
-    TSQLConnection *conexao = nullptr;
-};
-
-QMap<int, Sessao> &Sessoes()
+SessoesDLL &Sessoes()
 {
-    static QMap<int, Sessao> sessoes;
+    static SessoesDLL sessoes(QStringLiteral("VXGeral01"));
     return sessoes;
 }
 
-Sessao &SessaoAtualizada(int sessao)
+SessaoDLL &SessaoAtualizada(int sessao)
 {
-    auto it = Sessoes().find(sessao);
-    if (it == Sessoes().end() || !it->conexao)
+    SessaoDLL *s = Sessoes().ComConexao(sessao);
+    if (!s)
         throw Exception(QStringLiteral("VXGeral01: sessão %1 sem configuração (DLL_AtualizaTAplicacaoGeral01 não "
                                        "foi chamada).").arg(sessao));
-    return *it;
+    return *s;
 }
 
 } // namespace
 
 void DLL_AtualizaTAplicacaoGeral01(const TAplicacaoDLL &aplicacao, TSQLConnection *conexao, int sessao)
 {
-    Sessao &s = Sessoes()[sessao];
-    s.aplicacao = aplicacao;
-    s.conexao = conexao;
+    Sessoes().Atualiza(aplicacao, conexao, sessao);
 }
 
 bool DLL_InicializaGeral01(const QString &versaoBD, int sessao)
 {
-    if (BibliotecaRecusada(QStringLiteral("VXGeral01")) || !VersaoBancoAceita(versaoBD))
-        return false;
-    Sessoes()[sessao].aberta = true;
-    return true;
+    return Sessoes().Inicializa(versaoBD, sessao);
 }
 
 QString DLL_VersaoGeral01()
@@ -54,12 +43,12 @@ QString DLL_VersaoGeral01()
 
 void DLL_FinalizaGeral01(int sessao)
 {
-    Sessoes().remove(sessao);
+    Sessoes().Finaliza(sessao);
 }
 
 bool SessaoGeral01Aberta(int sessao)
 {
-    return Sessoes().value(sessao).aberta;
+    return Sessoes().Aberta(sessao);
 }
 
 int DLL_BuscaProximoNumero(int empresa, int revenda, const QString &tabela, const QString &campo,
@@ -70,7 +59,7 @@ int DLL_BuscaProximoNumero(int empresa, int revenda, const QString &tabela, cons
     (void)callback;
     (void)bancoDados;
     (void)versaoSQLServer;
-    Sessao &s = SessaoAtualizada(sessao);
+    SessaoDLL &s = SessaoAtualizada(sessao);
     return ProximoNumeroDLL(*s.conexao, empresa, revenda, tabela, campo, incremento);
 }
 
@@ -80,13 +69,13 @@ int DLL_BuscaProximoNumeroTran(TSQLConnection *conexao, int empresa, int revenda
 {
     (void)bancoDados;
     (void)versaoSQLServer;
-    Sessao &s = SessaoAtualizada(sessao);
+    SessaoDLL &s = SessaoAtualizada(sessao);
     return ProximoNumeroDLL(conexao ? *conexao : *s.conexao, empresa, revenda, tabela, campo, incremento);
 }
 
 TDateTime DLL_DataHoraBD(bool DataBanco, bool FusoHorario, int sessao)
 {
-    Sessao &s = SessaoAtualizada(sessao);
+    SessaoDLL &s = SessaoAtualizada(sessao);
     return DataHoraServidorDLL(*s.conexao, s.aplicacao, DataBanco, FusoHorario);
 }
 

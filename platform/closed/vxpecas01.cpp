@@ -1,20 +1,14 @@
 #include "platform/closed/vxpecas01.h"
 
-#include <QMap>
+#include "platform/closed/sessoes_dll.h"
 
 namespace ombrexa {
 
 namespace {
 
-struct Sessao {
-    bool aberta = false;
-    TAplicacaoDLL aplicacao;
-    TSQLConnection *conexao = nullptr;
-};
-
-QMap<int, Sessao> &Sessoes()
+SessoesDLL &Sessoes()
 {
-    static QMap<int, Sessao> sessoes;
+    static SessoesDLL sessoes(QStringLiteral("VXPecas01"));
     return sessoes;
 }
 
@@ -22,17 +16,12 @@ QMap<int, Sessao> &Sessoes()
 
 void DLL_AtualizaTAplicacaoPecas01(const TAplicacaoDLL &aplicacao, TSQLConnection *conexao, int sessao)
 {
-    Sessao &s = Sessoes()[sessao];
-    s.aplicacao = aplicacao;
-    s.conexao = conexao;
+    Sessoes().Atualiza(aplicacao, conexao, sessao);
 }
 
 bool DLL_InicializaPecas01(const QString &versaoBD, int sessao)
 {
-    if (BibliotecaRecusada(QStringLiteral("VXPecas01")) || !VersaoBancoAceita(versaoBD))
-        return false;
-    Sessoes()[sessao].aberta = true;
-    return true;
+    return Sessoes().Inicializa(versaoBD, sessao);
 }
 
 QString DLL_VersaoPecas01()
@@ -42,12 +31,12 @@ QString DLL_VersaoPecas01()
 
 void DLL_FinalizaPecas01(int sessao)
 {
-    Sessoes().remove(sessao);
+    Sessoes().Finaliza(sessao);
 }
 
 bool SessaoPecas01Aberta(int sessao)
 {
-    return Sessoes().value(sessao).aberta;
+    return Sessoes().Aberta(sessao);
 }
 
 } // namespace ombrexa

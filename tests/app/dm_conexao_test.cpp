@@ -5,6 +5,7 @@
 #include "platform/core/programa.h"
 #include "platform/db/sql_connection.h"
 #include "tests/support/banco_teste.h"
+#include "tests/support/conexao_teste.h"
 
 #include <QFile>
 #include <QSqlQuery>
@@ -97,14 +98,7 @@ protected:
                                      "VALORES varchar(100), primary key (USUARIO, MENU));"
                                      "insert into PREFERENCIA (USUARIO, MENU, VALORES) values (7, 1, 'a');"
                                      "insert into PREFERENCIA (USUARIO, MENU, VALORES) values (7, 2, 'b');"));
-        apl.SetBancoDados(QStringLiteral("INTERBASE"));
-        apl.SetDataBase(banco.Caminho());
-        apl.SetUsuario(7);
-        apl.SetEmpresa(1);
-        apl.SetRevenda(2);
-        dm = std::make_unique<TdmConexao>(&apl);
-        dm->AtribuiConexao();
-        dm->SQLConnection->Open();
+        dm = teste::ConectaBancoTeste(apl, banco, 7, 1, 2);
     }
     void TearDown() override { DefineRelogio({}); }
 

@@ -8,6 +8,7 @@
 #include "platform/core/dialogos.h"
 #include "platform/db/sql_connection.h"
 #include "tests/support/banco_teste.h"
+#include "tests/support/conexao_teste.h"
 
 #include <QObject>
 #include <gtest/gtest.h>
@@ -22,13 +23,7 @@ protected:
     void SetUp() override
     {
         LimpaRecusasBibliotecas();
-        apl.SetBancoDados(QStringLiteral("INTERBASE"));
-        apl.SetDataBase(banco.Caminho());
-        apl.SetUsuario(7);
-        apl.SetEmpresa(1);
-        apl.SetRevenda(2);
-        conexao = std::make_unique<TdmConexao>(&apl);
-        conexao->AtribuiConexao();
+        conexao = ConectaBancoTeste(apl, banco, 7, 1, 2, false);
     }
 
     void TearDown() override

@@ -1,6 +1,7 @@
 #include "tests/ui/apoio_ui.h"
 
 #include "platform/db/sql_connection.h"
+#include "tests/support/conexao_teste.h"
 #include "ui/find_registro.h"
 
 #include <QApplication>
@@ -20,15 +21,8 @@ void BancoComConexao::SetUp()
         "(1, 3, 'Loja', 'Beta D''Ávila', '33333333000133', 'MG');"
         "insert into GER_REVENDA (EMPRESA, REVENDA, NOME, NOME_FANTASIA, CNPJ, UF) values "
         "(2, 9, 'Outra', 'Outra Empresa', '99999999000199', 'PR');"));
-    apl.SetBancoDados(QStringLiteral("INTERBASE"));
-    apl.SetDataBase(banco.Caminho());
-    apl.SetUsuario(7);
-    apl.SetEmpresa(1);
-    apl.SetRevenda(2);
     DefineAplicacao(&apl);
-    dm = std::make_unique<TdmConexao>(&apl);
-    dm->AtribuiConexao();
-    dm->SQLConnection->Open();
+    dm = ConectaBancoTeste(apl, banco, 7, 1, 2);
 }
 
 void BancoComConexao::TearDown()

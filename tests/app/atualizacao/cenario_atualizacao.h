@@ -5,6 +5,7 @@
 #include "ferramentas/gerador_nfe.h"
 #include "platform/db/sql_connection.h"
 #include "tests/support/banco_teste.h"
+#include "tests/support/conexao_teste.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,14 +26,7 @@ public:
             "insert into GER_REVENDA (EMPRESA, REVENDA, NOME, NOME_FANTASIA, CNPJ, UF) values (1, 2, 'Filial', 'Filial', '11222333000262', 'SP');"
             "insert into FAT_TIPO_TRANSACAO (TIPO_TRANSACAO, DESCRICAO, TIPO) values ('E01', 'Compra', 'E');"
             "insert into FAT_TIPO_TRANSACAO (TIPO_TRANSACAO, DESCRICAO, TIPO) values ('S01', 'Venda', 'S');"));
-        apl.SetBancoDados(QStringLiteral("INTERBASE"));
-        apl.SetDataBase(banco.Caminho());
-        apl.SetUsuario(7);
-        apl.SetEmpresa(1);
-        apl.SetRevenda(1);
-        dm = std::make_unique<TdmConexao>(&apl);
-        dm->AtribuiConexao();
-        dm->SQLConnection->Open();
+        dm = ConectaBancoTeste(apl, banco, 7, 1, 1);
     }
 
     // An inbound invoice with the given parts and vehicle rows (ORDEM values), XPROD_XML empty.

@@ -4,6 +4,7 @@
 #include "platform/core/dialogos.h"
 #include "platform/db/sql_connection.h"
 #include "tests/support/banco_teste.h"
+#include "tests/support/conexao_teste.h"
 #include "ui/date_picker.h"
 #include "ui/radio_group.h"
 
@@ -101,15 +102,8 @@ class ValoresPadrao : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        apl.SetBancoDados(QStringLiteral("INTERBASE"));
-        apl.SetDataBase(banco.Caminho());
-        apl.SetUsuario(7);
-        apl.SetEmpresa(1);
-        apl.SetRevenda(2);
         DefineAplicacao(&apl);
-        dm = std::make_unique<TdmConexao>(&apl);
-        dm->AtribuiConexao();
-        dm->SQLConnection->Open();
+        dm = teste::ConectaBancoTeste(apl, banco, 7, 1, 2);
     }
     void TearDown() override
     {
