@@ -81,16 +81,17 @@ double Piso(const QString &pasta)
         f.close();
         db.transaction();
         QSqlQuery q(db);
-        q.prepare(QStringLiteral("select i.ORDEM, i.NUMERO_NOTA_FISCAL from FAT_MOVIMENTO_CAPA c join FAT_MOVIMENTO_ITEM i "
+        q.prepare(QStringLiteral("select i.ORDEM, i.NUMERO_NOTA_FISCAL from FAT_MOVIMENTO_CAPA c left join FAT_MOVIMENTO_ITEM i "
                                  "on i.EMPRESA = c.EMPRESA and i.REVENDA = c.REVENDA and i.NUMERO_NOTA_FISCAL = "
                                  "c.NUMERO_NOTA_FISCAL and i.SERIE_NOTA_FISCAL = c.SERIE_NOTA_FISCAL and "
                                  "i.TIPO_TRANSACAO = c.TIPO_TRANSACAO and i.CONTADOR = c.CONTADOR "
-                                 "where c.NFE_CHAVE_ACESSO = ? and i.XPROD_XML is null"));
+                                 "and i.XPROD_XML is null where c.NFE_CHAVE_ACESSO = ?"));
         q.addBindValue(nota.ChaveDeAcesso());
         q.exec();
         QList<QPair<int, int>> linhas;
         while (q.next())
-            linhas << qMakePair(q.value(0).toInt(), q.value(1).toInt());
+            if (!q.value(0).isNull())
+                linhas << qMakePair(q.value(0).toInt(), q.value(1).toInt());
         QSqlQuery u(db);
         u.prepare(QStringLiteral("update FAT_MOVIMENTO_ITEM set XPROD_XML = ? where EMPRESA = 1 and REVENDA = 1 and "
                                  "NUMERO_NOTA_FISCAL = ? and SERIE_NOTA_FISCAL = '1' and TIPO_TRANSACAO = 'E01' and "
@@ -149,7 +150,6 @@ double TarefaEmProcesso(const QString &pasta)
 
 struct ResultadoPrograma {
     double segundos = 0;
-    int processos = 0;
     long picoKB = 0;
 };
 
@@ -186,7 +186,6 @@ ResultadoPrograma ProgramaCompleto(const QString &pasta, const QString &programa
         primeiro.waitForFinished(20);
     }
     r.segundos = static_cast<double>(t.elapsed()) / 1000.0;
-    r.processos = static_cast<int>(picos.size());
     for (const auto &p : picos)
         r.picoKB = std::max(r.picoKB, p.second);
     return r;
@@ -222,8 +221,8 @@ int main(int argc, char *argv[])
 
     Prepara(base + QStringLiteral("/programa"), arquivos, programa);
     const ResultadoPrograma r = ProgramaCompleto(base + QStringLiteral("/programa"), programa);
-    std::printf("Programa completo (com reinícios): %.1f s, %.1f arquivos/s, %d processos, pico de memória %.1f MB\n",
-                r.segundos, (arquivos + 2) / r.segundos, r.processos, static_cast<double>(r.picoKB) / 1024.0);
+    std::printf("Programa completo (com reinícios): %.1f s, %.1f arquivos/s, pico de memória por processo %.1f MB\n",
+                r.segundos, (arquivos + 2) / r.segundos, static_cast<double>(r.picoKB) / 1024.0);
     std::printf("  (cada processo faz a pausa de 2 s do login automático)\n");
 
     Prepara(base + QStringLiteral("/vazia"), 0, programa);
