@@ -114,17 +114,6 @@ void TdmGeralBDServer::sdsPadraoBeforeOpen(TSQLDataSet &ds)
     AplicaAbertura(ds, BancoDadosApl(), RevendaApl(), kAberturaGeralBDServer);
 }
 
-void TdmGeralBDServer::FechaSds(const QString &pNomeSds)
-{
-    if (TSQLDataSet *sds = SqlDataSet(pNomeSds))
-        sds->Close();
-}
-
-int TdmGeralBDServer::ShowModalVorn()
-{
-    return m_apl ? m_apl->ExibeFormularioWeb(this) : 0;
-}
-
 // Client module -------------------------------------------------------------------------------------------------
 
 TdmGeralBD::TdmGeralBD(TAplicacao *apl, QObject *owner) : QObject(owner), m_apl(apl)

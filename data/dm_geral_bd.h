@@ -24,8 +24,6 @@ public:
     void sdsPadraoBeforeOpen(TSQLDataSet &ds);
     // The binding does not call it: this twin fronts no closed library.
     bool CriadmServer(QString &) { return true; }
-    void FechaSds(const QString &pNomeSds);
-    int ShowModalVorn();
 };
 
 extern TdmGeralBDServer *dmGeralBDServer;

@@ -419,11 +419,6 @@ bool TdmGeralServer::MonitorAtivo() const
     return dmConexao && dmConexao->SQLMonitor1.Active;
 }
 
-int TdmGeralServer::ShowModalVorn()
-{
-    return m_apl ? m_apl->ExibeFormularioWeb(this) : 0;
-}
-
 void TdmGeralServer::MensagemErro(const QString &PForm, const QString &PMens, const QString &PSQL,
                                   const QString &PEmesage, int PUsuario, int PEmpresa, int PRevenda,
                                   const QString &PDataHora, TMessageCallback *cbPfMensagem)
@@ -439,12 +434,6 @@ void TdmGeralServer::MensagemErro(const QString &PForm, const QString &PMens, co
     registro->PutS(QStringLiteral("PRevenda"), QString::number(PRevenda));
     if (cbPfMensagem)
         cbPfMensagem->Execute(registro);
-}
-
-void TdmGeralServer::FechaSds(const QString &pNomeSds)
-{
-    if (TSQLDataSet *sds = SqlDataSet(pNomeSds))
-        sds->Close();
 }
 
 QString TdmGeralServer::TrataRetornoVornDMS(const QString &PRetorno)

@@ -50,11 +50,9 @@ public:
     QString DataHoraBD(bool DataBanco, bool FusoHorario);
     void RegistraMonitor(const QString &sPfRegistro);
     bool MonitorAtivo() const;
-    int ShowModalVorn();
     void MensagemErro(const QString &PForm, const QString &PMens, const QString &PSQL, const QString &PEmesage,
                       int PUsuario, int PEmpresa, int PRevenda, const QString &PDataHora,
                       TMessageCallback *cbPfMensagem);
-    void FechaSds(const QString &pNomeSds);
     void FinalizaGeral01() {}
     bool UtilizaNovaRefCTCFOP() const { return true; }
     static QString TrataRetornoVornDMS(const QString &PRetorno);

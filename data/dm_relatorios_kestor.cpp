@@ -105,17 +105,6 @@ void TdmRelatoriosKestorServer::sdsPadraoBeforeOpen(TSQLDataSet &ds)
     AplicaAbertura(ds, BancoDadosApl(), RevendaApl(), kAberturaRelatoriosServer);
 }
 
-void TdmRelatoriosKestorServer::FechaSds(const QString &pNomeSds)
-{
-    if (TSQLDataSet *sds = SqlDataSet(pNomeSds))
-        sds->Close();
-}
-
-int TdmRelatoriosKestorServer::ShowModalVorn()
-{
-    return m_apl ? m_apl->ExibeFormularioWeb(this) : 0;
-}
-
 TPacoteDados TdmRelatoriosKestorServer::RetornaDataOleVariant(const QString &pSelect)
 {
     SqlDataSet(QStringLiteral("sdsConsultaLoc"))->Close();

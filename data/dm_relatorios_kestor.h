@@ -24,8 +24,6 @@ public:
     ~TdmRelatoriosKestorServer() override;
     void sdsPadraoBeforeOpen(TSQLDataSet &ds);
     bool CriadmServer(QString &) { return true; }
-    void FechaSds(const QString &pNomeSds);
-    int ShowModalVorn();
     // Runs a statement on a clone of the shared connection and returns all its rows.
     TPacoteDados RetornaDataOleVariant(const QString &pSelect);
 };

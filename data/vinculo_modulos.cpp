@@ -62,6 +62,17 @@ TDataSetProvider *TServidorDados::Provedor(const QString &nome) const
     return ProvedorPorNome(this, nome);
 }
 
+void TServidorDados::FechaSds(const QString &pNomeSds)
+{
+    if (TSQLDataSet *sds = SqlDataSet(pNomeSds))
+        sds->Close();
+}
+
+int TServidorDados::ShowModalVorn()
+{
+    return m_apl ? m_apl->ExibeFormularioWeb(this) : 0;
+}
+
 QString TServidorDados::BancoDadosApl() const
 {
     return m_apl ? m_apl->BancoDados() : QString();

@@ -49,6 +49,10 @@ public:
     TSQLDataSet *SqlDataSet(const QString &nome) const;
     TDataSetProvider *Provedor(const QString &nome) const;
     static void sdsPadraoAfterOpen(TDataSet &ds);
+    // Closes one of the twin's SQL datasets; an unknown name does nothing.
+    void FechaSds(const QString &pNomeSds);
+    // Shows the twin through the web front end and answers its result.
+    int ShowModalVorn();
 
 protected:
     // The database kind and the branch of the settings object (empty and 0 without one).
