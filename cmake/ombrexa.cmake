@@ -16,7 +16,7 @@ function(ombrexa_test name)
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;FIREBIRD=${OMBREXA_FIREBIRD_ROOT};OMBREXA_SOURCE_DIR=${CMAKE_SOURCE_DIR};OMBREXA_SAMPLES_DIR=${CMAKE_SOURCE_DIR}/../shared/samples"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;FIREBIRD=${OMBREXA_FIREBIRD_ROOT};OMBREXA_SOURCE_DIR=${CMAKE_SOURCE_DIR};OMBREXA_SAMPLES_DIR=${CMAKE_SOURCE_DIR}/tests/fixtures/amostras;OMBREXA_SCHEMAS_DIR=${CMAKE_SOURCE_DIR}/tests/fixtures/esquemas"
     TIMEOUT 600)
 endfunction()
 
