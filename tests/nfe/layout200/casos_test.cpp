@@ -115,6 +115,40 @@ const Caso casos[] = {
          return t.XML() + ' ' + QString::number(t.Count()) + " [" + t.Items(0) + ']';
      },
      "<Transform><XPath></XPath></Transform> 1 []"},
+    {"each Transform keeps its own Algorithm and XPath items, and Insert places an item by position",
+     [] {
+         const IXMLTransformsType ts = NewNFe().Signature().SignedInfo().Reference().Transforms();
+         const IXMLTransformType a = ts.Add();
+         a.set_Algorithm("http://www.w3.org/TR/1999/REC-xpath-19991116");
+         a.Add("ancestor-or-self::infNFe");
+         a.Insert(0, "not(ancestor-or-self::Signature)");
+         ts.Add().set_Algorithm("http://www.w3.org/TR/2001/REC-xml-c14n-20010315");
+         return QString::number(ts.Count()) + ' ' + QString::number(ts.Items(0).Count()) + ' ' +
+                ts.Items(0).Items(0) + ' ' + QString::number(ts.Items(1).Count()) + ' ' + ts.Items(1).Algorithm();
+     },
+     "2 2 not(ancestor-or-self::Signature) 0 http://www.w3.org/TR/2001/REC-xml-c14n-20010315"},
+    {"the signature value is the element's own text, not its Id",
+     [] {
+         const IXMLDocument doc = Load("<NFe xmlns=\"" + nfeNs + "\"><infNFe/><Signature><SignatureValue>"
+                                       "c2lnbmF0dXJl</SignatureValue></Signature></NFe>");
+         const IXMLSignatureValueType valor = GetNFe(doc).Signature().SignatureValue();
+         return '[' + valor.Id() + "] " + valor.Text();
+     },
+     "[] c2lnbmF0dXJl"},
+    {"med, arma and lacres items are added under their own element",
+     [] {
+         const IXMLInfNFe inf = NewNFe().infNFe();
+         const IXMLProd prod = inf.det().Add().prod();
+         prod.set_cProd("KIT-SOC-01");
+         prod.med().Add().set_nLote("L2014A17");
+         prod.arma().Add().set_nSerie("KDB45871");
+         prod.med().Add().set_nLote("L2014B02");
+         inf.transp().vol().Add().lacres().Add().set_nLacre("SP0045871");
+         return QString::number(prod.med().Count()) + ' ' + prod.XML() + ' ' + inf.transp().XML();
+     },
+     "2 <prod><cProd>KIT-SOC-01</cProd><med><nLote>L2014A17</nLote></med><arma><nSerie>KDB45871</nSerie></arma>"
+     "<med><nLote>L2014B02</nLote></med></prod> <transp><vol><lacres><nLacre>SP0045871</nLacre></lacres></vol>"
+     "</transp>"},
     {"blank writes of the signature are stored",
      [] {
          const IXMLSignatureType sig = NewNFe().Signature();
