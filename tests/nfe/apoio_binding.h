@@ -64,25 +64,34 @@ struct Walk {
                 node(m.getChild(n), m.cls, path + '/' + tag);
                 break;
             case TXMLMemberKind::List:
-            case TXMLMemberKind::StringList: {
-                const QString itemTag = QString::fromLatin1(m.cls->itemTag);
+            case TXMLMemberKind::StringList:
                 if (write)
-                    n.ChildNodes(itemTag);
-                const IXMLNodeCollection list = m.getList(n);
-                ASSERT_EQ(list.Count(), 1) << S(path + '/' + tag);
-                if (m.cls->itemClass == &ombrexa::TXMLNode) {
-                    const QString leaf = path + '/' + itemTag;
-                    if (write)
-                        list.Nodes(0).SetText(leaf);
-                    else if (list.Nodes(0).Text() != leaf)
-                        mismatches << leaf;
-                    ++leaves;
-                } else {
-                    node(list.Nodes(0), m.cls->itemClass, path + '/' + itemTag);
-                }
+                    n.ChildNodes(QString::fromLatin1(m.cls->itemTag));
+                items(m.getList(n), path);
                 break;
             }
-            }
+        }
+        // A sequence element is at once the list of its items (the signature's Transforms and Transform).
+        if (cls->kind == ombrexa::TXMLClassKind::Sequence) {
+            if (write)
+                n.ChildNodes(QString::fromLatin1(cls->itemTag));
+            items(IXMLNodeCollection(n), path);
+        }
+    }
+
+    void items(const IXMLNodeCollection &list, const QString &path)
+    {
+        const QString itemPath = path + '/' + list.ItemTag();
+        ASSERT_EQ(list.Count(), 1) << S(itemPath);
+        const TXMLClass *item = list.ListClass()->itemClass;
+        if (item == &ombrexa::TXMLNode) {
+            if (write)
+                list.Nodes(0).SetText(itemPath);
+            else if (list.Nodes(0).Text() != itemPath)
+                mismatches << itemPath;
+            ++leaves;
+        } else {
+            node(list.Nodes(0), item, itemPath);
         }
     }
 };
