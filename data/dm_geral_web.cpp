@@ -82,13 +82,13 @@ QString Base64ParaUrl(const QString &texto)
     return b;
 }
 
-template <class Dados, class Usuario>
+template <class Dados>
 QString JsonExternalLogin(const TAplicacao &apl, const QString &rota)
 {
     Dados dados;
     dados.empresa = apl.Empresa();
     dados.revenda = apl.Revenda();
-    dados.user = std::make_unique<Usuario>();
+    dados.user = std::make_unique<typename Dados::Usuario>();
     dados.user->login = apl.LoginUsuario();
     dados.user->senha = apl.sPbSenhaUsuario();
     dados.pathFrontend = rota;
@@ -255,8 +255,8 @@ void TdmGeral::CarregaMenusLiberados()
 
 QString TdmGeral::TokenExternalLogin(const QString &sPfMenu, bool fabrica) const
 {
-    const QString json = fabrica ? JsonExternalLogin<TDadosExternalLoginFabrica, TUsuarioExternalLoginFabrica>(*m_apl, sPfMenu)
-                                 : JsonExternalLogin<TDadosExternalLogin, TUsuarioExternalLogin>(*m_apl, sPfMenu);
+    const QString json = fabrica ? JsonExternalLogin<TDadosExternalLoginFabrica>(*m_apl, sPfMenu)
+                                 : JsonExternalLogin<TDadosExternalLogin>(*m_apl, sPfMenu);
     return Base64ParaUrl(json);
 }
 
@@ -312,7 +312,7 @@ bool TdmGeral::AbrirWebControleMenus()
 void TdmGeral::ConfiguracaoMicrosoftOAuth2()
 {
     const QString url = m_apl->URLVornDMS() + QStringLiteral("/#/externallogin?token=") +
-                        Base64ParaUrl(JsonExternalLogin<TDadosExternalLogin, TUsuarioExternalLogin>(
+                        Base64ParaUrl(JsonExternalLogin<TDadosExternalLogin>(
                             *m_apl, QStringLiteral("mnt-email-microsoft-oauth2")));
     LancaPrograma(NavegadorDoSistema(), {QStringLiteral("--app=") + url});
 }

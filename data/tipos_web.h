@@ -47,25 +47,29 @@ public:
     OMBREXA_JSON_FIELDS(TListaMenus) { OMBREXA_JSON_FIELD(Menus) }
 };
 
-// The external-login data that the web front end's token carries; data is sent absent (null).
-class TUsuarioExternalLogin : public TTransferenciaJson<TUsuarioExternalLogin> {
+// The external-login data that the web front end's token carries; data is sent absent (null). The factory web
+// application takes a pair of its own types with the same members.
+template <bool Fabrica>
+class TUsuarioExternalLoginDe : public TTransferenciaJson<TUsuarioExternalLoginDe<Fabrica>> {
 public:
     QString login, senha;
-    OMBREXA_JSON_FIELDS(TUsuarioExternalLogin)
+    OMBREXA_JSON_FIELDS(TUsuarioExternalLoginDe)
     {
         OMBREXA_JSON_FIELD(login)
         OMBREXA_JSON_FIELD(senha)
     }
 };
 
-class TDadosExternalLogin : public TTransferenciaJson<TDadosExternalLogin> {
+template <bool Fabrica>
+class TDadosExternalLoginDe : public TTransferenciaJson<TDadosExternalLoginDe<Fabrica>> {
 public:
+    using Usuario = TUsuarioExternalLoginDe<Fabrica>;
     qint32 empresa = 0;
     qint32 revenda = 0;
-    std::unique_ptr<TUsuarioExternalLogin> user;
+    std::unique_ptr<Usuario> user;
     QString pathFrontend;
     IJsonObject data;
-    OMBREXA_JSON_FIELDS(TDadosExternalLogin)
+    OMBREXA_JSON_FIELDS(TDadosExternalLoginDe)
     {
         OMBREXA_JSON_FIELD(empresa)
         OMBREXA_JSON_FIELD(revenda)
@@ -75,33 +79,10 @@ public:
     }
 };
 
-// The same pair for the factory web application.
-class TUsuarioExternalLoginFabrica : public TTransferenciaJson<TUsuarioExternalLoginFabrica> {
-public:
-    QString login, senha;
-    OMBREXA_JSON_FIELDS(TUsuarioExternalLoginFabrica)
-    {
-        OMBREXA_JSON_FIELD(login)
-        OMBREXA_JSON_FIELD(senha)
-    }
-};
-
-class TDadosExternalLoginFabrica : public TTransferenciaJson<TDadosExternalLoginFabrica> {
-public:
-    qint32 empresa = 0;
-    qint32 revenda = 0;
-    std::unique_ptr<TUsuarioExternalLoginFabrica> user;
-    QString pathFrontend;
-    IJsonObject data;
-    OMBREXA_JSON_FIELDS(TDadosExternalLoginFabrica)
-    {
-        OMBREXA_JSON_FIELD(empresa)
-        OMBREXA_JSON_FIELD(revenda)
-        OMBREXA_JSON_FIELD(user)
-        OMBREXA_JSON_FIELD(pathFrontend)
-        OMBREXA_JSON_FIELD(data)
-    }
-};
+using TUsuarioExternalLogin = TUsuarioExternalLoginDe<false>;
+using TDadosExternalLogin = TDadosExternalLoginDe<false>;
+using TUsuarioExternalLoginFabrica = TUsuarioExternalLoginDe<true>;
+using TDadosExternalLoginFabrica = TDadosExternalLoginDe<true>;
 
 // Invoice identification for the web API.
 class NotaFiscalModel : public TTransferenciaJson<NotaFiscalModel> {
