@@ -36,6 +36,13 @@ ListaPtr ListaCabecalhos(const QStringList &cabecalhos)
     return ListaPtr(lista, &curl_slist_free_all);
 }
 
+// The headers of a request. No "Expect: 100-continue" before larger bodies: a server that ignores it would cost a
+// pause on every such request.
+ListaPtr CabecalhosRequisicao(const QStringList &cabecalhos)
+{
+    return ListaCabecalhos(QStringList(cabecalhos) << QStringLiteral("Expect:"));
+}
+
 // The options every request shares, the transfer itself and the reading of the reply.
 TRespostaHttp Executa(CURL *curl, const QString &url, curl_slist *cabecalhos, const TTemposHttp &tempos)
 {
@@ -90,7 +97,7 @@ TRespostaHttp RequisicaoHttp(const QString &metodo, const QString &url, const QB
                              const QStringList &cabecalhos, const TTemposHttp &tempos)
 {
     CurlPtr curl = NovoCurl();
-    ListaPtr lista = ListaCabecalhos(cabecalhos);
+    ListaPtr lista = CabecalhosRequisicao(cabecalhos);
     const QByteArray metodoBytes = metodo.toUpper().toLatin1();
     curl_easy_setopt(curl.get(), CURLOPT_CUSTOMREQUEST, metodoBytes.constData());
     if (metodoBytes != "GET" || !corpo.isEmpty()) {
@@ -104,7 +111,7 @@ TRespostaHttp PostaFormularioHttp(const QString &url, const QList<TCampoFormular
                                   const QStringList &cabecalhos, const TTemposHttp &tempos)
 {
     CurlPtr curl = NovoCurl();
-    ListaPtr lista = ListaCabecalhos(cabecalhos);
+    ListaPtr lista = CabecalhosRequisicao(cabecalhos);
     std::unique_ptr<curl_mime, decltype(&curl_mime_free)> mime(curl_mime_init(curl.get()), &curl_mime_free);
     std::vector<ListaPtr> cabecalhosParte;
     for (const TCampoFormulario &campo : campos) {

@@ -198,3 +198,36 @@ TEST_F(LogLgpd, KeysAreIndependentAndAnEmptyLogIsNotSent)
     EXPECT_EQ(geral().LogContainer->count(2), 0u);
     EXPECT_EQ(Envios(), 0);
 }
+
+TEST(CorposWeb, RequestBodiesCarryTheirMembers)
+{
+    TRequestAnaliseCreditoDeps credito;
+    credito.Empresa = 1;
+    credito.Revenda = 2;
+    credito.Cliente = 300;
+    credito.LimiteRequisitado = QStringLiteral("1500.00");
+    TRequestSisLog sisLog;
+    sisLog.Processo = 9;
+    sisLog.Descricao = QStringLiteral("Fim \"ok\"");
+    const struct {
+        IJsonObject json;
+        QStringList membros;
+    } casos[] = {
+        {credito.ToJson(), {QStringLiteral("Empresa"), QStringLiteral("Revenda"), QStringLiteral("Cliente"),
+                            QStringLiteral("LimiteRequisitado")}},
+        {sisLog.ToJson(), {QStringLiteral("Empresa"), QStringLiteral("Revenda"), QStringLiteral("Usuario"),
+                           QStringLiteral("Processo"), QStringLiteral("Operacao"), QStringLiteral("Descricao")}},
+    };
+    for (const auto &c : casos) {
+        EXPECT_EQ(c.json->AsObject()->Count(), c.membros.size());
+        for (const QString &m : c.membros)
+            EXPECT_TRUE(c.json->AsObject()->Exists(m)) << m.toStdString();
+    }
+    EXPECT_EQ(casos[0].json->GetI(QStringLiteral("Cliente")), 300);
+    EXPECT_EQ(casos[0].json->GetS(QStringLiteral("LimiteRequisitado")), QStringLiteral("1500.00"));
+    // Read back from its own text, the description keeps its quotes.
+    TRequestSisLog lido;
+    TJsonObjectHelper::FromJson(lido, sisLog.ToJson()->AsString());
+    EXPECT_EQ(lido.Descricao, sisLog.Descricao);
+    EXPECT_EQ(lido.Processo, 9);
+}

@@ -193,3 +193,13 @@ TEST_F(Requisicoes, TokenFailures)
     EXPECT_FALSE(Ultima().TemCabecalho("Authorization"));
     EXPECT_EQ(Ultima().Cabecalho("CodUser"), QStringLiteral("10"));
 }
+
+TEST_F(Requisicoes, LargeBodiesGoAtOnceWithoutWaitingForContinue)
+{
+    api.Sucesso(QStringLiteral("/grande"), "ok");
+    const QString corpo = QString(3 * 1024 * 1024, QLatin1Char('x'));
+    EXPECT_EQ(RequisicaoHTTP(Url("/grande"), QStringLiteral("POST"), corpo, true, QStringLiteral("application/json")),
+              QStringLiteral("ok"));
+    EXPECT_EQ(Ultima().Corpo.size(), corpo.size());
+    EXPECT_FALSE(Ultima().TemCabecalho("Expect"));
+}
