@@ -38,6 +38,11 @@ public:
     void GravaLogAlteracao(TDataSet &DataSet, const QString &sPfTabela, const QString &sPfChave,
                            const QString &sPfTipo, int pEmpresa, int pRevenda);
 
+    // One GER_LOG_ERRO row: blank texts and, when company or branch is below 1, both of them become null; the date
+    // is the settings object's (processing date, branch time zone). False when the insert failed.
+    bool GravaLogErro(int PUsuario, const QString &PFormulario, const QString &PEMessage, const QString &PSQL,
+                      const QString &PMensagem, int PEmpresa, int PRevenda, const QString &pVornDMS);
+
     // Client-side rules.
     bool ClienteAptoParaDifal(int PCliente);
     void CarregaGridDTC(TClientDataSet &dPfCdsGrid, TDataSet &dPfCdsFonte, bool bPfCriarLinhas);

@@ -7,6 +7,8 @@
 #include "data/campos_execucao.h"
 #include "data/dm_funcoes_gerais.h"
 #include "data/dm_geral_server.h"
+#include "data/log_lgpd.h"
+#include "data/tipos_web.h"
 #include "data/mensagem_callback.h"
 #include "data/ponte_dll.h"
 #include "data/vinculo_modulos.h"
@@ -15,6 +17,7 @@
 #include "platform/db/sql_connection.h"
 #include "platform/db/sql_dataset.h"
 #include "platform/db/sql_dataset_vorn.h"
+#include "util/lancador.h"
 #include "util/mensagens.h"
 
 #include <QProcess>
@@ -570,7 +573,7 @@ void TdmGeral::SetsPbSerieNFeContingencia(const QString &v) { Servidor()->SetsPb
 void TdmGeral::ExecutaShell(const QString &pfComando)
 {
     // The text goes as one argument to the desktop's opener: it is never read by a shell.
-    QProcess::startDetached(QStringLiteral("xdg-open"), {pfComando});
+    LancaPrograma(AbridorDoSistema(), {pfComando});
 }
 
 } // namespace ombrexa

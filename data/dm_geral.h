@@ -7,6 +7,8 @@
 #include <QString>
 #include <deque>
 #include <functional>
+#include <map>
+#include <memory>
 
 class QTimer;
 
@@ -19,6 +21,9 @@ class TField;
 class TSQLConnection;
 class TSQLDataSetVorn;
 class TdmGeralServer;
+class TGerLogLgpdContainer;
+class TListaMenus;
+class NotaFiscalModel;
 
 // The process-wide defaults that grids and record-selection components copy into their own settings.
 extern QString TecnologiaPadrao;
@@ -120,6 +125,55 @@ public:
     // is not part of this program: without it the phone is never written).
     static std::function<bool()> AtualizaFoneLigacao;
 
+    // Link to the web main application and its web API (dm_geral_web.cpp).
+    // True when the web application's build is more than ten days older than the processing date; any failure is
+    // written to GER_LOG_ERRO and answers false.
+    bool VornDMSWebDesatualizado();
+    bool VerificaMenuWebEAbreNavegador(int iPfMenu, bool bPfAbreNavegador, int iPfMenuPai);
+    bool MenuDisponivelWEB(int iPfMenu, int iPfMenuPai);
+    bool ForcarAberturaMenuWEB(int iPfMenu);
+    // Reads the user's password from GER_USUARIO (deciphered) when the settings object holds none, then the twin's
+    // RequisicaoJSON; its exceptions reach the caller.
+    QString RequisicaoJSON(const QString &PUrl, const QString &PTipo, const QString &PCorpo, bool PAjustaCodificacao,
+                           bool PAutenticaVornDMS, QByteArray *PMemoryRetorno = nullptr);
+    static QString TrataRetornoVornDMS(const QString &PRetorno);
+    void GravaSisLogAsync(int PEmpresa, int PRevenda, int PUsuario, int PProcesso, int POperacao, int PSeveridade,
+                          const QString &PDescricao);
+    // The menus that may only be used on the web.
+    static bool MenuSomenteWeb(int iPfMenu);
+    // Web screens opened with the external-login token.
+    void AbreMenuWeb(const QString &sPfMenu, const QStringList &sPfParametros = {});
+    void AbrirNavegador(const QString &pURL, const QString &pParametros);
+    bool AbrirWebControleMenus();
+    void ConfiguracaoMicrosoftOAuth2();
+    // The external-login token: Base64 of the login data's JSON, without the encoder's line breaks.
+    QString TokenExternalLogin(const QString &sPfMenu, bool fabrica) const;
+    QString sPvAplicacaoWeb;
+
+    // Outside integrations (dm_geral_integracoes.cpp). The portal operations report missing settings in pfMensagem;
+    // the web-API operations never raise.
+    bool IntegracaoFIAvonale(const QString &pfTipo, const QString &pfCnpjLoja, int pfVendedor, int pfEmpresa,
+                             int pfRevenda, int pfProposta, bool pfMonitoracao, QString &pfMensagem);
+    QString BuscaURLAvonale(int pfEmpresa, int pfRevenda);
+    double BuscaCpfVendedor(int pfEmpresa, int pfRevenda, int pfVendedor);
+    bool IntegracaoItauPainelDeControle(int pfEmpresa, int pfRevenda, int pfUsuario, QString &pfMensagem);
+    QString BuscaURLCrossSellItau(int pfEmpresa, int pfRevenda);
+    int BuscaCodCliente(const QString &CPF);
+    bool CancelaNotaEntradaLoteXml(const NotaFiscalModel &request);
+
+    // Personal-data (LGPD) disclosure log (dm_geral_lgpd.cpp): CriaLogLgpd, then AdicionaLogLgpd per disclosure,
+    // then EnviaLogLgpd. A log whose sending failed stays under its key, so a later EnviaLogLgpd retries it.
+    void CriaLogLgpd(int Key);
+    void AdicionaLogLgpd(int Key, int PEmpresa, int PRevenda, int PUsuario, int PCliente, const QString &PProcesso,
+                         const QString &PTipoDeInformacao, const QString &PInstituicao, const QString &PCnpj,
+                         const QString &PJSONDadosEnviados);
+    static QString MontaDadosEnviadosLgpd(const QString &PNome, const QString &PEndereco, const QString &PCidade,
+                                          const QString &PBairro, const QString &PUF, const QString &PCep,
+                                          const QString &PTelefone);
+    bool EnviaLogLgpd(int Key);
+    // Missing until the first CriaLogLgpd and again once its last log was sent.
+    std::unique_ptr<std::map<int, std::unique_ptr<TGerLogLgpdContainer>>> LogContainer;
+
     // Snapshot of the row being deleted, read by the after-delete audit.
     TClientDataSet *cdsLcDelete = nullptr;
     int iPvUsuarioMenu = -1;
@@ -147,6 +201,16 @@ private:
     QString m_mensagemRecusa;
     TRegistroErro m_ultimo;
     std::deque<TRegistroErro> m_filaErros;
+
+    // Web menus: the user's web menus for a company, branch and user, and the released menus of a user.
+    void CarregaMenusWeb(int iPfMenuPai);
+    void CarregaMenusLiberados();
+    std::unique_ptr<TListaMenus> ListaMenusVornDMS;
+    int iPvEmpresaAnt = -1;
+    int iPvRevendaAnt = -1;
+    int iPvUsuarioMenusWebAnt = -1;
+    TClientDataSet *cdsPvMenuWeb = nullptr;
+    int iPvUsuarioMenuLiberadoAnt = -1;
 };
 
 // The process-wide general module.

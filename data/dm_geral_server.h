@@ -56,6 +56,16 @@ public:
     void FinalizaGeral01() {}
     bool UtilizaNovaRefCTCFOP() const { return true; }
     static QString TrataRetornoVornDMS(const QString &PRetorno);
+    // Web API requests and the application log (dm_geral_server_web.cpp). RequisicaoJSON: with PAutenticaVornDMS,
+    // PUrl without every "<APIVornDMS>/" is the route of an authenticated call with the logged-on user's login,
+    // password and code; else a plain JSON request. The exchange goes to the SQL trace when it is on; the web
+    // calls' exceptions reach the caller.
+    QString RequisicaoJSON(const QString &PUrl, const QString &PTipo, const QString &PCorpo, bool PAjustaCodificacao,
+                           bool PAutenticaVornDMS, QByteArray *PMemoryRetorno = nullptr);
+    void GravaSisLogAsync(int PEmpresa, int PRevenda, int PUsuario, int PProcesso, int POperacao, int PSeveridade,
+                          const QString &PDescricao);
+    // Queues the customer for the credit-limit integration when the branch uses it (REN_PARAMETRO.UTILIZA_PLR_API).
+    void GravaLimiteCredito(int piEmpresa, int piRevenda, int piCliente, bool pbVerificaUtilizaIntegracao);
     void SomaQuantidadePecPecaDuasTributacoes(int Empresa, int Revenda, int NumeroNotaFiscal,
                                               const QString &SerieNotaFiscal, const QString &TipoTransacao,
                                               int Contador, int ItemEstoque, int OrdemItemNf,

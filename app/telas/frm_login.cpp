@@ -8,12 +8,12 @@
 #include "app/telas/skin.h"
 #include "data/consulta_conexao.h"
 #include "data/consultas_gerais.h"
+#include "data/dm_geral.h"
 #include "data/variaveis_login.h"
 #include "data/verifica_versao.h"
 #include "platform/core/exception.h"
 #include "platform/core/programa.h"
 #include "platform/db/client_dataset.h"
-#include "platform/web/http_cliente.h"
 #include "util/datas.h"
 #include "util/grava_log_arquivo.h"
 
@@ -609,10 +609,10 @@ bool TfrmLogin::ValidaToken()
                                                      {edtUsuario->text()}));
         if (apl->BuscaRevendaPadraoUsuario(EmpresaAutomatico, RevendaAutomatico, true) && apl->BuscaDadosRevenda(true)) {
             const QString corpo = QStringLiteral("{ \"Token\": ") + TextoJson(sPvToken) + QStringLiteral(" }");
-            const TRespostaHttp resposta = RequisicaoHttp(
-                QStringLiteral("POST"), apl->APIVornDMS() + QStringLiteral("/Geral/Cadastros/Usuarios/ValidarToken"),
-                corpo.toUtf8(), {QStringLiteral("Content-Type: application/json")});
-            bPbTokenValido = QString::fromUtf8(resposta.Corpo) == QLatin1String("true");
+            bPbTokenValido = dmGeral &&
+                             dmGeral->RequisicaoJSON(apl->APIVornDMS() +
+                                                         QStringLiteral("/Geral/Cadastros/Usuarios/ValidarToken"),
+                                                     QStringLiteral("POST"), corpo, false, false) == QLatin1String("true");
         }
     } catch (const Exception &) {
         bPbTokenValido = false;

@@ -1,14 +1,16 @@
 #include "platform/web/http_cliente.h"
 
-#include "platform/core/exception.h"
-
 #include <curl/curl.h>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace ombrexa {
 
 namespace {
+
+using CurlPtr = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
+using ListaPtr = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
 
 size_t GuardaCorpo(char *dados, size_t tamanho, size_t quantidade, void *destino)
 {
@@ -16,50 +18,126 @@ size_t GuardaCorpo(char *dados, size_t tamanho, size_t quantidade, void *destino
     return tamanho * quantidade;
 }
 
-void IniciaCurl()
+CurlPtr NovoCurl()
 {
     static std::once_flag iniciado;
     std::call_once(iniciado, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-} // namespace
-
-TRespostaHttp RequisicaoHttp(const QString &metodo, const QString &url, const QByteArray &corpo,
-                             const QStringList &cabecalhos, int tempoLimiteSegundos)
-{
-    IniciaCurl();
-    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
+    CurlPtr curl(curl_easy_init(), &curl_easy_cleanup);
     if (!curl)
         throw Exception(QStringLiteral("Não foi possível iniciar a requisição HTTP."));
+    return curl;
+}
+
+ListaPtr ListaCabecalhos(const QStringList &cabecalhos)
+{
     struct curl_slist *lista = nullptr;
     for (const QString &c : cabecalhos)
         lista = curl_slist_append(lista, c.toUtf8().constData());
-    std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> guardaLista(lista, &curl_slist_free_all);
+    return ListaPtr(lista, &curl_slist_free_all);
+}
 
+// The headers of a request. No "Expect: 100-continue" before larger bodies: a server that ignores it would cost a
+// pause on every such request.
+ListaPtr CabecalhosRequisicao(const QStringList &cabecalhos)
+{
+    return ListaCabecalhos(QStringList(cabecalhos) << QStringLiteral("Expect:"));
+}
+
+// The options every request shares, the transfer itself and the reading of the reply.
+TRespostaHttp Executa(CURL *curl, const QString &url, curl_slist *cabecalhos, const TTemposHttp &tempos)
+{
     const QByteArray urlBytes = url.toUtf8();
-    const QByteArray metodoBytes = metodo.toUpper().toLatin1();
     TRespostaHttp resposta;
     char erro[CURL_ERROR_SIZE] = {0};
-    curl_easy_setopt(curl.get(), CURLOPT_URL, urlBytes.constData());
-    curl_easy_setopt(curl.get(), CURLOPT_CUSTOMREQUEST, metodoBytes.constData());
-    curl_easy_setopt(curl.get(), CURLOPT_HTTPHEADER, lista);
-    curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, &GuardaCorpo);
-    curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &resposta.Corpo);
-    curl_easy_setopt(curl.get(), CURLOPT_ERRORBUFFER, erro);
-    curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT, long(tempoLimiteSegundos));
-    curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl.get(), CURLOPT_PROTOCOLS_STR, "http,https");
-    if (metodoBytes != "GET" || !corpo.isEmpty()) {
-        curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDS, corpo.constData());
-        curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDSIZE, long(corpo.size()));
-    }
-    const CURLcode codigo = curl_easy_perform(curl.get());
+    curl_easy_setopt(curl, CURLOPT_URL, urlBytes.constData());
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, cabecalhos);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &GuardaCorpo);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &resposta.Corpo);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, erro);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(tempos.ConexaoMs));
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(tempos.TotalMs));
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
+    // Servers that only speak TLS 1.1 or older are refused; the peer and its host name are always verified.
+    curl_easy_setopt(curl, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    const CURLcode codigo = curl_easy_perform(curl);
     if (codigo != CURLE_OK) {
         const QString texto = *erro ? QString::fromUtf8(erro) : QString::fromUtf8(curl_easy_strerror(codigo));
         throw Exception(QStringLiteral("Falha na requisição HTTP [%1]: %2").arg(url, texto));
     }
-    curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &resposta.Status);
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &resposta.Status);
+    const char *tipo = nullptr;
+    if (curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &tipo) == CURLE_OK && tipo)
+        resposta.TipoConteudo = QString::fromLatin1(tipo);
     return resposta;
+}
+
+} // namespace
+
+EHttpErro::EHttpErro(long status, QByteArray corpo, const QString &url)
+    : Exception(QStringLiteral("Erro HTTP %1 em [%2]: %3").arg(status).arg(url, QString::fromUtf8(corpo))),
+      m_status(status), m_corpo(std::move(corpo))
+{
+}
+
+TRespostaHttp RequisicaoHttp(const QString &metodo, const QString &url, const QByteArray &corpo,
+                             const QStringList &cabecalhos, int tempoLimiteSegundos)
+{
+    TTemposHttp tempos;
+    tempos.TotalMs = tempoLimiteSegundos * 1000;
+    return RequisicaoHttp(metodo, url, corpo, cabecalhos, tempos);
+}
+
+TRespostaHttp RequisicaoHttp(const QString &metodo, const QString &url, const QByteArray &corpo,
+                             const QStringList &cabecalhos, const TTemposHttp &tempos)
+{
+    CurlPtr curl = NovoCurl();
+    ListaPtr lista = CabecalhosRequisicao(cabecalhos);
+    const QByteArray metodoBytes = metodo.toUpper().toLatin1();
+    curl_easy_setopt(curl.get(), CURLOPT_CUSTOMREQUEST, metodoBytes.constData());
+    if (metodoBytes != "GET" || !corpo.isEmpty()) {
+        curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDS, corpo.constData());
+        curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDSIZE, long(corpo.size()));
+    }
+    return Executa(curl.get(), url, lista.get(), tempos);
+}
+
+TRespostaHttp PostaFormularioHttp(const QString &url, const QList<TCampoFormulario> &campos,
+                                  const QStringList &cabecalhos, const TTemposHttp &tempos)
+{
+    CurlPtr curl = NovoCurl();
+    ListaPtr lista = CabecalhosRequisicao(cabecalhos);
+    std::unique_ptr<curl_mime, decltype(&curl_mime_free)> mime(curl_mime_init(curl.get()), &curl_mime_free);
+    std::vector<ListaPtr> cabecalhosParte;
+    for (const TCampoFormulario &campo : campos) {
+        curl_mimepart *parte = curl_mime_addpart(mime.get());
+        curl_mime_name(parte, campo.Nome.toUtf8().constData());
+        curl_mime_data(parte, campo.Valor.constData(), size_t(campo.Valor.size()));
+        if (!campo.Tipo.isEmpty()) {
+            const QString tipo = campo.Charset.isEmpty() ? campo.Tipo
+                                                         : campo.Tipo + QStringLiteral("; charset=") + campo.Charset;
+            curl_mime_type(parte, tipo.toUtf8().constData());
+        }
+        // Declared only: the value goes as it is, which is what "8bit" means.
+        if (!campo.Transferencia.isEmpty()) {
+            cabecalhosParte.push_back(ListaCabecalhos(
+                {QStringLiteral("Content-Transfer-Encoding: ") + campo.Transferencia}));
+            curl_mime_headers(parte, cabecalhosParte.back().get(), 0);
+        }
+    }
+    curl_easy_setopt(curl.get(), CURLOPT_MIMEPOST, mime.get());
+    return Executa(curl.get(), url, lista.get(), tempos);
+}
+
+void VerificaStatusHttp(const TRespostaHttp &resposta, const QString &url)
+{
+    if (resposta.Status >= 400)
+        throw EHttpErro(resposta.Status, resposta.Corpo, url);
 }
 
 } // namespace ombrexa

@@ -1,5 +1,6 @@
 #include "app/telas/execucao_modal.h"
 #include "app/telas/frm_login.h"
+#include "data/dm_geral.h"
 #include "data/verifica_versao.h"
 #include "platform/core/exception.h"
 #include "tests/support/ambiente_login.h"
@@ -276,6 +277,8 @@ protected:
     void SetUp() override
     {
         Login::SetUp();
+        // The token check goes through the general module's JSON request.
+        geral = std::make_unique<TdmGeral>(apl.get());
         servidor.Post(R"(/.*)", [this](const httplib::Request &req, httplib::Response &res) {
             std::lock_guard<std::mutex> trava(mutex);
             caminhos << QString::fromStdString(req.path);
@@ -294,9 +297,11 @@ protected:
     {
         servidor.stop();
         linha.join();
+        geral.reset();
         Login::TearDown();
     }
 
+    std::unique_ptr<TdmGeral> geral;
     httplib::Server servidor;
     std::thread linha;
     int porta = 0;

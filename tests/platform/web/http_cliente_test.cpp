@@ -3,6 +3,7 @@
 
 #include <httplib.h>
 #include <gtest/gtest.h>
+#include <map>
 #include <thread>
 
 using namespace ombrexa;
@@ -49,4 +50,55 @@ TEST(RequisicaoHttp, TransportFailureRaises)
     }
     EXPECT_THROW(RequisicaoHttp(QStringLiteral("GET"), QStringLiteral("http://127.0.0.1:%1/").arg(porta), {}, {}, 5), Exception);
     EXPECT_THROW(RequisicaoHttp(QStringLiteral("GET"), QStringLiteral("file:///etc/passwd")), Exception);
+}
+
+TEST(RequisicaoHttp, MultipartFormCarriesEachFieldWithItsContentType)
+{
+    httplib::Server servidor;
+    std::map<std::string, std::pair<std::string, std::string>> campos;
+    servidor.Post("/form", [&](const httplib::Request &req, httplib::Response &res) {
+        for (const auto &[nome, campo] : req.files)
+            campos[nome] = {campo.content, campo.content_type};
+        res.set_content("{\"ok\":true}", "application/json; charset=utf-8");
+    });
+    const int porta = servidor.bind_to_any_port("127.0.0.1");
+    std::thread linha([&] { servidor.listen_after_bind(); });
+    const TRespostaHttp r = PostaFormularioHttp(
+        QStringLiteral("http://127.0.0.1:%1/form").arg(porta),
+        {{QStringLiteral("username"), QByteArray("joão"), {}, {}, {}},
+         {QStringLiteral("password"), QByteArray("s3nh@"), QStringLiteral("application/json"), QStringLiteral("utf-8"),
+          QStringLiteral("8bit")}});
+    servidor.stop();
+    linha.join();
+    EXPECT_EQ(r.Status, 200);
+    EXPECT_EQ(r.TipoConteudo, QStringLiteral("application/json; charset=utf-8"));
+    ASSERT_EQ(campos.size(), 2u);
+    EXPECT_EQ(campos["username"].first, "joão");
+    EXPECT_EQ(campos["password"].first, "s3nh@");
+    EXPECT_EQ(campos["password"].second, "application/json; charset=utf-8");
+}
+
+TEST(RequisicaoHttp, ErrorStatusBecomesAnExceptionWithStatusAndBody)
+{
+    const struct {
+        long status;
+        bool erro;
+    } casos[] = {{200, false}, {204, false}, {399, false}, {400, true}, {404, true}, {500, true}};
+    for (const auto &c : casos) {
+        TRespostaHttp r;
+        r.Status = c.status;
+        r.Corpo = "{\"MensagemDeErro\":\"x\"}";
+        if (!c.erro) {
+            EXPECT_NO_THROW(VerificaStatusHttp(r, QStringLiteral("http://h/r"))) << c.status;
+            continue;
+        }
+        try {
+            VerificaStatusHttp(r, QStringLiteral("http://h/r"));
+            ADD_FAILURE() << c.status;
+        } catch (const EHttpErro &e) {
+            EXPECT_EQ(e.Status(), c.status);
+            EXPECT_EQ(e.Corpo(), r.Corpo);
+            EXPECT_TRUE(e.Message().contains(QString::number(c.status)));
+        }
+    }
 }

@@ -1,0 +1,80 @@
+#include "app/aplicacao.h"
+#include "app/dm_conexao.h"
+#include "data/dm_geral_server.h"
+#include "data/tipos_web.h"
+#include "platform/db/sql_dataset.h"
+#include "util/requisicao_http.h"
+
+namespace ombrexa {
+
+QString TdmGeralServer::RequisicaoJSON(const QString &PUrl, const QString &PTipo, const QString &PCorpo,
+                                       bool PAjustaCodificacao, bool PAutenticaVornDMS, QByteArray *PMemoryRetorno)
+{
+    const bool monitor = MonitorAtivo();
+    if (monitor) {
+        RegistraMonitor(PTipo + QStringLiteral(" - ") + PUrl);
+        if (!PCorpo.isEmpty())
+            RegistraMonitor(QStringLiteral("Request: ") + PCorpo);
+    }
+    QString retorno;
+    if (PAutenticaVornDMS) {
+        const QString base = m_apl->APIVornDMS();
+        QString rota = PUrl;
+        rota.remove(base + QLatin1Char('/'));
+        retorno = RequisicaoAutenticada(base, rota, PTipo, PCorpo, m_apl->LoginUsuario(), m_apl->sPbSenhaUsuario(),
+                                        m_apl->Usuario(), PMemoryRetorno);
+    } else {
+        retorno = RequisicaoHTTP(PUrl, PTipo, PCorpo, PAjustaCodificacao, QStringLiteral("application/json"));
+    }
+    if (monitor && !retorno.isEmpty())
+        RegistraMonitor(QStringLiteral("Response: ") + retorno);
+    return retorno;
+}
+
+void TdmGeralServer::GravaSisLogAsync(int PEmpresa, int PRevenda, int PUsuario, int PProcesso, int POperacao,
+                                      int PSeveridade, const QString &PDescricao)
+{
+    TRequestSisLog requisicao;
+    requisicao.Empresa = PEmpresa;
+    requisicao.Revenda = PRevenda;
+    requisicao.Usuario = PUsuario;
+    requisicao.Processo = PProcesso;
+    requisicao.Operacao = POperacao;
+    requisicao.Descricao = PDescricao;
+    RequisicaoJSON(m_apl->APIVornDMS() + QStringLiteral("/SisLog/GravarLogAplicacaoAsync/") +
+                       QString::number(PSeveridade),
+                   QStringLiteral("POST"), requisicao.ToJson()->AsString(), false, true);
+}
+
+void TdmGeralServer::GravaLimiteCredito(int piEmpresa, int piRevenda, int piCliente, bool pbVerificaUtilizaIntegracao)
+{
+    if (piCliente <= 0)
+        return;
+    QString utiliza = QStringLiteral("N");
+    if (pbVerificaUtilizaIntegracao) {
+        TSQLDataSet ds;
+        ds.SetSQLConnection(m_conexao);
+        ds.SetNoMetadata(true);
+        ds.SetCommandText(QStringLiteral("SELECT COALESCE(RP.UTILIZA_PLR_API, 'N') AS UtilizaPlrApi FROM REN_PARAMETRO RP "
+                                         "WHERE RP.EMPRESA = :Empresa AND RP.REVENDA = :Revenda"));
+        ds.Params().Add(QStringLiteral("Empresa"), piEmpresa);
+        ds.Params().Add(QStringLiteral("Revenda"), piRevenda);
+        ds.Open();
+        if (!ds.IsEmpty())
+            utiliza = ds.FieldByName(QStringLiteral("UtilizaPlrApi"))->AsString().trimmed();
+        ds.Close();
+    }
+    if (utiliza != QLatin1String("S"))
+        return;
+    const bool naFila =
+        dmConexao->ExecutaSQLInteger(QStringLiteral("SELECT COUNT(*) FROM REN_LIMITE_CREDITO WHERE CLIENTE = ?"),
+                                     {piCliente}) > 0;
+    const bool ok = naFila
+        ? dmConexao->ExecutaDML(QStringLiteral("UPDATE REN_LIMITE_CREDITO SET DTA_ENVIO = NULL WHERE CLIENTE = ?"),
+                                QVariantList{piCliente})
+        : dmConexao->ExecutaDML(QStringLiteral("INSERT INTO REN_LIMITE_CREDITO (CLIENTE) VALUES (?)"), QVariantList{piCliente});
+    if (!ok)
+        throw EDatabaseError(dmConexao->GetMensagemErro());
+}
+
+} // namespace ombrexa

@@ -1,0 +1,42 @@
+#include "util/lancador.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+
+namespace ombrexa {
+
+namespace {
+
+TLancador &Atual()
+{
+    static TLancador lancador;
+    return lancador;
+}
+
+} // namespace
+
+void LancaPrograma(const QString &programa, const QStringList &argumentos)
+{
+    if (Atual()) {
+        Atual()(programa, argumentos);
+        return;
+    }
+    QProcess::startDetached(programa, argumentos);
+}
+
+void DefineLancador(TLancador lancador) { Atual() = std::move(lancador); }
+
+QString NavegadorDoSistema()
+{
+    const QString configurado = QProcessEnvironment::systemEnvironment().value(QStringLiteral("OMBREXA_NAVEGADOR"));
+    return configurado.trimmed().isEmpty() ? QStringLiteral("chrome.exe") : configurado.trimmed();
+}
+
+QString EscolheNavegador(const QString &navegadorUsuario)
+{
+    return navegadorUsuario.trimmed().isEmpty() ? NavegadorDoSistema() : navegadorUsuario.trimmed();
+}
+
+QString AbridorDoSistema() { return QStringLiteral("xdg-open"); }
+
+} // namespace ombrexa
