@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QSet>
 #include <QStringList>
 
 #include <cstring>
@@ -39,10 +40,24 @@ struct Walk {
     QStringList mismatches;
     // Called before each text or attribute is written.
     std::function<void(const IXMLNode &, const TXMLClass *, const TXMLMember &)> beforeWrite;
+    // Classes whose value is the element's own text (the signature value), written and read through the node.
+    QSet<const TXMLClass *> ownText;
+    // Every class the walk met: element classes, sequences and the list classes of list members.
+    QSet<const TXMLClass *> visited;
+
+    void leaf(const IXMLNode &n, const QString &path)
+    {
+        if (write)
+            n.SetText(path);
+        else if (n.Text() != path)
+            mismatches << path + " -> " + n.Text();
+        ++leaves;
+    }
 
     void node(const IXMLNode &n, const TXMLClass *cls, const QString &path)
     {
         ASSERT_EQ(n.Class(), cls) << S(path);
+        visited << cls;
         for (int i = 0; i < cls->memberCount; ++i) {
             const TXMLMember &m = cls->members[i];
             const QString tag = QString::fromLatin1(m.tag);
@@ -65,25 +80,30 @@ struct Walk {
                 break;
             case TXMLMemberKind::List:
             case TXMLMemberKind::StringList: {
-                const QString itemTag = QString::fromLatin1(m.cls->itemTag);
-                if (write)
-                    n.ChildNodes(itemTag);
-                const IXMLNodeCollection list = m.getList(n);
-                ASSERT_EQ(list.Count(), 1) << S(path + '/' + tag);
-                if (m.cls->itemClass == &ombrexa::TXMLNode) {
-                    const QString leaf = path + '/' + itemTag;
-                    if (write)
-                        list.Nodes(0).SetText(leaf);
-                    else if (list.Nodes(0).Text() != leaf)
-                        mismatches << leaf;
-                    ++leaves;
-                } else {
-                    node(list.Nodes(0), m.cls->itemClass, path + '/' + itemTag);
-                }
+                visited << m.cls;
+                items(n, m.getList(n), m.cls, path);
                 break;
             }
             }
         }
+        // A sequence is the list of its own children; a signature value is the element's own text.
+        if (cls->kind == ombrexa::TXMLClassKind::Sequence)
+            items(n, IXMLNodeCollection(n), cls, path);
+        if (ownText.contains(cls))
+            leaf(n, path);
+    }
+
+    // One item per list: written by the lookup of the item tag, which gives it the class the host registered.
+    void items(const IXMLNode &host, const IXMLNodeCollection &list, const TXMLClass *listClass, const QString &path)
+    {
+        const QString itemTag = QString::fromLatin1(listClass->itemTag);
+        if (write && list.Count() == 0)
+            host.ChildNodes(itemTag);
+        ASSERT_EQ(list.Count(), 1) << S(path + '/' + itemTag);
+        if (listClass->itemClass == &ombrexa::TXMLNode)
+            leaf(list.Nodes(0), path + '/' + itemTag);
+        else
+            node(list.Nodes(0), listClass->itemClass, path + '/' + itemTag);
     }
 };
 
@@ -118,6 +138,7 @@ QString RoundTrip(const Proc &proc, const TXMLClass *cls, GetNfeProc getNfeProc,
 
     Walk leitura;
     leitura.write = false;
+    leitura.ownText = escrita.ownText;
     leitura.node(getNfeProc(Load(xml)), cls, "nfeProc");
     EXPECT_TRUE(leitura.mismatches.isEmpty()) << S(leitura.mismatches.join('\n'));
     EXPECT_EQ(leitura.leaves, escrita.leaves);
