@@ -73,6 +73,22 @@ const Case cases[] = {
                                         "<entrega><CPF>12345678909</CPF></entrega>"))
              << inf.XML().toStdString();
      }},
+    {"enderEmit and enderDest share their members but not their interfaces; CNPJ and CPF stay apart",
+     [] {
+         const IXMLInfNFe inf = newInfNFe();
+         const IXMLTEnderEmi emi = inf.emit().enderEmit();
+         const IXMLTEndereco dest = inf.dest().enderDest();
+         EXPECT_THROW(IXMLTEndereco{emi}, EIntfCastError);
+         EXPECT_THROW(IXMLTEnderEmi{dest}, EIntfCastError);
+         inf.dest().set_CPF("12345678909");
+         EXPECT_EQ(inf.dest().CNPJ(), "");
+         inf.dest().set_CNPJ("98765432000198");
+         EXPECT_EQ(inf.dest().CPF(), "12345678909");
+         const IXMLAutXML aut = inf.autXML().Add();
+         aut.set_CNPJ("45678912000155");
+         aut.set_CPF("98765432100");
+         EXPECT_EQ(aut.XML(), "<autXML><CNPJ>45678912000155</CNPJ><CPF>98765432100</CPF></autXML>");
+     }},
     {"veicTransp and the reboque items share one class",
      [] {
          const IXMLTransp transp = parse("<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\"><NFe><infNFe><transp>"
