@@ -170,13 +170,15 @@ struct Lista {
     const TXMLClass *item;
 };
 
+// Lists name their item tag and item class; `kind` Sequence checks the lists that are views of their own element.
 template <std::size_t N>
-void CheckLists(AllClassesFn allClasses, const Lista (&listas)[N])
+void CheckLists(AllClassesFn allClasses, const Lista (&listas)[N],
+                ombrexa::TXMLClassKind kind = ombrexa::TXMLClassKind::List)
 {
     for (const Lista &l : listas) {
         const TXMLClass *cls = Find(allClasses, l.interfaceName);
         ASSERT_NE(cls, nullptr) << l.interfaceName;
-        EXPECT_EQ(cls->kind, ombrexa::TXMLClassKind::List) << l.interfaceName;
+        EXPECT_EQ(cls->kind, kind) << l.interfaceName;
         EXPECT_STREQ(cls->itemTag, l.itemTag);
         EXPECT_EQ(cls->itemClass, l.item) << l.interfaceName;
     }

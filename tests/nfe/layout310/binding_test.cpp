@@ -109,13 +109,7 @@ TEST(Binding310, EveryClassHasItsMemberCounts)
 TEST(Binding310, ListsNameTheirItems)
 {
     CheckLists(AllClasses, listas);
-    for (const Lista &l : sequencias) {
-        const TXMLClass *cls = Find(AllClasses, l.interfaceName);
-        ASSERT_NE(cls, nullptr) << l.interfaceName;
-        EXPECT_EQ(cls->kind, ombrexa::TXMLClassKind::Sequence) << l.interfaceName;
-        EXPECT_STREQ(cls->itemTag, l.itemTag);
-        EXPECT_EQ(cls->itemClass, l.item) << l.interfaceName;
-    }
+    CheckLists(AllClasses, sequencias, ombrexa::TXMLClassKind::Sequence);
 }
 
 TEST(Binding310, RootsBindOnlyTheirOwnElementInTheNFeNamespace)
