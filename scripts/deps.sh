@@ -9,7 +9,7 @@ packages=(
   libfbclient2 firebird3.0-server-core firebird3.0-utils firebird-dev
   libpugixml-dev libcurl4-openssl-dev libcpp-httplib-dev libssl-dev
   zlib1g-dev libpcre2-dev libjpeg-dev libpng-dev libxlsxwriter-dev
-  libgtest-dev libgmock-dev googletest
+  libgtest-dev libgmock-dev googletest libxml2-dev
   unixodbc-dev tdsodbc
   fonts-dejavu-core poppler-utils
 )

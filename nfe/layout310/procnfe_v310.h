@@ -1,6 +1,6 @@
 #pragma once
 
-// Typed access to NF-e layout 3.10 documents (nfeProc, NFe and the groups the reader walks).
+// Typed access to NF-e layout 3.10 documents (nfeProc, NFe and every group of the layout, the signature included).
 // Every value stays in the document as text; reading an absent member adds it empty (see platform/xml/README.md).
 //
 //   IXMLDocument doc = IXMLDocument::NewXMLDocument();
@@ -25,6 +25,7 @@ inline constexpr const char *NFeNamespace = "http://www.portalfiscal.inf.br/nfe"
 // NewNfeProc and NewNFe make a new document holding only that empty root. See platform/xml/xml_binding_layout.h.
 #define XB_LAYOUT_PART XB_LAYOUT_DECLARATIONS
 #define XB_LAYOUT_TABLE "nfe/layout310/procnfe_v310_table.def"
+#define XB_LAYOUT_EXTRA "nfe/layout310/node_value_passes.h"
 #define XB_LAYOUT_ROOTS(R) R(TNfeProc, NfeProc, "nfeProc", NFeNamespace) R(TNFe, NFe, "NFe", NFeNamespace)
 #include "platform/xml/xml_binding_layout.h"
 

@@ -30,6 +30,12 @@ public:
     using Exception::Exception;
 };
 
+// A variant value that cannot become the type asked for (a null node value read as text).
+class EVariantTypeCastError : public Exception {
+public:
+    using Exception::Exception;
+};
+
 // An index outside a list's bounds.
 class EListError : public Exception {
 public:

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QSet>
 #include <QStringList>
 
 #include <cstring>
@@ -39,10 +40,24 @@ struct Walk {
     QStringList mismatches;
     // Called before each text or attribute is written.
     std::function<void(const IXMLNode &, const TXMLClass *, const TXMLMember &)> beforeWrite;
+    // Classes whose value is the element's own text (the signature value), written and read through the node.
+    QSet<const TXMLClass *> ownText;
+    // Every class the walk met: element classes, sequences and the list classes of list members.
+    QSet<const TXMLClass *> visited;
+
+    void leaf(const IXMLNode &n, const QString &path)
+    {
+        if (write)
+            n.SetText(path);
+        else if (n.Text() != path)
+            mismatches << path + " -> " + n.Text();
+        ++leaves;
+    }
 
     void node(const IXMLNode &n, const TXMLClass *cls, const QString &path)
     {
         ASSERT_EQ(n.Class(), cls) << S(path);
+        visited << cls;
         for (int i = 0; i < cls->memberCount; ++i) {
             const TXMLMember &m = cls->members[i];
             const QString tag = QString::fromLatin1(m.tag);
@@ -64,35 +79,31 @@ struct Walk {
                 node(m.getChild(n), m.cls, path + '/' + tag);
                 break;
             case TXMLMemberKind::List:
-            case TXMLMemberKind::StringList:
-                if (write)
-                    n.ChildNodes(QString::fromLatin1(m.cls->itemTag));
-                items(m.getList(n), path);
+            case TXMLMemberKind::StringList: {
+                visited << m.cls;
+                items(n, m.getList(n), m.cls, path);
                 break;
             }
+            }
         }
-        // A sequence element is at once the list of its items (the signature's Transforms and Transform).
-        if (cls->kind == ombrexa::TXMLClassKind::Sequence) {
-            if (write)
-                n.ChildNodes(QString::fromLatin1(cls->itemTag));
-            items(IXMLNodeCollection(n), path);
-        }
+        // A sequence is the list of its own children; a signature value is the element's own text.
+        if (cls->kind == ombrexa::TXMLClassKind::Sequence)
+            items(n, IXMLNodeCollection(n), cls, path);
+        if (ownText.contains(cls))
+            leaf(n, path);
     }
 
-    void items(const IXMLNodeCollection &list, const QString &path)
+    // One item per list: written by the lookup of the item tag, which gives it the class the host registered.
+    void items(const IXMLNode &host, const IXMLNodeCollection &list, const TXMLClass *listClass, const QString &path)
     {
-        const QString itemPath = path + '/' + list.ItemTag();
-        ASSERT_EQ(list.Count(), 1) << S(itemPath);
-        const TXMLClass *item = list.ListClass()->itemClass;
-        if (item == &ombrexa::TXMLNode) {
-            if (write)
-                list.Nodes(0).SetText(itemPath);
-            else if (list.Nodes(0).Text() != itemPath)
-                mismatches << itemPath;
-            ++leaves;
-        } else {
-            node(list.Nodes(0), item, itemPath);
-        }
+        const QString itemTag = QString::fromLatin1(listClass->itemTag);
+        if (write && list.Count() == 0)
+            host.ChildNodes(itemTag);
+        ASSERT_EQ(list.Count(), 1) << S(path + '/' + itemTag);
+        if (listClass->itemClass == &ombrexa::TXMLNode)
+            leaf(list.Nodes(0), path + '/' + itemTag);
+        else
+            node(list.Nodes(0), listClass->itemClass, path + '/' + itemTag);
     }
 };
 
@@ -127,6 +138,7 @@ QString RoundTrip(const Proc &proc, const TXMLClass *cls, GetNfeProc getNfeProc,
 
     Walk leitura;
     leitura.write = false;
+    leitura.ownText = escrita.ownText;
     leitura.node(getNfeProc(Load(xml)), cls, "nfeProc");
     EXPECT_TRUE(leitura.mismatches.isEmpty()) << S(leitura.mismatches.join('\n'));
     EXPECT_EQ(leitura.leaves, escrita.leaves);
@@ -158,13 +170,15 @@ struct Lista {
     const TXMLClass *item;
 };
 
+// Lists name their item tag and item class; `kind` Sequence checks the lists that are views of their own element.
 template <std::size_t N>
-void CheckLists(AllClassesFn allClasses, const Lista (&listas)[N])
+void CheckLists(AllClassesFn allClasses, const Lista (&listas)[N],
+                ombrexa::TXMLClassKind kind = ombrexa::TXMLClassKind::List)
 {
     for (const Lista &l : listas) {
         const TXMLClass *cls = Find(allClasses, l.interfaceName);
         ASSERT_NE(cls, nullptr) << l.interfaceName;
-        EXPECT_EQ(cls->kind, ombrexa::TXMLClassKind::List) << l.interfaceName;
+        EXPECT_EQ(cls->kind, kind) << l.interfaceName;
         EXPECT_STREQ(cls->itemTag, l.itemTag);
         EXPECT_EQ(cls->itemClass, l.item) << l.interfaceName;
     }
