@@ -96,6 +96,9 @@ public:
     bool AbriArqIni();
     bool AbriArqDat();
     void LeLinhaConfiguracao(const QString &linha);
+    // What in "conexao.dat" keeps the database from being reached (a missing [BANCODADOS] or [DATABASE], a kind
+    // no driver serves), in a sentence naming the key and the file; empty when the keys look usable.
+    QString ProblemaConfiguracaoBanco() const;
     // "logeis.txt" in the current folder.
     static QString CaminhoLogEIS();
 

@@ -4,8 +4,11 @@
 #include "app/consulta_banco.h"
 #include "app/dm_conexao.h"
 #include "app/linha_comando.h"
+#include "app/telas/execucao_modal.h"
 #include "app/telas/frm_atualiza_dados.h"
+#include "app/telas/frm_mnt_senha.h"
 #include "app/telas/frm_reconcile_erro.h"
+#include "data/dm_geral.h"
 #include "data/inicio_modulos.h"
 #include "platform/core/dialogos.h"
 #include "platform/core/exception.h"
@@ -37,8 +40,6 @@ TEtapasInicio &EtapasInicio()
 }
 
 namespace {
-
-const QString kErroConexao = QStringLiteral("[Erro 2004] Não consegui conectar com o banco de dados.");
 
 QString IPLocal()
 {
@@ -107,9 +108,9 @@ TfrmMenu::~TfrmMenu()
         frmMenu = nullptr;
 }
 
-void TfrmMenu::MostraErroConexao()
+void TfrmMenu::MostraErroConexao(const QString &causa)
 {
-    Dialogos().Mensagem(QString(), kErroConexao, TMsgDlgType::mtError, mbOK, mbOK);
+    Dialogos().Mensagem(QString(), TdmGeral::TextoErroConexao(causa), TMsgDlgType::mtError, mbOK, mbOK);
     m_codigoSaida = 3;
 }
 
@@ -124,8 +125,9 @@ bool TfrmMenu::FormCreate()
     }
     try {
         m_dmConexao->AtribuiConexao();
-    } catch (const Exception &) {
-        MostraErroConexao();
+    } catch (const Exception &e) {
+        const QString configuracao = m_apl->ProblemaConfiguracaoBanco();
+        MostraErroConexao(configuracao.isEmpty() ? e.Message() : configuracao);
         return false;
     }
     // The settings object's own look-ups run on the program's one connection.
@@ -231,6 +233,11 @@ void TfrmMenu::mniItemFixoClick(int numero)
         if (!EfetuaLogin(QString(), QString(), QString(), QString()))
             Encerra(m_codigoSaida);
         break;
+    case 14000: {
+        TfrmMntSenha senha(this);
+        ExecutaModal(senha);
+        break;
+    }
     case 19000: Encerra(0); break;
     case 42900: AbreTelaPrograma(); break;
     case 982000: m_mdi->cascadeSubWindows(); break;

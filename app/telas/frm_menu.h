@@ -67,7 +67,7 @@ protected:
     bool eventFilter(QObject *objeto, QEvent *evento) override;
 
 private:
-    void MostraErroConexao();
+    void MostraErroConexao(const QString &causa);
 
     QMdiArea *m_mdi;
     QLabel *m_paineis[4];
