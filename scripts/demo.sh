@@ -24,4 +24,6 @@ echo "Executando: ombrexa /USU=DEMO /SEN=DEMO /AUT=S"
 (cd "$workspace" && "$programa/ombrexa" /USU=DEMO /SEN=DEMO /AUT=S) || status=$?
 echo
 "$build/ferramentas/ombrexa-demo" resumo "$workspace"
+echo "Dois arquivos vão para XMLNaoLidos de propósito: sem-nota-de-entrada.xml (nenhuma nota de entrada no banco"
+echo "com a sua chave de acesso) e arquivo-quebrado.xml (XML cortado no meio, que não pode ser lido)."
 exit "${status:-0}"
