@@ -24,6 +24,7 @@ echo "Executando: ombrexa /USU=DEMO /SEN=DEMO /AUT=S"
 (cd "$workspace" && "$programa/ombrexa" /USU=DEMO /SEN=DEMO /AUT=S) || status=$?
 echo
 "$build/ferramentas/ombrexa-demo" resumo "$workspace"
-echo "Dois arquivos vão para XMLNaoLidos de propósito: sem-nota-de-entrada.xml (nenhuma nota de entrada no banco"
-echo "com a sua chave de acesso) e arquivo-quebrado.xml (XML cortado no meio, que não pode ser lido)."
+echo "Dois arquivos vão para XMLNaoLidos de propósito: arquivo-quebrado.xml, um XML cortado no meio (a linha"
+echo "\"NF: 0000000000/Erro: Erro ao montar Nota\"), e sem-nota-de-entrada.xml, a nota 9999 sem nota de entrada no"
+echo "banco com a sua chave de acesso (a linha \"NF: 0000009999/Erro: XML [...] foi ignorado ...\")."
 exit "${status:-0}"

@@ -110,7 +110,17 @@ TfrmMenu::~TfrmMenu()
 
 void TfrmMenu::MostraErroConexao(const QString &causa)
 {
-    Dialogos().Mensagem(QString(), TdmGeral::TextoErroConexao(causa), TMsgDlgType::mtError, mbOK, mbOK);
+    const QString texto = TdmGeral::TextoErroConexao(causa);
+    Dialogos().Mensagem(QString(), texto, TMsgDlgType::mtError, mbOK, mbOK);
+    EcoaErroConexao(texto);
+}
+
+void TfrmMenu::EcoaErroConexao(const QString &texto)
+{
+    // Without a display the dialog service already wrote it there; with one, standard error keeps the text for
+    // the terminal or scheduler that started the program after the dialog is gone.
+    if (!SemTela())
+        EscreveErro(texto);
     m_codigoSaida = 3;
 }
 
@@ -145,8 +155,9 @@ bool TfrmMenu::FormCreate()
         m_apl->SetIP(linha.Processo.isEmpty() ? IPLocal() : QStringLiteral("999.999.999.999"));
     };
     m_modulos = new QObject(this);
-    if (!CriaModulosDados(m_apl.get(), m_modulos, passos).ok) {
-        m_codigoSaida = 3;
+    const TResultadoModulosDados modulos = CriaModulosDados(m_apl.get(), m_modulos, passos);
+    if (!modulos.ok) {
+        EcoaErroConexao(modulos.mensagem);
         return false;
     }
     return true;
