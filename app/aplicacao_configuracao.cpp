@@ -161,6 +161,12 @@ QString TAplicacao::ProblemaConfiguracaoBanco() const
     return {};
 }
 
+QString TAplicacao::CausaFalhaConexao(const QString &mensagemDriver) const
+{
+    const QString configuracao = ProblemaConfiguracaoBanco();
+    return configuracao.isEmpty() ? mensagemDriver : configuracao;
+}
+
 void TAplicacao::LeLinhaConfiguracao(const QString &linha)
 {
     if (linha.startsWith(QLatin1String("//")))

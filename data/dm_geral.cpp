@@ -378,9 +378,7 @@ bool TdmGeral::ConexaoOK()
         causa = QString::fromLocal8Bit(e.what());
     } catch (...) {
     }
-    // A fault of the configuration explains the driver's failure better than the driver does.
-    const QString configuracao = m_apl->ProblemaConfiguracaoBanco();
-    m_mensagemFalhaConexao = TextoErroConexao(configuracao.isEmpty() ? causa : configuracao);
+    m_mensagemFalhaConexao = TextoErroConexao(m_apl->CausaFalhaConexao(causa));
     if (!bPbNaoMostraTela)
         MensagemDlg(m_mensagemFalhaConexao, TMsgDlgType::mtError, mbOK);
     return false;

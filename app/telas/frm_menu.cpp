@@ -136,8 +136,7 @@ bool TfrmMenu::FormCreate()
     try {
         m_dmConexao->AtribuiConexao();
     } catch (const Exception &e) {
-        const QString configuracao = m_apl->ProblemaConfiguracaoBanco();
-        MostraErroConexao(configuracao.isEmpty() ? e.Message() : configuracao);
+        MostraErroConexao(m_apl->CausaFalhaConexao(e.Message()));
         return false;
     }
     // The settings object's own look-ups run on the program's one connection.
