@@ -80,11 +80,26 @@ TEST(TextosPortugues, BotoesECaixasDoQtEmPortugues)
     EXPECT_EQ(caixa.button(QMessageBox::Ok)->text(), QStringLiteral("OK"));
 }
 
-// Qt builds the file and folder choosers itself; their texts come from Qt's published translation.
+// Qt builds the file and folder choosers, the page set-up and the print dialogs itself; their texts come from
+// Qt's published translation.
 TEST(TextosPortugues, DialogoDeArquivosDoQtEmPortugues)
 {
     teste::GaranteAplicacaoQt();
     TAplicacao a;
+    struct Traducao {
+        const char *contexto;
+        const char *original;
+        const char *portugues;
+    };
+    const Traducao traducoes[] = {
+        {"QPageSetupWidget", "Portrait", "Retrato"},
+        {"QPageSetupWidget", "Landscape", "Paisagem"},
+        {"QPrintDialog", "Print", "Imprimir"},
+        {"QFileDialog", "Look in:", "Procurar em:"},
+    };
+    for (const Traducao &t : traducoes)
+        EXPECT_EQ(QCoreApplication::translate(t.contexto, t.original), QString::fromUtf8(t.portugues)) << t.original;
+
     struct Caso {
         QFileDialog::FileMode modo;
         QFileDialog::AcceptMode aceite;
