@@ -96,6 +96,12 @@ public:
     bool AbriArqIni();
     bool AbriArqDat();
     void LeLinhaConfiguracao(const QString &linha);
+    // What in "conexao.dat" keeps the database from being reached (a missing [BANCODADOS] or [DATABASE], a kind
+    // no driver serves), in a sentence naming the key and the file; empty when the keys look usable.
+    QString ProblemaConfiguracaoBanco() const;
+    // Why the database could not be reached: the configuration's fault when there is one (it explains the
+    // driver's failure better than the driver does), else the driver's own message.
+    QString CausaFalhaConexao(const QString &mensagemDriver) const;
     // "logeis.txt" in the current folder.
     static QString CaminhoLogEIS();
 

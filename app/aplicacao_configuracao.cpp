@@ -144,6 +144,29 @@ bool TAplicacao::AbriArqDat()
     return lido;
 }
 
+QString TAplicacao::ProblemaConfiguracaoBanco() const
+{
+    const QString arquivo = NaPasta(m_LocalServidor, QStringLiteral("conexao.dat"));
+    const QString kind = m_BancoDados.trimmed();
+    if (kind.isEmpty())
+        return QStringLiteral("A chave [BANCODADOS] não foi informada em [%1].").arg(arquivo);
+    static const QStringList conhecidos = {QStringLiteral("INTERBASE"), QStringLiteral("SQLSERVER"),
+                                           QStringLiteral("ORACLE"), QStringLiteral("DB2")};
+    if (!conhecidos.contains(kind))
+        return QStringLiteral("[BANCODADOS]=%1 em [%2] não é um tipo de banco de dados conhecido (INTERBASE, "
+                              "SQLSERVER, ORACLE ou DB2).")
+            .arg(kind, arquivo);
+    if (m_DataBase.trimmed().isEmpty())
+        return QStringLiteral("A chave [DATABASE] não foi informada em [%1].").arg(arquivo);
+    return {};
+}
+
+QString TAplicacao::CausaFalhaConexao(const QString &mensagemDriver) const
+{
+    const QString configuracao = ProblemaConfiguracaoBanco();
+    return configuracao.isEmpty() ? mensagemDriver : configuracao;
+}
+
 void TAplicacao::LeLinhaConfiguracao(const QString &linha)
 {
     if (linha.startsWith(QLatin1String("//")))

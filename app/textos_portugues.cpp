@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QLibraryInfo>
 #include <QLocale>
 
 namespace ombrexa {
@@ -341,6 +342,14 @@ void InstalaTextosPortugues()
     QCoreApplication *app = QCoreApplication::instance();
     if (!app || g_tradutor)
         return;
+    // Qt's published translation covers the dialogs Qt builds itself (file and folder choosers, print preview,
+    // page set-up); the program's own table, installed after it, is asked first and wins where both answer.
+    auto *qt = new QTranslator(app);
+    if (qt->load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qtbase"), QStringLiteral("_"),
+                 QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(qt);
+    else
+        delete qt;
     g_tradutor = new TradutorPortugues(app);
     QCoreApplication::installTranslator(g_tradutor);
 }

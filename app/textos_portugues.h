@@ -36,7 +36,8 @@ public:
     bool isEmpty() const override { return false; }
 };
 
-// Once per process: installs the translator on the running application and makes Brazilian Portuguese the
+// Once per process: installs Qt's own Brazilian Portuguese translation (when the system has it) and, above it,
+// the translator on the running application and makes Brazilian Portuguese the
 // default locale (day and month names of date editors and calendars). Does nothing before the application
 // object exists; calling it again later installs what was missing.
 void InstalaTextosPortugues();

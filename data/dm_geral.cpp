@@ -336,11 +336,19 @@ void TdmGeral::AtribuiEAbre(const char *driverOracle, const char *driverInterbas
     CriaCallbacks();
 }
 
+QString TdmGeral::TextoErroConexao(const QString &causa)
+{
+    const QString texto = QStringLiteral("[Erro 2004] Não consegui conectar com o banco de dados.");
+    return causa.trimmed().isEmpty() ? texto : texto + QLatin1Char('\n') + causa.trimmed();
+}
+
 bool TdmGeral::ConexaoOK()
 {
     if (!m_apl || !dmConexao)
         throw Exception(QStringLiteral("Configuração e conexão precisam existir antes do módulo de dados geral."));
     const QString kind = m_apl->BancoDados();
+    m_mensagemFalhaConexao.clear();
+    QString causa;
     try {
         AtribuiEAbre("dbexpoda40.dll", "dbexpida40.dll", "dbexpsda40.dll");
         if (kind == QLatin1String("SQLSERVER")) {
@@ -367,12 +375,16 @@ bool TdmGeral::ConexaoOK()
         AtribuiEAbre("dbxora30.dll", "dbxint30.dll", "dbxmss30.dll");
         BancoDadosPadrao = kind;
         return true;
+    } catch (const Exception &e) {
+        causa = e.Message();
+    } catch (const std::exception &e) {
+        causa = QString::fromLocal8Bit(e.what());
     } catch (...) {
-        if (!bPbNaoMostraTela)
-            MensagemDlg(QStringLiteral("[Erro 2004] Não consegui conectar com o banco de dados."), TMsgDlgType::mtError,
-                        mbOK);
-        return false;
     }
+    m_mensagemFalhaConexao = TextoErroConexao(m_apl->CausaFalhaConexao(causa));
+    if (!bPbNaoMostraTela)
+        MensagemDlg(m_mensagemFalhaConexao, TMsgDlgType::mtError, mbOK);
+    return false;
 }
 
 // Error records -------------------------------------------------------------------------------------------------

@@ -63,8 +63,13 @@ public:
 
     // Opens the database: first with the newer drivers, then once more with the standard ones. A second failure
     // shows "[Erro 2004] Não consegui conectar com o banco de dados." (unless bPbNaoMostraTela) and answers false.
+    // The shown text carries the cause on a second line: the configuration's fault, else the driver's message.
     bool ConexaoOK();
     bool bPbNaoMostraTela = false;
+    // "[Erro 2004] ..." with its cause after the last failed ConexaoOK; empty after a success.
+    QString MensagemFalhaConexao() const { return m_mensagemFalhaConexao; }
+    // "[Erro 2004] Não consegui conectar com o banco de dados." and, when known, the cause on the next line.
+    static QString TextoErroConexao(const QString &causa);
     // Created with the module's callback by the connection check (the utilities unit's own callback).
     static std::function<void()> CriaCallbackUtilitarios;
 
@@ -198,6 +203,7 @@ private:
 
     TAplicacao *m_apl;
     bool m_versaoRecusada = false;
+    QString m_mensagemFalhaConexao;
     QString m_mensagemRecusa;
     TRegistroErro m_ultimo;
     std::deque<TRegistroErro> m_filaErros;

@@ -40,7 +40,7 @@ TResultadoModulosDados CriaModulosDados(TAplicacao *apl, QObject *dono, const TP
     if (passos.AntesConexao)
         passos.AntesConexao();
     if (!geral->ConexaoOK())
-        return {false, QStringLiteral("[Erro 2004] Não consegui conectar com o banco de dados.")};
+        return {false, geral->MensagemFalhaConexao()};
     bd->PreparaCampos();
     return {true, QString()};
 }

@@ -163,9 +163,14 @@ QString CriaCenarioDemo(const TCenarioDemo &cenario)
               {QStringLiteral("edtDirEntradaXML||%1;;edtDataIni||01/11/2026;;edtDataFim||30/11/2026;;edtRevendas||1;;")
                    .arg(QDir::toNativeSeparators(xml))});
 
+    // An update folder that holds no newer program: the login finds nothing to install and says nothing.
+    const QString atualizacao = QDir(cenario.pasta).filePath(QStringLiteral("atualizacao"));
+    if (!QDir().mkpath(atualizacao))
+        throw Exception(QStringLiteral("Não foi possível criar a pasta [%1].").arg(atualizacao));
     GravaLinhasArquivoTexto(QDir(cenario.pasta).filePath(QStringLiteral("conexao.dat")),
                             {QStringLiteral("// Ombrexa demonstração"), QStringLiteral("[BANCODADOS]=INTERBASE"),
-                             QStringLiteral("[DATABASE]=") + BancoDemo(cenario.pasta)});
+                             QStringLiteral("[DATABASE]=") + BancoDemo(cenario.pasta),
+                             QStringLiteral("[DIRATUALIZACAO]=") + atualizacao});
     GravaLinhasArquivoTexto(QDir(cenario.pastaPrograma).filePath(QStringLiteral("kestor.ini")), {cenario.pasta});
     return xml;
 }

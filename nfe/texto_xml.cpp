@@ -43,17 +43,24 @@ QString DecodificaTextoXML(const QByteArray &bytes)
     if (bytes.startsWith("\xFE\xFF"))
         return DeUtf16(bytes.mid(2), QStringConverter::Utf16BE);
 
+    QString nome;
     if (bytes.startsWith("<?xml")) {
         const qsizetype fim = bytes.indexOf("?>");
         const QString declaracao = QString::fromLatin1(bytes.left(fim < 0 ? 200 : fim));
         static const QRegularExpression encoding(QStringLiteral("encoding\\s*=\\s*[\"']([^\"']+)[\"']"));
-        const QString nome = encoding.match(declaracao).captured(1).toLower();
+        nome = encoding.match(declaracao).captured(1).toLower();
         if (nome == u"iso-8859-1" || nome == u"latin1" || nome == u"latin-1")
             return QString::fromLatin1(bytes);
         if (nome == u"windows-1252" || nome == u"cp1252")
             return DeWindows1252(bytes);
     }
-    return QString::fromUtf8(bytes);
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QString texto = utf8.decode(bytes);
+    // Text that declares no encoding and is not UTF-8 comes from an editor saving in the system's code page:
+    // decoding it as UTF-8 would turn every accented letter into a replacement character.
+    if (utf8.hasError() && nome.isEmpty())
+        return DeWindows1252(bytes);
+    return texto;
 }
 
 } // namespace ombrexa

@@ -11,7 +11,7 @@ packages=(
   zlib1g-dev libpcre2-dev libjpeg-dev libpng-dev libxlsxwriter-dev
   libgtest-dev libgmock-dev googletest libxml2-dev
   unixodbc-dev tdsodbc
-  fonts-dejavu-core poppler-utils
+  fonts-dejavu-core poppler-utils qt6-translations-l10n
 )
 
 missing=()

@@ -256,7 +256,7 @@ bool TSelRegistro::Execute(bool pRealizarPesquisa)
     for (const QString &k : LeSelecionados(m_selecionados))
         preselecao.insert(k.toLower());
     // Rows of the source are known by the field at Indice when the key is one column (or none); rows of the form
-    // by their key columns.
+    // by their key columns, which carry the columns' titles as names (the source's names may differ).
     auto chaveDaLinha = [&](TDataSet &ds, int desloc) {
         if (nomesChave.size() <= 1 && (desloc < 0 || nomesChave.isEmpty()))
             return ds.Fields(m_indice + qMax(desloc, 0))->AsString();
@@ -272,7 +272,8 @@ bool TSelRegistro::Execute(bool pRealizarPesquisa)
             cds.Fields(i + deslocamento)->SetValue(origem.Fields(i)->Value());
         if (deslocamento) {
             TField *sel = cds.FieldByName(QStringLiteral("Sel"));
-            if (preselecao.contains(chaveDaLinha(origem, -1).toLower()))
+            const QString chave = nomesChave.size() > 1 ? chaveDaLinha(cds, deslocamento) : chaveDaLinha(origem, -1);
+            if (preselecao.contains(chave.toLower()))
                 sel->SetValue(true);
             if (sel->IsNull())
                 sel->SetValue(false);

@@ -9,7 +9,6 @@
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 
@@ -17,7 +16,14 @@ namespace ombrexa {
 
 namespace {
 constexpr int kLarguraLinha = 132;
+
+// The line height on the device being painted: a printer's resolution is many times the screen's, and metrics
+// taken from the font alone (screen resolution) would put every line on top of the one before.
+qreal AlturaLinha(const QPainter &p)
+{
+    return QFontMetricsF(p.font(), p.device()).height() * 1.2;
 }
+} // namespace
 
 TfrmImpErros::TfrmImpErros(QObject *owner) : QObject(owner), cdsErros(new TClientDataSet(this))
 {
@@ -46,8 +52,7 @@ void TfrmImpErros::AdicionaLinha(const QString &linha)
 void TfrmImpErros::Cabecalho(QPainter &p, const QRectF &pagina, int numero, qreal &y)
 {
     TAplicacao *apl = Aplicacao();
-    const QFontMetricsF medida(p.font());
-    const qreal linha = medida.height() * 1.2;
+    const qreal linha = AlturaLinha(p);
     auto escreve = [&](const QString &texto, Qt::Alignment alinhamento = Qt::AlignLeft) {
         p.drawText(QRectF(pagina.left(), y, pagina.width(), linha), alinhamento | Qt::AlignVCenter, texto);
     };
@@ -84,8 +89,7 @@ void TfrmImpErros::Imprime(QPagedPaintDevice &destino)
     fonte.setPointSizeF(7.5);
     p.setFont(fonte);
     const QRectF pagina(0, 0, destino.width(), destino.height());
-    const QFontMetricsF medida(fonte);
-    const qreal linha = medida.height() * 1.2;
+    const qreal linha = AlturaLinha(p);
     const qreal rodape = pagina.bottom() - linha * 1.5;
     const QString usuario = Aplicacao() ? Aplicacao()->NomeUsuario() : QString();
     int numero = 1;
@@ -121,10 +125,12 @@ void TfrmImpErros::Visualiza()
 
 void TfrmImpErros::GeraPDF(const QString &arquivo)
 {
-    QPdfWriter pdf(arquivo);
-    pdf.setTitle(Titulo1);
+    // The same device as the preview's print, so the file shows what the printer gets.
+    QPrinter pdf(QPrinter::HighResolution);
+    pdf.setOutputFormat(QPrinter::PdfFormat);
+    pdf.setOutputFileName(arquivo);
+    pdf.setDocName(Titulo1);
     pdf.setCreator(QStringLiteral("Ombrexa"));
-    pdf.setResolution(150);
     Imprime(pdf);
 }
 

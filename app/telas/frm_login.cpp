@@ -11,6 +11,7 @@
 #include "data/dm_geral.h"
 #include "data/variaveis_login.h"
 #include "data/verifica_versao.h"
+#include "platform/closed/cifra.h"
 #include "platform/core/exception.h"
 #include "platform/core/programa.h"
 #include "platform/db/client_dataset.h"
@@ -33,6 +34,8 @@ namespace ombrexa {
 namespace {
 
 const QString kUsuarioOuSenha = QStringLiteral("Usuário ou senha inválida.");
+const QString kSenhaIlegivel = QStringLiteral("A senha gravada do usuário não pôde ser lida: %1 Arquivo de chave de "
+                                              "senhas: [%2].");
 const QString kUsuarioWeb = QStringLiteral("Usuário inválido, verifique se login VornDMS(web) está ativo!");
 const QString kTokenInvalido = QStringLiteral("Token inválido, verifique se login VornDMS(web) está ativo!");
 const QString kInativo = QStringLiteral("Usuário inativo não permite Login.");
@@ -447,10 +450,17 @@ void TfrmLogin::Tentativa()
     const QString guardada = Campo(*usuario, "SENHA");
     QString senhaBanco;
     bool legivel = true;
+    // A key file that is missing, unreadable or not the one that enciphered the passwords is a fault of the
+    // installation, not a wrong password: the user is told what to fix.
+    QString problemaChave;
     try {
         senhaBanco = DeCript(guardada);
-    } catch (const Exception &) {
+    } catch (const EInOutError &e) {
         legivel = false;
+        problemaChave = e.Message();
+    } catch (const Exception &e) {
+        legivel = false;
+        problemaChave = kSenhaIlegivel.arg(e.Message(), ArquivoChave());
     }
     if (iPvForcaSenha != 0) {
         sPvSenhaDoBanco = guardada;
@@ -462,7 +472,10 @@ void TfrmLogin::Tentativa()
     const bool senhaConfere = legivel && !edtSenha->text().isEmpty() && senhaBanco == edtSenha->text();
     // The web token is asked only when one was given: an empty one must never log anybody on.
     if (!senhaConfere && !(!sPvToken.isEmpty() && ValidaToken())) {
-        Recusa(sPvToken.isEmpty() || bPbTokenValido ? kUsuarioOuSenha : kTokenInvalido);
+        if (sPvToken.isEmpty() && !problemaChave.isEmpty())
+            Recusa(problemaChave, TMsgDlgType::mtError);
+        else
+            Recusa(sPvToken.isEmpty() || bPbTokenValido ? kUsuarioOuSenha : kTokenInvalido);
         return;
     }
 

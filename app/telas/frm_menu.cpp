@@ -4,8 +4,11 @@
 #include "app/consulta_banco.h"
 #include "app/dm_conexao.h"
 #include "app/linha_comando.h"
+#include "app/telas/execucao_modal.h"
 #include "app/telas/frm_atualiza_dados.h"
+#include "app/telas/frm_mnt_senha.h"
 #include "app/telas/frm_reconcile_erro.h"
+#include "data/dm_geral.h"
 #include "data/inicio_modulos.h"
 #include "platform/core/dialogos.h"
 #include "platform/core/exception.h"
@@ -37,8 +40,6 @@ TEtapasInicio &EtapasInicio()
 }
 
 namespace {
-
-const QString kErroConexao = QStringLiteral("[Erro 2004] Não consegui conectar com o banco de dados.");
 
 QString IPLocal()
 {
@@ -107,9 +108,19 @@ TfrmMenu::~TfrmMenu()
         frmMenu = nullptr;
 }
 
-void TfrmMenu::MostraErroConexao()
+void TfrmMenu::MostraErroConexao(const QString &causa)
 {
-    Dialogos().Mensagem(QString(), kErroConexao, TMsgDlgType::mtError, mbOK, mbOK);
+    const QString texto = TdmGeral::TextoErroConexao(causa);
+    Dialogos().Mensagem(QString(), texto, TMsgDlgType::mtError, mbOK, mbOK);
+    EcoaErroConexao(texto);
+}
+
+void TfrmMenu::EcoaErroConexao(const QString &texto)
+{
+    // Without a display the dialog service already wrote it there; with one, standard error keeps the text for
+    // the terminal or scheduler that started the program after the dialog is gone.
+    if (!SemTela())
+        EscreveErro(texto);
     m_codigoSaida = 3;
 }
 
@@ -124,8 +135,8 @@ bool TfrmMenu::FormCreate()
     }
     try {
         m_dmConexao->AtribuiConexao();
-    } catch (const Exception &) {
-        MostraErroConexao();
+    } catch (const Exception &e) {
+        MostraErroConexao(m_apl->CausaFalhaConexao(e.Message()));
         return false;
     }
     // The settings object's own look-ups run on the program's one connection.
@@ -143,8 +154,9 @@ bool TfrmMenu::FormCreate()
         m_apl->SetIP(linha.Processo.isEmpty() ? IPLocal() : QStringLiteral("999.999.999.999"));
     };
     m_modulos = new QObject(this);
-    if (!CriaModulosDados(m_apl.get(), m_modulos, passos).ok) {
-        m_codigoSaida = 3;
+    const TResultadoModulosDados modulos = CriaModulosDados(m_apl.get(), m_modulos, passos);
+    if (!modulos.ok) {
+        EcoaErroConexao(modulos.mensagem);
         return false;
     }
     return true;
@@ -231,6 +243,11 @@ void TfrmMenu::mniItemFixoClick(int numero)
         if (!EfetuaLogin(QString(), QString(), QString(), QString()))
             Encerra(m_codigoSaida);
         break;
+    case 14000: {
+        TfrmMntSenha senha(this);
+        ExecutaModal(senha);
+        break;
+    }
     case 19000: Encerra(0); break;
     case 42900: AbreTelaPrograma(); break;
     case 982000: m_mdi->cascadeSubWindows(); break;

@@ -67,7 +67,9 @@ protected:
     bool eventFilter(QObject *objeto, QEvent *evento) override;
 
 private:
-    void MostraErroConexao();
+    void MostraErroConexao(const QString &causa);
+    // Ends the start-up with status 3; with a display the text also goes to standard error.
+    void EcoaErroConexao(const QString &texto);
 
     QMdiArea *m_mdi;
     QLabel *m_paineis[4];

@@ -44,7 +44,8 @@ void LigaEtapas(std::unique_ptr<TfrmLogin> &frmLogin)
 
 int ExecutaPrograma(QApplication &app)
 {
-    app.setApplicationDisplayName(QStringLiteral("Atualiza os dados do XML de Entrada na Nota fiscal"));
+    // No application display name: Qt would append it to every window's title, and the desktop's title bars
+    // would cut the dialogs' own titles short.
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     DialogosQt dialogosQt;
     if (!SemTela()) {

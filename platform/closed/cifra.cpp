@@ -7,7 +7,10 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <openssl/evp.h>
+#include <fcntl.h>
 #include <openssl/rand.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <memory>
 
@@ -81,10 +84,17 @@ void CriaArquivoChave(const QString &caminho)
     QByteArray chave(kTamanhoChave, '\0');
     if (RAND_bytes(U(chave), kTamanhoChave) != 1)
         throw Exception(QStringLiteral("Não foi possível gerar a chave de senhas."));
-    QFile arquivo(caminho);
-    if (!arquivo.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+    // Created private (0600) in the same call that creates it: no moment in which others may read the key, and
+    // O_EXCL never follows or replaces an existing file.
+    const int fd = ::open(QFile::encodeName(caminho).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                          S_IRUSR | S_IWUSR);
+    if (fd < 0)
         throw EInOutError(QStringLiteral("Não foi possível criar o arquivo de chave de senhas [%1].").arg(caminho));
-    arquivo.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QFile arquivo;
+    if (!arquivo.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        throw EInOutError(QStringLiteral("Não foi possível criar o arquivo de chave de senhas [%1].").arg(caminho));
+    }
     const QByteArray linha = chave.toHex() + '\n';
     if (arquivo.write(linha) != linha.size() || !arquivo.flush())
         throw EInOutError(QStringLiteral("Não foi possível gravar o arquivo de chave de senhas [%1].").arg(caminho));

@@ -8,6 +8,7 @@ namespace ombrexa {
 namespace {
 DialogosSemTela g_semTela;
 IDialogos *g_instalado = nullptr;
+} // namespace
 
 void EscreveErro(const QString &linha)
 {
@@ -15,7 +16,6 @@ void EscreveErro(const QString &linha)
     std::fprintf(stderr, "%s\n", bytes.constData());
     std::fflush(stderr);
 }
-} // namespace
 
 TModalResult ResultadoDoBotao(TMsgDlgBtn botao)
 {

@@ -51,6 +51,8 @@ IDialogos &Dialogos();
 IDialogos *InstalaDialogos(IDialogos *servico);
 // True when the process has no display to show windows on (offscreen or minimal platform, no GUI application).
 bool SemTela();
+// One line on standard error, flushed at once.
+void EscreveErro(const QString &linha);
 
 // Without a display: every message goes to standard error and the default answer is taken.
 class DialogosSemTela : public IDialogos {

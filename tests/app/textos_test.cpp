@@ -3,6 +3,9 @@
 #include "tests/app/apoio_app.h"
 
 #include <QAbstractButton>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
 #include <QCoreApplication>
 #include <QLocale>
 #include <QMessageBox>
@@ -75,4 +78,53 @@ TEST(TextosPortugues, BotoesECaixasDoQtEmPortugues)
     EXPECT_EQ(caixa.button(QMessageBox::No)->text(), QStringLiteral("&Não"));
     EXPECT_EQ(caixa.button(QMessageBox::Cancel)->text(), QStringLiteral("&Cancelar"));
     EXPECT_EQ(caixa.button(QMessageBox::Ok)->text(), QStringLiteral("OK"));
+}
+
+// Qt builds the file and folder choosers, the page set-up and the print dialogs itself; their texts come from
+// Qt's published translation.
+TEST(TextosPortugues, DialogoDeArquivosDoQtEmPortugues)
+{
+    teste::GaranteAplicacaoQt();
+    TAplicacao a;
+    struct Traducao {
+        const char *contexto;
+        const char *original;
+        const char *portugues;
+    };
+    const Traducao traducoes[] = {
+        {"QPageSetupWidget", "Portrait", "Retrato"},
+        {"QPageSetupWidget", "Landscape", "Paisagem"},
+        {"QPrintDialog", "Print", "Imprimir"},
+        {"QFileDialog", "Look in:", "Procurar em:"},
+    };
+    for (const Traducao &t : traducoes)
+        EXPECT_EQ(QCoreApplication::translate(t.contexto, t.original), QString::fromUtf8(t.portugues)) << t.original;
+
+    struct Caso {
+        QFileDialog::FileMode modo;
+        QFileDialog::AcceptMode aceite;
+        const char *botaoAceite;
+    };
+    const Caso casos[] = {
+        {QFileDialog::ExistingFile, QFileDialog::AcceptOpen, "&Abrir"},
+        {QFileDialog::AnyFile, QFileDialog::AcceptSave, "&Salvar"},
+        {QFileDialog::Directory, QFileDialog::AcceptOpen, "Es&colher"},
+    };
+    for (const Caso &c : casos) {
+        QFileDialog dialogo;
+        dialogo.setOption(QFileDialog::DontUseNativeDialog);
+        dialogo.setFileMode(c.modo);
+        dialogo.setAcceptMode(c.aceite);
+        auto *botoes = dialogo.findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+        ASSERT_TRUE(botoes);
+        QStringList textos;
+        for (QAbstractButton *b : botoes->buttons())
+            textos << b->text();
+        EXPECT_TRUE(textos.contains(QString::fromUtf8(c.botaoAceite))) << textos.join(u'|').toStdString();
+        EXPECT_TRUE(textos.contains(QStringLiteral("&Cancelar"))) << textos.join(u'|').toStdString();
+        const auto *examinar = dialogo.findChild<QLabel *>(QStringLiteral("lookInLabel"));
+        ASSERT_TRUE(examinar);
+        EXPECT_NE(examinar->text(), QStringLiteral("Look in:"));
+        EXPECT_EQ(examinar->text(), QStringLiteral("Procurar em:"));
+    }
 }

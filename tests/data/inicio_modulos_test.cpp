@@ -113,9 +113,13 @@ TEST_F(InicioModulos, DatabaseThatCannotBeOpenedTwiceEndsWithError2004)
     conexao->AtribuiConexao();
     const TResultadoModulosDados r = Inicia();
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.mensagem, QStringLiteral("[Erro 2004] Não consegui conectar com o banco de dados."));
+    // The driver's own message, naming the file, follows on the next line.
+    const QStringList linhas = r.mensagem.split(QLatin1Char('\n'));
+    ASSERT_EQ(linhas.size(), 2) << r.mensagem.toStdString();
+    EXPECT_EQ(linhas[0], QStringLiteral("[Erro 2004] Não consegui conectar com o banco de dados."));
+    EXPECT_TRUE(linhas[1].contains(banco.Pasta() + QStringLiteral("/nao-existe.fdb"))) << r.mensagem.toStdString();
     ASSERT_EQ(dialogos.Registros().size(), 1u);
-    EXPECT_EQ(dialogos.Textos().first(), QStringLiteral("[Erro 2004] Não consegui conectar com o banco de dados."));
+    EXPECT_EQ(dialogos.Textos().first(), r.mensagem);
     // The second attempt ran with the standard drivers.
     EXPECT_EQ(apl.DriverBanco(), QStringLiteral("dbxint30.dll"));
 }
@@ -130,6 +134,9 @@ TEST_F(InicioModulos, ConnectionFailureStaysSilentWhenAsked)
     geral->bPbNaoMostraTela = true;
     EXPECT_FALSE(geral->ConexaoOK());
     EXPECT_TRUE(dialogos.Registros().empty());
+    // The cause waits for the caller.
+    EXPECT_TRUE(geral->MensagemFalhaConexao().startsWith(
+        QStringLiteral("[Erro 2004] Não consegui conectar com o banco de dados.\n")));
 }
 
 TEST_F(InicioModulos, FailureAfterOpeningRunsTheSecondAttempt)
@@ -140,5 +147,9 @@ TEST_F(InicioModulos, FailureAfterOpeningRunsTheSecondAttempt)
     const TResultadoModulosDados r = Inicia();
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(apl.DriverBanco(), QStringLiteral("dbxint30.dll"));
-    EXPECT_EQ(dialogos.Textos(), QStringList{"[Erro 2004] Não consegui conectar com o banco de dados."});
+    ASSERT_EQ(dialogos.Textos().size(), 1);
+    const QStringList linhas = dialogos.Textos().first().split(QLatin1Char('\n'));
+    ASSERT_EQ(linhas.size(), 2);
+    EXPECT_EQ(linhas[0], QStringLiteral("[Erro 2004] Não consegui conectar com o banco de dados."));
+    EXPECT_TRUE(linhas[1].contains(QStringLiteral("GER_DBVERSAO"))) << linhas[1].toStdString();
 }

@@ -110,6 +110,13 @@ TEST(DecodificaTextoXML, HonoursMarkAndDeclaration)
          QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>Ação</a>")},
         {"declared windows-1252", QByteArray("<?xml version='1.0' encoding='windows-1252'?><a>\x80</a>"),
          QStringLiteral("<?xml version='1.0' encoding='windows-1252'?><a>€</a>")},
+        {"Latin-1 without declaration", QByteArray("<a>P\xC7" "A DE A\xC7\xC3O \x96 \x80</a>"),
+         QStringLiteral("<a>PÇA DE AÇÃO – €</a>")},
+        {"Latin-1 with a declaration that names no encoding",
+         QByteArray("<?xml version=\"1.0\"?><a>Jo\xE3o</a>"), QStringLiteral("<?xml version=\"1.0\"?><a>João</a>")},
+        {"UTF-8 text without declaration stays UTF-8", QByteArray("<a>Jo\xC3\xA3o</a>"), QStringLiteral("<a>João</a>")},
+        {"declared UTF-8 is kept even when broken", QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><a>\xE3</a>"),
+         QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><a>\uFFFD</a>")},
     };
     for (const Caso &c : casos)
         EXPECT_EQ(S(DecodificaTextoXML(c.bytes)), S(c.esperado)) << c.nome;

@@ -194,6 +194,32 @@ TEST_F(SelecaoRevendas, TextKeysOfTwoColumnsAreQuotedPerRecord)
     EXPECT_THROW(sel.ChavesInteiras(), EConvertError);
 }
 
+TEST_F(SelecaoRevendas, KeysOfSeveralColumnsAreReadByTitleEvenWhenTheStatementNamesThemOtherwise)
+{
+    TSelRegistro sel;
+    sel.SetConnection(Conexao());
+    sel.SetCaption(QStringLiteral("Seleção de Revenda"));
+    sel.Columns().Add(QStringLiteral("Código"), 3);
+    sel.Columns().Add(QStringLiteral("Nome"), 40);
+    sel.Columns().Add(QStringLiteral("Estado"), 2);
+    sel.SetCommandText(QStringLiteral("Select REVENDA, NOME_FANTASIA, UF from GER_REVENDA where EMPRESA = 1 "
+                                      "order by NOME_FANTASIA "));
+    sel.SetCampoChave(QStringLiteral("Código;Estado"));
+    sel.SetChaveTipoString(true);
+    sel.SetSelecionados(QStringLiteral("'2;RJ','3;MG'"));
+    NoFormulario([&](TfrmFindRegistro &f) {
+        QMap<int, bool> marcas;
+        TClientDataSet &cds = *f.cdsConsRegistro;
+        for (cds.First(); !cds.Eof(); cds.Next())
+            marcas[cds.FieldByName(QStringLiteral("Codigo"))->AsInteger()] =
+                cds.FieldByName(QStringLiteral("Sel"))->AsBoolean();
+        EXPECT_EQ(marcas, (QMap<int, bool>{{1, false}, {2, true}, {3, true}}));
+        f.btnOK->click();
+    });
+    ASSERT_TRUE(sel.Execute(true));
+    EXPECT_EQ(sel.ListaSelecionados(), (QStringList{"2<|>RJ", "3<|>MG"}));
+}
+
 TEST_F(SelecaoRevendas, SingleChoiceTakesTheCurrentRowAndItsDescription)
 {
     TSelRegistro sel;

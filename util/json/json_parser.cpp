@@ -441,12 +441,27 @@ private:
             return {};
         const int i = static_cast<int>(index);
         if (Putting()) {
+            if (!AlcancavelParaGravar(array, i))
+                return {};
             array->PutO(i, m_put);
             return m_put;
         }
         if (Deleting())
             return array->Delete(i);
         return array->GetO(i);
+    }
+
+    // Storing at an index grows the array up to it. An index this far past the end is taken for a fault of the
+    // path (a stray digit, a hostile text) rather than a wish for millions of empty slots: refused with
+    // teEvalInt, the array left as it was.
+    static constexpr int kFolgaIndice = 1 << 20;
+
+    bool AlcancavelParaGravar(const TJsonArray *array, int index)
+    {
+        if (index - array->Length() <= kFolgaIndice)
+            return true;
+        Fail(teEvalInt);
+        return false;
     }
 
     QString Name()
@@ -589,6 +604,8 @@ private:
         IJsonObject el = array->GetO(i);
         if (next == '.') {
             if (!el && Create()) {
+                if (!AlcancavelParaGravar(array, i))
+                    return {};
                 el = TJsonObject::Create(stObject);
                 array->PutO(i, el);
             }

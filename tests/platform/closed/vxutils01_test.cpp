@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace ombrexa;
 
@@ -98,6 +99,32 @@ protected:
     QTemporaryDir pasta;
     QString chave;
 };
+
+TEST_F(Cifra, ChaveNasceLegivelSoPeloDono)
+{
+    // Even with a process mask that lets everybody read new files, the key is the owner's alone, and a link
+    // planted at the key's place is neither followed nor replaced.
+    const mode_t mascara = ::umask(0);
+    const QString nova = pasta.filePath(QStringLiteral("nova.key"));
+    const QString alvo = pasta.filePath(QStringLiteral("alvo"));
+    const QString ligacao = pasta.filePath(QStringLiteral("ligacao.key"));
+    ASSERT_TRUE(QFile::link(alvo, ligacao));
+    bool criou = true;
+    try {
+        CriaArquivoChave(nova);
+        CriaArquivoChave(ligacao);
+    } catch (const EInOutError &) {
+        criou = false;
+    }
+    ::umask(mascara);
+    EXPECT_FALSE(criou);
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(nova).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    EXPECT_FALSE(QFile::exists(alvo));
+    DefineArquivoChave(nova);
+    EXPECT_EQ(DLL_DeCript(DLL_Cript(QStringLiteral("segredo"))), QStringLiteral("segredo"));
+}
 
 TEST_F(Cifra, IdaEVoltaComSaidaVariavel)
 {

@@ -217,3 +217,43 @@ TEST(JsonPath, PutCreateDeleteAppend)
     arr->PutI(QStringLiteral("0"), 7);
     EXPECT_EQ(arr->AsJSon(), QStringLiteral("[7,2]"));
 }
+
+TEST(JsonPath, IndexFarPastTheEndIsRefused)
+{
+    // Ordinary growth stays; an index millions of slots past the end would allocate gigabytes.
+    struct Case { const char *path; int lengthBefore; bool stored; };
+    const Case cases[] = {
+        {"l[10]", 0, true},
+        {"l[1048576]", 0, true},
+        {"l[1048577]", 0, false},
+        {"l[1048579]", 3, true},
+        {"l[300000000]", 0, false},
+        {"l[300000000].x", 0, false},
+        {"l[2147483647]", 0, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path);
+        IJsonObject doc = TJsonObject::Create();
+        TJsonArray *l = doc->ForcePath(QStringLiteral("l"), stArray)->AsArray();
+        for (int i = 0; i < c.lengthBefore; ++i)
+            l->AddInt(i);
+        TJsonTokenizerError erro = teSuccess;
+        IJsonObject v = TJsonObject::ParseString(QString::fromUtf8(c.path), true, false, doc,
+                                                 foPutValue | foCreatePath, TJsonObject::CreateInt(9), stNull, &erro);
+        if (c.stored) {
+            EXPECT_EQ(erro, teSuccess);
+            EXPECT_TRUE(v);
+            EXPECT_GT(l->Length(), c.lengthBefore);
+        } else {
+            EXPECT_EQ(erro, teEvalInt);
+            EXPECT_FALSE(v);
+            EXPECT_EQ(l->Length(), c.lengthBefore);
+            EXPECT_LT(l->Capacity(), 1 << 16);
+        }
+    }
+    // The typed setters go through the same path: nothing stored, nothing grown.
+    IJsonObject doc = TJsonObject::Create();
+    doc->PutI(QStringLiteral("x[300000000]"), 1);
+    ASSERT_TRUE(doc->GetA(QStringLiteral("x")));
+    EXPECT_EQ(doc->GetA(QStringLiteral("x"))->Length(), 0);
+}
