@@ -3,6 +3,8 @@
 #include "platform/core/exception.h"
 
 #include <curl/curl.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
 #include <memory>
 #include <mutex>
 
@@ -22,10 +24,39 @@ void IniciaCurl()
     std::call_once(iniciado, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-} // namespace
+// Adds the CA file to the store libcurl built from the system's CAs, so both are trusted.
+CURLcode AcrescentaCA(CURL *, void *contexto, void *arquivo)
+{
+    X509_STORE *store = SSL_CTX_get_cert_store(static_cast<SSL_CTX *>(contexto));
+    return X509_STORE_load_file(store, static_cast<const QByteArray *>(arquivo)->constData()) == 1
+               ? CURLE_OK
+               : CURLE_SSL_CACERT_BADFILE;
+}
 
-TRespostaHttp RequisicaoHttp(const QString &metodo, const QString &url, const QByteArray &corpo,
-                             const QStringList &cabecalhos, int tempoLimiteSegundos)
+bool FalhaTls(CURLcode c)
+{
+    switch (c) {
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ENGINE_NOTFOUND:
+    case CURLE_SSL_ENGINE_SETFAILED:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_CRL_BADFILE:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_CLIENTCERT:
+    case CURLE_RECV_ERROR: // a peer that refuses our certificate closes the hand-shake
+        return true;
+    default:
+        return false;
+    }
+}
+
+TRespostaHttp Executa(const QString &metodo, const QString &url, const QByteArray &corpo,
+                      const QStringList &cabecalhos, int tempoLimiteSegundos, const TOpcoesTls *tls)
 {
     IniciaCurl();
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
@@ -49,6 +80,24 @@ TRespostaHttp RequisicaoHttp(const QString &metodo, const QString &url, const QB
     curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT, long(tempoLimiteSegundos));
     curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl.get(), CURLOPT_PROTOCOLS_STR, "http,https");
+    const QByteArray certificado = tls ? tls->CertificadoPkcs12.toLocal8Bit() : QByteArray();
+    const QByteArray senha = tls ? tls->SenhaCertificado.toUtf8() : QByteArray();
+    const QByteArray arquivoCA = tls ? tls->ArquivoCA.toLocal8Bit() : QByteArray();
+    if (tls) {
+        if (!certificado.isEmpty()) {
+            curl_easy_setopt(curl.get(), CURLOPT_SSLCERT, certificado.constData());
+            curl_easy_setopt(curl.get(), CURLOPT_SSLCERTTYPE, "P12");
+            curl_easy_setopt(curl.get(), CURLOPT_KEYPASSWD, senha.constData());
+        }
+        if (!arquivoCA.isEmpty()) {
+            curl_easy_setopt(curl.get(), CURLOPT_SSL_CTX_FUNCTION, &AcrescentaCA);
+            curl_easy_setopt(curl.get(), CURLOPT_SSL_CTX_DATA, &arquivoCA);
+        }
+        if (tls->TempoConexaoSegundos > 0)
+            curl_easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT, long(tls->TempoConexaoSegundos));
+    }
+    curl_easy_setopt(curl.get(), CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl.get(), CURLOPT_SSL_VERIFYHOST, 2L);
     if (metodoBytes != "GET" || !corpo.isEmpty()) {
         curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDS, corpo.constData());
         curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDSIZE, long(corpo.size()));
@@ -56,10 +105,28 @@ TRespostaHttp RequisicaoHttp(const QString &metodo, const QString &url, const QB
     const CURLcode codigo = curl_easy_perform(curl.get());
     if (codigo != CURLE_OK) {
         const QString texto = *erro ? QString::fromUtf8(erro) : QString::fromUtf8(curl_easy_strerror(codigo));
-        throw Exception(QStringLiteral("Falha na requisição HTTP [%1]: %2").arg(url, texto));
+        const QString mensagem = QStringLiteral("Falha na requisição HTTP [%1]: %2").arg(url, texto);
+        if (!tls)
+            throw Exception(mensagem);
+        throw EFalhaTransporte(mensagem, FalhaTls(codigo) && url.startsWith(QLatin1String("https"), Qt::CaseInsensitive),
+                               codigo == CURLE_OPERATION_TIMEDOUT);
     }
     curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &resposta.Status);
     return resposta;
+}
+
+} // namespace
+
+TRespostaHttp RequisicaoHttp(const QString &metodo, const QString &url, const QByteArray &corpo,
+                             const QStringList &cabecalhos, int tempoLimiteSegundos)
+{
+    return Executa(metodo, url, corpo, cabecalhos, tempoLimiteSegundos, nullptr);
+}
+
+TRespostaHttp RequisicaoHttpTls(const QString &metodo, const QString &url, const QByteArray &corpo,
+                                const QStringList &cabecalhos, int tempoLimiteSegundos, const TOpcoesTls &tls)
+{
+    return Executa(metodo, url, corpo, cabecalhos, tempoLimiteSegundos, &tls);
 }
 
 } // namespace ombrexa
