@@ -2,6 +2,7 @@
 
 #include "platform/core/exception.h"
 
+#include <cerrno>
 #include <curl/curl.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
@@ -48,7 +49,6 @@ bool FalhaTls(CURLcode c)
     case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
     case CURLE_SSL_INVALIDCERTSTATUS:
     case CURLE_SSL_CLIENTCERT:
-    case CURLE_RECV_ERROR: // a peer that refuses our certificate closes the hand-shake
         return true;
     default:
         return false;
@@ -108,8 +108,18 @@ TRespostaHttp Executa(const QString &metodo, const QString &url, const QByteArra
         const QString mensagem = QStringLiteral("Falha na requisição HTTP [%1]: %2").arg(url, texto);
         if (!tls)
             throw Exception(mensagem);
-        throw EFalhaTransporte(mensagem, FalhaTls(codigo) && url.startsWith(QLatin1String("https"), Qt::CaseInsensitive),
-                               codigo == CURLE_OPERATION_TIMEDOUT);
+        // A peer that refuses our certificate drops the connection during or right after the hand-shake, which
+        // libcurl reports as a send, receive or even connect failure; only a refused port is plain transport.
+        long erroSistema = 0;
+        curl_easy_getinfo(curl.get(), CURLINFO_OS_ERRNO, &erroSistema);
+        const bool https = url.trimmed().startsWith(QLatin1String("https:"), Qt::CaseInsensitive);
+        const bool tempoEsgotado = codigo == CURLE_OPERATION_TIMEDOUT;
+        const bool derrubado = codigo == CURLE_SEND_ERROR || codigo == CURLE_RECV_ERROR ||
+                               codigo == CURLE_GOT_NOTHING ||
+                               (codigo == CURLE_COULDNT_CONNECT && erroSistema != ECONNREFUSED &&
+                                erroSistema != EHOSTUNREACH && erroSistema != ENETUNREACH);
+        const bool falhaTls = https && !tempoEsgotado && (FalhaTls(codigo) || derrubado);
+        throw EFalhaTransporte(mensagem, falhaTls, tempoEsgotado);
     }
     curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &resposta.Status);
     return resposta;
