@@ -41,6 +41,18 @@ QString Elemento(const QString &envelope, const QString &nome)
     return QString();
 }
 
+// The message of the exception the call must raise (empty, and a failure, when it raises none).
+QString MensagemDe(const std::function<void()> &chamada)
+{
+    try {
+        chamada();
+    } catch (const Exception &e) {
+        return e.Message();
+    }
+    ADD_FAILURE() << "sem exceção";
+    return QString();
+}
+
 bool BemFormado(const QString &xml)
 {
     QXmlStreamReader leitor(xml);
@@ -270,14 +282,10 @@ TEST_F(ConectorNfeTest, FalhasDoServicoLevantamExcecaoComExportacaoECausa)
         SCOPED_TRACE(caso.nome);
         SetUp();
         caso.prepara();
-        try {
-            Status(*autoridade, valido);
-            ADD_FAILURE() << "sem exceção";
-        } catch (const Exception &e) {
-            EXPECT_TRUE(e.Message().contains(QStringLiteral("ConsultaStatus"))) << S(e.Message());
-            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(caso.trecho))) << S(e.Message());
-            EXPECT_FALSE(e.Message().contains(kSenha));
-        }
+        const QString mensagem = MensagemDe([] { Status(*autoridade, valido); });
+        EXPECT_TRUE(mensagem.startsWith(QStringLiteral("VornDmsNfeCon.ConsultaStatus: "))) << S(mensagem);
+        EXPECT_TRUE(mensagem.contains(QString::fromUtf8(caso.trecho))) << S(mensagem);
+        EXPECT_FALSE(mensagem.contains(kSenha));
     }
 }
 
@@ -307,13 +315,9 @@ TEST_F(ConectorNfeTest, ConexaoRecusadaEPeersForaDaCALevantamExcecao)
     };
     for (const Caso &caso : casos) {
         SCOPED_TRACE(caso.nome);
-        try {
-            caso.chamada();
-            ADD_FAILURE() << "sem exceção";
-        } catch (const Exception &e) {
-            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(caso.trecho))) << S(e.Message());
-            EXPECT_FALSE(e.Message().contains(kSenha));
-        }
+        const QString mensagem = MensagemDe([&] { caso.chamada(); });
+        EXPECT_TRUE(mensagem.contains(QString::fromUtf8(caso.trecho))) << S(mensagem);
+        EXPECT_FALSE(mensagem.contains(kSenha));
     }
     EXPECT_TRUE(foraDaCA.Pedidos().isEmpty());
 }
@@ -370,12 +374,8 @@ TEST_F(ConectorNfeTest, PedidoMalFormadoForaDoEsquemaOuSemEnderecoNadaEnvia)
     const int antes = autoridade->Pedidos().size();
     for (const Caso &caso : casos) {
         SCOPED_TRACE(caso.nome);
-        try {
-            caso.chamada();
-            ADD_FAILURE() << "sem exceção";
-        } catch (const Exception &e) {
-            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(caso.trecho))) << S(e.Message());
-        }
+        const QString mensagem = MensagemDe(caso.chamada);
+        EXPECT_TRUE(mensagem.contains(QString::fromUtf8(caso.trecho))) << S(mensagem);
     }
     EXPECT_EQ(autoridade->Pedidos().size(), antes);
 }
@@ -403,16 +403,14 @@ TEST_F(ConectorNfeTest, CertificadoInvalidoLevantaExcecaoSemEnviarNemRevelarASen
     const int antes = autoridade->Pedidos().size();
     for (const Caso &caso : casos) {
         SCOPED_TRACE(caso.nome);
-        try {
+        const QString mensagem = MensagemDe([&] {
             QString r;
             ConsultaStatus(r, kVersao, kTipo, QString(), 2, 35, autoridade->Url(QStringLiteral("NFeStatusServico4")),
                            caso.serial, caso.caminho, caso.senha);
-            ADD_FAILURE() << "sem exceção";
-        } catch (const Exception &e) {
-            EXPECT_TRUE(e.Message().contains(QStringLiteral("ConsultaStatus"))) << S(e.Message());
-            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(caso.trecho))) << S(e.Message());
-            EXPECT_FALSE(e.Message().contains(caso.senha)) << S(e.Message());
-        }
+        });
+        EXPECT_TRUE(mensagem.startsWith(QStringLiteral("VornDmsNfeCon.ConsultaStatus: "))) << S(mensagem);
+        EXPECT_TRUE(mensagem.contains(QString::fromUtf8(caso.trecho))) << S(mensagem);
+        EXPECT_FALSE(mensagem.contains(caso.senha)) << S(mensagem);
     }
     EXPECT_EQ(autoridade->Pedidos().size(), antes);
     // The right serial, written as Windows shows it, is accepted.
