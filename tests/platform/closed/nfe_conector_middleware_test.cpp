@@ -258,3 +258,36 @@ TEST_F(MiddlewareTest, AcessoInternet)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ConfiguracaoNfeCon, CodigoVenceAmbienteQueVencePadrao)
+{
+    LimpaConfiguracaoNfeCon();
+    qunsetenv("OMBREXA_NFE_CA");
+    qunsetenv("OMBREXA_NFE_TEMPO_LIMITE");
+    qunsetenv("OMBREXA_NFE_VERSAO_EVENTO");
+    EXPECT_EQ(ConfiguracaoNfeCon().TempoLimiteSegundos, 60);
+    EXPECT_EQ(S(ConfiguracaoNfeCon().VersaoEvento), "1.00");
+
+    qputenv("OMBREXA_NFE_CA", "/tmp/ca-teste.pem");
+    qputenv("OMBREXA_NFE_TEMPO_LIMITE", "7");
+    qputenv("OMBREXA_NFE_VERSAO_EVENTO", "1.01");
+    EXPECT_EQ(S(ConfiguracaoNfeCon().ArquivoCA), "/tmp/ca-teste.pem");
+    EXPECT_EQ(ConfiguracaoNfeCon().TempoLimiteSegundos, 7);
+    EXPECT_EQ(S(ConfiguracaoNfeCon().VersaoEvento), "1.01");
+    qputenv("OMBREXA_NFE_TEMPO_LIMITE", "0"); // not a usable limit: the default stays
+    EXPECT_EQ(ConfiguracaoNfeCon().TempoLimiteSegundos, 60);
+
+    TConfiguracaoNfeCon definida;
+    definida.TempoLimiteSegundos = 3;
+    DefineConfiguracaoNfeCon(definida);
+    EXPECT_EQ(ConfiguracaoNfeCon().TempoLimiteSegundos, 3);
+    EXPECT_EQ(S(ConfiguracaoNfeCon().ArquivoCA), "");
+    LimpaConfiguracaoNfeCon();
+    qunsetenv("OMBREXA_NFE_CA");
+    qunsetenv("OMBREXA_NFE_TEMPO_LIMITE");
+    qunsetenv("OMBREXA_NFE_VERSAO_EVENTO");
+}
+
+} // namespace
