@@ -32,6 +32,8 @@ public:
     // Hands the program's name (the executable's file name in upper case when pAplicacao is empty) and build
     // stamp to the library; a refusal raises.
     void VerificaVersao(const QString &pVersao, const QString &pAplicacao = QString());
+    // Forwards to the server twin (defined in docservices/operations).
+    void VerificaCertificados();
 
     // Audit trail of one row: the header of GER_LOG_CADASTROS and one GER_LOG_CADASTROS_ITENS row per changed
     // field ("I" inserted, "A" changed, "E" deleted); -1 company or branch means the logged-on one.

@@ -49,6 +49,10 @@ public:
     // GRUPO of the user (0 without a row).
     int BuscaGrupo(int PUsuario);
 
+    // Starts the general-functions library's certificate check on a thread of its own and returns at once
+    // (defined in docservices/operations).
+    void VerificaCertificados();
+
     int iPvIDSessao = 0;
     QString sPvMensagemErro;
 };

@@ -27,6 +27,9 @@ TAplicacaoDLL DadosAplicacaoDLL(const TAplicacao *apl)
     d.Usuario = apl->Usuario();
     d.DataProcessamento = apl->DataProcessamento();
     d.QtdHorasDifServidor = apl->QtdHorasDifServidor();
+    d.PathCertificado = apl->PathCertificado();
+    d.PasswordCertificado = apl->PasswordCertificado();
+    d.NfeCertificado = apl->NfeCertificado();
     return d;
 }
 

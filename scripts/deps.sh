@@ -7,7 +7,8 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config git
   qt6-base-dev libqt6sql6-ibase libqt6sql6-odbc qt6-base-dev-tools
   libfbclient2 firebird3.0-server-core firebird3.0-utils firebird-dev
-  libpugixml-dev libcurl4-openssl-dev libcpp-httplib-dev libssl-dev
+  libpugixml-dev libcurl4-openssl-dev libcpp-httplib-dev libssl-dev openssl
+  libxml2-dev libxml2-utils libxmlsec1-dev libxmlsec1-openssl
   zlib1g-dev libpcre2-dev libjpeg-dev libpng-dev libxlsxwriter-dev
   libgtest-dev libgmock-dev googletest libxml2-dev
   unixodbc-dev tdsodbc

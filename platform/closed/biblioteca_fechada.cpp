@@ -79,6 +79,11 @@ bool BibliotecaRecusada(const QString &biblioteca)
     return false;
 }
 
+void ExecutaComandoDLL(QSqlQuery &q, const QString &sql, const QVariantList &valores)
+{
+    Executa(q, sql, valores);
+}
+
 TDateTime DataHoraServidorDLL(TSQLConnection &conexao, const TAplicacaoDLL &apl, bool DataBanco, bool FusoHorario)
 {
     if (!conexao.Connected())

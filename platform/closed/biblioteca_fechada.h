@@ -3,6 +3,9 @@
 #include "platform/core/datetime.h"
 
 #include <QString>
+#include <QVariant>
+
+class QSqlQuery;
 #include <functional>
 
 namespace ombrexa {
@@ -14,6 +17,10 @@ class TSQLConnection;
 // values of the current call.
 struct TAplicacaoDLL {
     QString BancoDados;
+    // The branch's A1 certificate as the NF-e settings last loaded it (file, deciphered password, serial).
+    QString PathCertificado;
+    QString PasswordCertificado;
+    QString NfeCertificado;
     QString VersaoBD;
     int VersaoSQLServer = 0;
     int Empresa = 0;
@@ -49,5 +56,8 @@ TDateTime DataHoraServidorDLL(TSQLConnection &conexao, const TAplicacaoDLL &apl,
 // connections never receive the same number. A missing row starts at 1.
 int ProximoNumeroDLL(TSQLConnection &conexao, int empresa, int revenda, const QString &tabela,
                      const QString &campo, int incremento);
+
+// Prepares and runs one statement with its values bound in order; a driver error raises EDatabaseError.
+void ExecutaComandoDLL(QSqlQuery &q, const QString &sql, const QVariantList &valores);
 
 } // namespace ombrexa

@@ -3,6 +3,7 @@
 #include "platform/closed/biblioteca_fechada.h"
 
 #include <QMap>
+#include <QMutex>
 
 namespace ombrexa {
 
@@ -16,13 +17,15 @@ struct SessaoDLL {
 };
 
 // The sessions of one closed library and the handshake every library answers alike: hand-over, start-up against
-// the database version (refused when the library's refusal setting is on), end and the open test.
+// the database version (refused when the library's refusal setting is on), end and the open test. A check on a
+// thread of its own reads the sessions while the user-interface thread hands over, hence the lock.
 class SessoesDLL {
 public:
     explicit SessoesDLL(const QString &biblioteca) : biblioteca_(biblioteca) {}
 
     void Atualiza(const TAplicacaoDLL &aplicacao, TSQLConnection *conexao, int sessao)
     {
+        QMutexLocker trava(&trava_);
         SessaoDLL &s = sessoes_[sessao];
         s.aplicacao = aplicacao;
         s.conexao = conexao;
@@ -33,17 +36,31 @@ public:
     {
         if (BibliotecaRecusada(biblioteca_) || !VersaoBancoAceita(versaoBD))
             return false;
+        QMutexLocker trava(&trava_);
         sessoes_[sessao].aberta = true;
         return true;
     }
 
-    void Finaliza(int sessao) { sessoes_.remove(sessao); }
-    bool Aberta(int sessao) const { return sessoes_.value(sessao).aberta; }
-    SessaoDLL Sessao(int sessao) const { return sessoes_.value(sessao); }
+    void Finaliza(int sessao)
+    {
+        QMutexLocker trava(&trava_);
+        sessoes_.remove(sessao);
+    }
+    bool Aberta(int sessao) const
+    {
+        QMutexLocker trava(&trava_);
+        return sessoes_.value(sessao).aberta;
+    }
+    SessaoDLL Sessao(int sessao) const
+    {
+        QMutexLocker trava(&trava_);
+        return sessoes_.value(sessao);
+    }
 
     // The session's last hand-over; null when none was made or it handed no connection.
     SessaoDLL *ComConexao(int sessao)
     {
+        QMutexLocker trava(&trava_);
         auto it = sessoes_.find(sessao);
         return it == sessoes_.end() || !it->conexao ? nullptr : &*it;
     }
@@ -51,6 +68,7 @@ public:
 private:
     QString biblioteca_;
     QMap<int, SessaoDLL> sessoes_;
+    mutable QMutex trava_;
 };
 
 } // namespace ombrexa

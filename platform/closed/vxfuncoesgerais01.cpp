@@ -1,10 +1,15 @@
 #include "platform/closed/vxfuncoesgerais01.h"
 
+#include "platform/closed/certificado_a1.h"
 #include "platform/closed/sessoes_dll.h"
+#include "platform/db/sql_connection.h"
 
 #include "platform/core/exception.h"
 
 #include <QDateTime>
+#include <QSqlQuery>
+#include <atomic>
+#include <memory>
 
 namespace ombrexa {
 
@@ -15,6 +20,8 @@ SessoesDLL &Sessoes()
     static SessoesDLL sessoes(QStringLiteral("VXFuncoesGerais01"));
     return sessoes;
 }
+
+std::atomic<int> diasAvisoDefinido{-1};
 
 } // namespace
 
@@ -54,6 +61,69 @@ void DLL_VerificaVersao(const QString &programa, const QString &versao, int sess
     if (BibliotecaRecusada(QStringLiteral("VerificaVersao")))
         throw Exception(QStringLiteral("A versão %1 do programa %2 não é aceita por este banco de dados.")
                             .arg(versao, programa));
+}
+
+void DefineDiasAvisoCertificado(int dias)
+{
+    diasAvisoDefinido = dias;
+}
+
+int DiasAvisoCertificado()
+{
+    if (diasAvisoDefinido >= 0)
+        return diasAvisoDefinido;
+    bool ok = false;
+    const int dias = qEnvironmentVariableIntValue("OMBREXA_DIAS_AVISO_CERTIFICADO", &ok);
+    return ok && dias >= 0 ? dias : 30;
+}
+
+bool DLL_VerificaCertificados(int sessao)
+{
+    const SessaoDLL s = Sessoes().Sessao(sessao);
+    if (!s.atualizada || !s.conexao)
+        throw Exception(QStringLiteral("VXFuncoesGerais01: sessão %1 sem configurações para verificar o certificado.")
+                            .arg(sessao));
+    const TAplicacaoDLL &apl = s.aplicacao;
+    if (apl.PathCertificado.trimmed().isEmpty())
+        return false;
+    const TCertificadoA1 certificado = LeCertificadoA1(apl.PathCertificado, apl.PasswordCertificado, apl.NfeCertificado);
+    const QDateTime agora = QDateTime::currentDateTime();
+    const QDateTime validade = certificado.ValidoAte.toLocalTime();
+    const qint64 dias = agora.date().daysTo(validade.date());
+    if (validade > agora && dias > DiasAvisoCertificado())
+        return false;
+    const QString assunto = validade <= agora ? QStringLiteral("Certificado digital vencido")
+                                               : QStringLiteral("Certificado digital a vencer");
+    const QString texto =
+        validade <= agora
+            ? QStringLiteral("O certificado digital %1 (série %2) venceu em %3. Renove-o para emitir documentos "
+                             "fiscais.")
+                  .arg(certificado.Titular, certificado.Serial, validade.toString(QStringLiteral("dd/MM/yyyy HH:mm")))
+            : QStringLiteral("O certificado digital %1 (série %2) vence em %3 (%4 dia(s)). Providencie a renovação.")
+                  .arg(certificado.Titular, certificado.Serial, validade.toString(QStringLiteral("dd/MM/yyyy HH:mm")))
+                  .arg(dias);
+    // A connection of its own: the user-interface thread may be using the shared one meanwhile.
+    std::unique_ptr<TSQLConnection> propria = s.conexao->CloneConnection();
+    propria->StartTransaction();
+    try {
+        QSqlQuery q(propria->Banco());
+        ExecutaComandoDLL(q,
+                          QStringLiteral("select count(*) from GER_MENSAGEM where USUARIO_DESTINO = ? and ASSUNTO = ? "
+                                         "and DTA_MENSAGEM >= ?"),
+                          {apl.Usuario, assunto, QDateTime(agora.date(), QTime(0, 0))});
+        const bool jaAvisado = q.next() && q.value(0).toInt() > 0;
+        q.finish();
+        if (!jaAvisado)
+            ExecutaComandoDLL(q,
+                              QStringLiteral("insert into GER_MENSAGEM (DTA_MENSAGEM, USUARIO_ORIGEM, USUARIO_DESTINO, "
+                                             "ASSUNTO, MENSAGEM, SITUACAO) values (?, ?, ?, ?, ?, ?)"),
+                              {agora, apl.Usuario, apl.Usuario, assunto, texto, QStringLiteral("N")});
+        propria->Commit();
+        return !jaAvisado;
+    } catch (...) {
+        propria->Rollback();
+        throw;
+    }
 }
 
 } // namespace ombrexa

@@ -19,4 +19,13 @@ void DLL_VerificaVersao(const QString &programa, const QString &versao, int sess
 
 bool SessaoFuncoesGerais01Aberta(int sessao);
 
+// The certificate check: reads the A1 file of the session's last hand-over and, when the certificate has expired
+// or expires within DiasAvisoCertificado days, writes one GER_MENSAGEM a day to the logged-on user through a
+// connection of its own. Answers true when it wrote a message. Without a certificate file there is nothing to
+// check; an unreadable file (missing, wrong password, other serial) or a database error raises Exception.
+bool DLL_VerificaCertificados(int sessao);
+// Days ahead in which a certificate counts as expiring: set in code, else OMBREXA_DIAS_AVISO_CERTIFICADO, else 30.
+void DefineDiasAvisoCertificado(int dias);
+int DiasAvisoCertificado();
+
 } // namespace ombrexa

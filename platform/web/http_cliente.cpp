@@ -1,6 +1,9 @@
 #include "platform/web/http_cliente.h"
 
+#include <cerrno>
 #include <curl/curl.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -43,8 +46,39 @@ ListaPtr CabecalhosRequisicao(const QStringList &cabecalhos)
     return ListaCabecalhos(QStringList(cabecalhos) << QStringLiteral("Expect:"));
 }
 
+// Adds the CA file to the store libcurl built from the system's CAs, so both are trusted.
+CURLcode AcrescentaCA(CURL *, void *contexto, void *arquivo)
+{
+    X509_STORE *store = SSL_CTX_get_cert_store(static_cast<SSL_CTX *>(contexto));
+    return X509_STORE_load_file(store, static_cast<const QByteArray *>(arquivo)->constData()) == 1
+               ? CURLE_OK
+               : CURLE_SSL_CACERT_BADFILE;
+}
+
+bool FalhaTls(CURLcode c)
+{
+    switch (c) {
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ENGINE_NOTFOUND:
+    case CURLE_SSL_ENGINE_SETFAILED:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_CRL_BADFILE:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_CLIENTCERT:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // The options every request shares, the transfer itself and the reading of the reply.
-TRespostaHttp Executa(CURL *curl, const QString &url, curl_slist *cabecalhos, const TTemposHttp &tempos)
+TRespostaHttp Executa(CURL *curl, const QString &url, curl_slist *cabecalhos, const TTemposHttp &tempos,
+                      const TOpcoesTls *tls = nullptr)
 {
     const QByteArray urlBytes = url.toUtf8();
     TRespostaHttp resposta;
@@ -65,10 +99,36 @@ TRespostaHttp Executa(CURL *curl, const QString &url, curl_slist *cabecalhos, co
     curl_easy_setopt(curl, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    const QByteArray certificado = tls ? tls->CertificadoPkcs12.toLocal8Bit() : QByteArray();
+    const QByteArray senha = tls ? tls->SenhaCertificado.toUtf8() : QByteArray();
+    const QByteArray arquivoCA = tls ? tls->ArquivoCA.toLocal8Bit() : QByteArray();
+    if (!certificado.isEmpty()) {
+        curl_easy_setopt(curl, CURLOPT_SSLCERT, certificado.constData());
+        curl_easy_setopt(curl, CURLOPT_SSLCERTTYPE, "P12");
+        curl_easy_setopt(curl, CURLOPT_KEYPASSWD, senha.constData());
+    }
+    if (!arquivoCA.isEmpty()) {
+        curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, &AcrescentaCA);
+        curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, &arquivoCA);
+    }
     const CURLcode codigo = curl_easy_perform(curl);
     if (codigo != CURLE_OK) {
         const QString texto = *erro ? QString::fromUtf8(erro) : QString::fromUtf8(curl_easy_strerror(codigo));
-        throw Exception(QStringLiteral("Falha na requisição HTTP [%1]: %2").arg(url, texto));
+        const QString mensagem = QStringLiteral("Falha na requisição HTTP [%1]: %2").arg(url, texto);
+        if (!tls)
+            throw Exception(mensagem);
+        // A peer that refuses our certificate drops the connection during or right after the hand-shake, which
+        // libcurl reports as a send, receive or even connect failure; only a refused port is plain transport.
+        long erroSistema = 0;
+        curl_easy_getinfo(curl, CURLINFO_OS_ERRNO, &erroSistema);
+        const bool https = url.trimmed().startsWith(QLatin1String("https:"), Qt::CaseInsensitive);
+        const bool tempoEsgotado = codigo == CURLE_OPERATION_TIMEDOUT;
+        const bool derrubado = codigo == CURLE_SEND_ERROR || codigo == CURLE_RECV_ERROR ||
+                               codigo == CURLE_GOT_NOTHING ||
+                               (codigo == CURLE_COULDNT_CONNECT && erroSistema != ECONNREFUSED &&
+                                erroSistema != EHOSTUNREACH && erroSistema != ENETUNREACH);
+        const bool falhaTls = https && !tempoEsgotado && (FalhaTls(codigo) || derrubado);
+        throw EFalhaTransporte(mensagem, falhaTls, tempoEsgotado);
     }
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &resposta.Status);
     const char *tipo = nullptr;
@@ -93,8 +153,10 @@ TRespostaHttp RequisicaoHttp(const QString &metodo, const QString &url, const QB
     return RequisicaoHttp(metodo, url, corpo, cabecalhos, tempos);
 }
 
-TRespostaHttp RequisicaoHttp(const QString &metodo, const QString &url, const QByteArray &corpo,
-                             const QStringList &cabecalhos, const TTemposHttp &tempos)
+namespace {
+
+TRespostaHttp Requisicao(const QString &metodo, const QString &url, const QByteArray &corpo,
+                         const QStringList &cabecalhos, const TTemposHttp &tempos, const TOpcoesTls *tls)
 {
     CurlPtr curl = NovoCurl();
     ListaPtr lista = CabecalhosRequisicao(cabecalhos);
@@ -104,7 +166,25 @@ TRespostaHttp RequisicaoHttp(const QString &metodo, const QString &url, const QB
         curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDS, corpo.constData());
         curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDSIZE, long(corpo.size()));
     }
-    return Executa(curl.get(), url, lista.get(), tempos);
+    return Executa(curl.get(), url, lista.get(), tempos, tls);
+}
+
+} // namespace
+
+TRespostaHttp RequisicaoHttp(const QString &metodo, const QString &url, const QByteArray &corpo,
+                             const QStringList &cabecalhos, const TTemposHttp &tempos)
+{
+    return Requisicao(metodo, url, corpo, cabecalhos, tempos, nullptr);
+}
+
+TRespostaHttp RequisicaoHttpTls(const QString &metodo, const QString &url, const QByteArray &corpo,
+                                const QStringList &cabecalhos, int tempoLimiteSegundos, const TOpcoesTls &tls)
+{
+    TTemposHttp tempos;
+    tempos.TotalMs = tempoLimiteSegundos * 1000;
+    if (tls.TempoConexaoSegundos > 0)
+        tempos.ConexaoMs = tls.TempoConexaoSegundos * 1000;
+    return Requisicao(metodo, url, corpo, cabecalhos, tempos, &tls);
 }
 
 TRespostaHttp PostaFormularioHttp(const QString &url, const QList<TCampoFormulario> &campos,

@@ -55,6 +55,32 @@ TRespostaHttp RequisicaoHttp(const QString &metodo, const QString &url, const QB
 // Posts a multipart form (multipart/form-data) with the fields in order; same rules as RequisicaoHttp.
 TRespostaHttp PostaFormularioHttp(const QString &url, const QList<TCampoFormulario> &campos,
                                   const QStringList &cabecalhos = {}, const TTemposHttp &tempos = {});
+// What a request over mutual TLS adds: the client's PKCS#12 file and its password, and a file of CA certificates
+// trusted beside the system's store (the peer is always verified).
+struct TOpcoesTls {
+    QString CertificadoPkcs12;
+    QString SenhaCertificado;
+    QString ArquivoCA;
+    int TempoConexaoSegundos = 0; // 0: the usual connect limit
+};
+
+// A transport failure of RequisicaoHttpTls; Tls() tells a refused or failed TLS hand-shake (peer outside the
+// trusted CAs, client certificate refused) from other transport faults. The message never holds the password.
+class EFalhaTransporte : public Exception {
+public:
+    EFalhaTransporte(QString mensagem, bool tls, bool tempoEsgotado)
+        : Exception(std::move(mensagem)), m_tls(tls), m_tempoEsgotado(tempoEsgotado) {}
+    bool Tls() const { return m_tls; }
+    bool TempoEsgotado() const { return m_tempoEsgotado; }
+
+private:
+    bool m_tls;
+    bool m_tempoEsgotado;
+};
+
+// RequisicaoHttp with a client certificate and an extra CA file; transport failures raise EFalhaTransporte.
+TRespostaHttp RequisicaoHttpTls(const QString &metodo, const QString &url, const QByteArray &corpo,
+                                const QStringList &cabecalhos, int tempoLimiteSegundos, const TOpcoesTls &tls);
 // Raises EHttpErro when the reply's status is 400 or above.
 void VerificaStatusHttp(const TRespostaHttp &resposta, const QString &url);
 
