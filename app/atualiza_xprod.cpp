@@ -68,15 +68,6 @@ QString ErroXML(const QString &nome, const QString &texto)
     return QStringLiteral("Erro: XML [%1]: %2").arg(nome, texto);
 }
 
-// Conflicts with another transaction pass by themselves: the document is not to blame, a later run succeeds.
-bool ErroTransitorio(const QString &erro)
-{
-    for (const char *marca : {"deadlock", "lock conflict", "update conflicts with concurrent update"})
-        if (erro.contains(QLatin1String(marca), Qt::CaseInsensitive))
-            return true;
-    return false;
-}
-
 // The cheapest statement each kind of database answers without touching a table.
 QString ComandoSonda(const QString &bancoDados)
 {
@@ -294,13 +285,11 @@ TAtualizaXProd::TDestino TAtualizaXProd::FalhaDoBanco(TNotaFiscalEletronica &not
                                                       const QString &arquivo)
 {
     const QString nome = NomeNoLog(QFileInfo(arquivo).fileName());
-    const bool transitorio = ErroTransitorio(erro);
     // A statement the database refused for this document's data (a trigger, a value too long) is the
     // document's failure; one that fails while the connection answers nothing else is not.
-    if (!transitorio && m_conexao.ExecutaDireto(ComandoSonda(m_apl.BancoDados())))
+    if (m_conexao.ExecutaDireto(ComandoSonda(m_apl.BancoDados())))
         return RegistraEMoveXML(&nota, ErroXML(nome, erro), TDestino::NaoLidos, arquivo);
-    if (!transitorio)
-        m_bancoPerdido = true;
+    m_bancoPerdido = true;
     Registra(&nota, QStringLiteral("Erro: XML [%1] ficou na pasta para a próxima execução, falha do banco de dados: %2")
                         .arg(nome, erro));
     return TDestino::Mantido;

@@ -367,12 +367,15 @@ void TfrmAtualizaDados::ProcessaXMLs()
     } catch (const Exception &) {
         // the temporary copy of the log is a convenience; the run's result stands without it
     }
-    if (!r.interrupcao.isEmpty()) {
-        // The program was asked to end: it does, with or without a display, once the file in hand is settled.
-        m_codigoSaida = CodigoSaidaSinal(SinalParada());
-        Erro(QStringLiteral("Processo interrompido (%1): %2 XMLs processados, os demais ficam na pasta.")
-                 .arg(r.interrupcao)
-                 .arg(r.processados));
+    if (const int sinal = SinalParada(); sinal != 0) {
+        // The program was asked to end (also when the signal came during the last file): it does, with or without
+        // a display, once the file in hand is settled, and no dialog waits for anyone.
+        m_codigoSaida = CodigoSaidaSinal(sinal);
+        if (SemTela())
+            Erro(QStringLiteral("Processo interrompido (sinal %1 recebido): %2 XMLs processados, os demais ficam na "
+                                "pasta.")
+                     .arg(NomeSinal(sinal))
+                     .arg(r.processados));
         if (frmMenu)
             frmMenu->Encerra(m_codigoSaida);
         return;

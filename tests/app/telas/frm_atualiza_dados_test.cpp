@@ -11,6 +11,7 @@
 
 #include <QLineEdit>
 #include <QTableView>
+#include <QTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <csignal>
@@ -168,6 +169,22 @@ TEST_F(JanelaAtualizacao, WorkLeftUndoneEndsWithItsOwnStatus)
         EXPECT_EQ(janela->CodigoSaida(), caso.codigo) << caso.nome;
         EXPECT_EQ(dialogos.Textos(), QStringList{QString::fromUtf8(caso.mensagem)}) << caso.nome;
     }
+}
+
+TEST_F(JanelaAtualizacao, ALostDatabaseEndsWithItsStatusAndKeepsTheFiles)
+{
+    CriaArquivos(3);
+    // The first pause of the run (before its first file) cuts the program's attachment from the server's side.
+    QTimer::singleShot(0, [this]() {
+        c.banco.Executa(QStringLiteral("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID <> CURRENT_CONNECTION"));
+    });
+    janela->btnExecutarClick();
+    EXPECT_EQ(janela->CodigoSaida(), kSaidaFalhaBanco);
+    EXPECT_EQ(dialogos.Textos(),
+              QStringList{QStringLiteral("Falha do banco de dados: 1 XML(s) ficaram na pasta para a próxima execução.")});
+    EXPECT_EQ(TAtualizaXProd::ContaXMLs(c.pasta.path()), 3);
+    EXPECT_TRUE(QDir(c.pasta.filePath(QStringLiteral("XMLNaoLidos"))).isEmpty());
+    EXPECT_TRUE(reinicios.isEmpty());
 }
 
 TEST_F(JanelaAtualizacao, AStopSignalEndsTheRunBeforeTheNextFile)
