@@ -55,6 +55,17 @@ protected:
         }
     }
 
+    // The log printed to a PDF beside the program, as text.
+    QString LogImpresso(const QString &nome)
+    {
+        const QString pdf = programa.filePath(nome);
+        janela->ImprimeLogPDF(pdf);
+        QProcess texto;
+        texto.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        EXPECT_TRUE(texto.waitForFinished(30000));
+        return QString::fromUtf8(texto.readAllStandardOutput());
+    }
+
     QStringList ArquivosPrograma(const QString &filtro) const
     {
         return QDir(programa.path()).entryList({filtro}, QDir::Files);
@@ -216,12 +227,7 @@ TEST_F(JanelaAtualizacao, EveryUnreadableFileHasItsOwnLineEverywhere)
     janela->btnSalvarLogClick(salvo);
     EXPECT_EQ(LeLinhasArquivoTexto(salvo), linhas);
 
-    const QString pdf = programa.filePath(QStringLiteral("erros.pdf"));
-    janela->ImprimeLogPDF(pdf);
-    QProcess texto;
-    texto.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    ASSERT_TRUE(texto.waitForFinished(30000));
-    const QString conteudo = QString::fromUtf8(texto.readAllStandardOutput());
+    const QString conteudo = LogImpresso(QStringLiteral("erros.pdf"));
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ(conteudo.count(QStringLiteral("[quebrado-%1.xml]").arg(i)), 1) << conteudo.toStdString();
 }
@@ -291,12 +297,7 @@ TEST_F(JanelaAtualizacao, SaveAndPrintTheLog)
     EXPECT_EQ(dialogos.Textos(), QStringList{QStringLiteral("Log salvo em ") + salvo});
     EXPECT_EQ(LeLinhasArquivoTexto(salvo), janela->LinhasLog());
 
-    const QString pdf = programa.filePath(QStringLiteral("log.pdf"));
-    janela->ImprimeLogPDF(pdf);
-    QProcess texto;
-    texto.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    ASSERT_TRUE(texto.waitForFinished(30000));
-    const QString conteudo = QString::fromUtf8(texto.readAllStandardOutput());
+    const QString conteudo = LogImpresso(QStringLiteral("log.pdf"));
     EXPECT_TRUE(conteudo.contains(QStringLiteral("LOG DE EXECUÇÃO"))) << conteudo.toStdString();
     EXPECT_TRUE(conteudo.contains(QStringLiteral("ATUALIZAÇÃO CAMPO XPROD_XML DAS NOTAS DE ENTRADA DE PEÇAS/VEÍCULOS")));
     EXPECT_TRUE(conteudo.contains(QLatin1String("0000000500/OK: Atualizou XPROD_XML do XML [000.xml].")));
