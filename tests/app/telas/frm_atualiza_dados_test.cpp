@@ -153,13 +153,17 @@ TEST_F(JanelaAtualizacao, WorkLeftUndoneEndsWithItsOwnStatus)
         int arquivos;
         bool bloqueiaLidos;     // "XMLLidos" on a file system that takes no files
         bool reinicioFalha;
+        bool programaSemEspaco; // the program's folder takes no files: the restart log cannot be written
         int codigo;
         const char *mensagem;
     };
     const Caso casos[] = {
-        {"tudo feito", 3, false, false, 0, "Processo Concluído."},
-        {"sem mover", 3, true, false, kSaidaArquivosNaoMovidos, "3 XML(s) não puderam ser movidos e ficaram na pasta."},
-        {"sem reinício", 51, false, true, kSaidaReinicioFalhou,
+        {"tudo feito", 3, false, false, false, 0, "Processo Concluído."},
+        {"sem mover", 3, true, false, false, kSaidaArquivosNaoMovidos,
+         "3 XML(s) não puderam ser movidos e ficaram na pasta."},
+        {"sem reinício", 51, false, true, false, kSaidaReinicioFalhou,
+         "O processamento dos XMLs restantes não pôde continuar: o programa não foi reiniciado."},
+        {"pasta do programa cheia", 51, false, false, true, kSaidaReinicioFalhou,
          "O processamento dos XMLs restantes não pôde continuar: o programa não foi reiniciado."},
     };
     int primeiro = 0;
@@ -175,10 +179,16 @@ TEST_F(JanelaAtualizacao, WorkLeftUndoneEndsWithItsOwnStatus)
             reinicios << QStringList{};
             return !caso.reinicioFalha;
         };
+        reinicios.clear();
+        DefinePastaPrograma(caso.programaSemEspaco ? QStringLiteral("/proc") : programa.path());
         dialogos.Limpa();
         janela->btnExecutarClick();
+        DefinePastaPrograma(programa.path());
         EXPECT_EQ(janela->CodigoSaida(), caso.codigo) << caso.nome;
         EXPECT_EQ(dialogos.Textos(), QStringList{QString::fromUtf8(caso.mensagem)}) << caso.nome;
+        if (caso.programaSemEspaco) {
+            EXPECT_TRUE(reinicios.isEmpty()) << "no copy starts without its log";
+        }
     }
 }
 
