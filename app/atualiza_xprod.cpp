@@ -8,6 +8,7 @@
 #include "nfe/texto_xml.h"
 #include "platform/core/exception.h"
 #include "platform/db/client_dataset.h"
+#include "platform/xml/xml_document.h"
 #include "util/texto.h"
 
 #include <QDir>
@@ -62,6 +63,44 @@ QVariant DataOuNulo(const QDate &data)
     return data.isValid() ? QVariant(data) : QVariant(QMetaType(QMetaType::QDate));
 }
 
+QString ErroXML(const QString &nome, const QString &texto)
+{
+    return QStringLiteral("Erro: XML [%1]: %2").arg(nome, texto);
+}
+
+// The cheapest statement each kind of database answers without touching a table.
+QString ComandoSonda(const QString &bancoDados)
+{
+    if (bancoDados == QLatin1String("ORACLE"))
+        return QStringLiteral("select 1 from DUAL");
+    if (bancoDados == QLatin1String("SQLSERVER"))
+        return QStringLiteral("select 1");
+    if (bancoDados == QLatin1String("DB2"))
+        return QStringLiteral("select 1 from SYSIBM.SYSDUMMY1");
+    return QStringLiteral("select 1 from RDB$DATABASE");
+}
+
+// Moves the file into the folder under its own name or, when that name is taken, under the first free
+// "name (n).ext"; the final path, or an empty text when it could not move. The rename never replaces a file.
+QString MoveComNomeLivre(const QString &arquivo, const QString &destino)
+{
+    const QFileInfo info(arquivo);
+    const QString base = info.completeBaseName();
+    const QString extensao = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    for (int n = 1; n <= 1000; ++n) {
+        const QString alvo = destino + (n == 1 ? info.fileName() : QStringLiteral("%1 (%2)%3").arg(base).arg(n).arg(extensao));
+        const QFileInfo existente(alvo);
+        if (existente.exists() || existente.isSymLink())
+            continue;
+        if (QFile::rename(arquivo, alvo))
+            return alvo;
+        // Taken between the look and the move (another program writing there): try the next name.
+        if (!QFileInfo::exists(alvo))
+            return QString();
+    }
+    return QString();
+}
+
 } // namespace
 
 struct TAtualizaXProd::LinhaNota {
@@ -104,6 +143,23 @@ int TAtualizaXProd::ContaXMLs(const QString &pasta)
     return static_cast<int>(ArquivosXML(NormalizaPasta(pasta)).size());
 }
 
+QString TAtualizaXProd::NomeNoLog(const QString &nome)
+{
+    QString saida;
+    saida.reserve(nome.size());
+    for (const QChar c : nome) {
+        const QChar::Category categoria = c.category();
+        if (categoria == QChar::Other_Control || categoria == QChar::Separator_Line ||
+            categoria == QChar::Separator_Paragraph)
+            saida += (c.unicode() < 0x100 ? QStringLiteral("\\x") : QStringLiteral("\\u")) +
+                     QString::number(c.unicode(), 16).toUpper().rightJustified(c.unicode() < 0x100 ? 2 : 4,
+                                                                                QLatin1Char('0'));
+        else
+            saida += c;
+    }
+    return saida;
+}
+
 QString BuscaXProdOrdem(const TNotaFiscalEletronica &nota, const QString &xprodAtual, int ordem)
 {
     if (!xprodAtual.isEmpty())
@@ -116,6 +172,7 @@ QString BuscaXProdOrdem(const TNotaFiscalEletronica &nota, const QString &xprodA
 TAtualizaXProd::Resultado TAtualizaXProd::ProcessaXMLs(const TFiltroAtualizacao &filtro)
 {
     Resultado r;
+    m_bancoPerdido = false;
     const QString pasta = NormalizaPasta(filtro.pasta);
     const QStringList arquivos = ArquivosXML(pasta);
     if (arquivos.isEmpty()) {
@@ -129,50 +186,88 @@ TAtualizaXProd::Resultado TAtualizaXProd::ProcessaXMLs(const TFiltroAtualizacao 
     for (const QString &nome : arquivos) {
         if (ProcessaMensagens)
             ProcessaMensagens();
-        if (ProcessaArquivo(pasta + QLatin1Char('/') + nome, filtro))
-            ++r.movidos;
+        r.interrupcao = Interrompe ? Interrompe() : QString();
+        if (!r.interrupcao.isEmpty()) {
+            if (AdicionaLog)
+                AdicionaLog(QStringLiteral("Processamento interrompido (%1) antes do XML [%2]; os XMLs restantes "
+                                           "ficam na pasta para a próxima execução.")
+                                .arg(r.interrupcao, NomeNoLog(nome)));
+            break;
+        }
+        switch (ProcessaArquivo(pasta + QLatin1Char('/') + nome, filtro)) {
+        case TDestino::Lidos:
+        case TDestino::NaoLidos: ++r.movidos; break;
+        case TDestino::NaoMovido: ++r.naoMovidos; break;
+        case TDestino::Mantido: ++r.mantidos; break;
+        }
         ++r.processados;
         if (Progresso && r.processados > 1)
             Progresso(QString(), r.processados - 1, static_cast<int>(arquivos.size()));
+        if (m_bancoPerdido) {
+            // Every later file would fail the same way and be blamed for it: they wait for the next run.
+            r.bancoPerdido = true;
+            if (AdicionaLog)
+                AdicionaLog(QStringLiteral("Processamento interrompido: o banco de dados não responde; os XMLs "
+                                           "restantes ficam na pasta para a próxima execução."));
+            break;
+        }
         if (r.processados >= kLimiteArquivos)
             break;
     }
     return r;
 }
 
-bool TAtualizaXProd::ProcessaArquivo(const QString &arquivo, const TFiltroAtualizacao &filtro)
+TAtualizaXProd::TDestino TAtualizaXProd::ProcessaArquivo(const QString &arquivo, const TFiltroAtualizacao &filtro)
 {
-    const QString nome = QFileInfo(arquivo).fileName();
+    const QString nome = NomeNoLog(QFileInfo(arquivo).fileName());
     TNotaFiscalEletronica nota;
     QFile f(arquivo);
+    // The size decides before a byte is read: an oversized file must neither exhaust memory nor stay at the head
+    // of the folder for every later run. Reading one byte past the limit catches a file that grew meanwhile.
+    const qint64 limite = TXMLLoadLimits().maxBytes;
+    const auto recusaTamanho = [&](qint64 tamanho) {
+        return RegistraEMoveXML(&nota,
+                                ErroXML(nome, QStringLiteral("recusado: %1 bytes, acima do limite de %2 bytes.")
+                                                  .arg(tamanho)
+                                                  .arg(limite)),
+                                TDestino::NaoLidos, arquivo);
+    };
+    if (f.size() > limite)
+        return recusaTamanho(f.size());
     if (!f.open(QIODevice::ReadOnly)) {
         return RegistraEMoveXML(&nota, QStringLiteral("Erro: Não foi possível ler o arquivo XML [%1]: %2.")
                                            .arg(nome, f.errorString()),
-                                DirXMLNaoLidos(filtro.pasta), arquivo);
+                                TDestino::NaoLidos, arquivo);
     }
-    const QString texto = DecodificaTextoXML(f.readAll());
+    const QByteArray bytes = f.read(limite + 1);
+    if (bytes.size() > limite)
+        return recusaTamanho(f.size());
+    if (f.error() != QFileDevice::NoError) {
+        return RegistraEMoveXML(&nota, QStringLiteral("Erro: Não foi possível ler o arquivo XML [%1]: %2.")
+                                           .arg(nome, f.errorString()),
+                                TDestino::NaoLidos, arquivo);
+    }
     f.close();
 
     // A document read only in part is not used: its items could pair with the wrong rows.
     QString erroLeitura;
-    if (!CarregaNotaDoXML(texto, nota, erroLeitura))
-        return RegistraEMoveXML(&nota, QStringLiteral("Erro: ") + erroLeitura, DirXMLNaoLidos(filtro.pasta), arquivo);
+    if (!CarregaNotaDoXML(DecodificaTextoXML(bytes), nota, erroLeitura))
+        return RegistraEMoveXML(&nota, ErroXML(nome, erroLeitura), TDestino::NaoLidos, arquivo);
 
     QString erro;
     QList<LinhaNota> linhas;
     if (!m_conexao.IniciaTransacao())
-        return RegistraEMoveXML(&nota, QStringLiteral("Erro: ") + m_conexao.GetMensagemErro(),
-                                DirXMLNaoLidos(filtro.pasta), arquivo);
+        return FalhaDoBanco(nota, m_conexao.GetMensagemErro(), arquivo);
     try {
         if (!BuscaNotaEntrada(nota, filtro, linhas, erro)) {
             m_conexao.RollbackTransacao();
             if (!erro.isEmpty())
-                throw Exception(erro);
+                return FalhaDoBanco(nota, erro, arquivo);
             return RegistraEMoveXML(&nota,
                                     QStringLiteral("Erro: XML [%1] foi ignorado pois não atende os critérios "
                                                    "selecionados para atualização.")
                                         .arg(nome),
-                                    DirXMLNaoLidos(filtro.pasta), arquivo);
+                                    TDestino::NaoLidos, arquivo);
         }
         AtualizaNota(nota, linhas);
         if (!m_conexao.ComitaTransacao())
@@ -180,10 +275,24 @@ bool TAtualizaXProd::ProcessaArquivo(const QString &arquivo, const TFiltroAtuali
     } catch (const Exception &e) {
         if (m_conexao.EmTransacao())
             m_conexao.RollbackTransacao();
-        return RegistraEMoveXML(&nota, QStringLiteral("Erro: ") + e.Message(), DirXMLNaoLidos(filtro.pasta), arquivo);
+        return FalhaDoBanco(nota, e.Message(), arquivo);
     }
-    return RegistraEMoveXML(&nota, QStringLiteral("OK: Atualizou XPROD_XML do XML [%1].").arg(nome),
-                            DirXMLLidos(filtro.pasta), arquivo);
+    return RegistraEMoveXML(&nota, QStringLiteral("OK: Atualizou XPROD_XML do XML [%1].").arg(nome), TDestino::Lidos,
+                            arquivo);
+}
+
+TAtualizaXProd::TDestino TAtualizaXProd::FalhaDoBanco(TNotaFiscalEletronica &nota, const QString &erro,
+                                                      const QString &arquivo)
+{
+    const QString nome = NomeNoLog(QFileInfo(arquivo).fileName());
+    // A statement the database refused for this document's data (a trigger, a value too long) is the
+    // document's failure; one that fails while the connection answers nothing else is not.
+    if (m_conexao.ExecutaDireto(ComandoSonda(m_apl.BancoDados())))
+        return RegistraEMoveXML(&nota, ErroXML(nome, erro), TDestino::NaoLidos, arquivo);
+    m_bancoPerdido = true;
+    Registra(&nota, QStringLiteral("Erro: XML [%1] ficou na pasta para a próxima execução, falha do banco de dados: %2")
+                        .arg(nome, erro));
+    return TDestino::Mantido;
 }
 
 bool TAtualizaXProd::BuscaNotaEntrada(TNotaFiscalEletronica &nota, const TFiltroAtualizacao &filtro,
@@ -244,23 +353,31 @@ void TAtualizaXProd::AtualizaNota(TNotaFiscalEletronica &nota, const QList<Linha
     }
 }
 
-bool TAtualizaXProd::RegistraEMoveXML(TNotaFiscalEletronica *nota, const QString &mensagem, const QString &destino,
-                                      const QString &arquivo)
+void TAtualizaXProd::Registra(TNotaFiscalEletronica *nota, const QString &mensagem)
 {
     const QString numero = FormataCampo(
         QString::number(nota ? static_cast<qint64>(nota->Identificacao()->nNF()) : 0), QStringLiteral("N"), 10);
     if (AdicionaLog)
         AdicionaLog(QStringLiteral(" NF: ") + numero + QLatin1Char('/') + mensagem);
-    if (destino.isEmpty())
-        return false;
-    const QString nome = QFileInfo(arquivo).fileName();
-    const QString alvo = destino + nome;
-    if (QFile::rename(arquivo, alvo))
-        return true;
-    RegistraEMoveXML(nota,
-                     QStringLiteral("Erro: Não foi possível mover o arquivo XML [%1] para [%2].").arg(nome, alvo),
-                     QString(), arquivo);
-    return false;
+}
+
+TAtualizaXProd::TDestino TAtualizaXProd::RegistraEMoveXML(TNotaFiscalEletronica *nota, const QString &mensagem,
+                                                          TDestino destino, const QString &arquivo)
+{
+    Registra(nota, mensagem);
+    const QFileInfo info(arquivo);
+    const QString pasta = destino == TDestino::Lidos ? DirXMLLidos(info.path()) : DirXMLNaoLidos(info.path());
+    const QString alvo = MoveComNomeLivre(arquivo, pasta);
+    if (alvo.isEmpty()) {
+        Registra(nota, QStringLiteral("Erro: Não foi possível mover o arquivo XML [%1] para [%2].")
+                           .arg(NomeNoLog(info.fileName()), NomeNoLog(pasta + info.fileName())));
+        return TDestino::NaoMovido;
+    }
+    const QString novoNome = QFileInfo(alvo).fileName();
+    if (novoNome != info.fileName())
+        Registra(nota, QStringLiteral("Aviso: XML [%1] já existia em [%2]; movido como [%3].")
+                           .arg(NomeNoLog(info.fileName()), NomeNoLog(pasta), NomeNoLog(novoNome)));
+    return destino;
 }
 
 } // namespace ombrexa

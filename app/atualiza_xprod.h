@@ -34,29 +34,51 @@ public:
     std::function<void(const QString &texto, int posicao, int maximo)> Progresso;
     // Lets the window repaint between files.
     std::function<void()> ProcessaMensagens;
+    // Asked before each file: a non-empty answer (the reason, for the log) stops the run there, so the file in
+    // hand always finishes or rolls back first.
+    std::function<QString()> Interrompe;
+
+    // Where one file ended up.
+    enum class TDestino {
+        Lidos,      // done, in "XMLLidos"
+        NaoLidos,   // not done by the document's fault, in "XMLNaoLidos"
+        NaoMovido,  // handled, but the move failed: it stays in the folder
+        Mantido,    // the database failed, not the document: it stays in the folder for the next run
+    };
 
     struct Resultado {
         int processados = 0;       // files handled in this run (at most kLimiteArquivos)
         int movidos = 0;           // of them, files that left the folder
+        int naoMovidos = 0;        // files whose move failed
+        int mantidos = 0;          // files left in the folder because the database failed
+        bool bancoPerdido = false; // the connection stopped answering: the run ended before its last file
+        QString interrupcao;       // the reason Interrompe gave, when it stopped the run
     };
     // Handles the folder's "*.xml" files, at most kLimiteArquivos of them, in name order. The folder and the two
     // subfolders must exist (the window validates them first).
     Resultado ProcessaXMLs(const TFiltroAtualizacao &filtro);
-    // Handles one file; true when it left the folder.
-    bool ProcessaArquivo(const QString &arquivo, const TFiltroAtualizacao &filtro);
+    // Handles one file.
+    TDestino ProcessaArquivo(const QString &arquivo, const TFiltroAtualizacao &filtro);
 
     static QString NormalizaPasta(const QString &pasta);
     static QString DirXMLLidos(const QString &pasta);
     static QString DirXMLNaoLidos(const QString &pasta);
     static int ContaXMLs(const QString &pasta);
+    // A file name as the log shows it: control characters escaped, so no name can break or forge a line.
+    static QString NomeNoLog(const QString &nome);
 
 private:
     struct LinhaNota;
     bool BuscaNotaEntrada(TNotaFiscalEletronica &nota, const TFiltroAtualizacao &filtro, QList<LinhaNota> &linhas,
                           QString &erro);
     void AtualizaNota(TNotaFiscalEletronica &nota, const QList<LinhaNota> &linhas);
-    bool RegistraEMoveXML(TNotaFiscalEletronica *nota, const QString &mensagem, const QString &destino,
-                          const QString &arquivo);
+    TDestino FalhaDoBanco(TNotaFiscalEletronica &nota, const QString &erro, const QString &arquivo);
+    // Logs the file's line and moves it to "XMLLidos" or "XMLNaoLidos"; the move failing adds a second line.
+    TDestino RegistraEMoveXML(TNotaFiscalEletronica *nota, const QString &mensagem, TDestino destino,
+                              const QString &arquivo);
+    void Registra(TNotaFiscalEletronica *nota, const QString &mensagem);
+
+    bool m_bancoPerdido = false;
 
     TdmConexao &m_conexao;
     TAplicacao &m_apl;

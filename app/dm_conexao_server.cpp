@@ -13,6 +13,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTimer>
+#include <utility>
 
 namespace ombrexa {
 
@@ -162,16 +163,36 @@ bool TdmConexaoServer::Firebird() const
 
 void TdmConexaoServer::GravaErro(const QString &rotina, const QString &comando, const QString &mensagem)
 {
-    // The row joins whatever transaction is open on the connection, like the failed statement did. Any failure
-    // here is ignored: the caller reports the first error.
+    QDateTime quando = AgoraLocal();
     try {
-        QDateTime quando = AgoraLocal();
-        try {
-            if (m_apl)
-                quando = FromDateTime(m_apl->DataHora(false, true));
-        } catch (const Exception &) {
-            // without the server's time the workstation's stands in: the row matters more than its clock
-        }
+        if (m_apl)
+            quando = FromDateTime(m_apl->DataHora(false, true));
+    } catch (const Exception &) {
+        // without the server's time the workstation's stands in: the row matters more than its clock
+    }
+    // Inside a transaction the row would share the failed work's fate: a rollback would erase the very record of
+    // why it rolled back. It waits for the transaction's end instead.
+    if (sqlCon->InTransaction()) {
+        m_errosPendentes.append({quando, rotina, comando, mensagem});
+        return;
+    }
+    InsereErro(quando, rotina, comando, mensagem);
+}
+
+void TdmConexaoServer::GravaErrosPendentes()
+{
+    if (sqlCon->InTransaction())
+        return;
+    const QList<ErroPendente> pendentes = std::exchange(m_errosPendentes, {});
+    for (const ErroPendente &e : pendentes)
+        InsereErro(e.quando, e.rotina, e.comando, e.mensagem);
+}
+
+void TdmConexaoServer::InsereErro(const QDateTime &quando, const QString &rotina, const QString &comando,
+                                  const QString &mensagem)
+{
+    // Any failure here is ignored: the caller reports the first error.
+    try {
         QSqlQuery q(sqlCon->Banco());
         q.prepare(QStringLiteral("insert into GER_LOG_ERRO (USUARIO,    DTA_ERRO,   FORMULARIO, EMESSAGE,   SQL,        "
                                  "MENSAGEM,   EMPRESA,    REVENDA,    VORN_DMS)   values (?,  ?,  ?,  ?,  ?,  ?,  ?,  "
@@ -338,6 +359,7 @@ bool TdmConexaoServer::ComitaTransacao()
 {
     try {
         sqlCon->Commit();
+        GravaErrosPendentes();
         return true;
     } catch (const Exception &e) {
         RollbackTransacao();
@@ -350,6 +372,7 @@ bool TdmConexaoServer::RollbackTransacao()
 {
     try {
         sqlCon->Rollback();
+        GravaErrosPendentes();
         return true;
     } catch (const Exception &e) {
         sPvMensagemErro = e.Message();

@@ -2,6 +2,8 @@
 
 #include "platform/db/dataset.h"
 
+#include <QDateTime>
+#include <QList>
 #include <QObject>
 #include <QVariantList>
 #include <functional>
@@ -66,6 +68,8 @@ private:
     void sdsConsultaAfterOpen(TDataSet &ds);
     void sdsAgendaAfterOpen(TDataSet &ds);
     void GravaErro(const QString &rotina, const QString &comando, const QString &mensagem);
+    void InsereErro(const QDateTime &quando, const QString &rotina, const QString &comando, const QString &mensagem);
+    void GravaErrosPendentes();
     QString RetornaValorConsulta(const QString &comando, const QVariantList &parametros = {});
     QVariant ValorSQL(const QString &rotina, const QString &comando, const QVariantList &parametros, bool &ok);
     void AtualizaTimerSessoes();
@@ -75,6 +79,12 @@ private:
     TAplicacao *m_apl;
     TSQLConnection *sqlCon;
     QString sPvMensagemErro;
+    // Error rows of failures inside a transaction, written once it ends so its rollback cannot take them along.
+    struct ErroPendente {
+        QDateTime quando;
+        QString rotina, comando, mensagem;
+    };
+    QList<ErroPendente> m_errosPendentes;
     QString sPvTabela;
     QString sPvChave;
     TSQLDataSet *sdsExecutaDML;

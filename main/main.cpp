@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <csignal>
 
 #ifdef OMBREXA_HAS_APP
 #include "app/telas/programa.h"
@@ -23,6 +24,10 @@ void ApontaRaizFirebird(const char *argv0)
 
 int main(int argc, char *argv[])
 {
+    // Messages and the log go to the standard streams, which may be a pipe nobody reads any more: a restarted copy
+    // inherits the one its first copy's scheduler stopped reading. Writing there must fail, not kill the program
+    // (Qt itself writes to it while starting up).
+    std::signal(SIGPIPE, SIG_IGN);
     ApontaRaizFirebird(argv[0]);
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("ombrexa"));

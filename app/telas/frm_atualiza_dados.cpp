@@ -3,6 +3,8 @@
 #include "app/aplicacao.h"
 #include "app/atualiza_xprod.h"
 #include "app/dm_conexao.h"
+#include "app/parada_sinal.h"
+#include "app/trava_pasta.h"
 #include "app/telas/frm_imp_erros.h"
 #include "app/telas/frm_menu.h"
 #include "app/telas/grava_default.h"
@@ -202,7 +204,8 @@ void TfrmAtualizaDados::CriaLog()
     cdsLog->Close();
     cdsLog->DefineCampos({{QStringLiteral("LINHA"), TFieldType::ftString, 3000}});
     cdsLog->CreateDataSet();
-    cdsLog->AddIndex(QStringLiteral("IDX_LINHA"), QStringLiteral("LINHA"), true);
+    // Not unique: two equal lines are two events, and the log must show every one of them.
+    cdsLog->AddIndex(QStringLiteral("IDX_LINHA"), QStringLiteral("LINHA"), false);
     cdsLog->SetLogChanges(false);
     m_modeloLog->SetDataSet(cdsLog);
     m_modeloLog->RemoveColunas();
@@ -229,7 +232,7 @@ void TfrmAtualizaDados::AdicionaLog(const QString &linha)
         cdsLog->FieldByName(QStringLiteral("LINHA"))->SetAsString(linha.left(3000));
         cdsLog->Post();
     } catch (const Exception &) {
-        // The log keeps one copy of a line; a repeated one adds nothing.
+        // the line was already written to the standard output when there is no display; the grid goes on
         cdsLog->Cancel();
     }
     m_modeloLog->Atualiza();
@@ -251,6 +254,7 @@ bool TfrmAtualizaDados::CriaDiretorio(const QString &pasta)
 {
     if (QDir(pasta).exists() || QDir().mkpath(pasta))
         return true;
+    m_codigoSaida = kSaidaSubpastaNaoCriada;
     Erro(QStringLiteral("Não conseguiu criar ") + pasta);
     return false;
 }
@@ -259,11 +263,13 @@ bool TfrmAtualizaDados::ValidaCampos()
 {
     const QString pasta = TAtualizaXProd::NormalizaPasta(edtDirEntradaXML->text());
     if (pasta.isEmpty() || !QDir(pasta).exists()) {
+        m_codigoSaida = kSaidaPastaInvalida;
         Erro(QStringLiteral("Informe um diretório de entrada válido."), edtDirEntradaXML);
         return false;
     }
     QList<qint64> revendas;
     if (edtRevendas->text().trimmed().isEmpty() || !RevendasDoTexto(edtRevendas->text(), m_apl.Revenda(), revendas)) {
+        m_codigoSaida = kSaidaSemRevendas;
         Erro(QStringLiteral("Informe as revendas."), edtRevendas);
         return false;
     }
@@ -303,10 +309,33 @@ void TfrmAtualizaDados::btnExecutarClick()
     HabilitaControles(true);
 }
 
+void TfrmAtualizaDados::EncerraAutomatico()
+{
+    if (sPvAut == QLatin1String("S") && SemTela() && frmMenu)
+        frmMenu->Encerra(m_codigoSaida);
+}
+
 void TfrmAtualizaDados::ProcessaXMLs()
 {
-    if (!ValidaCampos())
+    m_codigoSaida = 0;
+    if (!ValidaCampos()) {
+        EncerraAutomatico();
         return;
+    }
+    // Two runs on one folder would race for the same files: the second leaves everything as it is.
+    TTravaPasta trava;
+    const QString pasta = TAtualizaXProd::NormalizaPasta(edtDirEntradaXML->text());
+    if (!trava.Trava(pasta)) {
+        m_codigoSaida = kSaidaPastaOcupada;
+        Erro(trava.Ocupada()
+                 ? QStringLiteral("A pasta [%1] está sendo processada por outra execução do programa.").arg(pasta)
+                 : QStringLiteral("Não foi possível reservar a pasta [%1]: %2.").arg(pasta, trava.Erro()),
+             edtDirEntradaXML);
+        EncerraAutomatico();
+        return;
+    }
+    // Here the database client has loaded and put its own handlers in place: ours replace them.
+    InstalaParadaPorSinal();
     EsvaziaLog();
     TFiltroAtualizacao filtro;
     filtro.pasta = edtDirEntradaXML->text();
@@ -323,6 +352,10 @@ void TfrmAtualizaDados::ProcessaXMLs()
     tarefa.AdicionaLog = [this](const QString &linha) { AdicionaLog(linha); };
     tarefa.Progresso = [this](const QString &texto, int posicao, int maximo) { Progresso(texto, posicao, maximo); };
     tarefa.ProcessaMensagens = []() { QCoreApplication::processEvents(); };
+    tarefa.Interrompe = []() {
+        const int sinal = SinalParada();
+        return sinal == 0 ? QString() : QStringLiteral("sinal %1 recebido").arg(NomeSinal(sinal));
+    };
     const TAtualizaXProd::Resultado r = tarefa.ProcessaXMLs(filtro);
 
     Progresso(QStringLiteral("Fim de Processamento"), 100, 100);
@@ -334,18 +367,51 @@ void TfrmAtualizaDados::ProcessaXMLs()
     } catch (const Exception &) {
         // the temporary copy of the log is a convenience; the run's result stands without it
     }
-    if (r.processados >= TAtualizaXProd::kLimiteArquivos) {
-        if (r.movidos > 0 && Reinicia())
-            return;
-        if (r.movidos == 0)
+    if (const int sinal = SinalParada(); sinal != 0) {
+        // The program was asked to end (also when the signal came during the last file): it does, with or without
+        // a display, once the file in hand is settled, and no dialog waits for anyone.
+        m_codigoSaida = CodigoSaidaSinal(sinal);
+        if (SemTela())
+            Erro(QStringLiteral("Processo interrompido (sinal %1 recebido): %2 XMLs processados, os demais ficam na "
+                                "pasta.")
+                     .arg(NomeSinal(sinal))
+                     .arg(r.processados));
+        if (frmMenu)
+            frmMenu->Encerra(m_codigoSaida);
+        return;
+    }
+    QStringList falhas;
+    if (r.mantidos > 0 || r.bancoPerdido) {
+        m_codigoSaida = kSaidaFalhaBanco;
+        falhas << QStringLiteral("Falha do banco de dados: %1 XML(s) ficaram na pasta para a próxima execução.")
+                      .arg(r.mantidos);
+    }
+    if (r.naoMovidos > 0) {
+        if (m_codigoSaida == 0)
+            m_codigoSaida = kSaidaArquivosNaoMovidos;
+        falhas << QStringLiteral("%1 XML(s) não puderam ser movidos e ficaram na pasta.").arg(r.naoMovidos);
+    }
+    if (r.processados >= TAtualizaXProd::kLimiteArquivos && !r.bancoPerdido) {
+        if (r.movidos > 0) {
+            // The next copy takes the folder as soon as it starts: this one lets it go first.
+            trava.Libera();
+            if (Reinicia())
+                return;
+            m_codigoSaida = kSaidaReinicioFalhou;
+            falhas << QStringLiteral("O processamento dos XMLs restantes não pôde continuar: o programa não foi "
+                                     "reiniciado.");
+        } else {
             AdicionaLog(QStringLiteral("Nenhum dos %1 XMLs pôde ser retirado da pasta; o processamento não será "
                                        "reiniciado.")
                             .arg(r.processados));
+        }
     }
-    Dialogos().Mensagem(QString(), QStringLiteral("Processo Concluído."), TMsgDlgType::mtInformation, mbOK, mbOK);
+    if (falhas.isEmpty())
+        Dialogos().Mensagem(QString(), QStringLiteral("Processo Concluído."), TMsgDlgType::mtInformation, mbOK, mbOK);
+    else
+        Erro(falhas.join(QLatin1Char('\n')));
     // Without a display nobody can close the program: an automatic run ends it when its work is done.
-    if (sPvAut == QLatin1String("S") && SemTela() && frmMenu)
-        frmMenu->Encerra(0);
+    EncerraAutomatico();
 }
 
 void TfrmAtualizaDados::SalvaLogAutomatico()
@@ -379,7 +445,11 @@ bool TfrmAtualizaDados::Reinicia()
                         .arg(QCoreApplication::applicationFilePath()));
         return false;
     }
-    btnFecharClick();
+    // This copy's status still tells how its own batch went.
+    if (frmMenu)
+        frmMenu->Encerra(m_codigoSaida);
+    else
+        close();
     return true;
 }
 

@@ -20,6 +20,18 @@ class TDataSetModel;
 class TDatePicker;
 class TdmConexao;
 
+// Exit statuses of an automatic run without a display that could not do all its work (2, 3 and 4 belong to the
+// start-up; a stop signal ends with 128 + its number).
+enum TCodigoSaidaExecucao : int {
+    kSaidaPastaInvalida = 5,      // "Informe um diretório de entrada válido."
+    kSaidaSemRevendas = 6,        // "Informe as revendas."
+    kSaidaSubpastaNaoCriada = 7,  // "Não conseguiu criar " + folder
+    kSaidaPastaOcupada = 8,       // another run holds the folder
+    kSaidaFalhaBanco = 9,         // the database failed: files stayed in the folder for the next run
+    kSaidaArquivosNaoMovidos = 10, // files could not be moved out of the folder
+    kSaidaReinicioFalhou = 11,    // the batch was full but the next copy could not be started
+};
+
 // Starts the restarted copy of the program; the default starts it detached. Tests install their own.
 using TLancadorPrograma =
     std::function<bool(const QString &programa, const QStringList &argumentos, const QProcessEnvironment &ambiente)>;
@@ -48,6 +60,8 @@ public:
 
     QStringList LinhasLog() const;
     bool Executando() const { return m_executando; }
+    // The last run's outcome as an exit status (0 when it did all its work).
+    int CodigoSaida() const { return m_codigoSaida; }
     QString sPvAut = QStringLiteral("N");
 
     QWidget *pnlGeral;
@@ -78,12 +92,15 @@ private:
     void HabilitaControles(bool habilitar);
     void Progresso(const QString &texto, int posicao, int maximo);
     void Erro(const QString &texto, QWidget *foco = nullptr);
+    // Ends an automatic run without a display with the run's status: nobody is there to close the program.
+    void EncerraAutomatico();
 
     TdmConexao &m_conexao;
     TAplicacao &m_apl;
     TDataSetModel *m_modeloLog;
     QString m_arquivoLog;
     bool m_executando = false;
+    int m_codigoSaida = 0;
 };
 
 } // namespace ombrexa

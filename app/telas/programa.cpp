@@ -1,5 +1,7 @@
 #include "app/telas/programa.h"
 
+#include "app/parada_sinal.h"
+#include "app/telas/frm_atualiza_dados.h"
 #include "app/telas/frm_login.h"
 #include "app/telas/frm_menu.h"
 #include "app/telas/frm_mnt_ambiente.h"
@@ -64,6 +66,15 @@ int ExecutaPrograma(QApplication &app)
             InstalaDialogos(nullptr);
             return menu.CodigoSaida();
         }
+        // The database client is loaded now (its handlers would shut the database down under a running task).
+        // A run in progress sees the signal between files and ends the program itself; otherwise it ends here.
+        InstalaParadaPorSinal();
+        AoSinalParada([&menu](int sinal) {
+            auto *tarefa = menu.findChild<TfrmAtualizaDados *>();
+            if (tarefa && tarefa->Executando())
+                return;
+            menu.Encerra(CodigoSaidaSinal(sinal));
+        });
         menu.show();
         QTimer::singleShot(0, &menu, [&menu]() {
             if (!menu.FormShow())
@@ -72,6 +83,7 @@ int ExecutaPrograma(QApplication &app)
         codigo = app.exec();
         if (codigo == 0)
             codigo = menu.CodigoSaida();
+        AoSinalParada({});
     }
     InstalaDialogos(nullptr);
     return codigo;

@@ -138,9 +138,13 @@ TEST_F(AtualizaXProdTeste, DatabaseErrorRollsBackTheWholeFile)
     tarefa.ProcessaXMLs(filtro);
     EXPECT_EQ(c.XProd("FAT_MOVIMENTO_ITEM", 77, 1), QString()) << "the first row must roll back with the second";
     ASSERT_EQ(log.size(), 1);
-    EXPECT_TRUE(log[0].startsWith(QStringLiteral(" NF: 0000000077/Erro: ")));
+    EXPECT_TRUE(log[0].startsWith(QStringLiteral(" NF: 0000000077/Erro: XML [x.xml]: ")));
     EXPECT_TRUE(log[0].contains(QLatin1String("descricao recusada"))) << log[0].toStdString();
     EXPECT_TRUE(c.Existe(QStringLiteral("XMLNaoLidos/x.xml")));
+    // The record of the failure outlives the rollback of the file's work.
+    EXPECT_EQ(c.banco.Conta(QStringLiteral("GER_LOG_ERRO"), QStringLiteral("EMESSAGE containing 'descricao recusada' "
+                                                                           "and SQL containing 'FAT_MOVIMENTO_ITEM'")),
+              1);
 
     // Once the cause is gone, a later run fills the invoice completely.
     c.banco.Executa(QStringLiteral("drop trigger T_RECUSA"));
@@ -166,8 +170,8 @@ TEST_F(AtualizaXProdTeste, UnreadableDocumentsAreRefusedAndTheRunGoesOn)
     EXPECT_TRUE(c.Existe(QStringLiteral("XMLNaoLidos/2-lixo.xml")));
     EXPECT_TRUE(c.Existe(QStringLiteral("XMLLidos/3-boa.xml")));
     ASSERT_EQ(log.size(), 3);
-    EXPECT_TRUE(log[0].startsWith(QStringLiteral(" NF: 0000000000/Erro: "))) << log[0].toStdString();
-    EXPECT_TRUE(log[1].startsWith(QStringLiteral(" NF: 0000000000/Erro: "))) << log[1].toStdString();
+    EXPECT_TRUE(log[0].startsWith(QStringLiteral(" NF: 0000000000/Erro: XML [1-truncado.xml]: "))) << log[0].toStdString();
+    EXPECT_TRUE(log[1].startsWith(QStringLiteral(" NF: 0000000000/Erro: XML [2-lixo.xml]: "))) << log[1].toStdString();
     EXPECT_EQ(c.XProd("FAT_MOVIMENTO_ITEM", 3, 1), QStringLiteral("BOA"));
 }
 
@@ -176,11 +180,13 @@ TEST_F(AtualizaXProdTeste, AFileThatCannotMoveStaysWithAnExtraLine)
     const TNotaDemo nota = CenarioAtualizacao::Nota(9, {QStringLiteral("ITEM")});
     c.CriaNota(nota, 1, QDate(2026, 11, 10), {1});
     c.Arquivo(QStringLiteral("preso.xml"), GeraXMLNFe(nota));
-    // A folder of the same name in the target blocks the move.
-    QDir(c.pasta.filePath(QStringLiteral("XMLLidos"))).mkpath(QStringLiteral("preso.xml/x"));
+    // A target on a file system that takes no files blocks the move (even for root).
+    QDir(c.pasta.path()).rmdir(QStringLiteral("XMLLidos"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/proc"), c.pasta.filePath(QStringLiteral("XMLLidos"))));
 
     const auto r = tarefa.ProcessaXMLs(filtro);
     EXPECT_EQ(r.movidos, 0);
+    EXPECT_EQ(r.naoMovidos, 1);
     EXPECT_TRUE(c.Existe(QStringLiteral("preso.xml")));
     ASSERT_EQ(log.size(), 2);
     EXPECT_EQ(log[1], QStringLiteral(" NF: 0000000009/Erro: Não foi possível mover o arquivo XML [preso.xml] para [%1].")
@@ -218,6 +224,167 @@ TEST_F(AtualizaXProdTeste, AtMostFiftyFilesARunInNameOrder)
             EXPECT_EQ(posicoes.last(), caso.processados - 1);
         }
     }
+}
+
+TEST_F(AtualizaXProdTeste, ANameAlreadyTakenInTheTargetGetsAFreeOne)
+{
+    struct Caso {
+        const char *arquivo;
+        bool boa;                  // a matching invoice (to "XMLLidos") or an unreadable file (to "XMLNaoLidos")
+        QStringList ocupados;      // names already in the target
+        const char *esperado;      // the name the file gets there
+    };
+    const Caso casos[] = {
+        {"a.xml", true, {QStringLiteral("a.xml")}, "a (2).xml"},
+        {"b.nfe.xml", true, {QStringLiteral("b.nfe.xml"), QStringLiteral("b.nfe (2).xml")}, "b.nfe (3).xml"},
+        {"c.xml", false, {QStringLiteral("c.xml")}, "c (2).xml"},
+        {"d.xml", true, {}, "d.xml"},
+    };
+    int n = 300;
+    for (const auto &caso : casos) {
+        log.clear();
+        const QString nome = QString::fromLatin1(caso.arquivo);
+        const QString alvo = caso.boa ? QStringLiteral("XMLLidos/") : QStringLiteral("XMLNaoLidos/");
+        for (const QString &ocupado : caso.ocupados)
+            c.Arquivo(alvo + ocupado, QByteArray("antigo"));
+        const TNotaDemo nota = CenarioAtualizacao::Nota(++n, {QStringLiteral("REENTREGUE")});
+        if (caso.boa)
+            c.CriaNota(nota, 1, QDate(2026, 11, 10), {1});
+        c.Arquivo(nome, caso.boa ? GeraXMLNFe(nota) : QByteArray("<quebrado"));
+
+        const auto r = tarefa.ProcessaXMLs(filtro);
+        EXPECT_EQ(r.movidos, 1) << caso.arquivo;
+        EXPECT_FALSE(c.Existe(nome)) << caso.arquivo;
+        EXPECT_TRUE(c.Existe(alvo + QString::fromLatin1(caso.esperado))) << caso.arquivo;
+        for (const QString &ocupado : caso.ocupados)
+            EXPECT_EQ(QFile(c.pasta.filePath(alvo + ocupado)).size(), 6) << "an earlier file is never replaced";
+        if (caso.boa) {
+            EXPECT_EQ(c.XProd("FAT_MOVIMENTO_ITEM", n, 1), QStringLiteral("REENTREGUE")) << caso.arquivo;
+        }
+        const QStringList avisos = log.filter(QStringLiteral("movido como"));
+        if (caso.ocupados.isEmpty()) {
+            EXPECT_TRUE(avisos.isEmpty()) << caso.arquivo;
+        } else {
+            ASSERT_EQ(avisos.size(), 1) << log.join(QLatin1Char('|')).toStdString();
+            EXPECT_TRUE(avisos[0].endsWith(QStringLiteral("Aviso: XML [%1] já existia em [%2]; movido como [%3].")
+                                               .arg(nome, TAtualizaXProd::NormalizaPasta(c.pasta.path()) +
+                                                              QLatin1Char('/') + alvo,
+                                                    QString::fromLatin1(caso.esperado))))
+                << avisos[0].toStdString();
+        }
+    }
+}
+
+TEST_F(AtualizaXProdTeste, AnOversizedFileIsRefusedByNameAndTheRunGoesOn)
+{
+    const qint64 limite = 16 * 1024 * 1024;
+    const TNotaDemo boa = CenarioAtualizacao::Nota(41, {QStringLiteral("DEPOIS DO GRANDE")});
+    c.CriaNota(boa, 1, QDate(2026, 11, 10), {1});
+    struct Caso {
+        const char *nome;
+        qint64 tamanho;
+        bool recusado;
+    };
+    // A sparse file: its size is what matters, no disk or memory is spent on it unless someone reads it.
+    const Caso casos[] = {{"0-grande.xml", 400LL * 1024 * 1024, true}, {"1-um-byte-alem.xml", limite + 1, true},
+                          {"2-no-limite.xml", limite, false}};
+    for (const auto &caso : casos) {
+        QFile f(c.pasta.filePath(QString::fromLatin1(caso.nome)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(caso.tamanho));
+    }
+    c.Arquivo(QStringLiteral("3-boa.xml"), GeraXMLNFe(boa));
+
+    const auto r = tarefa.ProcessaXMLs(filtro);
+    EXPECT_EQ(r.processados, 4);
+    for (const auto &caso : casos) {
+        const QString nome = QString::fromLatin1(caso.nome);
+        EXPECT_TRUE(c.Existe(QStringLiteral("XMLNaoLidos/") + nome)) << caso.nome;
+        const QString recusa = QStringLiteral(" NF: 0000000000/Erro: XML [%1]: recusado: %2 bytes, acima do limite de %3 bytes.")
+                                   .arg(nome)
+                                   .arg(caso.tamanho)
+                                   .arg(limite);
+        EXPECT_EQ(log.contains(recusa), caso.recusado) << log.join(QLatin1Char('|')).toStdString();
+    }
+    EXPECT_TRUE(c.Existe(QStringLiteral("XMLLidos/3-boa.xml")));
+    EXPECT_EQ(c.XProd("FAT_MOVIMENTO_ITEM", 41, 1), QStringLiteral("DEPOIS DO GRANDE"));
+}
+
+TEST_F(AtualizaXProdTeste, ControlCharactersInANameCannotForgeALine)
+{
+    struct Caso {
+        QString nome;
+        const char *noLog;
+    };
+    const Caso casos[] = {
+        {QStringLiteral("a\n NF: 0000000001 OK Atualizou XPROD_XML do XML [falso].xml"),
+         "a\\x0A NF: 0000000001 OK Atualizou XPROD_XML do XML [falso].xml"},
+        {QStringLiteral("b\rc\td.xml"), "b\\x0Dc\\x09d.xml"},
+        {QStringLiteral("e") + QChar(0x2028) + QStringLiteral("f.xml"), "e\\u2028f.xml"},
+        {QStringLiteral("ação normal.xml"), "ação normal.xml"},
+    };
+    for (const auto &caso : casos) {
+        log.clear();
+        c.Arquivo(caso.nome, QByteArray("não é xml"));
+        tarefa.ProcessaXMLs(filtro);
+        ASSERT_EQ(log.size(), 1) << caso.noLog;
+        EXPECT_TRUE(log[0].startsWith(QStringLiteral(" NF: 0000000000/Erro: XML [%1]: ").arg(QString::fromUtf8(caso.noLog))))
+            << log[0].toStdString();
+        for (const QChar ch : log[0])
+            EXPECT_FALSE(ch.category() == QChar::Other_Control || ch.category() == QChar::Separator_Line)
+                << log[0].toStdString();
+        EXPECT_TRUE(c.Existe(QStringLiteral("XMLNaoLidos/") + caso.nome));
+    }
+}
+
+TEST_F(AtualizaXProdTeste, ALostConnectionLeavesTheFilesInTheFolder)
+{
+    QStringList nomes;
+    for (int i = 0; i < 3; ++i) {
+        const TNotaDemo nota = CenarioAtualizacao::Nota(60 + i, {QStringLiteral("ITEM")});
+        c.CriaNota(nota, 1, QDate(2026, 11, 10), {1});
+        nomes << QStringLiteral("%1.xml").arg(i);
+        c.Arquivo(nomes.last(), GeraXMLNFe(nota));
+    }
+    // After the first file the program's attachment is cut from the database's side, as a server shutdown or a
+    // broken network would.
+    int arquivo = 0;
+    tarefa.ProcessaMensagens = [&]() {
+        if (arquivo++ == 1)
+            c.banco.Executa(QStringLiteral("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID <> CURRENT_CONNECTION"));
+    };
+    const auto r = tarefa.ProcessaXMLs(filtro);
+    EXPECT_TRUE(r.bancoPerdido);
+    EXPECT_EQ(r.mantidos, 1);
+    EXPECT_EQ(r.processados, 2) << "no file after the failure is touched";
+    EXPECT_TRUE(c.Existe(QStringLiteral("XMLLidos/0.xml")));
+    EXPECT_TRUE(c.Existe(QStringLiteral("1.xml")));
+    EXPECT_TRUE(c.Existe(QStringLiteral("2.xml")));
+    EXPECT_TRUE(QDir(c.pasta.filePath(QStringLiteral("XMLNaoLidos"))).isEmpty());
+    ASSERT_EQ(log.size(), 3) << log.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(log[1].startsWith(QStringLiteral(" NF: 0000000061/Erro: XML [1.xml] ficou na pasta para a próxima "
+                                                 "execução, falha do banco de dados: ")))
+        << log[1].toStdString();
+    EXPECT_TRUE(log[2].contains(QStringLiteral("o banco de dados não responde")));
+}
+
+TEST_F(AtualizaXProdTeste, AStopRequestEndsTheRunBetweenFiles)
+{
+    for (int i = 0; i < 5; ++i) {
+        const TNotaDemo nota = CenarioAtualizacao::Nota(80 + i, {QStringLiteral("UM"), QStringLiteral("DOIS")});
+        c.CriaNota(nota, 1, QDate(2026, 11, 10), {1, 2});
+        c.Arquivo(QStringLiteral("%1.xml").arg(i), GeraXMLNFe(nota));
+    }
+    int perguntas = 0;
+    tarefa.Interrompe = [&]() { return ++perguntas > 2 ? QStringLiteral("sinal SIGTERM recebido") : QString(); };
+    const auto r = tarefa.ProcessaXMLs(filtro);
+    EXPECT_EQ(r.processados, 2);
+    EXPECT_EQ(r.interrupcao, QStringLiteral("sinal SIGTERM recebido"));
+    EXPECT_EQ(TAtualizaXProd::ContaXMLs(c.pasta.path()), 3);
+    EXPECT_EQ(c.banco.Conta(QStringLiteral("FAT_MOVIMENTO_ITEM"), QStringLiteral("XPROD_XML is not null")), 4);
+    ASSERT_EQ(log.size(), 3);
+    EXPECT_EQ(log[2], QStringLiteral("Processamento interrompido (sinal SIGTERM recebido) antes do XML [2.xml]; os XMLs "
+                                     "restantes ficam na pasta para a próxima execução."));
 }
 
 TEST(BuscaXProdOrdem, PositionRules)

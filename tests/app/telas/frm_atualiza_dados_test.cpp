@@ -1,5 +1,7 @@
 #include "app/telas/frm_atualiza_dados.h"
 #include "app/atualiza_xprod.h"
+#include "app/parada_sinal.h"
+#include "app/trava_pasta.h"
 #include "platform/core/dialogos.h"
 #include "platform/core/programa.h"
 #include "platform/db/client_dataset.h"
@@ -8,8 +10,11 @@
 #include "util/cp1252.h"
 
 #include <QLineEdit>
+#include <QTableView>
+#include <QTimer>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <csignal>
 #include <gtest/gtest.h>
 
 using namespace ombrexa;
@@ -50,6 +55,17 @@ protected:
         }
     }
 
+    // The log printed to a PDF beside the program, as text.
+    QString LogImpresso(const QString &nome)
+    {
+        const QString pdf = programa.filePath(nome);
+        janela->ImprimeLogPDF(pdf);
+        QProcess texto;
+        texto.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        EXPECT_TRUE(texto.waitForFinished(30000));
+        return QString::fromUtf8(texto.readAllStandardOutput());
+    }
+
     QStringList ArquivosPrograma(const QString &filtro) const
     {
         return QDir(programa.path()).entryList({filtro}, QDir::Files);
@@ -71,12 +87,13 @@ TEST_F(JanelaAtualizacao, ValidationMessagesStopTheRun)
         const char *pasta;
         const char *revendas;
         const char *mensagem;
+        int codigo;
     };
     const QString semPasta = c.pasta.filePath(QStringLiteral("nao-existe"));
     const Caso casos[] = {
-        {"", "1", "Informe um diretório de entrada válido."},
-        {"X", "1", "Informe um diretório de entrada válido."},
-        {nullptr, "", "Informe as revendas."},
+        {"", "1", "Informe um diretório de entrada válido.", kSaidaPastaInvalida},
+        {"X", "1", "Informe um diretório de entrada válido.", kSaidaPastaInvalida},
+        {nullptr, "", "Informe as revendas.", kSaidaSemRevendas},
     };
     for (const auto &caso : casos) {
         dialogos.Limpa();
@@ -88,8 +105,141 @@ TEST_F(JanelaAtualizacao, ValidationMessagesStopTheRun)
         ASSERT_EQ(dialogos.Registros().size(), 1u) << caso.mensagem;
         EXPECT_EQ(dialogos.Registros()[0].texto, QString::fromUtf8(caso.mensagem));
         EXPECT_EQ(dialogos.Registros()[0].tipo, TMsgDlgType::mtError);
+        EXPECT_EQ(janela->CodigoSaida(), caso.codigo) << caso.mensagem;
     }
     EXPECT_FALSE(QDir(c.pasta.filePath(QStringLiteral("XMLLidos"))).exists());
+
+    // A subfolder that cannot be created: a file holds its name.
+    c.Arquivo(QStringLiteral("XMLNaoLidos"), QByteArray("x"));
+    CriaArquivos(1);
+    janela->edtDirEntradaXML->setText(c.pasta.path());
+    janela->edtRevendas->setText(QStringLiteral("1"));
+    dialogos.Limpa();
+    janela->btnExecutarClick();
+    EXPECT_EQ(dialogos.Textos(), QStringList{QStringLiteral("Não conseguiu criar ") +
+                                             TAtualizaXProd::DirXMLNaoLidos(c.pasta.path())});
+    EXPECT_EQ(janela->CodigoSaida(), kSaidaSubpastaNaoCriada);
+    EXPECT_TRUE(c.Existe(QStringLiteral("000.xml")));
+}
+
+TEST_F(JanelaAtualizacao, ABusyFolderIsLeftAsItWas)
+{
+    CriaArquivos(2);
+    TTravaPasta outraExecucao;
+    ASSERT_TRUE(outraExecucao.Trava(c.pasta.path()));
+    janela->btnExecutarClick();
+    EXPECT_EQ(janela->CodigoSaida(), kSaidaPastaOcupada);
+    EXPECT_EQ(dialogos.Textos(), QStringList{QStringLiteral("A pasta [%1] está sendo processada por outra execução do "
+                                                            "programa.")
+                                                 .arg(c.pasta.path())});
+    EXPECT_TRUE(c.Existe(QStringLiteral("000.xml")));
+    EXPECT_TRUE(c.Existe(QStringLiteral("001.xml")));
+    EXPECT_EQ(c.XProd("FAT_MOVIMENTO_ITEM", 500, 1), QString());
+
+    // Once the other run is over (or dead: the kernel drops its lock) the folder is free again.
+    outraExecucao.Libera();
+    dialogos.Limpa();
+    janela->btnExecutarClick();
+    EXPECT_EQ(janela->CodigoSaida(), 0);
+    EXPECT_TRUE(c.Existe(QStringLiteral("XMLLidos/001.xml")));
+    TTravaPasta depois;
+    EXPECT_TRUE(depois.Trava(c.pasta.path())) << "the run lets the folder go when it ends";
+}
+
+TEST_F(JanelaAtualizacao, WorkLeftUndoneEndsWithItsOwnStatus)
+{
+    struct Caso {
+        const char *nome;
+        int arquivos;
+        bool bloqueiaLidos;     // "XMLLidos" on a file system that takes no files
+        bool reinicioFalha;
+        bool programaSemEspaco; // the program's folder takes no files: the restart log cannot be written
+        int codigo;
+        const char *mensagem;
+    };
+    const Caso casos[] = {
+        {"tudo feito", 3, false, false, false, 0, "Processo Concluído."},
+        {"sem mover", 3, true, false, false, kSaidaArquivosNaoMovidos,
+         "3 XML(s) não puderam ser movidos e ficaram na pasta."},
+        {"sem reinício", 51, false, true, false, kSaidaReinicioFalhou,
+         "O processamento dos XMLs restantes não pôde continuar: o programa não foi reiniciado."},
+        {"pasta do programa cheia", 51, false, false, true, kSaidaReinicioFalhou,
+         "O processamento dos XMLs restantes não pôde continuar: o programa não foi reiniciado."},
+    };
+    int primeiro = 0;
+    for (const auto &caso : casos) {
+        QDir(c.pasta.path()).removeRecursively();
+        QDir().mkpath(c.pasta.path());
+        if (caso.bloqueiaLidos) {
+            ASSERT_TRUE(QFile::link(QStringLiteral("/proc"), c.pasta.filePath(QStringLiteral("XMLLidos"))));
+        }
+        CriaArquivos(caso.arquivos, primeiro);
+        primeiro += caso.arquivos;
+        LancadorReinicio() = [&](const QString &, const QStringList &, const QProcessEnvironment &) {
+            reinicios << QStringList{};
+            return !caso.reinicioFalha;
+        };
+        reinicios.clear();
+        DefinePastaPrograma(caso.programaSemEspaco ? QStringLiteral("/proc") : programa.path());
+        dialogos.Limpa();
+        janela->btnExecutarClick();
+        DefinePastaPrograma(programa.path());
+        EXPECT_EQ(janela->CodigoSaida(), caso.codigo) << caso.nome;
+        EXPECT_EQ(dialogos.Textos(), QStringList{QString::fromUtf8(caso.mensagem)}) << caso.nome;
+        if (caso.programaSemEspaco) {
+            EXPECT_TRUE(reinicios.isEmpty()) << "no copy starts without its log";
+        }
+    }
+}
+
+TEST_F(JanelaAtualizacao, ALostDatabaseEndsWithItsStatusAndKeepsTheFiles)
+{
+    CriaArquivos(3);
+    // The first pause of the run (before its first file) cuts the program's attachment from the server's side.
+    QTimer::singleShot(0, [this]() {
+        c.banco.Executa(QStringLiteral("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID <> CURRENT_CONNECTION"));
+    });
+    janela->btnExecutarClick();
+    EXPECT_EQ(janela->CodigoSaida(), kSaidaFalhaBanco);
+    EXPECT_EQ(dialogos.Textos(),
+              QStringList{QStringLiteral("Falha do banco de dados: 1 XML(s) ficaram na pasta para a próxima execução.")});
+    EXPECT_EQ(TAtualizaXProd::ContaXMLs(c.pasta.path()), 3);
+    EXPECT_TRUE(QDir(c.pasta.filePath(QStringLiteral("XMLNaoLidos"))).isEmpty());
+    EXPECT_TRUE(reinicios.isEmpty());
+}
+
+TEST_F(JanelaAtualizacao, AStopSignalEndsTheRunBeforeTheNextFile)
+{
+    CriaArquivos(3);
+    InstalaParadaPorSinal();
+    std::raise(SIGTERM);
+    janela->btnExecutarClick();
+    LimpaSinalParada();
+    EXPECT_EQ(janela->CodigoSaida(), 128 + SIGTERM);
+    EXPECT_EQ(TAtualizaXProd::ContaXMLs(c.pasta.path()), 3);
+    ASSERT_EQ(janela->LinhasLog().size(), 1);
+    EXPECT_TRUE(janela->LinhasLog()[0].startsWith(QStringLiteral("Processamento interrompido (sinal SIGTERM recebido)")));
+    EXPECT_TRUE(reinicios.isEmpty());
+}
+
+TEST_F(JanelaAtualizacao, EveryUnreadableFileHasItsOwnLineEverywhere)
+{
+    for (int i = 0; i < 10; ++i)
+        c.Arquivo(QStringLiteral("quebrado-%1.xml").arg(i), QByteArray("isto não é uma NF-e"));
+    janela->btnExecutarClick();
+    const QStringList linhas = janela->LinhasLog();
+    ASSERT_EQ(linhas.size(), 10) << linhas.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(janela->grdLog->model()->rowCount(), 10);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(linhas.filter(QStringLiteral("/Erro: XML [quebrado-%1.xml]: ").arg(i)).size(), 1) << i;
+
+    const QString salvo = programa.filePath(QStringLiteral("erros.log"));
+    janela->btnSalvarLogClick(salvo);
+    EXPECT_EQ(LeLinhasArquivoTexto(salvo), linhas);
+
+    const QString conteudo = LogImpresso(QStringLiteral("erros.pdf"));
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(conteudo.count(QStringLiteral("[quebrado-%1.xml]").arg(i)), 1) << conteudo.toStdString();
 }
 
 TEST_F(JanelaAtualizacao, EmptyFolderEndsWithTheConclusionMessage)
@@ -130,14 +280,15 @@ TEST_F(JanelaAtualizacao, BatchLimitRestartsOnlyAfterAFullBatch)
 
 TEST_F(JanelaAtualizacao, FullBatchThatMovesNothingDoesNotRestart)
 {
-    for (int i = 0; i < 50; ++i) {
+    // "XMLNaoLidos" on a file system that takes no files: not one of the unreadable files can leave.
+    ASSERT_TRUE(QFile::link(QStringLiteral("/proc"), c.pasta.filePath(QStringLiteral("XMLNaoLidos"))));
+    for (int i = 0; i < 50; ++i)
         c.Arquivo(QStringLiteral("%1.xml").arg(i, 3, 10, QLatin1Char('0')), QByteArray("x"));
-        QDir(c.pasta.filePath(QStringLiteral("XMLNaoLidos"))).mkpath(QStringLiteral("%1.xml/d").arg(i, 3, 10, QLatin1Char('0')));
-    }
     janela->btnExecutarClick();
     EXPECT_TRUE(reinicios.isEmpty());
     EXPECT_TRUE(janela->LinhasLog().last().contains(QStringLiteral("não será reiniciado")));
-    EXPECT_EQ(dialogos.Textos(), QStringList{QStringLiteral("Processo Concluído.")});
+    EXPECT_EQ(dialogos.Textos(), QStringList{QStringLiteral("50 XML(s) não puderam ser movidos e ficaram na pasta.")});
+    EXPECT_EQ(janela->CodigoSaida(), kSaidaArquivosNaoMovidos);
 }
 
 TEST_F(JanelaAtualizacao, SaveAndPrintTheLog)
@@ -156,12 +307,7 @@ TEST_F(JanelaAtualizacao, SaveAndPrintTheLog)
     EXPECT_EQ(dialogos.Textos(), QStringList{QStringLiteral("Log salvo em ") + salvo});
     EXPECT_EQ(LeLinhasArquivoTexto(salvo), janela->LinhasLog());
 
-    const QString pdf = programa.filePath(QStringLiteral("log.pdf"));
-    janela->ImprimeLogPDF(pdf);
-    QProcess texto;
-    texto.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    ASSERT_TRUE(texto.waitForFinished(30000));
-    const QString conteudo = QString::fromUtf8(texto.readAllStandardOutput());
+    const QString conteudo = LogImpresso(QStringLiteral("log.pdf"));
     EXPECT_TRUE(conteudo.contains(QStringLiteral("LOG DE EXECUÇÃO"))) << conteudo.toStdString();
     EXPECT_TRUE(conteudo.contains(QStringLiteral("ATUALIZAÇÃO CAMPO XPROD_XML DAS NOTAS DE ENTRADA DE PEÇAS/VEÍCULOS")));
     EXPECT_TRUE(conteudo.contains(QLatin1String("0000000500/OK: Atualizou XPROD_XML do XML [000.xml].")));

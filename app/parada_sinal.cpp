@@ -1,0 +1,94 @@
+#include "app/parada_sinal.h"
+
+#include <QSocketNotifier>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace ombrexa {
+
+namespace {
+
+std::atomic<int> g_sinal{0};
+int g_pipe[2] = {-1, -1};
+
+std::function<void(int)> &Tratador()
+{
+    static std::function<void(int)> tratador;
+    return tratador;
+}
+
+extern "C" void RecebeSinal(int sinal)
+{
+    const int erro = errno;
+    g_sinal.store(sinal);
+    const char byte = static_cast<char>(sinal);
+    [[maybe_unused]] const ssize_t escrito = ::write(g_pipe[1], &byte, 1);
+    errno = erro;
+}
+
+void CriaAvisoNoLaco()
+{
+    if (g_pipe[0] >= 0)
+        return;
+    if (::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        g_pipe[0] = g_pipe[1] = -1;
+        return;
+    }
+    // Lives as long as the process: the handler may fire at any moment after installation.
+    auto *aviso = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read);
+    QObject::connect(aviso, &QSocketNotifier::activated, [](QSocketDescriptor, QSocketNotifier::Type) {
+        char bytes[16];
+        while (::read(g_pipe[0], bytes, sizeof bytes) > 0) {
+        }
+        const int sinal = g_sinal.load();
+        if (sinal != 0 && Tratador())
+            Tratador()(sinal);
+    });
+}
+
+} // namespace
+
+void InstalaParadaPorSinal()
+{
+    CriaAvisoNoLaco();
+    struct sigaction acao = {};
+    acao.sa_handler = RecebeSinal;
+    sigemptyset(&acao.sa_mask);
+    acao.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &acao, nullptr);
+    sigaction(SIGINT, &acao, nullptr);
+}
+
+int SinalParada()
+{
+    return g_sinal.load();
+}
+
+int CodigoSaidaSinal(int sinal)
+{
+    return 128 + sinal;
+}
+
+QString NomeSinal(int sinal)
+{
+    switch (sinal) {
+    case SIGTERM: return QStringLiteral("SIGTERM");
+    case SIGINT: return QStringLiteral("SIGINT");
+    default: return QString::number(sinal);
+    }
+}
+
+void AoSinalParada(std::function<void(int)> tratador)
+{
+    Tratador() = std::move(tratador);
+}
+
+void LimpaSinalParada()
+{
+    g_sinal.store(0);
+}
+
+} // namespace ombrexa
