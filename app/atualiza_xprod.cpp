@@ -8,6 +8,7 @@
 #include "nfe/texto_xml.h"
 #include "platform/core/exception.h"
 #include "platform/db/client_dataset.h"
+#include "platform/db/sql_connection.h"
 #include "util/texto.h"
 
 #include <QDir>
@@ -55,6 +56,18 @@ QString ConsultaNotaEntrada(int revendas)
            juncao("FAT_MOVIMENTO_ITEM", "FMI", "LEFT") + filtro + QStringLiteral(" UNION ALL ") +
            colunas.arg(QStringLiteral("V"), QStringLiteral("FMV")) + capa +
            juncao("FAT_MOVIMENTO_VEICULO", "FMV", "INNER") + filtro;
+}
+
+// A statement every kind of database answers without touching a table.
+QString ComandoTesteConexao(const QString &bancoDados)
+{
+    if (bancoDados == QLatin1String("ORACLE"))
+        return QStringLiteral("select 1 from DUAL");
+    if (bancoDados == QLatin1String("SQLSERVER"))
+        return QStringLiteral("select 1");
+    if (bancoDados == QLatin1String("DB2"))
+        return QStringLiteral("select 1 from SYSIBM.SYSDUMMY1");
+    return QStringLiteral("select 1 from RDB$DATABASE");
 }
 
 QVariant DataOuNulo(const QDate &data)
@@ -116,6 +129,7 @@ QString BuscaXProdOrdem(const TNotaFiscalEletronica &nota, const QString &xprodA
 TAtualizaXProd::Resultado TAtualizaXProd::ProcessaXMLs(const TFiltroAtualizacao &filtro)
 {
     Resultado r;
+    m_motivoConexao.clear();
     const QString pasta = NormalizaPasta(filtro.pasta);
     const QStringList arquivos = ArquivosXML(pasta);
     if (arquivos.isEmpty()) {
@@ -132,6 +146,11 @@ TAtualizaXProd::Resultado TAtualizaXProd::ProcessaXMLs(const TFiltroAtualizacao 
         if (ProcessaArquivo(pasta + QLatin1Char('/') + nome, filtro))
             ++r.movidos;
         ++r.processados;
+        if (!m_motivoConexao.isEmpty()) {
+            r.conexaoPerdida = true;
+            r.motivoConexao = m_motivoConexao;
+            break;
+        }
         if (Progresso && r.processados > 1)
             Progresso(QString(), r.processados - 1, static_cast<int>(arquivos.size()));
         if (r.processados >= kLimiteArquivos)
@@ -161,8 +180,7 @@ bool TAtualizaXProd::ProcessaArquivo(const QString &arquivo, const TFiltroAtuali
     QString erro;
     QList<LinhaNota> linhas;
     if (!m_conexao.IniciaTransacao())
-        return RegistraEMoveXML(&nota, QStringLiteral("Erro: ") + m_conexao.GetMensagemErro(),
-                                DirXMLNaoLidos(filtro.pasta), arquivo);
+        return FalhaBanco(&nota, m_conexao.GetMensagemErro(), arquivo, filtro);
     try {
         if (!BuscaNotaEntrada(nota, filtro, linhas, erro)) {
             m_conexao.RollbackTransacao();
@@ -180,10 +198,31 @@ bool TAtualizaXProd::ProcessaArquivo(const QString &arquivo, const TFiltroAtuali
     } catch (const Exception &e) {
         if (m_conexao.EmTransacao())
             m_conexao.RollbackTransacao();
-        return RegistraEMoveXML(&nota, QStringLiteral("Erro: ") + e.Message(), DirXMLNaoLidos(filtro.pasta), arquivo);
+        return FalhaBanco(&nota, e.Message(), arquivo, filtro);
     }
     return RegistraEMoveXML(&nota, QStringLiteral("OK: Atualizou XPROD_XML do XML [%1].").arg(nome),
                             DirXMLLidos(filtro.pasta), arquivo);
+}
+
+bool TAtualizaXProd::ConexaoPerdida()
+{
+    try {
+        m_conexao.SQLConnection->ExecuteDirect(ComandoTesteConexao(m_apl.BancoDados()));
+        return false;
+    } catch (const Exception &) {
+        return true;
+    }
+}
+
+// A refusal of this file's rows sends it to "XMLNaoLidos"; a database that no longer answers blames no file: it
+// stays for the next run and the run stops.
+bool TAtualizaXProd::FalhaBanco(TNotaFiscalEletronica *nota, const QString &mensagem, const QString &arquivo,
+                                const TFiltroAtualizacao &filtro)
+{
+    if (!ConexaoPerdida())
+        return RegistraEMoveXML(nota, QStringLiteral("Erro: ") + mensagem, DirXMLNaoLidos(filtro.pasta), arquivo);
+    m_motivoConexao = mensagem.trimmed().isEmpty() ? QStringLiteral("conexão perdida") : mensagem.trimmed();
+    return RegistraEMoveXML(nota, QStringLiteral("Erro: ") + m_motivoConexao, QString(), arquivo);
 }
 
 bool TAtualizaXProd::BuscaNotaEntrada(TNotaFiscalEletronica &nota, const TFiltroAtualizacao &filtro,

@@ -38,6 +38,10 @@ public:
     struct Resultado {
         int processados = 0;       // files handled in this run (at most kLimiteArquivos)
         int movidos = 0;           // of them, files that left the folder
+        // The database went away (server down, network lost): the run stopped at the file in hand, which rolled
+        // back and stayed in the folder, since no file is to blame.
+        bool conexaoPerdida = false;
+        QString motivoConexao;     // the driver's text of the failed step
     };
     // Handles the folder's "*.xml" files, at most kLimiteArquivos of them, in name order. The folder and the two
     // subfolders must exist (the window validates them first).
@@ -57,9 +61,14 @@ private:
     void AtualizaNota(TNotaFiscalEletronica &nota, const QList<LinhaNota> &linhas);
     bool RegistraEMoveXML(TNotaFiscalEletronica *nota, const QString &mensagem, const QString &destino,
                           const QString &arquivo);
+    // After a failed database step: true when the connection itself no longer answers.
+    bool ConexaoPerdida();
+    bool FalhaBanco(TNotaFiscalEletronica *nota, const QString &mensagem, const QString &arquivo,
+                    const TFiltroAtualizacao &filtro);
 
     TdmConexao &m_conexao;
     TAplicacao &m_apl;
+    QString m_motivoConexao; // set once the connection is found lost
 };
 
 // The description of the product at the row's position, or an empty text when the row already has one or the

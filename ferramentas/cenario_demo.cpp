@@ -22,13 +22,14 @@ const QString kCnpjRevenda = QStringLiteral("11222333000181");
 
 class Conexao {
 public:
-    explicit Conexao(const QString &banco)
+    explicit Conexao(const QString &banco, const QString &usuario = QStringLiteral("SYSDBA"),
+                     const QString &senha = QStringLiteral("masterkey"))
         : m_nome(QStringLiteral("demo-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), m_nome);
         db.setDatabaseName(banco);
-        db.setUserName(QStringLiteral("SYSDBA"));
-        db.setPassword(QStringLiteral("masterkey"));
+        db.setUserName(usuario);
+        db.setPassword(senha);
         db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
         if (!db.open())
             throw EDatabaseError(db.lastError().text());
@@ -78,6 +79,10 @@ const char *const kVeiculos[] = {"CAMINHAO 24.280 CRM 6X2", "ONIX PLUS 1.0 TURBO
 QString PastaXMLDemo(const QString &pasta) { return QDir(pasta).filePath(QStringLiteral("xml")); }
 QString BancoDemo(const QString &pasta) { return QDir(pasta).filePath(QStringLiteral("ombrexa.fdb")); }
 QString ChaveDemo(const QString &pasta) { return QDir(pasta).filePath(QStringLiteral("ombrexa.key")); }
+QString BancoDemo(const TCenarioDemo &cenario)
+{
+    return cenario.dataBase.isEmpty() ? BancoDemo(cenario.pasta) : cenario.dataBase;
+}
 
 QString CriaCenarioDemo(const TCenarioDemo &cenario)
 {
@@ -89,8 +94,8 @@ QString CriaCenarioDemo(const TCenarioDemo &cenario)
 
     CriaArquivoChave(ChaveDemo(cenario.pasta));
     DefineArquivoChave(ChaveDemo(cenario.pasta));
-    CriaBancoFirebird(BancoDemo(cenario.pasta), QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
-    Conexao c(BancoDemo(cenario.pasta));
+    CriaBancoFirebird(BancoDemo(cenario), cenario.usuarioBanco, cenario.senhaBanco);
+    Conexao c(BancoDemo(cenario), cenario.usuarioBanco, cenario.senhaBanco);
     {
         QSqlDatabase banco = c.Banco();
         for (const QString &arquivo : ArquivosDoEsquema(cenario.raizProjeto)) {
@@ -165,7 +170,7 @@ QString CriaCenarioDemo(const TCenarioDemo &cenario)
 
     GravaLinhasArquivoTexto(QDir(cenario.pasta).filePath(QStringLiteral("conexao.dat")),
                             {QStringLiteral("// Ombrexa demonstração"), QStringLiteral("[BANCODADOS]=INTERBASE"),
-                             QStringLiteral("[DATABASE]=") + BancoDemo(cenario.pasta)});
+                             QStringLiteral("[DATABASE]=") + BancoDemo(cenario)});
     GravaLinhasArquivoTexto(QDir(cenario.pastaPrograma).filePath(QStringLiteral("kestor.ini")), {cenario.pasta});
     return xml;
 }

@@ -16,6 +16,11 @@ struct TCenarioDemo {
     int notas = 6;          // matching invoices
     int itensMinimo = 2;
     int itensMaximo = 6;
+    // The database as conexao.dat names it; empty for the embedded file in the workspace. A server database
+    // ("host:path", "host/port:path") is created by the given user, who must be allowed to create databases.
+    QString dataBase;
+    QString usuarioBanco = QStringLiteral("SYSDBA");
+    QString senhaBanco = QStringLiteral("masterkey");
 };
 
 // Creates the workspace; raises Exception with a Portuguese text on failure. Answers the folder of the XML files.
@@ -27,6 +32,8 @@ QStringList ResumoDemo(const QString &pasta);
 // The folder of the XML files of a workspace.
 QString PastaXMLDemo(const QString &pasta);
 QString BancoDemo(const QString &pasta);
+// The database of a scenario: its dataBase, or the embedded file of its workspace.
+QString BancoDemo(const TCenarioDemo &cenario);
 QString ChaveDemo(const QString &pasta);
 
 } // namespace ombrexa

@@ -334,6 +334,16 @@ void TfrmAtualizaDados::ProcessaXMLs()
     } catch (const Exception &) {
         // the temporary copy of the log is a convenience; the run's result stands without it
     }
+    if (r.conexaoPerdida) {
+        // Nothing was concluded and a restart would fail the same way: the user, or the scheduler through the
+        // exit status, learns that the database went away.
+        if (frmMenu) {
+            frmMenu->MostraErroConexao(r.motivoConexao);
+            if (sPvAut == QLatin1String("S") && SemTela())
+                frmMenu->Encerra(frmMenu->CodigoSaida());
+        }
+        return;
+    }
     if (r.processados >= TAtualizaXProd::kLimiteArquivos) {
         if (r.movidos > 0 && Reinicia())
             return;

@@ -107,9 +107,10 @@ TfrmMenu::~TfrmMenu()
         frmMenu = nullptr;
 }
 
-void TfrmMenu::MostraErroConexao()
+void TfrmMenu::MostraErroConexao(const QString &motivo)
 {
-    Dialogos().Mensagem(QString(), kErroConexao, TMsgDlgType::mtError, mbOK, mbOK);
+    const QString texto = motivo.isEmpty() ? kErroConexao : kErroConexao + QStringLiteral("\r\n") + motivo;
+    Dialogos().Mensagem(QString(), texto, TMsgDlgType::mtError, mbOK, mbOK);
     m_codigoSaida = 3;
 }
 

@@ -55,6 +55,8 @@ public:
     void AtualizaBarraStatus();
     // Ends the program with an exit status (the task window's "Fechar" and the automatic run's end use it).
     void Encerra(int codigo = 0);
+    // "[Erro 2004]" with the driver's reason on the next line; the program's exit status becomes 3.
+    void MostraErroConexao(const QString &motivo = QString());
 
     QMdiArea *AreaMdi() const { return m_mdi; }
     QLabel *Painel(int i) const { return m_paineis[i]; }
@@ -67,7 +69,6 @@ protected:
     bool eventFilter(QObject *objeto, QEvent *evento) override;
 
 private:
-    void MostraErroConexao();
 
     QMdiArea *m_mdi;
     QLabel *m_paineis[4];

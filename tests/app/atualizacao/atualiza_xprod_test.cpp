@@ -10,9 +10,9 @@ using teste::CenarioAtualizacao;
 
 namespace {
 
-class AtualizaXProdTeste : public ::testing::Test {
+class AtualizaXProdTeste : public ::testing::TestWithParam<teste::MotorBanco> {
 protected:
-    AtualizaXProdTeste() : tarefa(*c.dm, c.apl)
+    AtualizaXProdTeste() : c(GetParam()), tarefa(*c.dm, c.apl)
     {
         tarefa.AdicionaLog = [this](const QString &linha) { log << linha; };
         filtro.pasta = c.pasta.path();
@@ -29,9 +29,12 @@ protected:
     QStringList log;
 };
 
+INSTANTIATE_TEST_SUITE_P(Motores, AtualizaXProdTeste, ::testing::ValuesIn(teste::kMotoresBanco),
+                         teste::NomeParametroMotor);
+
 } // namespace
 
-TEST_F(AtualizaXProdTeste, FillsEmptyRowsByPositionAndMovesTheFile)
+TEST_P(AtualizaXProdTeste, FillsEmptyRowsByPositionAndMovesTheFile)
 {
     const TNotaDemo nota = CenarioAtualizacao::Nota(12345, {QStringLiteral("FILTRO DE OLEO"),
                                                             QStringLiteral("PASTILHA D'AGUA"),
@@ -54,7 +57,7 @@ TEST_F(AtualizaXProdTeste, FillsEmptyRowsByPositionAndMovesTheFile)
     EXPECT_FALSE(c.Existe(QStringLiteral("nota.fornecedor.xml")));
 }
 
-TEST_F(AtualizaXProdTeste, MixedAndVehicleOnlyInvoicesUpdateEachRowOnce)
+TEST_P(AtualizaXProdTeste, MixedAndVehicleOnlyInvoicesUpdateEachRowOnce)
 {
     const TNotaDemo mista = CenarioAtualizacao::Nota(7, {QStringLiteral("PNEU"), QStringLiteral("ONIX 1.0"),
                                                          QStringLiteral("CALOTA")});
@@ -74,7 +77,7 @@ TEST_F(AtualizaXProdTeste, MixedAndVehicleOnlyInvoicesUpdateEachRowOnce)
     EXPECT_TRUE(c.Existe(QStringLiteral("XMLLidos/b.xml")));
 }
 
-TEST_F(AtualizaXProdTeste, InvoicesOutsideTheCriteriaAreIgnored)
+TEST_P(AtualizaXProdTeste, InvoicesOutsideTheCriteriaAreIgnored)
 {
     struct Caso {
         const char *nome;
@@ -111,7 +114,7 @@ TEST_F(AtualizaXProdTeste, InvoicesOutsideTheCriteriaAreIgnored)
     }
 }
 
-TEST_F(AtualizaXProdTeste, NoDateMatchesNothing)
+TEST_P(AtualizaXProdTeste, NoDateMatchesNothing)
 {
     const TNotaDemo nota = CenarioAtualizacao::Nota(5, {QStringLiteral("ITEM")});
     c.CriaNota(nota, 1, QDate(2026, 11, 10), {1});
@@ -123,7 +126,7 @@ TEST_F(AtualizaXProdTeste, NoDateMatchesNothing)
     EXPECT_EQ(c.XProd("FAT_MOVIMENTO_ITEM", 5, 1), QString());
 }
 
-TEST_F(AtualizaXProdTeste, DatabaseErrorRollsBackTheWholeFile)
+TEST_P(AtualizaXProdTeste, DatabaseErrorRollsBackTheWholeFile)
 {
     c.banco.Executa(QStringLiteral(
         "create exception E_TESTE 'descricao recusada';"
@@ -150,7 +153,7 @@ TEST_F(AtualizaXProdTeste, DatabaseErrorRollsBackTheWholeFile)
     EXPECT_EQ(c.XProd("FAT_MOVIMENTO_ITEM", 77, 2), QStringLiteral("RECUSADA"));
 }
 
-TEST_F(AtualizaXProdTeste, UnreadableDocumentsAreRefusedAndTheRunGoesOn)
+TEST_P(AtualizaXProdTeste, UnreadableDocumentsAreRefusedAndTheRunGoesOn)
 {
     const TNotaDemo boa = CenarioAtualizacao::Nota(3, {QStringLiteral("BOA")});
     c.CriaNota(boa, 1, QDate(2026, 11, 10), {1});
@@ -171,7 +174,7 @@ TEST_F(AtualizaXProdTeste, UnreadableDocumentsAreRefusedAndTheRunGoesOn)
     EXPECT_EQ(c.XProd("FAT_MOVIMENTO_ITEM", 3, 1), QStringLiteral("BOA"));
 }
 
-TEST_F(AtualizaXProdTeste, AFileThatCannotMoveStaysWithAnExtraLine)
+TEST_P(AtualizaXProdTeste, AFileThatCannotMoveStaysWithAnExtraLine)
 {
     const TNotaDemo nota = CenarioAtualizacao::Nota(9, {QStringLiteral("ITEM")});
     c.CriaNota(nota, 1, QDate(2026, 11, 10), {1});
@@ -188,7 +191,7 @@ TEST_F(AtualizaXProdTeste, AFileThatCannotMoveStaysWithAnExtraLine)
     EXPECT_EQ(c.XProd("FAT_MOVIMENTO_ITEM", 9, 1), QStringLiteral("ITEM"));
 }
 
-TEST_F(AtualizaXProdTeste, AtMostFiftyFilesARunInNameOrder)
+TEST_P(AtualizaXProdTeste, AtMostFiftyFilesARunInNameOrder)
 {
     struct Caso {
         int arquivos;

@@ -18,7 +18,7 @@ namespace ombrexa::teste {
 // of company 1 / branch 1, and an empty folder for XML files.
 class CenarioAtualizacao {
 public:
-    CenarioAtualizacao()
+    explicit CenarioAtualizacao(MotorBanco motor = MotorBanco::Embutido) : banco(motor)
     {
         banco.Executa(QStringLiteral(
             "insert into GER_EMPRESA (EMPRESA, NOME) values (1, 'Concessionária');"

@@ -1,14 +1,13 @@
 #include "ferramentas/cenario_demo.h"
+#include "tests/app/telas/programa_teste.h"
 #include "tests/support/banco_teste.h"
 #include "util/cp1252.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 using namespace ombrexa;
 
@@ -17,33 +16,11 @@ namespace {
 // The program started from a folder of its own (it reads "kestor.ini" beside itself), without a display.
 class InicioPrograma : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        executavel = programa.filePath(QStringLiteral("ombrexa"));
-        const QByteArray origem = QByteArrayLiteral(OMBREXA_EXECUTAVEL);
-        if (::link(origem.constData(), QFile::encodeName(executavel).constData()) != 0) {
-            ASSERT_TRUE(QFile::copy(QString::fromUtf8(origem), executavel));
-        }
-    }
-
-    struct Saida {
-        int codigo = -1;
-        QString erro;
-        QString saida;
-    };
+    using Saida = teste::ProgramaTeste::Saida;
 
     Saida Executa(const QStringList &argumentos)
     {
-        QProcess p;
-        QProcessEnvironment amb = QProcessEnvironment::systemEnvironment();
-        amb.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        amb.insert(QStringLiteral("OMBREXA_CHAVE"), ChaveDemo(area.filePath(QStringLiteral("dados"))));
-        p.setProcessEnvironment(amb);
-        p.setWorkingDirectory(area.path());
-        p.start(executavel, argumentos);
-        EXPECT_TRUE(p.waitForFinished(60000));
-        return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardError()),
-                QString::fromLocal8Bit(p.readAllStandardOutput())};
+        return instalado.Executa(argumentos, area.path(), ChaveDemo(area.filePath(QStringLiteral("dados"))));
     }
 
     void PreparaArea(int notas = 0)
@@ -51,7 +28,7 @@ protected:
         TCenarioDemo c;
         c.pasta = area.filePath(QStringLiteral("dados"));
         c.raizProjeto = teste::RaizProjeto();
-        c.pastaPrograma = programa.path();
+        c.pastaPrograma = instalado.Pasta();
         c.notas = notas;
         CriaCenarioDemo(c);
         // Only the files of the invoices: the demo's two odd files stay out of these runs.
@@ -59,9 +36,8 @@ protected:
         QFile::remove(QDir(PastaXMLDemo(c.pasta)).filePath(QStringLiteral("arquivo-quebrado.xml")));
     }
 
-    QTemporaryDir programa;
+    teste::ProgramaTeste instalado;
     QTemporaryDir area;
-    QString executavel;
 };
 
 } // namespace
@@ -72,7 +48,7 @@ TEST_F(InicioPrograma, MissingConfigurationEndsWithError2001)
     EXPECT_NE(s.codigo, 0);
     EXPECT_TRUE(s.erro.contains(QStringLiteral("Local Servidor"))) << s.erro.toStdString();
     EXPECT_TRUE(s.erro.contains(QStringLiteral("[Erro 2001] Não foi possível abrir o arquivo ["))) << s.erro.toStdString();
-    EXPECT_FALSE(QFile::exists(programa.filePath(QStringLiteral("kestor.ini"))));
+    EXPECT_FALSE(QFile::exists(QDir(instalado.Pasta()).filePath(QStringLiteral("kestor.ini"))));
 }
 
 TEST_F(InicioPrograma, UnreachableDatabaseEndsWithError2004)
@@ -80,7 +56,7 @@ TEST_F(InicioPrograma, UnreachableDatabaseEndsWithError2004)
     GravaLinhasArquivoTexto(area.filePath(QStringLiteral("conexao.dat")),
                             {QStringLiteral("[BANCODADOS]=INTERBASE"),
                              QStringLiteral("[DATABASE]=") + area.filePath(QStringLiteral("nao-existe.fdb"))});
-    GravaLinhasArquivoTexto(programa.filePath(QStringLiteral("kestor.ini")), {area.path()});
+    GravaLinhasArquivoTexto(QDir(instalado.Pasta()).filePath(QStringLiteral("kestor.ini")), {area.path()});
     const Saida s = Executa({QStringLiteral("/USU=DEMO"), QStringLiteral("/SEN=DEMO")});
     EXPECT_NE(s.codigo, 0);
     EXPECT_TRUE(s.erro.contains(QStringLiteral("[Erro 2004] Não consegui conectar com o banco de dados.")))
