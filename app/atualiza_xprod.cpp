@@ -6,6 +6,7 @@
 #include "nfe/nota_fiscal_eletronica.h"
 #include "nfe/produto.h"
 #include "nfe/texto_xml.h"
+#include "platform/closed/biblioteca_fechada.h"
 #include "platform/core/exception.h"
 #include "platform/db/client_dataset.h"
 #include "platform/db/sql_connection.h"
@@ -56,18 +57,6 @@ QString ConsultaNotaEntrada(int revendas)
            juncao("FAT_MOVIMENTO_ITEM", "FMI", "LEFT") + filtro + QStringLiteral(" UNION ALL ") +
            colunas.arg(QStringLiteral("V"), QStringLiteral("FMV")) + capa +
            juncao("FAT_MOVIMENTO_VEICULO", "FMV", "INNER") + filtro;
-}
-
-// A statement every kind of database answers without touching a table.
-QString ComandoTesteConexao(const QString &bancoDados)
-{
-    if (bancoDados == QLatin1String("ORACLE"))
-        return QStringLiteral("select 1 from DUAL");
-    if (bancoDados == QLatin1String("SQLSERVER"))
-        return QStringLiteral("select 1");
-    if (bancoDados == QLatin1String("DB2"))
-        return QStringLiteral("select 1 from SYSIBM.SYSDUMMY1");
-    return QStringLiteral("select 1 from RDB$DATABASE");
 }
 
 QVariant DataOuNulo(const QDate &data)
@@ -206,8 +195,11 @@ bool TAtualizaXProd::ProcessaArquivo(const QString &arquivo, const TFiltroAtuali
 
 bool TAtualizaXProd::ConexaoPerdida()
 {
+    // The server's clock is a statement every kind of database answers without touching a table.
+    TAplicacaoDLL apl;
+    apl.BancoDados = m_apl.BancoDados();
     try {
-        m_conexao.SQLConnection->ExecuteDirect(ComandoTesteConexao(m_apl.BancoDados()));
+        DataHoraServidorDLL(*m_conexao.SQLConnection, apl, true, false);
         return false;
     } catch (const Exception &) {
         return true;

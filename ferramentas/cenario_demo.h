@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 namespace ombrexa {
 
@@ -21,6 +23,24 @@ struct TCenarioDemo {
     QString dataBase;
     QString usuarioBanco = QStringLiteral("SYSDBA");
     QString senhaBanco = QStringLiteral("masterkey");
+};
+
+// A connection of the tools' own to a demo database, apart from the program's; statements take bound values.
+// Failures raise EDatabaseError with the driver's text.
+class TConexaoDemo {
+public:
+    explicit TConexaoDemo(const QString &banco, const QString &usuario = QStringLiteral("SYSDBA"),
+                          const QString &senha = QStringLiteral("masterkey"));
+    ~TConexaoDemo();
+    TConexaoDemo(const TConexaoDemo &) = delete;
+    TConexaoDemo &operator=(const TConexaoDemo &) = delete;
+    QSqlDatabase Banco() const;
+    void Executa(const QString &sql, const QVariantList &valores = {});
+    // The first column of the first row (invalid QVariant when no row).
+    QVariant Valor(const QString &sql);
+
+private:
+    QString m_nome;
 };
 
 // Creates the workspace; raises Exception with a Portuguese text on failure. Answers the folder of the XML files.

@@ -15,7 +15,6 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QThread>
-#include <QUuid>
 #include <gtest/gtest.h>
 
 using namespace ombrexa;
@@ -30,51 +29,20 @@ int ContaXML(const QString &pasta)
     return static_cast<int>(QDir(pasta).entryList({QStringLiteral("*.xml")}, QDir::Files).size());
 }
 
-// A connection of the test's own to a scenario's database.
-class Consulta {
-public:
-    Consulta(const QString &banco, const QString &usuario, const QString &senha)
-        : m_nome(QStringLiteral("estacoes-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), m_nome);
-        db.setDatabaseName(banco);
-        db.setUserName(usuario);
-        db.setPassword(senha);
-        db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
-        EXPECT_TRUE(db.open()) << banco.toStdString();
+// Filled and total rows (parts and vehicles) of each invoice number.
+QMap<int, QPair<int, int>> Preenchimento(const TConexaoDemo &banco)
+{
+    QMap<int, QPair<int, int>> r;
+    QSqlQuery q(banco.Banco());
+    EXPECT_TRUE(q.exec(QStringLiteral("select NUMERO_NOTA_FISCAL, XPROD_XML from FAT_MOVIMENTO_ITEM union all "
+                                      "select NUMERO_NOTA_FISCAL, XPROD_XML from FAT_MOVIMENTO_VEICULO")));
+    while (q.next()) {
+        auto &par = r[q.value(0).toInt()];
+        par.first += q.value(1).isNull() ? 0 : 1;
+        par.second += 1;
     }
-    ~Consulta()
-    {
-        QSqlDatabase::database(m_nome, false).close();
-        QSqlDatabase::removeDatabase(m_nome);
-    }
-    void Executa(const QString &sql, const QVariantList &valores = {})
-    {
-        QSqlQuery q(QSqlDatabase::database(m_nome));
-        ASSERT_TRUE(q.prepare(sql)) << sql.toStdString();
-        for (const QVariant &v : valores)
-            q.addBindValue(v);
-        ASSERT_TRUE(q.exec()) << sql.toStdString();
-    }
-    // Filled and total rows (parts and vehicles) of each invoice number.
-    QMap<int, QPair<int, int>> Preenchimento()
-    {
-        QMap<int, QPair<int, int>> r;
-        QSqlQuery q(QSqlDatabase::database(m_nome));
-        EXPECT_TRUE(q.exec(QStringLiteral(
-            "select NUMERO_NOTA_FISCAL, XPROD_XML from FAT_MOVIMENTO_ITEM union all "
-            "select NUMERO_NOTA_FISCAL, XPROD_XML from FAT_MOVIMENTO_VEICULO")));
-        while (q.next()) {
-            auto &par = r[q.value(0).toInt()];
-            par.first += q.value(1).isNull() ? 0 : 1;
-            par.second += 1;
-        }
-        return r;
-    }
-
-private:
-    QString m_nome;
-};
+    return r;
+}
 
 // A demo scenario on the chosen back end: the database, the configuration folder, the user DEMO whose saved
 // folder is the scenario's, and the XML files (without the two odd ones).
@@ -149,7 +117,7 @@ TEST_P(Estacoes, OverlappingRunsLeaveNoInvoiceHalfFilled)
         ASSERT_TRUE(i < 30 ? QFile::copy(origem, destino) : QFile::rename(origem, destino));
     }
     {
-        Consulta banco(c.banco, c.usuario, c.senha);
+        TConexaoDemo banco(c.banco, c.usuario, c.senha);
         banco.Executa(QStringLiteral("insert into GER_USUARIO (USUARIO, LOGIN, NOME, SENHA, ATIVO, BLOQUEADO, STATUS, "
                                      "GRUPO) values (2, 'DEMO2', 'Segunda estação', ?, 'S', 'N', 'A', 0)"),
                       {DLL_Cript(QStringLiteral("DEMO2"))});
@@ -169,8 +137,8 @@ TEST_P(Estacoes, OverlappingRunsLeaveNoInvoiceHalfFilled)
     EXPECT_EQ(sa.codigo, 0) << sa.erro.toStdString();
     EXPECT_EQ(sb.codigo, 0) << sb.erro.toStdString();
 
-    Consulta banco(c.banco, c.usuario, c.senha);
-    const QMap<int, QPair<int, int>> preenchimento = banco.Preenchimento();
+    TConexaoDemo banco(c.banco, c.usuario, c.senha);
+    const QMap<int, QPair<int, int>> preenchimento = Preenchimento(banco);
     ASSERT_EQ(preenchimento.size(), 40);
     for (auto it = preenchimento.cbegin(); it != preenchimento.cend(); ++it)
         EXPECT_TRUE(it->first == 0 || it->first == it->second)
@@ -239,6 +207,34 @@ TEST(EstacaoServidor, AServerThatStopsMidRunEndsTheRunWithoutBlamingAFile)
     EXPECT_EQ(ContaXML(QDir(c.xml).filePath(QStringLiteral("XMLNaoLidos"))), 0);
     EXPECT_EQ(ContaXML(c.xml), 45 - movidos);
     EXPECT_EQ(s.saida.count(QStringLiteral("/OK: Atualizou XPROD_XML do XML [")), movidos) << s.saida.toStdString();
+}
+
+// A workstation that cannot reach the server ends at once with "[Erro 2004]" and touches no file.
+TEST(EstacaoServidor, AnUnreachableServerOrAWrongPasswordEndsWithError2004)
+{
+    struct Caso {
+        const char *nome;
+        const char *senha;      // the fixed user's password setting; empty keeps the right one
+        bool portaFechada;      // conexao.dat names a port nobody listens on
+    };
+    const Caso casos[] = {{"senha errada", "errada", false}, {"conexão recusada", "", true}};
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        CenarioEstacoes c(MotorBanco::Servidor, 2);
+        if (*caso.senha)
+            c.extras.insert(QStringLiteral("OMBREXA_SENHA_FIREBIRD"), QString::fromUtf8(caso.senha));
+        if (caso.portaFechada)
+            GravaLinhasArquivoTexto(c.area.filePath(QStringLiteral("dados/conexao.dat")),
+                                    {QStringLiteral("[BANCODADOS]=INTERBASE"),
+                                     QStringLiteral("[DATABASE]=127.0.0.1/1:") + c.area.filePath(QStringLiteral("ombrexa.fdb"))});
+        const ProgramaTeste::Saida s = ProgramaTeste::Termina(*c.Roda(c.primeira, QStringLiteral("DEMO"), QStringLiteral("DEMO")));
+        EXPECT_NE(s.codigo, 0);
+        EXPECT_TRUE(s.erro.contains(QStringLiteral("[Erro 2004] Não consegui conectar com o banco de dados.")))
+            << s.erro.toStdString();
+        EXPECT_EQ(ContaXML(c.xml), 2);
+        EXPECT_EQ(ContaXML(QDir(c.xml).filePath(QStringLiteral("XMLLidos"))), 0);
+        EXPECT_EQ(ContaXML(QDir(c.xml).filePath(QStringLiteral("XMLNaoLidos"))), 0);
+    }
 }
 
 namespace {
@@ -316,8 +312,7 @@ TEST_F(EstacoesLogin, TwoUsersAtOnceAndOneSessionPerSingleSessionUser)
     // The first workstation's session outlived the other programs coming and going.
     EXPECT_EQ(banco.Conta(QStringLiteral("GER_SESSAO_USUARIO"), QStringLiteral("USUARIO = 15")), 1);
     EXPECT_EQ(aberta->state(), QProcess::Running);
-    aberta->terminate();
-    if (!aberta->waitForFinished(30000))
-        aberta->kill();
+    // Switched off, as a workstation may be: its session row stays until it expires.
+    aberta->kill();
     aberta->waitForFinished(30000);
 }
