@@ -5,6 +5,8 @@
 #include "tests/support/servidor_firebird.h"
 
 #include <QDir>
+#include <QFile>
+#include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -87,4 +89,61 @@ TEST(ServidorFirebird, AServerThatGoesAwayFailsTheNextStatementAndStopsListening
         EXPECT_FALSE(e.Message().isEmpty());
     }
     EXPECT_FALSE(FalhaAoAbrir(base, QStringLiteral("sysdba"), servidor.SenhaSysdba()).isEmpty());
+}
+
+namespace {
+
+QStringList TabelasDoUsuario(QSqlDatabase banco)
+{
+    QStringList tabelas;
+    QSqlQuery q(banco);
+    EXPECT_TRUE(q.exec(QStringLiteral("select trim(RDB$RELATION_NAME) from RDB$RELATIONS where RDB$SYSTEM_FLAG = 0 "
+                                      "order by 1")));
+    while (q.next())
+        tabelas << q.value(0).toString();
+    return tabelas;
+}
+
+} // namespace
+
+// The IT person's way to a server database: scripts/cria-banco.sh with the credentials in the environment gives the
+// same tables the tests' own databases get, and refuses to start without them.
+TEST(ServidorFirebird, TheSetupScriptCreatesTheDatabaseOnTheServer)
+{
+    const ServidorFirebird &servidor = ServidorFirebird::Compartilhado();
+    QTemporaryDir pasta;
+    const QString base = servidor.Endereco(pasta.filePath(QStringLiteral("instalado.fdb")));
+    const QString script = QDir(teste::RaizProjeto()).filePath(QStringLiteral("scripts/cria-banco.sh"));
+    auto roda = [&](const QString &usuario, const QString &senha) {
+        QProcess p;
+        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+        ambiente.remove(QStringLiteral("ISC_USER"));
+        ambiente.remove(QStringLiteral("ISC_PASSWORD"));
+        if (!usuario.isEmpty())
+            ambiente.insert(QStringLiteral("ISC_USER"), usuario);
+        if (!senha.isEmpty())
+            ambiente.insert(QStringLiteral("ISC_PASSWORD"), senha);
+        p.setProcessEnvironment(ambiente);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QStringLiteral("bash"), {script, base});
+        EXPECT_TRUE(p.waitForFinished(300000));
+        return std::make_pair(p.exitCode(), QString::fromLocal8Bit(p.readAll()));
+    };
+
+    const auto semSenha = roda(ServidorFirebird::UsuarioTeste(), QString());
+    EXPECT_EQ(semSenha.first, 2);
+    EXPECT_TRUE(semSenha.second.contains(QStringLiteral("ISC_PASSWORD"))) << semSenha.second.toStdString();
+    const auto senhaErrada = roda(ServidorFirebird::UsuarioTeste(), QStringLiteral("errada"));
+    EXPECT_NE(senhaErrada.first, 0);
+    EXPECT_FALSE(QFile::exists(pasta.filePath(QStringLiteral("instalado.fdb"))));
+
+    const auto criado = roda(ServidorFirebird::UsuarioTeste(), servidor.SenhaTeste());
+    ASSERT_EQ(criado.first, 0) << criado.second.toStdString();
+    teste::BancoTeste referencia(teste::MotorBanco::Servidor);
+    TSQLConnection conexao;
+    ConfiguraConexao(conexao, base, QStringLiteral("sysdba"), servidor.SenhaSysdba());
+    conexao.Open();
+    const QStringList tabelas = TabelasDoUsuario(conexao.Banco());
+    EXPECT_TRUE(tabelas.contains(QStringLiteral("FAT_MOVIMENTO_ITEM")));
+    EXPECT_EQ(tabelas, TabelasDoUsuario(referencia.Conexao()));
 }
