@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -68,6 +69,29 @@ bool Escutando(int porta)
     const bool ok = ::connect(s, reinterpret_cast<sockaddr *>(&endereco), sizeof endereco) == 0;
     ::close(s);
     return ok;
+}
+
+// True when the process itself listens on the port: another program (another test's server, say) that took the
+// port first must not pass for ours.
+bool EscutaNaPorta(pid_t pid, int porta)
+{
+    QFile tabela(QStringLiteral("/proc/net/tcp"));
+    if (!tabela.open(QIODevice::ReadOnly))
+        return false;
+    QSet<QString> soquetes;
+    const QString sufixo = QStringLiteral(":%1").arg(porta, 4, 16, QLatin1Char('0')).toUpper();
+    for (const QByteArray &linha : tabela.readAll().split('\n')) {
+        const QStringList campos = QString::fromLatin1(linha).simplified().split(QLatin1Char(' '));
+        // local address, state 0A (listening), inode
+        if (campos.size() > 9 && campos[1].endsWith(sufixo) && campos[3] == QLatin1String("0A"))
+            soquetes.insert(QStringLiteral("socket:[%1]").arg(campos[9]));
+    }
+    const QDir descritores(QStringLiteral("/proc/%1/fd").arg(pid));
+    for (const QString &fd : descritores.entryList(QDir::System | QDir::NoDotAndDotDot)) {
+        if (soquetes.contains(QFile::symLinkTarget(descritores.filePath(fd)).section(QLatin1Char('/'), -1)))
+            return true;
+    }
+    return false;
 }
 
 void Grava(const QString &caminho, const QByteArray &conteudo)
@@ -252,8 +276,13 @@ bool ServidorFirebird::Inicia(QString &motivo)
                          .arg(SaidaServidor());
             return false;
         }
-        if (Escutando(m_porta))
-            return true;
+        if (Escutando(m_porta)) {
+            if (EscutaNaPorta(m_pid, m_porta))
+                return true;
+            motivo = QStringLiteral("a porta %1 foi tomada por outro programa").arg(m_porta);
+            Encerra(SIGKILL);
+            return false;
+        }
         QThread::msleep(50);
     }
     motivo = QStringLiteral("a porta %1 não respondeu em %2 s: %3").arg(m_porta).arg(kEsperaInicioMs / 1000).arg(SaidaServidor());
