@@ -39,19 +39,25 @@ std::string NomeParametroMotor(const ::testing::TestParamInfo<MotorBanco> &info)
 }
 
 BancoTeste::BancoTeste(bool aplicaEsquema, MotorBanco motor)
-    : m_motor(motor),
+    : BancoTeste(motor == MotorBanco::Servidor ? &ServidorFirebird::Compartilhado() : nullptr, aplicaEsquema)
+{
+}
+
+BancoTeste::BancoTeste(const ServidorFirebird &servidor, bool aplicaEsquema) : BancoTeste(&servidor, aplicaEsquema) {}
+
+BancoTeste::BancoTeste(const ServidorFirebird *servidor, bool aplicaEsquema)
+    : m_motor(servidor ? MotorBanco::Servidor : MotorBanco::Embutido),
       m_arquivo(m_pasta.filePath(QStringLiteral("teste.fdb"))),
       m_caminho(m_arquivo),
       m_nomeConexao(QStringLiteral("teste-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
 {
-    if (motor == MotorBanco::Servidor) {
-        const ServidorFirebird &servidor = ServidorFirebird::Compartilhado();
-        m_caminho = servidor.Endereco(m_arquivo);
+    if (servidor) {
+        m_caminho = servidor->Endereco(m_arquivo);
         m_usuario = ServidorFirebird::UsuarioTeste();
-        m_senha = servidor.SenhaTeste();
+        m_senha = servidor->SenhaTeste();
         for (const char *variavel : kSenhasPrograma) {
             m_senhasAnteriores.append(qEnvironmentVariableIsSet(variavel) ? std::optional(qgetenv(variavel)) : std::nullopt);
-            qputenv(variavel, servidor.SenhaSysdba().toUtf8());
+            qputenv(variavel, servidor->SenhaSysdba().toUtf8());
         }
     }
     CriaBancoFirebird(m_caminho, m_usuario, m_senha);

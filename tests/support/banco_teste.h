@@ -11,6 +11,8 @@
 
 namespace ombrexa::teste {
 
+class ServidorFirebird;
+
 // Where a test database lives: a file the process opens itself, or a file on the test's Firebird server reached
 // over TCP as a workstation reaches the dealership's server.
 enum class MotorBanco { Embutido, Servidor };
@@ -28,6 +30,8 @@ class BancoTeste {
 public:
     explicit BancoTeste(bool aplicaEsquema = true, MotorBanco motor = MotorBanco::Embutido);
     explicit BancoTeste(MotorBanco motor) : BancoTeste(true, motor) {}
+    // On a server of the test's own (one it may stop), instead of the shared one.
+    explicit BancoTeste(const ServidorFirebird &servidor, bool aplicaEsquema = true);
     ~BancoTeste();
     BancoTeste(const BancoTeste &) = delete;
     BancoTeste &operator=(const BancoTeste &) = delete;
@@ -51,6 +55,8 @@ public:
     const QString &Senha() const { return m_senha; }
 
 private:
+    BancoTeste(const ServidorFirebird *servidor, bool aplicaEsquema);
+
     MotorBanco m_motor;
     QTemporaryDir m_pasta;
     QString m_arquivo;

@@ -241,3 +241,43 @@ TEST(BuscaXProdOrdem, PositionRules)
         EXPECT_EQ(BuscaXProdOrdem(nota, QString::fromLatin1(caso.atual), caso.ordem), QString::fromLatin1(caso.esperado))
             << caso.ordem;
 }
+
+// The server goes away between two files: the run stops at the second, which blames nothing and stays, and the
+// result says why; the first file's committed rows and its move stand.
+TEST(AtualizaXProdServidor, AServerThatGoesAwayStopsTheRunAndLeavesTheFileInHand)
+{
+    teste::ServidorFirebird servidor;
+    CenarioAtualizacao c(servidor);
+    TAtualizaXProd tarefa(*c.dm, c.apl);
+    QStringList log;
+    tarefa.AdicionaLog = [&](const QString &linha) {
+        log << linha;
+        if (log.size() == 1)
+            servidor.Derruba();
+    };
+    TFiltroAtualizacao filtro;
+    filtro.pasta = c.pasta.path();
+    filtro.dataIni = QDate(2026, 11, 1);
+    filtro.dataFim = QDate(2026, 11, 30);
+    filtro.revendas = {1};
+    QDir(c.pasta.path()).mkdir(QStringLiteral("XMLLidos"));
+    QDir(c.pasta.path()).mkdir(QStringLiteral("XMLNaoLidos"));
+    for (int n = 1; n <= 3; ++n) {
+        const TNotaDemo nota = CenarioAtualizacao::Nota(n, {QStringLiteral("A"), QStringLiteral("B")});
+        c.CriaNota(nota, 1, QDate(2026, 11, 10), {1, 2});
+        c.Arquivo(QStringLiteral("%1.xml").arg(n), GeraXMLNFe(nota));
+    }
+
+    const auto r = tarefa.ProcessaXMLs(filtro);
+    EXPECT_TRUE(r.conexaoPerdida);
+    EXPECT_FALSE(r.motivoConexao.isEmpty());
+    EXPECT_EQ(r.processados, 2);
+    EXPECT_EQ(r.movidos, 1);
+    ASSERT_EQ(log.size(), 2) << log.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(log[0], QStringLiteral(" NF: 0000000001/OK: Atualizou XPROD_XML do XML [1.xml]."));
+    EXPECT_EQ(log[1], QStringLiteral(" NF: 0000000002/Erro: ") + r.motivoConexao);
+    EXPECT_TRUE(c.Existe(QStringLiteral("XMLLidos/1.xml")));
+    EXPECT_TRUE(c.Existe(QStringLiteral("2.xml")));
+    EXPECT_TRUE(c.Existe(QStringLiteral("3.xml")));
+    EXPECT_TRUE(QDir(c.pasta.filePath(QStringLiteral("XMLNaoLidos"))).isEmpty());
+}
