@@ -27,7 +27,6 @@ namespace ombrexa::teste {
 
 namespace {
 
-const char *const kBinarioServidor = "/usr/sbin/firebird";
 constexpr int kEsperaInicioMs = 30000;
 constexpr int kEsperaFimMs = 10000;
 
@@ -103,14 +102,15 @@ void Grava(const QString &caminho, const QByteArray &conteudo)
 
 } // namespace
 
-ServidorFirebird::ServidorFirebird() : m_senhaSysdba(SenhaAleatoria()), m_senhaTeste(SenhaAleatoria())
+ServidorFirebird::ServidorFirebird(const QString &binario)
+    : m_binario(QFile::encodeName(binario)), m_senhaSysdba(SenhaAleatoria()), m_senhaTeste(SenhaAleatoria())
 {
     if (!m_raiz.isValid())
         throw EInOutError(QStringLiteral("Servidor Firebird de teste: pasta temporária indisponível."));
-    if (!QFile::exists(QString::fromLatin1(kBinarioServidor)))
+    if (!QFile::exists(binario))
         throw Exception(QStringLiteral("Servidor Firebird de teste: [%1] não está instalado (pacote firebird3.0-server, "
                                        "instalado por scripts/deps.sh).")
-                            .arg(QString::fromLatin1(kBinarioServidor)));
+                            .arg(binario));
     PreparaRaiz();
     CriaBancoSeguranca();
     QString motivo;
@@ -243,7 +243,7 @@ bool ServidorFirebird::Inicia(QString &motivo)
     for (QByteArray &v : variaveis)
         envp.push_back(v.data());
     envp.push_back(nullptr);
-    char *argv[] = {const_cast<char *>(kBinarioServidor), nullptr};
+    char *argv[] = {m_binario.data(), nullptr};
     const QByteArray saida = QFile::encodeName(raiz.filePath(QStringLiteral("servidor.log")));
     const int arquivoSaida = ::open(saida.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     const int nulo = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
@@ -257,7 +257,7 @@ bool ServidorFirebird::Inicia(QString &motivo)
         ::dup2(nulo, 0);
         ::dup2(arquivoSaida, 1);
         ::dup2(arquivoSaida, 2);
-        ::execve(kBinarioServidor, argv, envp.data());
+        ::execve(m_binario.constData(), argv, envp.data());
         ::_exit(127);
     }
     ::close(arquivoSaida);

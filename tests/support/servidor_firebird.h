@@ -13,7 +13,8 @@ namespace ombrexa::teste {
 // Raises Exception with the reason (the server's own output included) when it cannot start.
 class ServidorFirebird {
 public:
-    ServidorFirebird();
+    // The server binary is the system's unless a test names another one.
+    explicit ServidorFirebird(const QString &binario = QStringLiteral("/usr/sbin/firebird"));
     ~ServidorFirebird();
     ServidorFirebird(const ServidorFirebird &) = delete;
     ServidorFirebird &operator=(const ServidorFirebird &) = delete;
@@ -39,6 +40,7 @@ private:
     void Encerra(int sinal);
     QString SaidaServidor() const;
 
+    QByteArray m_binario;
     QTemporaryDir m_raiz;
     QString m_senhaSysdba;
     QString m_senhaTeste;

@@ -147,3 +147,32 @@ TEST(ServidorFirebird, TheSetupScriptCreatesTheDatabaseOnTheServer)
     EXPECT_TRUE(tabelas.contains(QStringLiteral("FAT_MOVIMENTO_ITEM")));
     EXPECT_EQ(tabelas, TabelasDoUsuario(referencia.Conexao()));
 }
+
+// A server that cannot start fails the test that needs it with the reason; one that ends takes its port with it.
+TEST(ServidorFirebird, AFailedStartSaysWhyAndAnEndedServerListensNoMore)
+{
+    struct Caso {
+        const char *binario;
+        const char *motivo;
+    };
+    const Caso casos[] = {{"/nao/existe/firebird", "não está instalado"}, {"/bin/false", "o processo terminou"}};
+    for (const Caso &c : casos) {
+        try {
+            ServidorFirebird servidor{QString::fromLatin1(c.binario)};
+            ADD_FAILURE() << c.binario << " passed for a server";
+        } catch (const Exception &e) {
+            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.motivo))) << e.Message().toStdString();
+        }
+    }
+
+    QString base;
+    QString senha;
+    {
+        ServidorFirebird servidor;
+        base = servidor.Endereco(QStringLiteral("/nao/importa.fdb"));
+        senha = servidor.SenhaSysdba();
+        EXPECT_TRUE(FalhaAoAbrir(base, QStringLiteral("sysdba"), senha).contains(QLatin1String("importa.fdb")));
+    }
+    EXPECT_TRUE(FalhaAoAbrir(base, QStringLiteral("sysdba"), senha).contains(QLatin1String("network request"),
+                                                                             Qt::CaseInsensitive));
+}
