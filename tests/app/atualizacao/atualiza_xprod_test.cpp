@@ -10,17 +10,24 @@ using teste::CenarioAtualizacao;
 
 namespace {
 
+// November 2026, branch 1, the scenario's folder with its two target folders.
+TFiltroAtualizacao FiltroNovembro(const CenarioAtualizacao &c)
+{
+    TFiltroAtualizacao filtro;
+    filtro.pasta = c.pasta.path();
+    filtro.dataIni = QDate(2026, 11, 1);
+    filtro.dataFim = QDate(2026, 11, 30);
+    filtro.revendas = {1};
+    QDir(c.pasta.path()).mkdir(QStringLiteral("XMLLidos"));
+    QDir(c.pasta.path()).mkdir(QStringLiteral("XMLNaoLidos"));
+    return filtro;
+}
+
 class AtualizaXProdTeste : public ::testing::TestWithParam<teste::MotorBanco> {
 protected:
-    AtualizaXProdTeste() : c(GetParam()), tarefa(*c.dm, c.apl)
+    AtualizaXProdTeste() : c(GetParam()), tarefa(*c.dm, c.apl), filtro(FiltroNovembro(c))
     {
         tarefa.AdicionaLog = [this](const QString &linha) { log << linha; };
-        filtro.pasta = c.pasta.path();
-        filtro.dataIni = QDate(2026, 11, 1);
-        filtro.dataFim = QDate(2026, 11, 30);
-        filtro.revendas = {1};
-        QDir(c.pasta.path()).mkdir(QStringLiteral("XMLLidos"));
-        QDir(c.pasta.path()).mkdir(QStringLiteral("XMLNaoLidos"));
     }
 
     CenarioAtualizacao c;
@@ -255,13 +262,7 @@ TEST(AtualizaXProdServidor, AServerThatGoesAwayStopsTheRunAndLeavesTheFileInHand
         if (log.size() == 1)
             servidor.Derruba();
     };
-    TFiltroAtualizacao filtro;
-    filtro.pasta = c.pasta.path();
-    filtro.dataIni = QDate(2026, 11, 1);
-    filtro.dataFim = QDate(2026, 11, 30);
-    filtro.revendas = {1};
-    QDir(c.pasta.path()).mkdir(QStringLiteral("XMLLidos"));
-    QDir(c.pasta.path()).mkdir(QStringLiteral("XMLNaoLidos"));
+    const TFiltroAtualizacao filtro = FiltroNovembro(c);
     for (int n = 1; n <= 3; ++n) {
         const TNotaDemo nota = CenarioAtualizacao::Nota(n, {QStringLiteral("A"), QStringLiteral("B")});
         c.CriaNota(nota, 1, QDate(2026, 11, 10), {1, 2});
