@@ -20,47 +20,6 @@ namespace {
 
 const QString kCnpjRevenda = QStringLiteral("11222333000181");
 
-class Conexao {
-public:
-    explicit Conexao(const QString &banco)
-        : m_nome(QStringLiteral("demo-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), m_nome);
-        db.setDatabaseName(banco);
-        db.setUserName(QStringLiteral("SYSDBA"));
-        db.setPassword(QStringLiteral("masterkey"));
-        db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
-        if (!db.open())
-            throw EDatabaseError(db.lastError().text());
-    }
-    ~Conexao()
-    {
-        QSqlDatabase::database(m_nome, false).close();
-        QSqlDatabase::removeDatabase(m_nome);
-    }
-    QSqlDatabase Banco() const { return QSqlDatabase::database(m_nome); }
-    void Executa(const QString &sql, const QVariantList &valores = {})
-    {
-        QSqlQuery q(Banco());
-        if (!q.prepare(sql))
-            throw EDatabaseError(q.lastError().text() + QStringLiteral("\n") + sql);
-        for (const QVariant &v : valores)
-            q.addBindValue(v);
-        if (!q.exec())
-            throw EDatabaseError(q.lastError().text() + QStringLiteral("\n") + sql);
-    }
-    QVariant Valor(const QString &sql)
-    {
-        QSqlQuery q(Banco());
-        if (!q.exec(sql))
-            throw EDatabaseError(q.lastError().text());
-        return q.next() ? q.value(0) : QVariant();
-    }
-
-private:
-    QString m_nome;
-};
-
 void Grava(const QString &arquivo, const QByteArray &conteudo)
 {
     QFile f(arquivo);
@@ -75,9 +34,55 @@ const char *const kVeiculos[] = {"CAMINHAO 24.280 CRM 6X2", "ONIX PLUS 1.0 TURBO
 
 } // namespace
 
+TConexaoDemo::TConexaoDemo(const QString &banco, const QString &usuario, const QString &senha)
+    : m_nome(QStringLiteral("demo-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), m_nome);
+    db.setDatabaseName(banco);
+    db.setUserName(usuario);
+    db.setPassword(senha);
+    db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
+    if (!db.open())
+        throw EDatabaseError(db.lastError().text());
+}
+
+TConexaoDemo::~TConexaoDemo()
+{
+    QSqlDatabase::database(m_nome, false).close();
+    QSqlDatabase::removeDatabase(m_nome);
+}
+
+QSqlDatabase TConexaoDemo::Banco() const
+{
+    return QSqlDatabase::database(m_nome);
+}
+
+void TConexaoDemo::Executa(const QString &sql, const QVariantList &valores)
+{
+    QSqlQuery q(Banco());
+    if (!q.prepare(sql))
+        throw EDatabaseError(q.lastError().text() + QStringLiteral("\n") + sql);
+    for (const QVariant &v : valores)
+        q.addBindValue(v);
+    if (!q.exec())
+        throw EDatabaseError(q.lastError().text() + QStringLiteral("\n") + sql);
+}
+
+QVariant TConexaoDemo::Valor(const QString &sql)
+{
+    QSqlQuery q(Banco());
+    if (!q.exec(sql))
+        throw EDatabaseError(q.lastError().text());
+    return q.next() ? q.value(0) : QVariant();
+}
+
 QString PastaXMLDemo(const QString &pasta) { return QDir(pasta).filePath(QStringLiteral("xml")); }
 QString BancoDemo(const QString &pasta) { return QDir(pasta).filePath(QStringLiteral("ombrexa.fdb")); }
 QString ChaveDemo(const QString &pasta) { return QDir(pasta).filePath(QStringLiteral("ombrexa.key")); }
+QString BancoDemo(const TCenarioDemo &cenario)
+{
+    return cenario.dataBase.isEmpty() ? BancoDemo(cenario.pasta) : cenario.dataBase;
+}
 
 QString CriaCenarioDemo(const TCenarioDemo &cenario)
 {
@@ -89,8 +94,8 @@ QString CriaCenarioDemo(const TCenarioDemo &cenario)
 
     CriaArquivoChave(ChaveDemo(cenario.pasta));
     DefineArquivoChave(ChaveDemo(cenario.pasta));
-    CriaBancoFirebird(BancoDemo(cenario.pasta), QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
-    Conexao c(BancoDemo(cenario.pasta));
+    CriaBancoFirebird(BancoDemo(cenario), cenario.usuarioBanco, cenario.senhaBanco);
+    TConexaoDemo c(BancoDemo(cenario), cenario.usuarioBanco, cenario.senhaBanco);
     {
         QSqlDatabase banco = c.Banco();
         for (const QString &arquivo : ArquivosDoEsquema(cenario.raizProjeto)) {
@@ -169,7 +174,7 @@ QString CriaCenarioDemo(const TCenarioDemo &cenario)
         throw Exception(QStringLiteral("Não foi possível criar a pasta [%1].").arg(atualizacao));
     GravaLinhasArquivoTexto(QDir(cenario.pasta).filePath(QStringLiteral("conexao.dat")),
                             {QStringLiteral("// Ombrexa demonstração"), QStringLiteral("[BANCODADOS]=INTERBASE"),
-                             QStringLiteral("[DATABASE]=") + BancoDemo(cenario.pasta),
+                             QStringLiteral("[DATABASE]=") + BancoDemo(cenario),
                              QStringLiteral("[DIRATUALIZACAO]=") + atualizacao});
     GravaLinhasArquivoTexto(QDir(cenario.pastaPrograma).filePath(QStringLiteral("kestor.ini")), {cenario.pasta});
     return xml;
@@ -181,7 +186,7 @@ QStringList ResumoDemo(const QString &pasta)
     auto conta = [](const QString &p) {
         return static_cast<int>(QDir(p).entryList({QStringLiteral("*.xml")}, QDir::Files).size());
     };
-    Conexao c(BancoDemo(pasta));
+    TConexaoDemo c(BancoDemo(pasta));
     const int itens = c.Valor(QStringLiteral("select count(*) from FAT_MOVIMENTO_ITEM where XPROD_XML is not null")).toInt();
     const int itensTotal = c.Valor(QStringLiteral("select count(*) from FAT_MOVIMENTO_ITEM")).toInt();
     const int veiculos =

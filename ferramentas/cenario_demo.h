@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 namespace ombrexa {
 
@@ -16,6 +18,29 @@ struct TCenarioDemo {
     int notas = 6;          // matching invoices
     int itensMinimo = 2;
     int itensMaximo = 6;
+    // The database as conexao.dat names it; empty for the embedded file in the workspace. A server database
+    // ("host:path", "host/port:path") is created by the given user, who must be allowed to create databases.
+    QString dataBase;
+    QString usuarioBanco = QStringLiteral("SYSDBA");
+    QString senhaBanco = QStringLiteral("masterkey");
+};
+
+// A connection of the tools' own to a demo database, apart from the program's; statements take bound values.
+// Failures raise EDatabaseError with the driver's text.
+class TConexaoDemo {
+public:
+    explicit TConexaoDemo(const QString &banco, const QString &usuario = QStringLiteral("SYSDBA"),
+                          const QString &senha = QStringLiteral("masterkey"));
+    ~TConexaoDemo();
+    TConexaoDemo(const TConexaoDemo &) = delete;
+    TConexaoDemo &operator=(const TConexaoDemo &) = delete;
+    QSqlDatabase Banco() const;
+    void Executa(const QString &sql, const QVariantList &valores = {});
+    // The first column of the first row (invalid QVariant when no row).
+    QVariant Valor(const QString &sql);
+
+private:
+    QString m_nome;
 };
 
 // Creates the workspace; raises Exception with a Portuguese text on failure. Answers the folder of the XML files.
@@ -27,6 +52,8 @@ QStringList ResumoDemo(const QString &pasta);
 // The folder of the XML files of a workspace.
 QString PastaXMLDemo(const QString &pasta);
 QString BancoDemo(const QString &pasta);
+// The database of a scenario: its dataBase, or the embedded file of its workspace.
+QString BancoDemo(const TCenarioDemo &cenario);
 QString ChaveDemo(const QString &pasta);
 
 } // namespace ombrexa

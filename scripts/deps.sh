@@ -6,11 +6,11 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build ccache pkg-config git
   qt6-base-dev libqt6sql6-ibase libqt6sql6-odbc qt6-base-dev-tools
-  libfbclient2 firebird3.0-server-core firebird3.0-utils firebird-dev
+  libfbclient2 firebird3.0-server-core firebird3.0-utils firebird-dev firebird3.0-server
   libpugixml-dev libcurl4-openssl-dev libcpp-httplib-dev libssl-dev openssl
   libxml2-dev libxml2-utils libxmlsec1-dev libxmlsec1-openssl
   zlib1g-dev libpcre2-dev libjpeg-dev libpng-dev libxlsxwriter-dev
-  libgtest-dev libgmock-dev googletest libxml2-dev
+  libgtest-dev libgmock-dev googletest
   unixodbc-dev tdsodbc
   fonts-dejavu-core poppler-utils qt6-translations-l10n
 )
@@ -25,4 +25,17 @@ SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO="sudo"
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+# The Firebird server package would start a system service on install. The tests start servers of their own on
+# other ports, and a dealership enables the service deliberately, so nothing is started here: a policy that refuses
+# service starts is put in place for the install unless the machine already has one.
+policy=/usr/sbin/policy-rc.d
+own_policy=""
+if [ ! -e "$policy" ]; then
+  printf '#!/bin/sh\nexit 101\n' | $SUDO tee "$policy" >/dev/null
+  $SUDO chmod 755 "$policy"
+  own_policy=1
+fi
+status=0
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null || status=$?
+[ -n "$own_policy" ] && $SUDO rm -f "$policy"
+exit $status

@@ -89,7 +89,7 @@ TEST(AtribuiConexao, FirebirdAlternativePasswordComesFromItsSetting)
     EXPECT_TRUE(dm.SQLConnection->Params().contains(QStringLiteral("Password=trocada")));
 }
 
-class ConexaoTeste : public ::testing::Test {
+class ConexaoTeste : public ::testing::TestWithParam<teste::MotorBanco> {
 protected:
     void SetUp() override
     {
@@ -111,12 +111,14 @@ protected:
                                .arg(rotina));
     }
 
-    teste::BancoTeste banco;
+    teste::BancoTeste banco{GetParam()};
     TAplicacao apl;
     std::unique_ptr<TdmConexao> dm;
 };
 
-TEST_F(ConexaoTeste, OneValueQueriesAnswerAsSpecifiedAndLogFailures)
+INSTANTIATE_TEST_SUITE_P(Motores, ConexaoTeste, ::testing::ValuesIn(teste::kMotoresBanco), teste::NomeParametroMotor);
+
+TEST_P(ConexaoTeste, OneValueQueriesAnswerAsSpecifiedAndLogFailures)
 {
     EXPECT_EQ(dm->ExecutaSQLInteger(QStringLiteral("select EMPRESA from GER_EMPRESA where EMPRESA = 99")), -1);
     EXPECT_EQ(dm->ExecutaSQLString(QStringLiteral("select NOME from GER_EMPRESA where EMPRESA = 99")), QString());
@@ -135,7 +137,7 @@ TEST_F(ConexaoTeste, OneValueQueriesAnswerAsSpecifiedAndLogFailures)
     EXPECT_EQ(ErrosGravados(QStringLiteral("ExecutaSQLInteger")), 1);
 }
 
-TEST_F(ConexaoTeste, ErrorRowKeepsTheStatementCollapsedAndCut)
+TEST_P(ConexaoTeste, ErrorRowKeepsTheStatementCollapsedAndCut)
 {
     const QString comQuote = QStringLiteral("update NADA   set A = 'x''y'    where B = 1");
     EXPECT_FALSE(dm->ExecutaDML(comQuote));
@@ -155,7 +157,7 @@ TEST_F(ConexaoTeste, ErrorRowKeepsTheStatementCollapsedAndCut)
     EXPECT_FALSE(primeiraMensagem.isEmpty());
 }
 
-TEST_F(ConexaoTeste, ClonedConnectionAndDirectStatements)
+TEST_P(ConexaoTeste, ClonedConnectionAndDirectStatements)
 {
     EXPECT_TRUE(dm->ExecutaDML(QStringLiteral("update GER_EMPRESA set NOME = 'clone' where EMPRESA = 1"), true));
     EXPECT_EQ(banco.Valor(QStringLiteral("select NOME from GER_EMPRESA")).toString(), QStringLiteral("clone"));
@@ -167,7 +169,7 @@ TEST_F(ConexaoTeste, ClonedConnectionAndDirectStatements)
     EXPECT_EQ(banco.Valor(QStringLiteral("select NOME from GER_EMPRESA")).toString(), QStringLiteral("d'Ávila"));
 }
 
-TEST_F(ConexaoTeste, TransactionsCommitAndRollBack)
+TEST_P(ConexaoTeste, TransactionsCommitAndRollBack)
 {
     EXPECT_FALSE(dm->ComitaTransacao());
     EXPECT_FALSE(dm->GetMensagemErro().isEmpty());
@@ -187,7 +189,7 @@ TEST_F(ConexaoTeste, TransactionsCommitAndRollBack)
     EXPECT_EQ(banco.Valor(QStringLiteral("select NOME from GER_EMPRESA")).toString(), QStringLiteral("feito"));
 }
 
-TEST_F(ConexaoTeste, ResultDatasetWritesItsChangesByKey)
+TEST_P(ConexaoTeste, ResultDatasetWritesItsChangesByKey)
 {
     TClientDataSet *cds = nullptr;
     ASSERT_TRUE(dm->RetornaDataset(cds, QStringLiteral("select * from PREFERENCIA order by MENU"),
@@ -218,7 +220,7 @@ TEST_F(ConexaoTeste, ResultDatasetWritesItsChangesByKey)
     EXPECT_TRUE(dm->ApplyUpdatesMem(cds, QStringLiteral("PREFERENCIA"), 0, QString()));
 }
 
-TEST_F(ConexaoTeste, RefusedDeleteRestoresTheRowAndNoTableStaysInMemory)
+TEST_P(ConexaoTeste, RefusedDeleteRestoresTheRowAndNoTableStaysInMemory)
 {
     banco.Executa(QStringLiteral("create table PAI (ID integer primary key);"
                                  "create table FILHA (ID integer references PAI(ID));"
@@ -241,7 +243,7 @@ TEST_F(ConexaoTeste, RefusedDeleteRestoresTheRowAndNoTableStaysInMemory)
     EXPECT_EQ(banco.Conta(QStringLiteral("GER_LOG_ERRO")), 0);
 }
 
-TEST_F(ConexaoTeste, NewTwinOnlyWhileDisconnected)
+TEST_P(ConexaoTeste, NewTwinOnlyWhileDisconnected)
 {
     TdmConexaoServer *primeiro = dmConexaoServer;
     dm->AtribuiConexao();
@@ -256,7 +258,7 @@ TEST_F(ConexaoTeste, NewTwinOnlyWhileDisconnected)
     EXPECT_TRUE(primeiro->GetMensagemErro().isEmpty());
 }
 
-TEST_F(ConexaoTeste, SessionsAreRegisteredRefreshedCleanedAndRemoved)
+TEST_P(ConexaoTeste, SessionsAreRegisteredRefreshedCleanedAndRemoved)
 {
     EXPECT_EQ(dm->RetornaIDSessaoUsuario(), -1);
     dm->IncluiSessaoUsuario(7);
@@ -298,7 +300,7 @@ TEST_F(ConexaoTeste, SessionsAreRegisteredRefreshedCleanedAndRemoved)
     EXPECT_EQ(banco.Conta(QStringLiteral("GER_SESSAO_USUARIO"), QStringLiteral("USUARIO = 7")), 0);
 }
 
-TEST_F(ConexaoTeste, RemovingOneOfTwoDesktopSessionsKeepsTheOther)
+TEST_P(ConexaoTeste, RemovingOneOfTwoDesktopSessionsKeepsTheOther)
 {
     dm->IncluiSessaoUsuario(7);
     banco.Executa(QStringLiteral(
@@ -310,7 +312,7 @@ TEST_F(ConexaoTeste, RemovingOneOfTwoDesktopSessionsKeepsTheOther)
     EXPECT_EQ(banco.Conta(QStringLiteral("GER_SESSAO_USUARIO"), QStringLiteral("USUARIO = 7")), 2);
 }
 
-TEST_F(ConexaoTeste, SessionIdsDoNotCollideBetweenPrograms)
+TEST_P(ConexaoTeste, SessionIdsDoNotCollideBetweenPrograms)
 {
     dm->IncluiSessaoUsuario(7);
     const double primeiro = dm->RetornaIDSessaoUsuario();
@@ -329,7 +331,7 @@ TEST_F(ConexaoTeste, SessionIdsDoNotCollideBetweenPrograms)
     EXPECT_EQ(banco.Conta(QStringLiteral("GER_SESSAO_USUARIO"), QStringLiteral("USUARIO = 7")), 1);
 }
 
-TEST_F(ConexaoTeste, TraceWritesCleanedStampedLines)
+TEST_P(ConexaoTeste, TraceWritesCleanedStampedLines)
 {
     QTemporaryDir pasta;
     DefinePastaPrograma(pasta.path());

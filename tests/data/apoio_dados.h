@@ -20,6 +20,8 @@ namespace ombrexa::teste {
 // modules are created by Inicia (the start-up chain) and freed before the connection.
 class AmbienteDados : public ::testing::Test {
 protected:
+    explicit AmbienteDados(MotorBanco motor = MotorBanco::Embutido) : banco(motor) {}
+
     void SetUp() override
     {
         LimpaRecusasBibliotecas();

@@ -6,8 +6,10 @@
 
 using namespace ombrexa;
 
-class Auditoria : public teste::AmbienteDados {
+class Auditoria : public ::testing::WithParamInterface<teste::MotorBanco>, public teste::AmbienteDados {
 protected:
+    Auditoria() : AmbienteDados(GetParam()) {}
+
     void SetUp() override
     {
         AmbienteDados::SetUp();
@@ -25,7 +27,9 @@ protected:
     TClientDataSet *estado = nullptr;
 };
 
-TEST_F(Auditoria, EditWritesOneHeaderAndOneItemPerChangedField)
+INSTANTIATE_TEST_SUITE_P(Motores, Auditoria, ::testing::ValuesIn(teste::kMotoresBanco), teste::NomeParametroMotor);
+
+TEST_P(Auditoria, EditWritesOneHeaderAndOneItemPerChangedField)
 {
     ASSERT_TRUE(estado->Locate(QStringLiteral("UF"), {QStringLiteral("SP")}));
     estado->Edit();
@@ -52,7 +56,7 @@ TEST_F(Auditoria, EditWritesOneHeaderAndOneItemPerChangedField)
     EXPECT_EQ(Cabecalhos(QString()), 1);
 }
 
-TEST_F(Auditoria, InsertLogsItsFirstFieldAndDeleteLogsEveryOldValue)
+TEST_P(Auditoria, InsertLogsItsFirstFieldAndDeleteLogsEveryOldValue)
 {
     estado->Append();
     estado->FieldByName(QStringLiteral("UF"))->SetAsString(QStringLiteral("MG"));
@@ -75,7 +79,7 @@ TEST_F(Auditoria, InsertLogsItsFirstFieldAndDeleteLogsEveryOldValue)
     EXPECT_EQ(dmGeral->cdsLcDelete->parent(), &apl);
 }
 
-TEST_F(Auditoria, RejectedDeletionKeepsTheRowAndWritesNoAudit)
+TEST_P(Auditoria, RejectedDeletionKeepsTheRowAndWritesNoAudit)
 {
     // A reference the database enforces: the state cannot go while a row points at it.
     banco.Executa(QStringLiteral("create table TESTE_CIDADE (UF CHAR(2) references GER_ESTADO (UF));"
@@ -88,7 +92,7 @@ TEST_F(Auditoria, RejectedDeletionKeepsTheRowAndWritesNoAudit)
     EXPECT_EQ(Cabecalhos(QString()), 0);
 }
 
-TEST_F(Auditoria, RejectedPostStaysInEdit)
+TEST_P(Auditoria, RejectedPostStaysInEdit)
 {
     estado->Append();
     estado->FieldByName(QStringLiteral("UF"))->SetAsString(QStringLiteral("SP"));
@@ -99,7 +103,7 @@ TEST_F(Auditoria, RejectedPostStaysInEdit)
     EXPECT_EQ(Cabecalhos(QStringLiteral("TIPO_ALTERACAO = 'I'")), 1);
 }
 
-TEST_F(Auditoria, GoalWithoutKeyIsRefusedInSilence)
+TEST_P(Auditoria, GoalWithoutKeyIsRefusedInSilence)
 {
     TClientDataSet *objetivo = dmGeralBD->Cds(QStringLiteral("cdsObjetivoDepartamento"));
     objetivo->SetCommandText(QStringLiteral("select * from GER_OBJETIVO_DEPARTAMENTO"));

@@ -31,6 +31,8 @@ namespace ombrexa::teste {
 
 class AmbienteLogin : public ::testing::Test {
 protected:
+    explicit AmbienteLogin(MotorBanco motor = MotorBanco::Embutido) : banco(motor) {}
+
     void SetUp() override
     {
         pastaAnterior = QDir::currentPath();

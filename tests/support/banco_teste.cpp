@@ -2,6 +2,7 @@
 
 #include "platform/core/exception.h"
 #include "platform/db/firebird.h"
+#include "tests/support/servidor_firebird.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,15 +24,47 @@ QString Fixture(const QString &relativo)
     return QDir(RaizProjeto()).filePath(relativo);
 }
 
-BancoTeste::BancoTeste(bool aplicaEsquema)
-    : m_caminho(m_pasta.filePath(QStringLiteral("teste.fdb"))),
+namespace {
+const char *const kSenhasPrograma[] = {"OMBREXA_SENHA_FIREBIRD", "OMBREXA_SENHA_FIREBIRD_ALTERNATIVA"};
+} // namespace
+
+const char *NomeMotor(MotorBanco motor)
+{
+    return motor == MotorBanco::Servidor ? "Servidor" : "Embutido";
+}
+
+std::string NomeParametroMotor(const ::testing::TestParamInfo<MotorBanco> &info)
+{
+    return NomeMotor(info.param);
+}
+
+BancoTeste::BancoTeste(bool aplicaEsquema, MotorBanco motor)
+    : BancoTeste(motor == MotorBanco::Servidor ? &ServidorFirebird::Compartilhado() : nullptr, aplicaEsquema)
+{
+}
+
+BancoTeste::BancoTeste(const ServidorFirebird &servidor, bool aplicaEsquema) : BancoTeste(&servidor, aplicaEsquema) {}
+
+BancoTeste::BancoTeste(const ServidorFirebird *servidor, bool aplicaEsquema)
+    : m_motor(servidor ? MotorBanco::Servidor : MotorBanco::Embutido),
+      m_arquivo(m_pasta.filePath(QStringLiteral("teste.fdb"))),
+      m_caminho(m_arquivo),
       m_nomeConexao(QStringLiteral("teste-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
 {
-    CriaBancoFirebird(m_caminho, Usuario(), Senha());
+    if (servidor) {
+        m_caminho = servidor->Endereco(m_arquivo);
+        m_usuario = ServidorFirebird::UsuarioTeste();
+        m_senha = servidor->SenhaTeste();
+        for (const char *variavel : kSenhasPrograma) {
+            m_senhasAnteriores.append(qEnvironmentVariableIsSet(variavel) ? std::optional(qgetenv(variavel)) : std::nullopt);
+            qputenv(variavel, servidor->SenhaSysdba().toUtf8());
+        }
+    }
+    CriaBancoFirebird(m_caminho, m_usuario, m_senha);
     QSqlDatabase banco = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), m_nomeConexao);
     banco.setDatabaseName(m_caminho);
-    banco.setUserName(Usuario());
-    banco.setPassword(Senha());
+    banco.setUserName(m_usuario);
+    banco.setPassword(m_senha);
     banco.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
     if (!banco.open())
         throw EDatabaseError(banco.lastError().text());
@@ -47,6 +80,12 @@ BancoTeste::BancoTeste(bool aplicaEsquema)
 
 BancoTeste::~BancoTeste()
 {
+    for (qsizetype i = 0; i < m_senhasAnteriores.size(); ++i) {
+        if (m_senhasAnteriores[i])
+            qputenv(kSenhasPrograma[i], *m_senhasAnteriores[i]);
+        else
+            qunsetenv(kSenhasPrograma[i]);
+    }
     {
         QSqlDatabase banco = QSqlDatabase::database(m_nomeConexao, false);
         banco.close();

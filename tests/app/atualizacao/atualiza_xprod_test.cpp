@@ -10,17 +10,24 @@ using teste::CenarioAtualizacao;
 
 namespace {
 
-class AtualizaXProdTeste : public ::testing::Test {
+// November 2026, branch 1, the scenario's folder with its two target folders.
+TFiltroAtualizacao FiltroNovembro(const CenarioAtualizacao &c)
+{
+    TFiltroAtualizacao filtro;
+    filtro.pasta = c.pasta.path();
+    filtro.dataIni = QDate(2026, 11, 1);
+    filtro.dataFim = QDate(2026, 11, 30);
+    filtro.revendas = {1};
+    QDir(c.pasta.path()).mkdir(QStringLiteral("XMLLidos"));
+    QDir(c.pasta.path()).mkdir(QStringLiteral("XMLNaoLidos"));
+    return filtro;
+}
+
+class AtualizaXProdTeste : public ::testing::TestWithParam<teste::MotorBanco> {
 protected:
-    AtualizaXProdTeste() : tarefa(*c.dm, c.apl)
+    AtualizaXProdTeste() : c(GetParam()), tarefa(*c.dm, c.apl), filtro(FiltroNovembro(c))
     {
         tarefa.AdicionaLog = [this](const QString &linha) { log << linha; };
-        filtro.pasta = c.pasta.path();
-        filtro.dataIni = QDate(2026, 11, 1);
-        filtro.dataFim = QDate(2026, 11, 30);
-        filtro.revendas = {1};
-        QDir(c.pasta.path()).mkdir(QStringLiteral("XMLLidos"));
-        QDir(c.pasta.path()).mkdir(QStringLiteral("XMLNaoLidos"));
     }
 
     CenarioAtualizacao c;
@@ -29,9 +36,12 @@ protected:
     QStringList log;
 };
 
+INSTANTIATE_TEST_SUITE_P(Motores, AtualizaXProdTeste, ::testing::ValuesIn(teste::kMotoresBanco),
+                         teste::NomeParametroMotor);
+
 } // namespace
 
-TEST_F(AtualizaXProdTeste, FillsEmptyRowsByPositionAndMovesTheFile)
+TEST_P(AtualizaXProdTeste, FillsEmptyRowsByPositionAndMovesTheFile)
 {
     const TNotaDemo nota = CenarioAtualizacao::Nota(12345, {QStringLiteral("FILTRO DE OLEO"),
                                                             QStringLiteral("PASTILHA D'AGUA"),
@@ -54,7 +64,7 @@ TEST_F(AtualizaXProdTeste, FillsEmptyRowsByPositionAndMovesTheFile)
     EXPECT_FALSE(c.Existe(QStringLiteral("nota.fornecedor.xml")));
 }
 
-TEST_F(AtualizaXProdTeste, MixedAndVehicleOnlyInvoicesUpdateEachRowOnce)
+TEST_P(AtualizaXProdTeste, MixedAndVehicleOnlyInvoicesUpdateEachRowOnce)
 {
     const TNotaDemo mista = CenarioAtualizacao::Nota(7, {QStringLiteral("PNEU"), QStringLiteral("ONIX 1.0"),
                                                          QStringLiteral("CALOTA")});
@@ -74,7 +84,7 @@ TEST_F(AtualizaXProdTeste, MixedAndVehicleOnlyInvoicesUpdateEachRowOnce)
     EXPECT_TRUE(c.Existe(QStringLiteral("XMLLidos/b.xml")));
 }
 
-TEST_F(AtualizaXProdTeste, InvoicesOutsideTheCriteriaAreIgnored)
+TEST_P(AtualizaXProdTeste, InvoicesOutsideTheCriteriaAreIgnored)
 {
     struct Caso {
         const char *nome;
@@ -111,7 +121,7 @@ TEST_F(AtualizaXProdTeste, InvoicesOutsideTheCriteriaAreIgnored)
     }
 }
 
-TEST_F(AtualizaXProdTeste, NoDateMatchesNothing)
+TEST_P(AtualizaXProdTeste, NoDateMatchesNothing)
 {
     const TNotaDemo nota = CenarioAtualizacao::Nota(5, {QStringLiteral("ITEM")});
     c.CriaNota(nota, 1, QDate(2026, 11, 10), {1});
@@ -123,7 +133,7 @@ TEST_F(AtualizaXProdTeste, NoDateMatchesNothing)
     EXPECT_EQ(c.XProd("FAT_MOVIMENTO_ITEM", 5, 1), QString());
 }
 
-TEST_F(AtualizaXProdTeste, DatabaseErrorRollsBackTheWholeFile)
+TEST_P(AtualizaXProdTeste, DatabaseErrorRollsBackTheWholeFile)
 {
     c.banco.Executa(QStringLiteral(
         "create exception E_TESTE 'descricao recusada';"
@@ -154,7 +164,7 @@ TEST_F(AtualizaXProdTeste, DatabaseErrorRollsBackTheWholeFile)
     EXPECT_EQ(c.XProd("FAT_MOVIMENTO_ITEM", 77, 2), QStringLiteral("RECUSADA"));
 }
 
-TEST_F(AtualizaXProdTeste, UnreadableDocumentsAreRefusedAndTheRunGoesOn)
+TEST_P(AtualizaXProdTeste, UnreadableDocumentsAreRefusedAndTheRunGoesOn)
 {
     const TNotaDemo boa = CenarioAtualizacao::Nota(3, {QStringLiteral("BOA")});
     c.CriaNota(boa, 1, QDate(2026, 11, 10), {1});
@@ -175,7 +185,7 @@ TEST_F(AtualizaXProdTeste, UnreadableDocumentsAreRefusedAndTheRunGoesOn)
     EXPECT_EQ(c.XProd("FAT_MOVIMENTO_ITEM", 3, 1), QStringLiteral("BOA"));
 }
 
-TEST_F(AtualizaXProdTeste, AFileThatCannotMoveStaysWithAnExtraLine)
+TEST_P(AtualizaXProdTeste, AFileThatCannotMoveStaysWithAnExtraLine)
 {
     const TNotaDemo nota = CenarioAtualizacao::Nota(9, {QStringLiteral("ITEM")});
     c.CriaNota(nota, 1, QDate(2026, 11, 10), {1});
@@ -194,7 +204,7 @@ TEST_F(AtualizaXProdTeste, AFileThatCannotMoveStaysWithAnExtraLine)
     EXPECT_EQ(c.XProd("FAT_MOVIMENTO_ITEM", 9, 1), QStringLiteral("ITEM"));
 }
 
-TEST_F(AtualizaXProdTeste, AtMostFiftyFilesARunInNameOrder)
+TEST_P(AtualizaXProdTeste, AtMostFiftyFilesARunInNameOrder)
 {
     struct Caso {
         int arquivos;
@@ -226,7 +236,7 @@ TEST_F(AtualizaXProdTeste, AtMostFiftyFilesARunInNameOrder)
     }
 }
 
-TEST_F(AtualizaXProdTeste, ANameAlreadyTakenInTheTargetGetsAFreeOne)
+TEST_P(AtualizaXProdTeste, ANameAlreadyTakenInTheTargetGetsAFreeOne)
 {
     struct Caso {
         const char *arquivo;
@@ -275,7 +285,7 @@ TEST_F(AtualizaXProdTeste, ANameAlreadyTakenInTheTargetGetsAFreeOne)
     }
 }
 
-TEST_F(AtualizaXProdTeste, AnOversizedFileIsRefusedByNameAndTheRunGoesOn)
+TEST_P(AtualizaXProdTeste, AnOversizedFileIsRefusedByNameAndTheRunGoesOn)
 {
     const qint64 limite = 16 * 1024 * 1024;
     const TNotaDemo boa = CenarioAtualizacao::Nota(41, {QStringLiteral("DEPOIS DO GRANDE")});
@@ -310,7 +320,7 @@ TEST_F(AtualizaXProdTeste, AnOversizedFileIsRefusedByNameAndTheRunGoesOn)
     EXPECT_EQ(c.XProd("FAT_MOVIMENTO_ITEM", 41, 1), QStringLiteral("DEPOIS DO GRANDE"));
 }
 
-TEST_F(AtualizaXProdTeste, ControlCharactersInANameCannotForgeALine)
+TEST_P(AtualizaXProdTeste, ControlCharactersInANameCannotForgeALine)
 {
     struct Caso {
         QString nome;
@@ -337,7 +347,7 @@ TEST_F(AtualizaXProdTeste, ControlCharactersInANameCannotForgeALine)
     }
 }
 
-TEST_F(AtualizaXProdTeste, ALostConnectionLeavesTheFilesInTheFolder)
+TEST_P(AtualizaXProdTeste, ALostConnectionLeavesTheFilesInTheFolder)
 {
     QStringList nomes;
     for (int i = 0; i < 3; ++i) {
@@ -368,7 +378,7 @@ TEST_F(AtualizaXProdTeste, ALostConnectionLeavesTheFilesInTheFolder)
     EXPECT_TRUE(log[2].contains(QStringLiteral("o banco de dados não responde")));
 }
 
-TEST_F(AtualizaXProdTeste, AStopRequestEndsTheRunBetweenFiles)
+TEST_P(AtualizaXProdTeste, AStopRequestEndsTheRunBetweenFiles)
 {
     for (int i = 0; i < 5; ++i) {
         const TNotaDemo nota = CenarioAtualizacao::Nota(80 + i, {QStringLiteral("UM"), QStringLiteral("DOIS")});
@@ -404,4 +414,39 @@ TEST(BuscaXProdOrdem, PositionRules)
     for (const auto &caso : casos)
         EXPECT_EQ(BuscaXProdOrdem(nota, QString::fromLatin1(caso.atual), caso.ordem), QString::fromLatin1(caso.esperado))
             << caso.ordem;
+}
+
+// The server goes away between two files: the run stops at the second, which blames nothing and stays, and the
+// result says why; the first file's committed rows and its move stand.
+TEST(AtualizaXProdServidor, AServerThatGoesAwayStopsTheRunAndLeavesTheFileInHand)
+{
+    teste::ServidorFirebird servidor;
+    CenarioAtualizacao c(servidor);
+    TAtualizaXProd tarefa(*c.dm, c.apl);
+    QStringList log;
+    tarefa.AdicionaLog = [&](const QString &linha) {
+        log << linha;
+        if (log.size() == 1)
+            servidor.Derruba();
+    };
+    const TFiltroAtualizacao filtro = FiltroNovembro(c);
+    for (int n = 1; n <= 3; ++n) {
+        const TNotaDemo nota = CenarioAtualizacao::Nota(n, {QStringLiteral("A"), QStringLiteral("B")});
+        c.CriaNota(nota, 1, QDate(2026, 11, 10), {1, 2});
+        c.Arquivo(QStringLiteral("%1.xml").arg(n), GeraXMLNFe(nota));
+    }
+
+    const auto r = tarefa.ProcessaXMLs(filtro);
+    EXPECT_TRUE(r.bancoPerdido);
+    EXPECT_EQ(r.mantidos, 1);
+    EXPECT_EQ(r.processados, 2);
+    EXPECT_EQ(r.movidos, 1);
+    ASSERT_GE(log.size(), 2) << log.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(log[0], QStringLiteral(" NF: 0000000001/OK: Atualizou XPROD_XML do XML [1.xml]."));
+    EXPECT_TRUE(log[1].startsWith(QStringLiteral(" NF: 0000000002/Erro: XML [2.xml] ficou na pasta para a próxima ")))
+        << log[1].toStdString();
+    EXPECT_TRUE(c.Existe(QStringLiteral("XMLLidos/1.xml")));
+    EXPECT_TRUE(c.Existe(QStringLiteral("2.xml")));
+    EXPECT_TRUE(c.Existe(QStringLiteral("3.xml")));
+    EXPECT_TRUE(QDir(c.pasta.filePath(QStringLiteral("XMLNaoLidos"))).isEmpty());
 }

@@ -6,6 +6,7 @@
 #include "platform/db/sql_connection.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/conexao_teste.h"
+#include "tests/support/servidor_firebird.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,7 +19,12 @@ namespace ombrexa::teste {
 // of company 1 / branch 1, and an empty folder for XML files.
 class CenarioAtualizacao {
 public:
-    CenarioAtualizacao()
+    explicit CenarioAtualizacao(MotorBanco motor = MotorBanco::Embutido) : banco(motor) { Prepara(); }
+    // On a server of the test's own, which the test may stop.
+    explicit CenarioAtualizacao(const ServidorFirebird &servidor) : banco(servidor) { Prepara(); }
+
+private:
+    void Prepara()
     {
         banco.Executa(QStringLiteral(
             "insert into GER_EMPRESA (EMPRESA, NOME) values (1, 'Concessionária');"
@@ -29,6 +35,7 @@ public:
         dm = ConectaBancoTeste(apl, banco, 7, 1, 1);
     }
 
+public:
     // An inbound invoice with the given parts and vehicle rows (ORDEM values), XPROD_XML empty.
     void CriaNota(const TNotaDemo &nota, int revenda, const QDate &entrada, const QList<int> &itens,
                   const QList<int> &veiculos = {}, const QString &transacao = QStringLiteral("E01"))

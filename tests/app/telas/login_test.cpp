@@ -17,6 +17,8 @@ namespace {
 
 class Login : public teste::AmbienteLogin {
 protected:
+    explicit Login(teste::MotorBanco motor = teste::MotorBanco::Embutido) : AmbienteLogin(motor) {}
+
     void SetUp() override
     {
         AmbienteLogin::SetUp();
@@ -54,6 +56,14 @@ protected:
 
     std::unique_ptr<TfrmLogin> form;
 };
+
+// The logins that register and check sessions, on each back end.
+class LoginMotores : public ::testing::WithParamInterface<teste::MotorBanco>, public Login {
+protected:
+    LoginMotores() : Login(GetParam()) {}
+};
+
+INSTANTIATE_TEST_SUITE_P(Motores, LoginMotores, ::testing::ValuesIn(teste::kMotoresBanco), teste::NomeParametroMotor);
 
 struct CasoRecusa {
     const char *usuario;
@@ -109,7 +119,7 @@ TEST_F(Login, RefusalsUnattendedGoToTheLogAndEndTheProgram)
     EXPECT_EQ(banco.Conta(QStringLiteral("GER_SESSAO_USUARIO")), 0);
 }
 
-TEST_F(Login, SuccessFillsTheSettingsAndRegistersTheSession)
+TEST_P(LoginMotores, SuccessFillsTheSettingsAndRegistersTheSession)
 {
     ASSERT_TRUE(LoginAutomatico(QStringLiteral("JOAO"), QStringLiteral("SENHA1")));
     EXPECT_FALSE(form->bPbEncerra);
@@ -168,7 +178,7 @@ TEST_F(Login, ProcessingMonthOutsideTheClosingWindowStopsTheLogin)
     EXPECT_EQ(dialogos.Registros()[0].tipo, TMsgDlgType::mtWarning);
 }
 
-TEST_F(Login, SingleSessionRule)
+TEST_P(LoginMotores, SingleSessionRule)
 {
     auto sessao = [&](int minutosAtras) {
         banco.Executa(QStringLiteral("delete from GER_SESSAO_USUARIO"));

@@ -1,0 +1,319 @@
+// Several workstations on one database: each a copy of the real program in a folder of its own, run at the same
+// time against the test's Firebird server (and, where the embedded engine shares the file too, against that).
+
+#include "app/telas/frm_atualiza_dados.h"
+#include "app/telas/frm_login.h"
+#include "ferramentas/cenario_demo.h"
+#include "tests/app/telas/programa_teste.h"
+#include "tests/support/ambiente_login.h"
+#include "tests/support/banco_teste.h"
+#include "tests/support/servidor_firebird.h"
+#include "util/cp1252.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QThread>
+#include <gtest/gtest.h>
+
+using namespace ombrexa;
+using teste::MotorBanco;
+using teste::ProgramaTeste;
+using teste::ServidorFirebird;
+
+namespace {
+
+int ContaXML(const QString &pasta)
+{
+    return static_cast<int>(QDir(pasta).entryList({QStringLiteral("*.xml")}, QDir::Files).size());
+}
+
+// Filled and total rows (parts and vehicles) of each invoice number.
+QMap<int, QPair<int, int>> Preenchimento(const TConexaoDemo &banco)
+{
+    QMap<int, QPair<int, int>> r;
+    QSqlQuery q(banco.Banco());
+    EXPECT_TRUE(q.exec(QStringLiteral("select NUMERO_NOTA_FISCAL, XPROD_XML from FAT_MOVIMENTO_ITEM union all "
+                                      "select NUMERO_NOTA_FISCAL, XPROD_XML from FAT_MOVIMENTO_VEICULO")));
+    while (q.next()) {
+        auto &par = r[q.value(0).toInt()];
+        par.first += q.value(1).isNull() ? 0 : 1;
+        par.second += 1;
+    }
+    return r;
+}
+
+// A demo scenario on the chosen back end: the database, the configuration folder, the user DEMO whose saved
+// folder is the scenario's, and the XML files (without the two odd ones).
+class CenarioEstacoes {
+public:
+    CenarioEstacoes(MotorBanco motor, int notas, ServidorFirebird *servidor = nullptr)
+    {
+        TCenarioDemo c;
+        c.pasta = area.filePath(QStringLiteral("dados"));
+        c.raizProjeto = teste::RaizProjeto();
+        c.pastaPrograma = primeira.Pasta();
+        c.notas = notas;
+        c.itensMinimo = 8;
+        c.itensMaximo = 12;
+        if (motor == MotorBanco::Servidor) {
+            ServidorFirebird &s = servidor ? *servidor : ServidorFirebird::Compartilhado();
+            c.dataBase = s.Endereco(area.filePath(QStringLiteral("ombrexa.fdb")));
+            c.usuarioBanco = ServidorFirebird::UsuarioTeste();
+            c.senhaBanco = s.SenhaTeste();
+            // The program reads the fixed user's password from its setting, as at a dealership.
+            extras.insert(QStringLiteral("OMBREXA_SENHA_FIREBIRD"), s.SenhaSysdba());
+        }
+        xml = CriaCenarioDemo(c);
+        banco = BancoDemo(c);
+        usuario = c.usuarioBanco;
+        senha = c.senhaBanco;
+        QFile::remove(QDir(xml).filePath(QStringLiteral("sem-nota-de-entrada.xml")));
+        QFile::remove(QDir(xml).filePath(QStringLiteral("arquivo-quebrado.xml")));
+        // The second workstation reads the same configuration folder.
+        GravaLinhasArquivoTexto(QDir(segunda.Pasta()).filePath(QStringLiteral("kestor.ini")), {c.pasta});
+    }
+
+    QString Chave() const { return ChaveDemo(area.filePath(QStringLiteral("dados"))); }
+    std::unique_ptr<QProcess> Roda(const ProgramaTeste &estacao, const QString &login, const QString &senhaLogin) const
+    {
+        return estacao.Inicia({QStringLiteral("/USU=") + login, QStringLiteral("/SEN=") + senhaLogin,
+                               QStringLiteral("/AUT=S")},
+                              area.path(), Chave(), extras);
+    }
+
+    QTemporaryDir area;
+    ProgramaTeste primeira;
+    ProgramaTeste segunda;
+    QProcessEnvironment extras;
+    QString xml;
+    QString banco;
+    QString usuario;
+    QString senha;
+};
+
+class Estacoes : public ::testing::TestWithParam<MotorBanco> {};
+
+INSTANTIATE_TEST_SUITE_P(Motores, Estacoes, ::testing::ValuesIn(teste::kMotoresBanco), teste::NomeParametroMotor);
+
+const QRegularExpression kLinhaArquivo(QStringLiteral("^ NF: (\\d{10})/(OK|Erro): "));
+
+} // namespace
+
+// Two workstations run the update task at once on different folders that share most of their invoices: whatever
+// the order in which they meet, an invoice is never left half filled, and each file is where its log line says.
+TEST_P(Estacoes, OverlappingRunsLeaveNoInvoiceHalfFilled)
+{
+    CenarioEstacoes c(GetParam(), 40);
+    const QString outra = c.area.filePath(QStringLiteral("outra"));
+    ASSERT_TRUE(QDir().mkpath(outra));
+    const QStringList arquivos = QDir(c.xml).entryList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name);
+    ASSERT_EQ(arquivos.size(), 40);
+    // Files 11 to 30 are in both folders, 31 to 40 only in the second one.
+    for (int i = 10; i < 40; ++i) {
+        const QString origem = QDir(c.xml).filePath(arquivos[i]);
+        const QString destino = QDir(outra).filePath(arquivos[i]);
+        ASSERT_TRUE(i < 30 ? QFile::copy(origem, destino) : QFile::rename(origem, destino));
+    }
+    {
+        TConexaoDemo banco(c.banco, c.usuario, c.senha);
+        banco.Executa(QStringLiteral("insert into GER_USUARIO (USUARIO, LOGIN, NOME, SENHA, ATIVO, BLOQUEADO, STATUS, "
+                                     "GRUPO) values (2, 'DEMO2', 'Segunda estação', ?, 'S', 'N', 'A', 0)"),
+                      {DLL_Cript(QStringLiteral("DEMO2"))});
+        banco.Executa(QStringLiteral("insert into GER_USUARIO_REVENDA (USUARIO, EMPRESA, REVENDA, CAIXA, IMPRESSORA, "
+                                     "PADRAO) values (2, 1, 1, 0, 0, 'S')"));
+        banco.Executa(QStringLiteral("insert into GER_DEFAULT (EMPRESA, REVENDA, FORMULARIO, USUARIO, CONTADOR, "
+                                     "CONFIGURACAO, TITULO) values (1, 1, 'frmAtualizaDados', 2, 0, ?, '')"),
+                      {QStringLiteral("edtDirEntradaXML||%1;;edtDataIni||01/11/2026;;edtDataFim||30/11/2026;;"
+                                      "edtRevendas||1;;")
+                           .arg(outra)});
+    }
+
+    auto a = c.Roda(c.primeira, QStringLiteral("DEMO"), QStringLiteral("DEMO"));
+    auto b = c.Roda(c.segunda, QStringLiteral("DEMO2"), QStringLiteral("DEMO2"));
+    const ProgramaTeste::Saida sa = ProgramaTeste::Termina(*a);
+    const ProgramaTeste::Saida sb = ProgramaTeste::Termina(*b);
+    EXPECT_EQ(sa.codigo, 0) << sa.erro.toStdString();
+    EXPECT_EQ(sb.codigo, 0) << sb.erro.toStdString();
+
+    TConexaoDemo banco(c.banco, c.usuario, c.senha);
+    const QMap<int, QPair<int, int>> preenchimento = Preenchimento(banco);
+    ASSERT_EQ(preenchimento.size(), 40);
+    for (auto it = preenchimento.cbegin(); it != preenchimento.cend(); ++it)
+        EXPECT_TRUE(it->first == 0 || it->first == it->second)
+            << "invoice " << it.key() << ": " << it->first << " of " << it->second << " rows filled";
+
+    struct Execucao {
+        const char *nome;
+        const ProgramaTeste::Saida *saida;
+        QString pasta;
+        int arquivos;
+    };
+    const Execucao execucoes[] = {{"primeira", &sa, c.xml, 30}, {"segunda", &sb, outra, 30}};
+    int conflitos = 0;
+    for (const Execucao &e : execucoes) {
+        SCOPED_TRACE(e.nome);
+        int ok = 0;
+        int erro = 0;
+        for (const QString &linha : e.saida->saida.split(QLatin1Char('\n'))) {
+            const QRegularExpressionMatch m = kLinhaArquivo.match(linha);
+            if (!m.hasMatch())
+                continue;
+            const int nota = m.captured(1).toInt();
+            if (m.captured(2) == QLatin1String("OK")) {
+                ++ok;
+                EXPECT_EQ(preenchimento.value(nota).first, preenchimento.value(nota).second) << nota;
+            } else {
+                ++erro;
+            }
+        }
+        EXPECT_EQ(ok + erro, e.arquivos) << e.saida->saida.toStdString();
+        EXPECT_EQ(ContaXML(e.pasta), 0);
+        EXPECT_EQ(ContaXML(QDir(e.pasta).filePath(QStringLiteral("XMLLidos"))), ok);
+        EXPECT_EQ(ContaXML(QDir(e.pasta).filePath(QStringLiteral("XMLNaoLidos"))), erro);
+        conflitos += erro;
+    }
+    // Every invoice is in some folder, and a file refused because the other workstation got there first leaves
+    // that invoice to the other one, which filled it.
+    for (auto it = preenchimento.cbegin(); it != preenchimento.cend(); ++it)
+        EXPECT_EQ(it->first, it->second) << "invoice " << it.key();
+    RecordProperty("conflitos", conflitos);
+}
+
+// The server stops while a workstation is in the middle of its folder: the run ends with a non-zero status and the
+// "[Erro 2004]" text with the driver's reason, and no file is blamed: what was committed moved to "XMLLidos", the
+// file in hand rolled back and stays in the folder with the ones not reached yet.
+TEST(EstacaoServidor, AServerThatStopsMidRunEndsTheRunWithoutBlamingAFile)
+{
+    ServidorFirebird servidor;
+    CenarioEstacoes c(MotorBanco::Servidor, 45, &servidor);
+    auto p = c.Roda(c.primeira, QStringLiteral("DEMO"), QStringLiteral("DEMO"));
+    const QString lidos = QDir(c.xml).filePath(QStringLiteral("XMLLidos"));
+    QElapsedTimer relogio;
+    relogio.start();
+    while (ContaXML(lidos) == 0 && p->state() != QProcess::NotRunning && relogio.elapsed() < 60000)
+        QThread::msleep(1);
+    ASSERT_GT(ContaXML(lidos), 0) << "the run never moved a file";
+    servidor.Derruba();
+    const ProgramaTeste::Saida s = ProgramaTeste::Termina(*p);
+
+    EXPECT_EQ(s.codigo, kSaidaFalhaBanco) << s.erro.toStdString();
+    EXPECT_TRUE((s.erro + s.saida).contains(QStringLiteral("ficaram na pasta para a próxima execução.")))
+        << s.erro.toStdString();
+    EXPECT_FALSE(s.erro.contains(QStringLiteral("Processo Concluído.")));
+    const int movidos = ContaXML(lidos);
+    EXPECT_LT(movidos, 45) << "the server stopped too late to test anything";
+    EXPECT_EQ(ContaXML(QDir(c.xml).filePath(QStringLiteral("XMLNaoLidos"))), 0);
+    EXPECT_EQ(ContaXML(c.xml), 45 - movidos);
+    EXPECT_EQ(s.saida.count(QStringLiteral("/OK: Atualizou XPROD_XML do XML [")), movidos) << s.saida.toStdString();
+}
+
+// A workstation that cannot reach the server ends at once with "[Erro 2004]" and touches no file.
+TEST(EstacaoServidor, AnUnreachableServerOrAWrongPasswordEndsWithError2004)
+{
+    struct Caso {
+        const char *nome;
+        const char *senha;      // the fixed user's password setting; empty keeps the right one
+        bool portaFechada;      // conexao.dat names a port nobody listens on
+    };
+    const Caso casos[] = {{"senha errada", "errada", false}, {"conexão recusada", "", true}};
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        CenarioEstacoes c(MotorBanco::Servidor, 2);
+        if (*caso.senha)
+            c.extras.insert(QStringLiteral("OMBREXA_SENHA_FIREBIRD"), QString::fromUtf8(caso.senha));
+        if (caso.portaFechada)
+            GravaLinhasArquivoTexto(c.area.filePath(QStringLiteral("dados/conexao.dat")),
+                                    {QStringLiteral("[BANCODADOS]=INTERBASE"),
+                                     QStringLiteral("[DATABASE]=127.0.0.1/1:") + c.area.filePath(QStringLiteral("ombrexa.fdb"))});
+        const ProgramaTeste::Saida s = ProgramaTeste::Termina(*c.Roda(c.primeira, QStringLiteral("DEMO"), QStringLiteral("DEMO")));
+        EXPECT_NE(s.codigo, 0);
+        EXPECT_TRUE(s.erro.contains(QStringLiteral("[Erro 2004] Não consegui conectar com o banco de dados.")))
+            << s.erro.toStdString();
+        EXPECT_EQ(ContaXML(c.xml), 2);
+        EXPECT_EQ(ContaXML(QDir(c.xml).filePath(QStringLiteral("XMLLidos"))), 0);
+        EXPECT_EQ(ContaXML(QDir(c.xml).filePath(QStringLiteral("XMLNaoLidos"))), 0);
+    }
+}
+
+namespace {
+
+// Workstations as copies of the real program on the server database of the logged-off program's fixture rows.
+class EstacoesLogin : public teste::AmbienteLogin {
+protected:
+    EstacoesLogin() : AmbienteLogin(MotorBanco::Servidor) {}
+
+    void SetUp() override
+    {
+        AmbienteLogin::SetUp();
+        const QString conf = pasta.filePath(QStringLiteral("conf"));
+        QDir().mkpath(conf);
+        GravaLinhasArquivoTexto(QDir(conf).filePath(QStringLiteral("conexao.dat")),
+                                {QStringLiteral("[BANCODADOS]=INTERBASE"), QStringLiteral("[DATABASE]=") + banco.Caminho()});
+        for (const ProgramaTeste *estacao : {&primeira, &segunda})
+            GravaLinhasArquivoTexto(QDir(estacao->Pasta()).filePath(QStringLiteral("kestor.ini")), {conf});
+        extras.insert(QStringLiteral("OMBREXA_SENHA_FIREBIRD"), ServidorFirebird::Compartilhado().SenhaSysdba());
+    }
+
+    std::unique_ptr<QProcess> Programa(const ProgramaTeste &estacao, const QStringList &argumentos, const QString &login)
+    {
+        const QString trabalho = pasta.filePath(login);
+        QDir().mkpath(trabalho);
+        return estacao.Inicia(argumentos, trabalho, pasta.filePath(QStringLiteral("chave.key")), extras);
+    }
+
+    ProgramaTeste primeira;
+    ProgramaTeste segunda;
+    QProcessEnvironment extras;
+};
+
+} // namespace
+
+TEST_F(EstacoesLogin, TwoUsersAtOnceAndOneSessionPerSingleSessionUser)
+{
+    // The first workstation: UNICO logged on, the window open (no automatic run, so the program stays).
+    auto aberta = Programa(primeira, {QStringLiteral("/USU=UNICO"), QStringLiteral("/SEN=SENHA5")}, QStringLiteral("UNICO-1"));
+    QElapsedTimer relogio;
+    relogio.start();
+    while (banco.Conta(QStringLiteral("GER_SESSAO_USUARIO"), QStringLiteral("USUARIO = 15")) == 0 &&
+           aberta->state() == QProcess::Running && relogio.elapsed() < 60000)
+        QThread::msleep(50);
+    ASSERT_EQ(banco.Conta(QStringLiteral("GER_SESSAO_USUARIO"), QStringLiteral("USUARIO = 15")), 1)
+        << aberta->readAllStandardError().toStdString();
+
+    // The same user from the second workstation is refused while the first session lives.
+    auto repetida = Programa(segunda, {QStringLiteral("/USU=UNICO"), QStringLiteral("/SEN=SENHA5"), QStringLiteral("/AUT=S")},
+                             QStringLiteral("UNICO-2"));
+    const ProgramaTeste::Saida recusado = ProgramaTeste::Termina(*repetida);
+    EXPECT_NE(recusado.codigo, 0);
+    const QString arquivoLog = pasta.filePath(QStringLiteral("UNICO-2/logkestor.txt"));
+    const QString logRecusa =
+        QFile::exists(arquivoLog) ? LeLinhasArquivoTexto(arquivoLog).join(QLatin1Char('\n')) : QString();
+    EXPECT_TRUE((recusado.erro + logRecusa).contains(QStringLiteral("Usuário [UNICO] já está logado no sistema. Estação [")))
+        << recusado.erro.toStdString() << logRecusa.toStdString();
+    EXPECT_FALSE(recusado.erro.contains(QStringLiteral("Processo Concluído.")));
+
+    // Another user works from the second workstation at the same time: an empty folder, so the run ends at once.
+    const QString vazia = pasta.filePath(QStringLiteral("xml-joao"));
+    QDir().mkpath(vazia);
+    QSqlQuery q(banco.Conexao());
+    q.prepare(QStringLiteral("insert into GER_DEFAULT (EMPRESA, REVENDA, FORMULARIO, USUARIO, CONTADOR, CONFIGURACAO, "
+                             "TITULO) values (1, 1, 'frmAtualizaDados', 10, 0, ?, '')"));
+    q.addBindValue(QStringLiteral("edtDirEntradaXML||%1;;edtDataIni||01/11/2026;;edtDataFim||30/11/2026;;edtRevendas||1;;")
+                       .arg(vazia));
+    ASSERT_TRUE(q.exec());
+    auto outra = Programa(segunda, {QStringLiteral("/USU=JOAO"), QStringLiteral("/SEN=SENHA1"), QStringLiteral("/AUT=S")},
+                          QStringLiteral("JOAO"));
+    const ProgramaTeste::Saida outro = ProgramaTeste::Termina(*outra);
+    EXPECT_EQ(outro.codigo, 0) << outro.erro.toStdString();
+    EXPECT_TRUE(outro.erro.contains(QStringLiteral("Processo Concluído."))) << outro.erro.toStdString();
+
+    // The first workstation's session outlived the other programs coming and going.
+    EXPECT_EQ(banco.Conta(QStringLiteral("GER_SESSAO_USUARIO"), QStringLiteral("USUARIO = 15")), 1);
+    EXPECT_EQ(aberta->state(), QProcess::Running);
+    // Switched off, as a workstation may be: its session row stays until it expires.
+    aberta->kill();
+    aberta->waitForFinished(30000);
+}

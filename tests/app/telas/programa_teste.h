@@ -1,0 +1,68 @@
+#pragma once
+
+// The real program installed in a folder of its own (it reads "kestor.ini" beside itself), run without a display as
+// a scheduler runs it on a workstation.
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+#include <unistd.h>
+
+namespace ombrexa::teste {
+
+class ProgramaTeste {
+public:
+    struct Saida {
+        int codigo = -1;
+        QString erro;
+        QString saida;
+    };
+
+    ProgramaTeste() : m_executavel(m_pasta.filePath(QStringLiteral("ombrexa")))
+    {
+        const QByteArray origem = QByteArrayLiteral(OMBREXA_EXECUTAVEL);
+        if (::link(origem.constData(), QFile::encodeName(m_executavel).constData()) != 0) {
+            EXPECT_TRUE(QFile::copy(QString::fromUtf8(origem), m_executavel));
+        }
+    }
+
+    QString Pasta() const { return m_pasta.path(); }
+    QString Executavel() const { return m_executavel; }
+
+    // Starts the program in the working folder with the password key file and any extra variables.
+    std::unique_ptr<QProcess> Inicia(const QStringList &argumentos, const QString &pastaTrabalho, const QString &chave,
+                                     const QProcessEnvironment &extras = {}) const
+    {
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment amb = QProcessEnvironment::systemEnvironment();
+        amb.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        amb.insert(QStringLiteral("OMBREXA_CHAVE"), chave);
+        amb.insert(extras);
+        p->setProcessEnvironment(amb);
+        p->setWorkingDirectory(pastaTrabalho);
+        p->start(m_executavel, argumentos);
+        EXPECT_TRUE(p->waitForStarted()) << p->errorString().toStdString();
+        return p;
+    }
+
+    static Saida Termina(QProcess &p)
+    {
+        EXPECT_TRUE(p.waitForFinished(120000)) << "the program did not end";
+        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromLocal8Bit(p.readAllStandardError()),
+                QString::fromLocal8Bit(p.readAllStandardOutput())};
+    }
+
+    Saida Executa(const QStringList &argumentos, const QString &pastaTrabalho, const QString &chave,
+                  const QProcessEnvironment &extras = {}) const
+    {
+        return Termina(*Inicia(argumentos, pastaTrabalho, chave, extras));
+    }
+
+private:
+    QTemporaryDir m_pasta;
+    QString m_executavel;
+};
+
+} // namespace ombrexa::teste
