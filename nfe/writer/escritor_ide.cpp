@@ -8,12 +8,13 @@ namespace {
 
 const QString kJustificativa = QStringLiteral("Contingencia em funcao de problemas tecnico de internet");
 
-// tpEmis by layout; "" where the layout has no code (NFC-e contingency before 4.00).
+// tpEmis by layout. The NFC-e contingency is "9" in 3.10 too (the 3.10 schema has the code), with dhCont and xJust
+// as in 4.00; 2.00 has no NFC-e and writes no tpEmis for it.
 QString CodigoEmissao(int versao, TFormaEmissao forma)
 {
     static const char *const kCodigos[] = {"1", "2", "3", "4", "6", "7", "9"};
     const int i = static_cast<int>(forma);
-    if (forma == TFormaEmissao::feContingenciaNFCE && versao != 400)
+    if (forma == TFormaEmissao::feContingenciaNFCE && versao == 200)
         return {};
     return QString::fromLatin1(kCodigos[i]);
 }
@@ -176,9 +177,8 @@ void EscreveIde(Contexto<V> &c)
             }
         }
     } else {
-        const QStringList codigos = V == 400 ? QStringList{"2", "3", "4", "6", "7", "9"}
-                                             : QStringList{"2", "3", "4", "6", "7"};
-        if (codigos.contains(tpEmis)) {
+        static const QStringList kCodigos = {"2", "3", "4", "6", "7", "9"};
+        if (kCodigos.contains(tpEmis)) {
             ide.set_dhCont(FormataDataHoraUTC(ToDateTime(AgoraLocal()), nota.TimeZone()));
             c.horaContingencia = ide.dhCont();
             ide.set_xJust(kJustificativa);

@@ -54,6 +54,12 @@ const Variante kVariantes[] = {
          n.Identificacao()->SetindFinal(QStringLiteral("1"));
          n.Destinatario()->enderDest()->SetxLgr(QString());
      }},
+    {"contingencia-nfce",
+     [](TNotaFiscalEletronica &n) {
+         n.Identificacao()->SetmodNF(QStringLiteral("65"));
+         n.Identificacao()->SetindFinal(QStringLiteral("1"));
+         n.Identificacao()->SettpEmis(TFormaEmissao::feContingenciaNFCE);
+     }},
     {"contingencia",
      [](TNotaFiscalEletronica &n) { n.Identificacao()->SettpEmis(TFormaEmissao::feContingenciaOFF); }},
     {"entrega-e-retirada",

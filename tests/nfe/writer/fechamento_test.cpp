@@ -276,3 +276,38 @@ TEST(FechamentoEscritor, Layout400StoresTheBalancedMoneyInTheNote)
     ASSERT_TRUE(Escreve(*nota).ok);
     EXPECT_NEAR(nota->Titulos()->Items(2)->vDup(), 33.34, 1e-9);
 }
+
+TEST(FechamentoEscritor, CardsUnderTheNT2023Rules)
+{
+    auto cartao = [](int tPag, const char *cnpj, int tpIntegra, const char *cAut, int tBand) {
+        return [=](TNotaFiscalEletronica &n) {
+            n.SetVigencia_NT2023_004(true);
+            TTPag *p = n.Pag()->Items(0);
+            p->SettPag(tPag);
+            p->SetdPag(DataHoraTeste(2024, 5, 6));
+            p->SetCNPJPag(QStringLiteral("123"));
+            p->SetUFPag(QStringLiteral("SP"));
+            p->card()->SetCNPJ(QString::fromLatin1(cnpj));
+            p->card()->SettpIntegra(tpIntegra);
+            p->card()->SetcAut(QString::fromLatin1(cAut));
+            p->card()->SettBand(tBand);
+            p->card()->SetCNPJReceb(QStringLiteral("44555666000199"));
+            p->card()->SetidTermPag(QStringLiteral("T1"));
+        };
+    };
+    ConfereCasos({
+        {"credito integrado", TVersao::tv400, cartao(3, "11222333000181", 1, "AUT1", 2),
+         {{"pag/detPag/dPag", "2024-05-06"}, {"pag/detPag/CNPJPag", "00000000000123"}, {"pag/detPag/UFPag", "SP"},
+          {"pag/detPag/card/tpIntegra", "1"}, {"pag/detPag/card/CNPJ", "11222333000181"},
+          {"pag/detPag/card/tBand", "02"}, {"pag/detPag/card/cAut", "AUT1"},
+          {"pag/detPag/card/CNPJReceb", "44555666000199"}, {"pag/detPag/card/idTermPag", "T1"}}},
+        {"debito sem autorizacao", TVersao::tv400, cartao(4, "11222333000181", 2, "", 2),
+         {{"pag/detPag/card/tpIntegra", "2"}, {"pag/detPag/card/CNPJ", A}, {"pag/detPag/card/tBand", "02"}}},
+        {"pix integrado", TVersao::tv400, cartao(17, "11222333000181", 1, "E2E", 0),
+         {{"pag/detPag/card/CNPJ", "11222333000181"}, {"pag/detPag/card/tBand", A},
+          {"pag/detPag/card/cAut", "E2E"}}},
+        {"pix sem integracao", TVersao::tv400, cartao(17, "", 1, "E2E", 0), {{"pag/detPag/card", A}}},
+        {"dinheiro", TVersao::tv400, cartao(1, "11222333000181", 1, "A", 1),
+         {{"pag/detPag/card", A}, {"pag/detPag/CNPJPag", A}}},
+    });
+}

@@ -111,7 +111,8 @@ TEST_F(RelogioFixo, ContingencyTimeAndJustificationPerLayout)
         {TVersao::tv400, TFormaEmissao::feContingenciaNFCE, 0, "", "9", "2024-05-06T15:42:07-03:00", fixa},
         {TVersao::tv400, TFormaEmissao::feSVCRS, 0, "", "7", "2024-05-06T15:42:07-03:00", fixa},
         {TVersao::tv310, TFormaEmissao::feContingenciaSCAN, 0, "", "3", "2024-05-06T15:42:07-03:00", fixa},
-        {TVersao::tv310, TFormaEmissao::feContingenciaNFCE, 0, "", "<ausente>", nullptr, {}},
+        {TVersao::tv310, TFormaEmissao::feContingenciaNFCE, 0, "", "9", "2024-05-06T15:42:07-03:00", fixa},
+        {TVersao::tv200, TFormaEmissao::feContingenciaNFCE, 0, "", "<ausente>", nullptr, {}},
         {TVersao::tv200, TFormaEmissao::feContingenciaOFF, 0, "", "2", "2024-05-06T15:42:07", fixa},
         {TVersao::tv200, TFormaEmissao::feContingenciaOFF, modelo, "MOTIVO DO MODELO", "2", "2024-05-01T08:00:00",
          QStringLiteral("MOTIVO DO MODELO")},
@@ -161,4 +162,67 @@ TEST(IdeEscritor, NfceDatesPrintingAndReferencedDocuments)
     ASSERT_TRUE(r.ok);
     EXPECT_FALSE(Existe(r.xml, QStringLiteral("infNFe/ide/dhSaiEnt")));
     EXPECT_EQ(Valor(r.xml, QStringLiteral("infNFe/ide/tpImp")), QStringLiteral("4"));
+}
+
+TEST(IdeEscritor, DeliveryForecastIntermediaryAndGovernmentPurchaseIn400)
+{
+    struct Caso {
+        const char *nome;
+        std::function<void(TNotaFiscalEletronica &)> muda;
+        QList<QPair<QString, QString>> esperados;
+    };
+    const QString A = QStringLiteral("<ausente>");
+    auto previsao = [](TFinalidade fin, TModalidadeFrete frete) {
+        return [fin, frete](TNotaFiscalEletronica &n) {
+            n.Identificacao()->SetdtPrevEntrega(DataHoraTeste(2024, 5, 20));
+            n.Identificacao()->SetfinNFe(fin);
+            n.Frete()->SetmodFrete(frete);
+        };
+    };
+    const Caso casos[] = {
+        {"previsao devolucao", previsao(TFinalidade::fnDevolucaoRetorno, TModalidadeFrete::pcEmitente),
+         {{"dPrevEntrega", "2024-05-20"}, {"finNFe", "4"}}},
+        {"previsao sem frete", previsao(TFinalidade::fnNormal, TModalidadeFrete::pcSemFrete), {{"dPrevEntrega", A}}},
+        {"previsao complementar", previsao(TFinalidade::fnComplementar, TModalidadeFrete::pcTerceito),
+         {{"dPrevEntrega", A}}},
+        {"intermediador", [](auto &n) { n.Identificacao()->SetindPres(QStringLiteral("9")); },
+         {{"indIntermed", "0"}}},
+        {"presencial", [](auto &n) { n.Identificacao()->SetindIntermed(1); }, {{"indIntermed", A}}},
+        {"sem presenca", [](auto &n) { n.Identificacao()->SetindPres(QString()); }, {{"indIntermed", A}}},
+        {"compra governamental",
+         [](auto &n) {
+             n.SetEhOrgaoPublico(true);
+             n.Identificacao()->gCompraGov()->SettpEnteGov(1);
+             n.Identificacao()->gCompraGov()->SetpRedutor(12.5);
+             n.Identificacao()->gCompraGov()->SettpOperGov(2);
+             n.Identificacao()->gPagAntecipado()->SetrefNFe(QString(44, u'3'));
+         },
+         {{"gCompraGov/tpEnteGov", "1"}, {"gCompraGov/pRedutor", "12.50"}, {"gCompraGov/tpOperGov", "2"},
+          {"gPagAntecipado/refNFe", QString(44, u'3')}}},
+        {"orgao sem ente", [](auto &n) { n.SetEhOrgaoPublico(true); }, {{"gCompraGov", A}}},
+        {"credito e debito",
+         [](auto &n) {
+             n.SetGeraTagsReforma(true);
+             n.Identificacao()->SetfinNFe(TFinalidade::fnCredito);
+             n.Identificacao()->SettpNFCredito(QStringLiteral("01"));
+         },
+         {{"finNFe", "5"}, {"tpNFCredito", "01"}, {"tpNFDebito", A}}},
+    };
+    for (const Caso &c : casos) {
+        auto nota = NotaServico(TVersao::tv400);
+        c.muda(*nota);
+        const Resultado r = Escreve(*nota);
+        ASSERT_TRUE(r.ok) << c.nome << r.erro.toStdString();
+        for (const auto &[caminho, valor] : c.esperados)
+            EXPECT_EQ(Valor(r.xml, QStringLiteral("infNFe/ide/") + caminho), valor) << c.nome << " "
+                                                                                     << caminho.toStdString();
+    }
+    // The older layouts have none of these and no finNFe for the values they lack.
+    auto nota = NotaServico(TVersao::tv310);
+    nota->Identificacao()->SetfinNFe(TFinalidade::fnCredito);
+    nota->Identificacao()->SetindPres(QStringLiteral("9"));
+    const Resultado r = Escreve(*nota);
+    EXPECT_FALSE(Existe(r.xml, "infNFe/ide/finNFe"));
+    EXPECT_FALSE(Existe(r.xml, "infNFe/ide/indIntermed"));
+    EXPECT_EQ(Valor(r.xml, "infNFe/ide/indPag"), QStringLiteral("0"));
 }
