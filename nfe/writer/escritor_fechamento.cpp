@@ -2,6 +2,7 @@
 #include "util/numeros.h"
 #include "util/texto.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ombrexa::escritor {
@@ -9,6 +10,12 @@ namespace ombrexa::escritor {
 namespace {
 
 #define OMB_VALOR(no, tag, valor) no.set_##tag(Num(#tag, valor, "0.00"))
+// Written only when the amount differs from zero by more than 0.001.
+#define OMB_VALOR_NAO_ZERO(no, tag, valor)                                                                         \
+    do {                                                                                                           \
+        if (NaoZero(valor))                                                                                        \
+            OMB_VALOR(no, tag, valor);                                                                             \
+    } while (false)
 
 template <int V>
 bool ZeraIPI(const TNotaFiscalEletronica &nota)
@@ -39,12 +46,9 @@ void EscreveTotais(Contexto<V> &c)
     OMB_VALOR(icms, vICMS, t->vICMS());
     if constexpr (V != 200) {
         OMB_VALOR(icms, vICMSDeson, t->vICMSDeson());
-        if (NaoZero(t->vFCPUFDest()))
-            OMB_VALOR(icms, vFCPUFDest, t->vFCPUFDest());
-        if (NaoZero(t->vICMSUFDest()))
-            OMB_VALOR(icms, vICMSUFDest, t->vICMSUFDest());
-        if (NaoZero(t->vICMSUFRemet()))
-            OMB_VALOR(icms, vICMSUFRemet, t->vICMSUFRemet());
+        OMB_VALOR_NAO_ZERO(icms, vFCPUFDest, t->vFCPUFDest());
+        OMB_VALOR_NAO_ZERO(icms, vICMSUFDest, t->vICMSUFDest());
+        OMB_VALOR_NAO_ZERO(icms, vICMSUFRemet, t->vICMSUFRemet());
     }
     if constexpr (V == 400) {
         // The note's FCP shows in vFCPUFDest for an interstate sale to a final consumer who is no contributor.
@@ -81,22 +85,17 @@ void EscreveTotais(Contexto<V> &c)
     if (NaoZero(s->vServ())) {
         auto iss = total.ISSQNtot();
         OMB_VALOR(iss, vServ, s->vServ());
-        if (NaoZero(s->vBC()))
-            OMB_VALOR(iss, vBC, s->vBC());
-        if (NaoZero(s->vISS()))
-            OMB_VALOR(iss, vISS, s->vISS());
-        if (NaoZero(s->vPIS()))
-            OMB_VALOR(iss, vPIS, s->vPIS());
-        if (NaoZero(s->vCOFINS()))
-            OMB_VALOR(iss, vCOFINS, s->vCOFINS());
+        OMB_VALOR_NAO_ZERO(iss, vBC, s->vBC());
+        OMB_VALOR_NAO_ZERO(iss, vISS, s->vISS());
+        OMB_VALOR_NAO_ZERO(iss, vPIS, s->vPIS());
+        OMB_VALOR_NAO_ZERO(iss, vCOFINS, s->vCOFINS());
         if constexpr (V != 200) {
             iss.set_dCompet(Data(nota.Identificacao()->dhEmi()));
             if (s->vDeducao() > 0.001)
                 OMB_VALOR(iss, vDeducao, s->vDeducao());
         }
         if constexpr (V == 400) {
-            if (NaoZero(s->vISSRet()))
-                OMB_VALOR(iss, vISSRet, s->vISSRet());
+            OMB_VALOR_NAO_ZERO(iss, vISSRet, s->vISSRet());
         }
     }
 
@@ -105,20 +104,13 @@ void EscreveTotais(Contexto<V> &c)
                               r->vIRRF(),   r->vBCRetPrev(), r->vRetPrev()};
     if (std::any_of(std::begin(retidos), std::end(retidos), NaoZero)) {
         auto ret = total.retTrib();
-        if (NaoZero(r->vRetPIS()))
-            OMB_VALOR(ret, vRetPIS, r->vRetPIS());
-        if (NaoZero(r->vRetCOFINS()))
-            OMB_VALOR(ret, vRetCOFINS, r->vRetCOFINS());
-        if (NaoZero(r->vRetCSLL()))
-            OMB_VALOR(ret, vRetCSLL, r->vRetCSLL());
-        if (NaoZero(r->vBCIRRF()))
-            OMB_VALOR(ret, vBCIRRF, r->vBCIRRF());
-        if (NaoZero(r->vIRRF()))
-            OMB_VALOR(ret, vIRRF, r->vIRRF());
-        if (NaoZero(r->vBCRetPrev()))
-            OMB_VALOR(ret, vBCRetPrev, r->vBCRetPrev());
-        if (NaoZero(r->vRetPrev()))
-            OMB_VALOR(ret, vRetPrev, r->vRetPrev());
+        OMB_VALOR_NAO_ZERO(ret, vRetPIS, r->vRetPIS());
+        OMB_VALOR_NAO_ZERO(ret, vRetCOFINS, r->vRetCOFINS());
+        OMB_VALOR_NAO_ZERO(ret, vRetCSLL, r->vRetCSLL());
+        OMB_VALOR_NAO_ZERO(ret, vBCIRRF, r->vBCIRRF());
+        OMB_VALOR_NAO_ZERO(ret, vIRRF, r->vIRRF());
+        OMB_VALOR_NAO_ZERO(ret, vBCRetPrev, r->vBCRetPrev());
+        OMB_VALOR_NAO_ZERO(ret, vRetPrev, r->vRetPrev());
     }
 
     if constexpr (V == 400) {

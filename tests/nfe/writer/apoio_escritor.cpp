@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
+#include <gtest/gtest.h>
+
 namespace ombrexa::teste {
 
 TDateTime DataHoraTeste(int ano, int mes, int dia, int hora, int minuto)
@@ -103,6 +105,18 @@ Resultado Escreve(TNotaFiscalEletronica &nota, const QString &tabela, const QStr
     Resultado r;
     r.ok = serializer.NotaToXML(nota, r.xml, r.erro);
     return r;
+}
+
+void ConfereCasos(const QList<CasoEscrita> &casos, const QString &prefixo, const QString &tabela)
+{
+    for (const CasoEscrita &c : casos) {
+        auto nota = NotaServico(c.versao);
+        c.muda(*nota);
+        const Resultado r = Escreve(*nota, tabela);
+        ASSERT_TRUE(r.ok) << c.nome << r.erro.toStdString();
+        for (const auto &[caminho, valor] : c.esperados)
+            EXPECT_EQ(Valor(r.xml, prefixo + caminho), valor) << c.nome << " " << caminho.toStdString();
+    }
 }
 
 namespace {

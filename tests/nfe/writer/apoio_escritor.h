@@ -2,7 +2,10 @@
 
 #include "nfe/nota_fiscal_eletronica.h"
 
+#include <QList>
+#include <QPair>
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace ombrexa::teste {
@@ -24,6 +27,15 @@ Resultado Escreve(TNotaFiscalEletronica &nota, const QString &tabela = QString()
 // path is missing. A "[n]" suffix picks the n-th (1-based) repeated element ("infNFe/det[2]/prod/cProd").
 QString Valor(const QString &xml, const QString &caminho);
 bool Existe(const QString &xml, const QString &caminho);
+
+// One case of a table: what to change in the service note and the values expected at paths below `prefixo`.
+struct CasoEscrita {
+    const char *nome;
+    TVersao versao;
+    std::function<void(TNotaFiscalEletronica &)> muda;
+    QList<QPair<QString, QString>> esperados;
+};
+void ConfereCasos(const QList<CasoEscrita> &casos, const QString &prefixo, const QString &tabela = QString());
 
 // The NFe text with a placeholder signature (the standard namespace) before </NFe>, as the schemas require.
 QByteArray ComAssinatura(const QString &xml);

@@ -13,24 +13,11 @@ namespace {
 
 const QString A = QStringLiteral("<ausente>");
 
-struct Caso {
-    const char *nome;
-    TVersao versao;
-    std::function<void(TNotaFiscalEletronica &)> muda;
-    QList<QPair<QString, QString>> esperados; // path below infNFe/, value
-};
+using Caso = CasoEscrita;
 
 void ConfereCasos(const QList<Caso> &casos)
 {
-    for (const Caso &c : casos) {
-        auto nota = NotaServico(c.versao);
-        c.muda(*nota);
-        const Resultado r = Escreve(*nota);
-        ASSERT_TRUE(r.ok) << c.nome << r.erro.toStdString();
-        for (const auto &[caminho, valor] : c.esperados)
-            EXPECT_EQ(Valor(r.xml, QStringLiteral("infNFe/") + caminho), valor)
-                << c.nome << " " << caminho.toStdString();
-    }
+    teste::ConfereCasos(casos, QStringLiteral("infNFe/"));
 }
 
 void Interestadual(TNotaFiscalEletronica &n, const char *indIEDest)

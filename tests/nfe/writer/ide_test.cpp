@@ -166,11 +166,6 @@ TEST(IdeEscritor, NfceDatesPrintingAndReferencedDocuments)
 
 TEST(IdeEscritor, DeliveryForecastIntermediaryAndGovernmentPurchaseIn400)
 {
-    struct Caso {
-        const char *nome;
-        std::function<void(TNotaFiscalEletronica &)> muda;
-        QList<QPair<QString, QString>> esperados;
-    };
     const QString A = QStringLiteral("<ausente>");
     auto previsao = [](TFinalidade fin, TModalidadeFrete frete) {
         return [fin, frete](TNotaFiscalEletronica &n) {
@@ -179,17 +174,17 @@ TEST(IdeEscritor, DeliveryForecastIntermediaryAndGovernmentPurchaseIn400)
             n.Frete()->SetmodFrete(frete);
         };
     };
-    const Caso casos[] = {
-        {"previsao devolucao", previsao(TFinalidade::fnDevolucaoRetorno, TModalidadeFrete::pcEmitente),
+    const QList<CasoEscrita> casos = {
+        {"previsao devolucao", TVersao::tv400, previsao(TFinalidade::fnDevolucaoRetorno, TModalidadeFrete::pcEmitente),
          {{"dPrevEntrega", "2024-05-20"}, {"finNFe", "4"}}},
-        {"previsao sem frete", previsao(TFinalidade::fnNormal, TModalidadeFrete::pcSemFrete), {{"dPrevEntrega", A}}},
-        {"previsao complementar", previsao(TFinalidade::fnComplementar, TModalidadeFrete::pcTerceito),
+        {"previsao sem frete", TVersao::tv400, previsao(TFinalidade::fnNormal, TModalidadeFrete::pcSemFrete), {{"dPrevEntrega", A}}},
+        {"previsao complementar", TVersao::tv400, previsao(TFinalidade::fnComplementar, TModalidadeFrete::pcTerceito),
          {{"dPrevEntrega", A}}},
-        {"intermediador", [](auto &n) { n.Identificacao()->SetindPres(QStringLiteral("9")); },
+        {"intermediador", TVersao::tv400, [](auto &n) { n.Identificacao()->SetindPres(QStringLiteral("9")); },
          {{"indIntermed", "0"}}},
-        {"presencial", [](auto &n) { n.Identificacao()->SetindIntermed(1); }, {{"indIntermed", A}}},
-        {"sem presenca", [](auto &n) { n.Identificacao()->SetindPres(QString()); }, {{"indIntermed", A}}},
-        {"compra governamental",
+        {"presencial", TVersao::tv400, [](auto &n) { n.Identificacao()->SetindIntermed(1); }, {{"indIntermed", A}}},
+        {"sem presenca", TVersao::tv400, [](auto &n) { n.Identificacao()->SetindPres(QString()); }, {{"indIntermed", A}}},
+        {"compra governamental", TVersao::tv400,
          [](auto &n) {
              n.SetEhOrgaoPublico(true);
              n.Identificacao()->gCompraGov()->SettpEnteGov(1);
@@ -199,8 +194,8 @@ TEST(IdeEscritor, DeliveryForecastIntermediaryAndGovernmentPurchaseIn400)
          },
          {{"gCompraGov/tpEnteGov", "1"}, {"gCompraGov/pRedutor", "12.50"}, {"gCompraGov/tpOperGov", "2"},
           {"gPagAntecipado/refNFe", QString(44, u'3')}}},
-        {"orgao sem ente", [](auto &n) { n.SetEhOrgaoPublico(true); }, {{"gCompraGov", A}}},
-        {"credito e debito",
+        {"orgao sem ente", TVersao::tv400, [](auto &n) { n.SetEhOrgaoPublico(true); }, {{"gCompraGov", A}}},
+        {"credito e debito", TVersao::tv400,
          [](auto &n) {
              n.SetGeraTagsReforma(true);
              n.Identificacao()->SetfinNFe(TFinalidade::fnCredito);
@@ -208,15 +203,7 @@ TEST(IdeEscritor, DeliveryForecastIntermediaryAndGovernmentPurchaseIn400)
          },
          {{"finNFe", "5"}, {"tpNFCredito", "01"}, {"tpNFDebito", A}}},
     };
-    for (const Caso &c : casos) {
-        auto nota = NotaServico(TVersao::tv400);
-        c.muda(*nota);
-        const Resultado r = Escreve(*nota);
-        ASSERT_TRUE(r.ok) << c.nome << r.erro.toStdString();
-        for (const auto &[caminho, valor] : c.esperados)
-            EXPECT_EQ(Valor(r.xml, QStringLiteral("infNFe/ide/") + caminho), valor) << c.nome << " "
-                                                                                     << caminho.toStdString();
-    }
+    ConfereCasos(casos, QStringLiteral("infNFe/ide/"));
     // The older layouts have none of these and no finNFe for the values they lack.
     auto nota = NotaServico(TVersao::tv310);
     nota->Identificacao()->SetfinNFe(TFinalidade::fnCredito);

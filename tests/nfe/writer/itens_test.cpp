@@ -25,15 +25,12 @@ struct Caso {
 
 void ConfereCasos(const QList<Caso> &casos, const QString &tabela = QString())
 {
-    for (const Caso &c : casos) {
-        auto nota = NotaServico(c.versao);
-        c.muda(*nota, *nota->Produtos()->Items(0));
-        const Resultado r = Escreve(*nota, tabela);
-        ASSERT_TRUE(r.ok) << c.nome << r.erro.toStdString();
-        for (const auto &[caminho, valor] : c.esperados)
-            EXPECT_EQ(Valor(r.xml, QStringLiteral("infNFe/det/") + caminho), valor)
-                << c.nome << " " << caminho.toStdString();
-    }
+    QList<CasoEscrita> comNota;
+    for (const Caso &c : casos)
+        comNota.append({c.nome, c.versao,
+                        [muda = c.muda](TNotaFiscalEletronica &n) { muda(n, *n.Produtos()->Items(0)); },
+                        c.esperados});
+    teste::ConfereCasos(comNota, QStringLiteral("infNFe/det/"), tabela);
 }
 
 } // namespace
