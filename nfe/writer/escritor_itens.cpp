@@ -38,6 +38,8 @@ void EscreveISSQN(Contexto<V> &c, const Det &det, const TProduto &produto)
             iss.set_indIncentivo(QStringLiteral("2"));
         } else {
             iss.set_indISS(Num("indISS", m->indISS(), "0"));
+            // The schemas require indIncentivo in every ISSQN group: the model's "1" (incentive) or "2" (none).
+            iss.set_indIncentivo(m->indIncentivo() == 1 ? QStringLiteral("1") : QStringLiteral("2"));
         }
     }
 }

@@ -54,6 +54,44 @@ const Variante kVariantes[] = {
          n.Identificacao()->SetindFinal(QStringLiteral("1"));
          n.Destinatario()->enderDest()->SetxLgr(QString());
      }},
+    {"grupos-opcionais",
+     [](TNotaFiscalEletronica &n) {
+         TISSQN *iss = n.Produtos()->Items(0)->Imposto()->ISSQN();
+         iss->SetvDeducao(10);
+         iss->SetvISSRet(2);
+         iss->SetindISS(2);
+         n.TotalISSQN()->SetvDeducao(10);
+         n.TotalISSQN()->SetvISSRet(2);
+         n.TotalRetencaoTributos()->SetvIRRF(15);
+         n.Identificacao()->NFref()->Add()->SetrefNFe(QString(44, u'3'));
+         TFrete *f = n.Frete();
+         f->SetmodFrete(TModalidadeFrete::pcEmitente);
+         f->SetTipoPessoa(TTipoPessoa::tpPessoaJuridica);
+         f->SetCNPFCPF(QStringLiteral("44555666000199"));
+         f->SetxNome(QStringLiteral("TRANSPORTADORA"));
+         f->SetUF(QStringLiteral("SP"));
+         f->Setplaca(QStringLiteral("ABC1234"));
+         f->SetUFPlaca(QStringLiteral("SP"));
+         f->SetqVol(2);
+         f->SetpesoB(12.5);
+         f->SetvServ(50);
+         f->SetvBCRet(50);
+         f->SetCFOP(QStringLiteral("5353"));
+         f->SetcMunFG(3550308);
+         n.Pag()->Items(0)->SettPag(15);
+         for (double v : {50.0, 50.0}) {
+             TTitulo *t = n.Titulos()->Add();
+             t->SetnDup(QStringLiteral("1"));
+             t->SetvDup(v);
+             t->SetdVenc(DataHoraTeste(2024, 6, 6));
+         }
+         TTPag *cartao = n.Pag()->Add();
+         cartao->SettPag(3);
+         cartao->SetvPag(0.01);
+         cartao->card()->SetCNPJ(QStringLiteral("11222333000181"));
+         cartao->card()->SettBand(1);
+         cartao->card()->SetcAut(QStringLiteral("AUT"));
+     }},
     {"contingencia-nfce",
      [](TNotaFiscalEletronica &n) {
          n.Identificacao()->SetmodNF(QStringLiteral("65"));

@@ -197,7 +197,15 @@ TEST(ItensEscritor, ServiceDecisionAndIssqnGroup)
         {"simples", TVersao::tv400, [](TNotaFiscalEletronica &n, auto &) { n.Emitente()->SetCRT("1"); },
          {{"imposto/ISSQN/indISS", "3"}, {"imposto/ISSQN/indIncentivo", "2"}}},
         {"indISS do modelo", TVersao::tv310, iss([](TISSQN &i) { i.SetindISS(2); }),
-         {{"imposto/ISSQN/indISS", "2"}, {"imposto/ISSQN/indIncentivo", A}}},
+         {{"imposto/ISSQN/indISS", "2"}, {"imposto/ISSQN/indIncentivo", "2"}}},
+        {"incentivo do modelo", TVersao::tv400,
+         iss([](TISSQN &i) {
+             i.SetindISS(-1);
+             i.SetindIncentivo(1);
+         }),
+         {{"imposto/ISSQN/indISS", "-1"}, {"imposto/ISSQN/indIncentivo", "1"}}},
+        {"incentivo com indISS padrao", TVersao::tv400, iss([](TISSQN &i) { i.SetindIncentivo(1); }),
+         {{"imposto/ISSQN/indISS", "1"}, {"imposto/ISSQN/indIncentivo", "2"}}},
         {"municipio zero", TVersao::tv400, iss([](TISSQN &i) { i.SetcMunFG(0); }),
          {{"imposto/ISSQN/cMunFG", "0000000"}}},
         {"retencao e deducao", TVersao::tv400,
