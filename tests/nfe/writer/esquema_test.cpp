@@ -85,6 +85,23 @@ const Variante kVariantes[] = {
              t->SetvDup(v);
              t->SetdVenc(DataHoraTeste(2024, 6, 6));
          }
+         TProduto *p = n.Produtos()->Items(0);
+         p->SetxPed(QStringLiteral("PEDIDO 7"));
+         p->SetnItemPed(QStringLiteral("1"));
+         p->SetinfAdProd(QStringLiteral("Revisão de 10.000 km"));
+         TDI *di = p->DI();
+         di->SetnDI(QStringLiteral("2401234567"));
+         di->SetdDI(DataHoraTeste(2024, 4, 1));
+         di->SetxLocDesemb(QStringLiteral("SANTOS"));
+         di->SetUFDesemb(QStringLiteral("SP"));
+         di->SetdDesemb(DataHoraTeste(2024, 4, 2));
+         di->SettpViaTransp(QStringLiteral("1"));
+         di->SetvAFRMM(25);
+         di->SetcExportador(QStringLiteral("EXP1"));
+         di->SetnAdicao(1);
+         di->SetnSeqAdic(1);
+         di->SetcFabricante(QStringLiteral("FAB1"));
+         di->SetvDescDI(3);
          TTPag *cartao = n.Pag()->Add();
          cartao->SettPag(3);
          cartao->SetvPag(0.01);
