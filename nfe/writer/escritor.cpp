@@ -2,7 +2,7 @@
 
 #include "nfe/nfe_serializer.h"
 #include "platform/core/exception.h"
-#include "platform/core/formata_numero.h"
+#include "platform/core/padrao_numerico.h"
 #include "util/texto.h"
 
 #include <cmath>
@@ -14,7 +14,7 @@ namespace escritor {
 QString Num(const char *elemento, double valor, const char *padrao)
 {
     try {
-        return FormataNumero(valor, QString::fromLatin1(padrao));
+        return AplicaPadraoNumerico(valor, QString::fromLatin1(padrao));
     } catch (const Exception &e) {
         throw EConvertError(QStringLiteral("elemento %1: %2").arg(QString::fromLatin1(elemento), e.Message()));
     }

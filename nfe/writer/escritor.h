@@ -51,7 +51,8 @@ struct Contexto {
     }
 };
 
-// A number in a pattern of FormataNumero; a value that cannot be written raises EConvertError naming `elemento`.
+// A number in a pattern of AplicaPadraoNumerico; a value that cannot be written raises EConvertError naming
+// `elemento`.
 QString Num(const char *elemento, double valor, const char *padrao);
 QString Data(TDateTime valor);         // YYYY-MM-DD
 QString DataHora(TDateTime valor);     // YYYY-MM-DDTHH:NN:SS, no offset

@@ -1,5 +1,5 @@
 #include "platform/core/exception.h"
-#include "platform/core/formata_numero.h"
+#include "platform/core/padrao_numerico.h"
 
 #include <QLocale>
 
@@ -44,18 +44,18 @@ const Caso kCasos[] = {
 void ConfereTabela()
 {
     for (const Caso &c : kCasos)
-        EXPECT_EQ(FormataNumero(c.valor, QString::fromLatin1(c.padrao)), QString::fromLatin1(c.esperado))
+        EXPECT_EQ(AplicaPadraoNumerico(c.valor, QString::fromLatin1(c.padrao)), QString::fromLatin1(c.esperado))
             << c.valor << " " << c.padrao;
 }
 
 } // namespace
 
-TEST(FormataNumero, AppliesPatternsRoundingHalvesAwayFromZero)
+TEST(AplicaPadraoNumerico, AppliesPatternsRoundingHalvesAwayFromZero)
 {
     ConfereTabela();
 }
 
-TEST(FormataNumero, IgnoresAPortugueseDefaultLocale)
+TEST(AplicaPadraoNumerico, IgnoresAPortugueseDefaultLocale)
 {
     const QLocale anterior;
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
@@ -69,9 +69,9 @@ TEST(FormataNumero, IgnoresAPortugueseDefaultLocale)
     QLocale::setDefault(anterior);
 }
 
-TEST(FormataNumero, RefusesNonFiniteValues)
+TEST(AplicaPadraoNumerico, RefusesNonFiniteValues)
 {
     for (double v : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
                      -std::numeric_limits<double>::infinity()})
-        EXPECT_THROW(FormataNumero(v, QStringLiteral("0.00")), EConvertError) << v;
+        EXPECT_THROW(AplicaPadraoNumerico(v, QStringLiteral("0.00")), EConvertError) << v;
 }

@@ -1,4 +1,4 @@
-#include "platform/core/formata_numero.h"
+#include "platform/core/padrao_numerico.h"
 
 #include "platform/core/exception.h"
 
@@ -68,7 +68,7 @@ std::string Escalado(double absoluto, int decimais)
 
 } // namespace
 
-QString FormataNumero(double valor, const QString &padrao)
+QString AplicaPadraoNumerico(double valor, const QString &padrao)
 {
     if (!std::isfinite(valor))
         throw EConvertError(QStringLiteral("Valor numérico inválido (%1)").arg(valor));

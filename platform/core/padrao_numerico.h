@@ -9,6 +9,6 @@ namespace ombrexa {
 // grouping is ever written. The value is rounded to the pattern's decimals, halves away from zero, judged on its
 // first 18 significant digits, so the stored double nearest to 1.005 (just below it) gives 1.00 with "0.00".
 // Nothing depends on the process locale. A NaN or infinite value raises EConvertError.
-QString FormataNumero(double valor, const QString &padrao);
+QString AplicaPadraoNumerico(double valor, const QString &padrao);
 
 } // namespace ombrexa
