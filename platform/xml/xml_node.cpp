@@ -52,6 +52,26 @@ const char *readText(pugi::xml_node node)
     return first.value();
 }
 
+// XML 1.0 carries no control character but tab, line feed and carriage return, and no unpaired surrogate; such a
+// text would otherwise be cut (NUL), mangled by the UTF-8 conversion or written into a document no one can read.
+void requireXmlText(const char *where, const QString &value)
+{
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const char16_t c = value.at(i).unicode();
+        bool ok = c >= 0x20 || c == 0x09 || c == 0x0A || c == 0x0D;
+        if (QChar::isHighSurrogate(c)) {
+            ok = i + 1 < value.size() && value.at(i + 1).isLowSurrogate();
+            i += ok ? 1 : 0;
+        } else if (QChar::isLowSurrogate(c) || c == 0xFFFE || c == 0xFFFF) {
+            ok = false;
+        }
+        if (!ok)
+            throw EXMLDocError(QStringLiteral("O texto de \"%1\" tem um caractere que o XML não admite (código %2)")
+                                   .arg(QString::fromUtf8(where))
+                                   .arg(static_cast<int>(c)));
+    }
+}
+
 void writeText(pugi::xml_node node, const std::string &value)
 {
     pugi::xml_node first = node.first_child();
@@ -153,6 +173,7 @@ QString IXMLNode::Text() const
 void IXMLNode::SetText(const QString &value) const
 {
     requireNode("text");
+    requireXmlText(wrap(m_node).name(), value);
     writeText(wrap(m_node), toUtf8(value));
 }
 
@@ -240,6 +261,7 @@ QString IXMLNode::memberText(const char *tag) const
 void IXMLNode::setMemberText(const char *tag, const QString &value) const
 {
     requireNode(tag);
+    requireXmlText(tag, value);
     writeText(findOrAppend(*m_doc, wrap(m_node), tag), toUtf8(value));
 }
 
@@ -257,6 +279,7 @@ QString IXMLNode::memberAttribute(const char *name) const
 void IXMLNode::setMemberAttribute(const char *name, const QString &value) const
 {
     requireNode(name);
+    requireXmlText(name, value);
     pugi::xml_node node = wrap(m_node);
     pugi::xml_attribute a = node.attribute(name);
     if (!a)

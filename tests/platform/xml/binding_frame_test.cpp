@@ -300,3 +300,36 @@ TEST(Handles, CastToAnotherClassIsRefused)
     EXPECT_TRUE(p.FindChild("ausente").IsNull());
     EXPECT_EQ(p.FindChild("ausente").ParentNode(), IXMLNode()); // nothing was added
 }
+
+TEST(Frame, TextsXmlCannotCarryAreRefusedNamingTheMember)
+{
+    struct Case {
+        const char *name;
+        QString value;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"tab, line feed and carriage return", QStringLiteral("a\tb\nc\rd"), true},
+        {"a pair of surrogates (an emoji)", QString::fromUtf8("carro \xF0\x9F\x9A\x97"), true},
+        {"NUL", QString(QChar(0)) + QStringLiteral("x"), false},
+        {"control character", QStringLiteral("a\x01"), false},
+        {"vertical tab", QStringLiteral("a\x0B"), false},
+        {"unpaired high surrogate", QString(QChar(0xD83D)) + QStringLiteral("x"), false},
+        {"unpaired low surrogate", QString(QChar(0xDE97)), false},
+        {"U+FFFF", QString(QChar(0xFFFF)), false},
+    };
+    for (const Case &c : cases) {
+        IXMLPedido p = parse("");
+        const QString textError = errorOf<EXMLDocError>([&] { p.set_numero(c.value); });
+        const QString attrError = errorOf<EXMLDocError>([&] { p.set_versao(c.value); });
+        if (c.accepted) {
+            EXPECT_EQ(textError, QStringLiteral("(no error)")) << c.name;
+            EXPECT_EQ(p.numero(), c.value) << c.name;
+            EXPECT_EQ(attrError, QStringLiteral("(no error)")) << c.name;
+        } else {
+            EXPECT_TRUE(textError.contains(u"\"numero\"")) << c.name << textError.toStdString();
+            EXPECT_TRUE(attrError.contains(u"\"versao\"")) << c.name << attrError.toStdString();
+            EXPECT_EQ(p.numero(), QString()) << c.name;
+        }
+    }
+}
