@@ -53,4 +53,7 @@ private:
     QMap<int, SessaoDLL> sessoes_;
 };
 
+// The sessions of the general library (VXGeral01), shared by its units.
+SessoesDLL &SessoesGeral01();
+
 } // namespace ombrexa
