@@ -716,6 +716,34 @@ int TdmGeral::PegaCodTributacaoPeca(const QString &ItemEstoque, const QString &E
 
 int TdmGeral::ItemSubstituido(int codempresa, int coditem) { return Servidor()->ItemSubstituido(codempresa, coditem); }
 
+QString TdmGeral::SelQueryStr(const QString &pCmd) { return Servidor()->SelQueryStr(pCmd); }
+int TdmGeral::SelQueryInt(const QString &pCmd) { return Servidor()->SelQueryInt(pCmd); }
+
+QString TdmGeral::Procura_Email(const QString &email_casa, const QString &email_trabalho, int CodCli)
+{
+    return Servidor()->Procura_Email(email_casa, email_trabalho, CodCli);
+}
+
+QString TdmGeral::Procura_Telefones(const QString &ddd, const QString &telefone, const QString &dddcelular,
+                                    const QString &celular, int CodCli)
+{
+    return Servidor()->Procura_Telefones(ddd, telefone, dddcelular, celular, CodCli);
+}
+
+QString TdmGeral::BuscaNomeCliente(int Cliente) { return Servidor()->BuscaNomeCliente(Cliente); }
+
+int TdmGeral::BuscaVendedorPorUsuario(int Empresa, int Revenda, int Usuario, int &Departamento)
+{
+    return Servidor()->BuscaVendedorPorUsuario(Empresa, Revenda, Usuario, Departamento);
+}
+
+int TdmGeral::BuscaUsuarioPorVendedor(int Empresa, int Revenda, int Vendedor)
+{
+    return Servidor()->BuscaUsuarioPorVendedor(Empresa, Revenda, Vendedor);
+}
+
+int TdmGeral::BuscaGerenteUsuario(int PUsuario) { return Servidor()->BuscaGerenteUsuario(PUsuario); }
+
 void TdmGeral::RegistraMonitor(const QString &s) { Servidor()->RegistraMonitor(s); }
 bool TdmGeral::MonitorAtivo() { return Servidor()->MonitorAtivo(); }
 void TdmGeral::FinalizaGeral01() { Servidor()->FinalizaGeral01(); }

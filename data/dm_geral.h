@@ -161,6 +161,16 @@ public:
     void cdsMenuBeforeDelete(TDataSet &DataSet);
     static void cdsMenuBeforePost(TDataSet &DataSet);
     void cdsMntNumeradorBeforePost(TDataSet &DataSet);
+    // Look-ups.
+    QString SelQueryStr(const QString &pCmd);
+    int SelQueryInt(const QString &pCmd);
+    QString Procura_Email(const QString &email_casa, const QString &email_trabalho, int CodCli);
+    QString Procura_Telefones(const QString &ddd, const QString &telefone, const QString &dddcelular,
+                              const QString &celular, int CodCli);
+    QString BuscaNomeCliente(int Cliente);
+    int BuscaVendedorPorUsuario(int Empresa, int Revenda, int Usuario, int &Departamento);
+    int BuscaUsuarioPorVendedor(int Empresa, int Revenda, int Vendedor);
+    int BuscaGerenteUsuario(int PUsuario);
     void SetAtendeLigacao(bool v);
     void SetbPbFormularioEhNFe(bool v);
     void SetDDDLigacaoTelefonica(int v);

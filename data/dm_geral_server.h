@@ -124,6 +124,25 @@ public:
     // The stock item standing for a public part number; 0 when none or when it stands for itself.
     int ItemSubstituido(int codempresa, int coditem);
 
+    // Look-ups. SelQueryStr/SelQueryInt run a caller's select as written (no rewrite); a text without "SELECT"
+    // runs nothing (empty, -1). The customer searches never find CodCli itself and take holders only.
+    QString SelQueryStr(const QString &pCmd);
+    int SelQueryInt(const QString &pCmd);
+    QString Procura_Email(const QString &email_casa, const QString &email_trabalho, int CodCli);
+    QString Procura_Telefones(const QString &ddd, const QString &telefone, const QString &dddcelular,
+                              const QString &celular, int CodCli);
+    QString BuscaNomeCliente(int Cliente);
+    int BuscaVendedorPorUsuario(int Empresa, int Revenda, int Usuario, int &Departamento);
+    int BuscaUsuarioPorVendedor(int Empresa, int Revenda, int Vendedor);
+    int BuscaGerenteUsuario(int PUsuario);
+    // 1 within the branch's first alert hours since the contact (holiday minutes not counted), 2 within the
+    // last, else 3; any status but 1 and 2 comes back unchanged.
+    int BuscaStatusLeads(int Status, const QString &DtaContato);
+    QString RetornaLogoCorpoEmail(int pEmpresa, int pRevenda, const QString &pConteudo);
+    // True, with the list "\r\rEmp.Rev. | O.S." and one line per order, when the transaction type blocks and the
+    // vehicle has open internal service orders; false on any error.
+    bool VeiculoPossuiOSInternaAberta(const QString &psTipoTransacao, const QString &psChassi, QString &sPfMsge);
+
     // The dual-taxation log file (a fixed Windows path in the original; tests point it elsewhere).
     QString sPvArquivoLogBitributacao = QStringLiteral("C:\\Temp\\LogProcessoBitributacao.txt");
 
