@@ -143,6 +143,16 @@ public:
     // vehicle has open internal service orders; false on any error.
     bool VeiculoPossuiOSInternaAberta(const QString &psTipoTransacao, const QString &psChassi, QString &sPfMsge);
 
+    // Dual taxation: the service-order parts of a contact that have an entry reference with a balance row (the
+    // caller owns the rows), deletion of those references, and the balance move of a budget part ("S" takes the
+    // allocated whole units, anything else gives them back; a failure is logged and answers false).
+    std::unique_ptr<TClientDataSet> RetornaPecasOSDuasTributacoes(int empresa, int revenda, int contato,
+                                                                  int nro_solicitacao, int nro_lancamento);
+    void ExcluiPecaOSDuasTributacoes(int empresa, int revenda, int contato, int nro_solicitacao, int nro_lancamento);
+    bool Orcamento_OperacoesNaPecPecaDuasTrib(int Empresa, int Revenda, int Contato, int NroOrcamento,
+                                              int NroSolicitacao, int NroLancamento, int ItemEstoque,
+                                              const QString &TipoOperacao);
+
     // The dual-taxation log file (a fixed Windows path in the original; tests point it elsewhere).
     QString sPvArquivoLogBitributacao = QStringLiteral("C:\\Temp\\LogProcessoBitributacao.txt");
 
