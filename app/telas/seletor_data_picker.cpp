@@ -9,9 +9,10 @@ int TSeletorDatePicker::Tag() const { return m_picker.Tag(); }
 void TSeletorDatePicker::SetTag(int tag) { m_picker.SetTag(tag); }
 void TSeletorDatePicker::SetFocus() { m_picker.SetFocus(); }
 
-bool PeriodoOK(TDatePicker &DatePicker) {
-  TSeletorDatePicker seletor(DatePicker);
-  return TSenhaPeriodo::PeriodoOK(seletor);
+bool PeriodoOK(TDatePicker &DatePicker)
+{
+    TSeletorDatePicker seletor(DatePicker);
+    return TSenhaPeriodo::PeriodoOK(seletor);
 }
 
 } // namespace ombrexa

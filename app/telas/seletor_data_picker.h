@@ -10,14 +10,14 @@ class TDatePicker;
 // focus).
 class TSeletorDatePicker : public ISeletorData {
 public:
-  explicit TSeletorDatePicker(TDatePicker &picker) : m_picker(picker) {}
-  QString EditText() const override;
-  int Tag() const override;
-  void SetTag(int tag) override;
-  void SetFocus() override;
+    explicit TSeletorDatePicker(TDatePicker &picker) : m_picker(picker) {}
+    QString EditText() const override;
+    int Tag() const override;
+    void SetTag(int tag) override;
+    void SetFocus() override;
 
 private:
-  TDatePicker &m_picker;
+    TDatePicker &m_picker;
 };
 
 // TdmGeral.PeriodoOK for a picker of a form.
