@@ -318,6 +318,25 @@ void TdmFuncoesGerais::ApenasConfirmaMultiSelecaoRegistros(const QString &ATexto
     FTextoJanela = ATextoJanela;
 }
 
+QList<int> TdmFuncoesGerais::EmpresasDuplicacao(int PEmpresaOrigem)
+{
+    const TAplicacao *apl = Aplicacao();
+    if (dmConexao->ExecutaSQLString(QStringLiteral("select TIPO_LOJA from DPA_PARAMETRO where EMPRESA = ? and REVENDA "
+                                                   "= ?"),
+                                    {apl->Empresa(), apl->Revenda()})
+            .trimmed() != QLatin1String("L"))
+        return {};
+    const QString destinos = dmConexao->ExecutaSQLString(
+        QStringLiteral("select EMPRESAS_DESTINO from GER_EMPRESA where EMPRESA = ? and EMPRESA_MASTER = 'S'"),
+        {PEmpresaOrigem});
+    QList<int> empresas;
+    if (destinos.isEmpty())
+        return empresas;
+    for (const QString &parte : destinos.split(QLatin1Char(',')))
+        empresas << parte.trimmed().toInt();
+    return empresas;
+}
+
 QString TdmFuncoesGerais::PegaDescricaoCategoria(const QString &pTipoCategPeca)
 {
     // An empty code has no first character: it is an "Item" like any unknown one.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -52,6 +53,10 @@ public:
     bool CarregaParametrosImagem();
     void ApenasConfirmaMultiSelecaoRegistros(const QString &ATextoJanela);
     static QString PegaDescricaoCategoria(const QString &pTipoCategPeca);
+    // The companies that receive the master data of PEmpresaOrigem: EMPRESAS_DESTINO split at "," (a piece that is
+    // no number gives 0), only for a master company (EMPRESA_MASTER 'S') and a logged-on branch that is a store
+    // of the parts-distribution network (TIPO_LOJA 'L'); otherwise none.
+    static QList<int> EmpresasDuplicacao(int PEmpresaOrigem);
     static QString RetornaNatBCCreditoPISCOFINSPorRegra(const QString &sPfCST);
     bool UtilizaSalesForceFord();
     bool UtilizaAgendaOnlineFCA();

@@ -18,6 +18,7 @@
 #include "platform/db/sql_dataset.h"
 #include "platform/db/sql_dataset_vorn.h"
 #include "util/lancador.h"
+#include "util/callback_utils.h"
 #include "util/mensagens.h"
 
 #include <QProcess>
@@ -90,6 +91,14 @@ const char *const kVorn[] = {
 QString Lit(const char *s)
 {
     return QString::fromLatin1(s);
+}
+
+// The utilities unit's callback, made on first use when the connection check has not made it yet.
+TAVUtils::TMessageCallback *CallbackUtilitarios()
+{
+    if (!TAVUtils::CallbackUtils())
+        TAVUtils::CreateCallback();
+    return TAVUtils::CallbackUtils().get();
 }
 
 int InteiroDoTexto(const QString &texto)
@@ -214,6 +223,8 @@ void TdmGeral::InstalaEventos()
     InstalaAuditoria(QStringLiteral("cdsTipoVia"), QStringLiteral("GER_TIPOVIA"), {"TIPOVIA"}, true, true);
     InstalaAuditoria(QStringLiteral("cdsMntNumerador"), QStringLiteral("GER_NUMERADOR"),
                      {"EMPRESA", "REVENDA", "NUMERADOR", "TABELA"}, true, true);
+    InstalaEventosCadastros();
+    InstalaEventosRevenda();
 
     // Default values.
     for (const char *nome : {"cdsMotivo", "cdsMotivo1"})
@@ -254,6 +265,63 @@ void TdmGeral::InstalaEventos()
     };
     Cds(QStringLiteral("cdsBuscaCliente"))->AfterOpen = [](TDataSet &ds) { ds.SetLogChanges(false); };
     Cds(QStringLiteral("cdsRealizaChamada"))->AfterPost = [this](TDataSet &ds) { cdsRealizaChamadaAfterPost(ds); };
+}
+
+void TdmGeral::InstalaEventosCadastros()
+{
+    InstalaAuditoria(QStringLiteral("cdsDepartamento"), QStringLiteral("GER_DEPARTAMENTO"),
+                     {"EMPRESA", "REVENDA", "DEPARTAMENTO"}, true, true);
+    InstalaAuditoria(QStringLiteral("cdsDocumento"), QStringLiteral("GER_DOCUMENTO"), {"EMPRESA", "DOCUMENTO"}, true,
+                     true);
+    for (const char *nome :
+         {"cdsCodigoTributacao", "cdsCodigoTributacaoSai", "cdsCodigoTributacaoBonif", "cdsCSTCBSIBS", "cdsCSTIS"}) {
+        InstalaAuditoria(Lit(nome), QStringLiteral("GER_CODIGO_TRIBUTACAO"), {"EMPRESA", "CODIGO_TRIBUTACAO"}, true,
+                         true);
+        Cds(Lit(nome))->OnReconcileError = [](TClientDataSet &ds, TUpdateKind tipo, const TErroReconcile &erro) {
+            // A check constraint the database refuses means the version's complementary script was not run.
+            if (erro.mensagem.toUpper().contains(QLatin1String("CHECK")))
+                MensagemDlg(QStringLiteral("Execute o scrip complementar da versão 2.07."), TMsgDlgType::mtError,
+                            mbOK);
+            else
+                PadraoReconcileError(ds, tipo, erro);
+            return TReconcileAction::raAbort;
+        };
+    }
+
+    const auto padroesDepartamento = [this](TDataSet &ds) {
+        ds.FieldByName(QStringLiteral("COBRA_TAXA"))->SetAsString(QStringLiteral("N"));
+        ds.FieldByName(QStringLiteral("NFE_ENVIA_PDF"))->SetAsString(NfeEnviaPdfRevenda());
+    };
+    for (const char *nome : {"cdsDepartamento", "cdsCadDepartamento", "cdsConDepartamento"})
+        Cds(Lit(nome))->AfterInsert = padroesDepartamento;
+    Cds(QStringLiteral("cdsCadDepartamento"))->BeforePost = [](TDataSet &ds) {
+        TField *modalidade = ds.FieldByName(QStringLiteral("MODALIDADE"));
+        if (modalidade->IsNull())
+            modalidade->SetAsString(QStringLiteral("V"));
+    };
+    Cds(QStringLiteral("cdsDocumento"))->AfterInsert = [this](TDataSet &ds) {
+        ds.FieldByName(QStringLiteral("EMPRESA"))->SetValue(m_apl ? m_apl->Empresa() : 0);
+        ds.FieldByName(QStringLiteral("TIPO"))->SetAsString(QStringLiteral("C"));
+    };
+
+    for (const char *nome : {"cdsUsuarioCon", "cdsUsuarioConUsuLog", "cdsUsuarioConAlt", "cdsUsuario", "cdsUsuarioV",
+                             "cdsUsuarioConfirmacaoEntrega"})
+        Cds(Lit(nome))->AfterOpen = [](TDataSet &ds) {
+            if (TField *usuario = ds.FindField(QStringLiteral("USUARIO")))
+                usuario->SetDisplayWidth(7);
+        };
+    for (const char *nome : {"cdsDigitroStatus", "cdsContatosAbertos"})
+        Cds(Lit(nome))->AfterOpen = [](TDataSet &ds) { ds.SetLogChanges(false); };
+}
+
+QString TdmGeral::NfeEnviaPdfRevenda()
+{
+    if (!m_apl || !dmConexao)
+        return QStringLiteral("N");
+    const QString valor = dmConexao->ExecutaSQLString(
+        QStringLiteral("select NFE_ENVIA_PDF from GER_REVENDA where EMPRESA = ? and REVENDA = ?"),
+        {m_apl->Empresa(), m_apl->Revenda()});
+    return valor.trimmed() == QLatin1String("S") ? QStringLiteral("S") : QStringLiteral("N");
 }
 
 void TdmGeral::InstalaAuditoria(const QString &nome, const QString &tabela, const QStringList &chaves, bool posta,
@@ -569,6 +637,127 @@ TDateTime TdmGeral::DataHoraBD(bool DataBanco, bool FusoHorario)
 {
     return DataHoraDeTexto(Servidor()->DataHoraBD(DataBanco, FusoHorario));
 }
+
+double TdmGeral::DiasUteis(int Mes, int Ano)
+{
+    return Servidor()->DiasUteisA(Mes, Ano, CallbackUtilitarios());
+}
+
+double TdmGeral::DiasUteisEmpRev(int Empresa, int Revenda, int Mes, int Ano)
+{
+    return Servidor()->DiasUteisEmpRev(Empresa, Revenda, Mes, Ano, CallbackUtilitarios());
+}
+
+double TdmGeral::DiasUteis(TDateTime DataIni, TDateTime DataFim)
+{
+    return Servidor()->DiasUteisB(TextoDataHora(DataIni), TextoDataHora(DataFim));
+}
+
+double TdmGeral::DiasUteis(TDateTime DataRef)
+{
+    return Servidor()->DiasUteisC(TextoDataHora(DataRef));
+}
+
+int TdmGeral::NroFeriados(TDateTime DataIni, TDateTime DataFim)
+{
+    return Servidor()->NroFeriados(TextoDataHora(DataIni), TextoDataHora(DataFim));
+}
+
+int TdmGeral::BuscaFormularioNotas(const QString &PSaidaEntrada, const QString &POrigem)
+{
+    return Servidor()->BuscaFormularioNotas(PSaidaEntrada, POrigem, cbMensagem);
+}
+
+QString TdmGeral::BuscaSerieNota(int CodFormulario)
+{
+    QString serie;
+    Servidor()->BuscaSerieNota(CodFormulario, cbMensagem, serie);
+    return serie;
+}
+
+int TdmGeral::BuscaNumeroNF(int PCodFormulario, const QString &PScan)
+{
+    return Servidor()->BuscaNumeroNF(PCodFormulario, PScan);
+}
+
+bool TdmGeral::AchouDirNFe(QString &pPasta) { return Servidor()->AchouDirNFe(pPasta); }
+
+int TdmGeral::BuscaSituacaoAprovacao(int Empresa, int Revenda, int Contato, int Funcao, int &Aprovacao, int Condicao,
+                                     double Valor_aprovacao)
+{
+    return Servidor()->BuscaSituacaoAprovacao(Empresa, Revenda, Contato, Funcao, Aprovacao, Condicao, Valor_aprovacao);
+}
+
+int TdmGeral::ValidaClienteFaturamento(int Empresa, int Revenda, int Contato, int Nro_os, int ClienteFat,
+                                       const QString &Tipo_Servico_os)
+{
+    return Servidor()->ValidaClienteFaturamento(Empresa, Revenda, Contato, Nro_os, ClienteFat, Tipo_Servico_os);
+}
+
+bool TdmGeral::BloqueiaCondicaoZerada(int pContato) { return Servidor()->BloqueiaCondicaoZerada(pContato); }
+
+void TdmGeral::IntervaloMsgTimer(int pUsuario, bool &pAbreMensagem, bool &pAbreAutoriza, bool &pAbreSolicita)
+{
+    Servidor()->IntervaloMsgTimer(pUsuario, pAbreMensagem, pAbreAutoriza, pAbreSolicita);
+}
+
+void TdmGeral::GravaMensagem(int UsuarioOrigem, int UsuarioDestino, const QString &Assunto, const QString &Mensagem)
+{
+    Servidor()->GravaMensagem(UsuarioOrigem, UsuarioDestino, Assunto, Mensagem);
+}
+
+void TdmGeral::CalculaImpostoNFAjuste(int PCodTributacao, int PCodFiscalOperacao, double PMargemLucro,
+                                      double PValor_Item, bool PEstPecas_St, const QString &PEntradaSaida,
+                                      const QString &PCalculaPisCofins, double PPctPis, double PPctCofins,
+                                      double PPercentPis, double PPercentCofins, TImpostosAjusteDLL &valores)
+{
+    Servidor()->CalculaImpostoNFAjuste(PCodTributacao, PCodFiscalOperacao, PMargemLucro, PValor_Item, PEstPecas_St,
+                                       PEntradaSaida, PCalculaPisCofins, PPctPis, PPctCofins, PPercentPis,
+                                       PPercentCofins, valores);
+}
+
+void TdmGeral::AtualizaTotalOutros(const TTotaisNotaTexto &totais) { Servidor()->AtualizaTotalOutros(totais); }
+
+double TdmGeral::ArredondaUmValor(const QString &PTipoArredondamento, double PValor)
+{
+    return TdmGeralServer::ArredondaUmValor(PTipoArredondamento, PValor);
+}
+
+int TdmGeral::PegaCodTributacaoPeca(const QString &ItemEstoque, const QString &EntradaSaida, double &PBasePis,
+                                    double &PBaseCofins)
+{
+    return Servidor()->PegaCodTributacaoPeca(ItemEstoque, EntradaSaida, PBasePis, PBaseCofins);
+}
+
+int TdmGeral::ItemSubstituido(int codempresa, int coditem) { return Servidor()->ItemSubstituido(codempresa, coditem); }
+
+QString TdmGeral::SelQueryStr(const QString &pCmd) { return Servidor()->SelQueryStr(pCmd); }
+int TdmGeral::SelQueryInt(const QString &pCmd) { return Servidor()->SelQueryInt(pCmd); }
+
+QString TdmGeral::Procura_Email(const QString &email_casa, const QString &email_trabalho, int CodCli)
+{
+    return Servidor()->Procura_Email(email_casa, email_trabalho, CodCli);
+}
+
+QString TdmGeral::Procura_Telefones(const QString &ddd, const QString &telefone, const QString &dddcelular,
+                                    const QString &celular, int CodCli)
+{
+    return Servidor()->Procura_Telefones(ddd, telefone, dddcelular, celular, CodCli);
+}
+
+QString TdmGeral::BuscaNomeCliente(int Cliente) { return Servidor()->BuscaNomeCliente(Cliente); }
+
+int TdmGeral::BuscaVendedorPorUsuario(int Empresa, int Revenda, int Usuario, int &Departamento)
+{
+    return Servidor()->BuscaVendedorPorUsuario(Empresa, Revenda, Usuario, Departamento);
+}
+
+int TdmGeral::BuscaUsuarioPorVendedor(int Empresa, int Revenda, int Vendedor)
+{
+    return Servidor()->BuscaUsuarioPorVendedor(Empresa, Revenda, Vendedor);
+}
+
+int TdmGeral::BuscaGerenteUsuario(int PUsuario) { return Servidor()->BuscaGerenteUsuario(PUsuario); }
 
 void TdmGeral::RegistraMonitor(const QString &s) { Servidor()->RegistraMonitor(s); }
 bool TdmGeral::MonitorAtivo() { return Servidor()->MonitorAtivo(); }

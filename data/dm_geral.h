@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <deque>
 #include <functional>
 #include <map>
@@ -24,6 +25,8 @@ class TdmGeralServer;
 class TGerLogLgpdContainer;
 class TListaMenus;
 class NotaFiscalModel;
+struct TImpostosAjusteDLL;
+struct TTotaisNotaTexto;
 
 // The process-wide defaults that grids and record-selection components copy into their own settings.
 extern QString TecnologiaPadrao;
@@ -118,6 +121,66 @@ public:
     int ShowModalVorn();
     // Opens a program, a document or an address with the desktop's "open"; the outcome is not looked at.
     void ExecutaShell(const QString &pfComando);
+    // Business days: the month counts report a month without calendar through the utilities unit's callback.
+    double DiasUteis(int Mes, int Ano);
+    double DiasUteisEmpRev(int Empresa, int Revenda, int Mes, int Ano);
+    double DiasUteis(TDateTime DataIni, TDateTime DataFim);
+    double DiasUteis(TDateTime DataRef);
+    int NroFeriados(TDateTime DataIni, TDateTime DataFim);
+    // Invoice forms: the form code (the twin keeps its NF-e flag and series), its series, the next number.
+    int BuscaFormularioNotas(const QString &PSaidaEntrada, const QString &POrigem);
+    QString BuscaSerieNota(int CodFormulario);
+    int BuscaNumeroNF(int PCodFormulario, const QString &PScan);
+    bool AchouDirNFe(QString &pPasta);
+    // Approvals and notices.
+    int BuscaSituacaoAprovacao(int Empresa, int Revenda, int Contato, int Funcao, int &Aprovacao, int Condicao,
+                               double Valor_aprovacao);
+    int ValidaClienteFaturamento(int Empresa, int Revenda, int Contato, int Nro_os, int ClienteFat,
+                                 const QString &Tipo_Servico_os);
+    bool BloqueiaCondicaoZerada(int pContato);
+    void IntervaloMsgTimer(int pUsuario, bool &pAbreMensagem, bool &pAbreAutoriza, bool &pAbreSolicita);
+    void GravaMensagem(int UsuarioOrigem, int UsuarioDestino, const QString &Assunto, const QString &Mensagem);
+    // Invoice tax helpers.
+    void CalculaImpostoNFAjuste(int PCodTributacao, int PCodFiscalOperacao, double PMargemLucro, double PValor_Item,
+                                bool PEstPecas_St, const QString &PEntradaSaida, const QString &PCalculaPisCofins,
+                                double PPctPis, double PPctCofins, double PPercentPis, double PPercentCofins,
+                                TImpostosAjusteDLL &valores);
+    void AtualizaTotalOutros(const TTotaisNotaTexto &totais);
+    double ArredondaUmValor(const QString &PTipoArredondamento, double PValor);
+    int PegaCodTributacaoPeca(const QString &ItemEstoque, const QString &EntradaSaida, double &PBasePis,
+                              double &PBaseCofins);
+    int ItemSubstituido(int codempresa, int coditem);
+    // Companies and branches: the branch list follows the company; a branch needs a valid CNPJ with the root of
+    // its company's other branches and, with the chat integration on, its four settings; saving one head office
+    // clears the flag everywhere else and copies the branch to the companies that duplicate its company.
+    void cdsEmpresaAfterScroll(TDataSet &DataSet);
+    void cdsRevendaBeforeOpen(TDataSet &DataSet);
+    void cdsRevendaAfterInsert(TDataSet &DataSet);
+    void cdsRevendaBeforePost(TDataSet &DataSet);
+    void cdsRevendaAfterPost(TDataSet &DataSet);
+    // Copies the branch settings to the same branch number of another company; a missing row stays missing.
+    void CopiaParametrosRevenda(int PEmpresaOrigem, int PRevenda, int PEmpresaDestino);
+    static QStringList ColunasCopiaRevenda();
+    // DIR_ARQUIVOS of the branch, the program's folder when it is empty, empty for a branch that does not exist.
+    QString BuscaDirArquivo(int pfEmpresa, int pfRevenda);
+    QString RetornaCNPJAPlicacao() const;
+    // Marks the e-commerce prices, kits and groups of the logged-on company and branch as changed.
+    void AtualizaDataPrecoEcommerce();
+    // Menu and numbering: a menu entry with sub-menus or grants is not deleted, one with active sub-menus not
+    // deactivated; a next number at or below the highest one in use is refused.
+    void cdsMenuBeforeDelete(TDataSet &DataSet);
+    static void cdsMenuBeforePost(TDataSet &DataSet);
+    void cdsMntNumeradorBeforePost(TDataSet &DataSet);
+    // Look-ups.
+    QString SelQueryStr(const QString &pCmd);
+    int SelQueryInt(const QString &pCmd);
+    QString Procura_Email(const QString &email_casa, const QString &email_trabalho, int CodCli);
+    QString Procura_Telefones(const QString &ddd, const QString &telefone, const QString &dddcelular,
+                              const QString &celular, int CodCli);
+    QString BuscaNomeCliente(int Cliente);
+    int BuscaVendedorPorUsuario(int Empresa, int Revenda, int Usuario, int &Departamento);
+    int BuscaUsuarioPorVendedor(int Empresa, int Revenda, int Vendedor);
+    int BuscaGerenteUsuario(int PUsuario);
     void SetAtendeLigacao(bool v);
     void SetbPbFormularioEhNFe(bool v);
     void SetDDDLigacaoTelefonica(int v);
@@ -193,6 +256,10 @@ protected:
 private:
     void CriaComponentes();
     void InstalaEventos();
+    void InstalaEventosCadastros();
+    void InstalaEventosRevenda();
+    // NFE_ENVIA_PDF of the current branch as "S" or "N" (a missing row or any other value is "N").
+    QString NfeEnviaPdfRevenda();
     void InstalaAuditoria(const QString &nome, const QString &tabela, const QStringList &chaves, bool posta,
                           bool exclui);
     void AuditoriaBeforeDelete(TDataSet &ds);

@@ -10,7 +10,18 @@
 
 namespace ombrexa {
 
+namespace TAVUtils {
+class TMessageCallback;
+}
 class TAplicacao;
+struct TImpostosAjusteDLL;
+
+// The invoice identification and the sixteen totals of AtualizaTotalOutros, as SQL number texts.
+struct TTotaisNotaTexto {
+    QString PNrContato, PNrNota, PTransacao, PSerie, PBaseICMS, PValorICMS, PIsento, POutros, PBaseICMSRet,
+        PValorICMSRet, PBaseICMS_Outros, PValorICMS_Outros, PBasePis, PValorPis, PBaseCofins, PValorCofins,
+        PCustoComICMSRet, PCustoSemICMSRet, PBaseICMSRetARecol, PValorICMSRetARecol;
+};
 class TClientDataSet;
 class TDataSet;
 class TDataSetProvider;
@@ -74,6 +85,84 @@ public:
                                                  const QString &SerieNotaFiscal, const QString &TipoTransacao,
                                                  int Contador, int ItemEstoque, int OrdemItemNf,
                                                  double quantidadeUtilizada);
+    // Business days from the branch's calendar ("N" counts 1, "1" and "2" VALOR_MEIO_TURNO, others 0). A month
+    // without calendar rows sends "[Erro 2043] ..." through the callback and counts 0; a range answers 0 when any
+    // of its months has no rows. Dates arrive as text in the process-wide format.
+    double DiasUteisA(int Mes, int Ano, TAVUtils::TMessageCallback *cbPfMensagem);
+    double DiasUteisEmpRev(int Empresa, int Revenda, int Mes, int Ano, TAVUtils::TMessageCallback *cbPfMensagem);
+    double DiasUteisB(const QString &pDataIni, const QString &pDataFim);
+    double DiasUteisC(const QString &DataRef);
+    // Minutes of non-working days between the two date-times (1440 each; the processing day only up to DataFim).
+    int NroFeriados(const QString &DataIni, const QString &DataFim);
+
+    // The branch's invoice form for an entry ("E") or the origin's area ("A"/"P" parts, "F"/"L"/"O"/"S" workshop,
+    // "V" vehicles), -1 for any other origin; fills bPbFormularioEhNFe and the two series. A branch without a row
+    // sends "[Erro 2050] ..." through the callback and answers -1.
+    int BuscaFormularioNotas(const QString &PSaidaEntrada, const QString &POrigem, TMessageCallback *cbPfMensagem);
+    void BuscaSerieNota(int CodFormulario, TMessageCallback *cbPfMensagem, QString &serie);
+    // The next invoice number of the form (scanned invoices, PScan "S", number apart); the first is 1.
+    int BuscaNumeroNF(int PCodFormulario, const QString &PScan);
+    static int BuscaNumeroNF(TSQLConnection &conexao, int Empresa, int Revenda, int PCodFormulario,
+                             const QString &PScan);
+    // False, with the folder in pPasta, when the branch issues NF-e and its issued-files folder does not exist.
+    bool AchouDirNFe(QString &pPasta);
+
+    // State of the latest approval request of a contact and function: 0 none (or an unknown answer), 1 pending,
+    // 2 refused ("N"/"C"), 3 approved ("S"/"B"); Aprovacao gets its number. Condicao -1 and a value of 0 leave
+    // condition and value out of the search.
+    int BuscaSituacaoAprovacao(int Empresa, int Revenda, int Contato, int Funcao, int &Aprovacao, int Condicao,
+                               double Valor_aprovacao);
+    // 0 when invoicing to ClienteFat needs no approval, else the state of function 368's request plus 1.
+    int ValidaClienteFaturamento(int Empresa, int Revenda, int Contato, int Nro_os, int ClienteFat,
+                                 const QString &Tipo_Servico_os);
+    bool BloqueiaCondicaoZerada(int pContato);
+    // The main window's notices for the logged-on user: new messages, requests to approve, answered requests.
+    void IntervaloMsgTimer(int pUsuario, bool &pAbreMensagem, bool &pAbreAutoriza, bool &pAbreSolicita);
+    void GravaMensagem(int UsuarioOrigem, int UsuarioDestino, const QString &Assunto, const QString &Mensagem);
+
+    // Invoice tax helpers. AtualizaTotalOutros takes the totals as SQL number texts ("12.50"); a text that is no
+    // number refuses the whole update with EConvertError.
+    void CalculaImpostoNFAjuste(int PCodTributacao, int PCodFiscalOperacao, double PMargemLucro, double PValor_Item,
+                                bool PEstPecas_St, const QString &PEntradaSaida, const QString &PCalculaPisCofins,
+                                double PPctPis, double PPctCofins, double PPercentPis, double PPercentCofins,
+                                TImpostosAjusteDLL &valores);
+    void AtualizaTotalOutros(const TTotaisNotaTexto &totais);
+    // "S" rounds to cents, anything else truncates to two decimals.
+    static double ArredondaUmValor(const QString &PTipoArredondamento, double PValor);
+    int PegaCodTributacaoPeca(const QString &ItemEstoque, const QString &EntradaSaida, double &PBasePis,
+                              double &PBaseCofins);
+    // The stock item standing for a public part number; 0 when none or when it stands for itself.
+    int ItemSubstituido(int codempresa, int coditem);
+
+    // Look-ups. SelQueryStr/SelQueryInt run a caller's select as written (no rewrite); a text without "SELECT"
+    // runs nothing (empty, -1). The customer searches never find CodCli itself and take holders only.
+    QString SelQueryStr(const QString &pCmd);
+    int SelQueryInt(const QString &pCmd);
+    QString Procura_Email(const QString &email_casa, const QString &email_trabalho, int CodCli);
+    QString Procura_Telefones(const QString &ddd, const QString &telefone, const QString &dddcelular,
+                              const QString &celular, int CodCli);
+    QString BuscaNomeCliente(int Cliente);
+    int BuscaVendedorPorUsuario(int Empresa, int Revenda, int Usuario, int &Departamento);
+    int BuscaUsuarioPorVendedor(int Empresa, int Revenda, int Vendedor);
+    int BuscaGerenteUsuario(int PUsuario);
+    // 1 within the branch's first alert hours since the contact (holiday minutes not counted), 2 within the
+    // last, else 3; any status but 1 and 2 comes back unchanged.
+    int BuscaStatusLeads(int Status, const QString &DtaContato);
+    QString RetornaLogoCorpoEmail(int pEmpresa, int pRevenda, const QString &pConteudo);
+    // True, with the list "\r\rEmp.Rev. | O.S." and one line per order, when the transaction type blocks and the
+    // vehicle has open internal service orders; false on any error.
+    bool VeiculoPossuiOSInternaAberta(const QString &psTipoTransacao, const QString &psChassi, QString &sPfMsge);
+
+    // Dual taxation: the service-order parts of a contact that have an entry reference with a balance row (the
+    // caller owns the rows), deletion of those references, and the balance move of a budget part ("S" takes the
+    // allocated whole units, anything else gives them back; a failure is logged and answers false).
+    std::unique_ptr<TClientDataSet> RetornaPecasOSDuasTributacoes(int empresa, int revenda, int contato,
+                                                                  int nro_solicitacao, int nro_lancamento);
+    void ExcluiPecaOSDuasTributacoes(int empresa, int revenda, int contato, int nro_solicitacao, int nro_lancamento);
+    bool Orcamento_OperacoesNaPecPecaDuasTrib(int Empresa, int Revenda, int Contato, int NroOrcamento,
+                                              int NroSolicitacao, int NroLancamento, int ItemEstoque,
+                                              const QString &TipoOperacao);
+
     // The dual-taxation log file (a fixed Windows path in the original; tests point it elsewhere).
     QString sPvArquivoLogBitributacao = QStringLiteral("C:\\Temp\\LogProcessoBitributacao.txt");
 
@@ -107,6 +196,8 @@ private:
     void CriaComponentes();
     void InstalaAfterOpen();
     void AtualizaDLLGeral();
+    double DiasUteisMes(int Empresa, int Revenda, int Mes, int Ano, const QString &empresaRevenda,
+                        TAVUtils::TMessageCallback *cbPfMensagem);
     void AtualizaQuantidadeDuasTributacoes(const char *operacao, const char *rotulo, int Empresa, int Revenda,
                                            int NumeroNotaFiscal, const QString &SerieNotaFiscal,
                                            const QString &TipoTransacao, int Contador, int ItemEstoque,

@@ -71,4 +71,7 @@ private:
     mutable QMutex trava_;
 };
 
+// The sessions of the general library (VXGeral01), shared by its units.
+SessoesDLL &SessoesGeral01();
+
 } // namespace ombrexa

@@ -5,14 +5,22 @@
 #include "platform/core/exception.h"
 #include "platform/db/sql_connection.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
+
 namespace ombrexa {
+
+SessoesDLL &SessoesGeral01()
+{
+    static SessoesDLL sessoes(QStringLiteral("VXGeral01"));
+    return sessoes;
+}
 
 namespace {
 
 SessoesDLL &Sessoes()
 {
-    static SessoesDLL sessoes(QStringLiteral("VXGeral01"));
-    return sessoes;
+    return SessoesGeral01();
 }
 
 SessaoDLL &SessaoAtualizada(int sessao)
@@ -77,6 +85,34 @@ TDateTime DLL_DataHoraBD(bool DataBanco, bool FusoHorario, int sessao)
 {
     SessaoDLL &s = SessaoAtualizada(sessao);
     return DataHoraServidorDLL(*s.conexao, s.aplicacao, DataBanco, FusoHorario);
+}
+
+void DLL_GravaMensagem(int usuarioOrigem, int usuarioDestino, const QString &assunto, const QString &mensagem,
+                       int sessao)
+{
+    SessaoDLL &s = SessaoAtualizada(sessao);
+    TSQLConnection &conexao = *s.conexao;
+    if (!conexao.Connected())
+        conexao.Open();
+    QDateTime momento = FromDateTime(DataHoraServidorDLL(conexao, s.aplicacao, true, false));
+    QSqlQuery q(conexao.Banco());
+    q.prepare(QStringLiteral("insert into GER_MENSAGEM (DTA_MENSAGEM, USUARIO_ORIGEM, USUARIO_DESTINO, ASSUNTO, "
+                             "MENSAGEM, SITUACAO) values (?, ?, ?, ?, ?, 'N')"));
+    constexpr int kTentativas = 1000;
+    for (int tentativa = 1;; ++tentativa) {
+        q.addBindValue(momento);
+        q.addBindValue(usuarioOrigem);
+        q.addBindValue(usuarioDestino);
+        q.addBindValue(assunto);
+        q.addBindValue(mensagem);
+        if (q.exec())
+            return;
+        // Only the key of the row (date-time and the two users) can clash; anything else is an error.
+        const QString erro = q.lastError().text();
+        if (tentativa >= kTentativas || !erro.contains(QLatin1String("PRIMARY"), Qt::CaseInsensitive))
+            throw EDatabaseError(QStringLiteral("Não foi possível gravar a mensagem: ") + erro);
+        momento = momento.addMSecs(1);
+    }
 }
 
 } // namespace ombrexa

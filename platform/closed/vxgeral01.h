@@ -24,6 +24,29 @@ int DLL_BuscaProximoNumeroTran(TSQLConnection *conexao, int empresa, int revenda
                                const QString &versaoSQLServer, int sessao);
 TDateTime DLL_DataHoraBD(bool DataBanco, bool FusoHorario, int sessao);
 
+// An internal message: one GER_MENSAGEM row for the destination user, SITUACAO "N" (new), stamped with the
+// server's date and time; a message in the same millisecond as another of the same pair takes the next one.
+void DLL_GravaMensagem(int usuarioOrigem, int usuarioDestino, const QString &assunto, const QString &mensagem,
+                       int sessao);
+
+// The fourteen values the tax calculation of an adjusted invoice item fills.
+struct TImpostosAjusteDLL {
+    double BaseICMS = 0, AliqICMS = 0, ValorICMS = 0, Isento = 0, Outros = 0, BaseICMSRet = 0, ValorICMSRet = 0,
+           BaseICMS_Outros = 0, AliqICMS_Outros = 0, ValorICMS_Outros = 0, BasePis = 0, ValorPis = 0,
+           BaseCofins = 0, ValorCofins = 0;
+};
+
+// The taxes of one invoice item adjusted by hand, from the tax code's row of the session's company; an unknown
+// tax code raises EDatabaseError.
+void DLL_CalculaImpostoNFAjuste(int PCodTributacao, int PCodFiscalOperacao, double PMargemLucro, double PValor_Item,
+                                bool PEstPecas_St, const QString &PEntradaSaida, const QString &PCalculaPisCofins,
+                                double PPctPis, double PPctCofins, double PPercentPis, double PPercentCofins,
+                                TImpostosAjusteDLL &resultado, int sessao);
+// The part's tax code for entries ("E") or exits (anything else) and the tax code's PIS/COFINS base percentages;
+// 0 and bases 0 for a part without a code. A part number that is no integer raises EConvertError.
+int DLL_PegaCodTributacaoPeca(const QString &ItemEstoque, const QString &EntradaSaida, double &PBasePis,
+                              double &PBaseCofins, int sessao);
+
 // Whether a session of the library is open (for tests of start-up and end).
 bool SessaoGeral01Aberta(int sessao);
 

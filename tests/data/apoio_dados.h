@@ -6,11 +6,15 @@
 #include "data/inicio_modulos.h"
 #include "platform/closed/biblioteca_fechada.h"
 #include "platform/core/dialogos.h"
+#include "platform/core/exception.h"
 #include "platform/db/sql_connection.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/conexao_teste.h"
 
+#include <QList>
 #include <QObject>
+#include <QThread>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -53,5 +57,33 @@ protected:
     std::unique_ptr<ConsultaBancoQt> consulta;
     std::unique_ptr<QObject> dono;
 };
+
+// Numbers asked for at the same time from several connections (each thread on a clone of base), porLinha
+// each; every failure is a test failure. The numbers come back in no particular order.
+inline QList<int> NumerosEmParalelo(TSQLConnection *base, int linhas, int porLinha,
+                                    const std::function<int(TSQLConnection &)> &pede)
+{
+    std::vector<QList<int>> obtidos(static_cast<size_t>(linhas));
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (int t = 0; t < linhas; ++t) {
+        threads.emplace_back(QThread::create([&, t] {
+            try {
+                std::unique_ptr<TSQLConnection> propria = base->CloneConnection();
+                for (int i = 0; i < porLinha; ++i)
+                    obtidos[static_cast<size_t>(t)] << pede(*propria);
+                propria->Close();
+            } catch (const Exception &e) {
+                ADD_FAILURE() << e.what();
+            }
+        }));
+        threads.back()->start();
+    }
+    for (auto &th : threads)
+        th->wait();
+    QList<int> todos;
+    for (const auto &v : obtidos)
+        todos << v;
+    return todos;
+}
 
 } // namespace ombrexa::teste

@@ -62,32 +62,14 @@ TEST_P(Numeracao, TwoConnectionsNeverReceiveTheSameNumber)
 {
     constexpr int kLinhas = 4;
     constexpr int kPorLinha = 15;
-    std::vector<std::vector<int>> obtidos(kLinhas);
-    std::atomic<int> falhas{0};
-    std::vector<std::unique_ptr<QThread>> linhas;
-    TSQLConnection *base = conexao->SQLConnection;
-    for (int t = 0; t < kLinhas; ++t) {
-        linhas.emplace_back(QThread::create([&, t] {
-            try {
-                std::unique_ptr<TSQLConnection> propria = base->CloneConnection();
-                for (int i = 0; i < kPorLinha; ++i)
-                    obtidos[t].push_back(ProximoNumeroDLL(*propria, 1, 1, QStringLiteral("FAT_XMLNFE_RECEBIDO"),
-                                                          QStringLiteral("SEQUENCIA"), 1));
-                propria->Close();
-            } catch (const Exception &e) {
-                ++falhas;
-                ADD_FAILURE() << e.what();
-            }
-        }));
-        linhas.back()->start();
-    }
-    for (auto &l : linhas)
-        l->wait();
-    EXPECT_EQ(falhas.load(), 0);
-    QSet<int> todos;
-    for (const auto &v : obtidos)
-        for (int n : v)
-            todos.insert(n);
+    const QList<int> numeros = teste::NumerosEmParalelo(conexao->SQLConnection, kLinhas, kPorLinha,
+                                                        [](TSQLConnection &propria) {
+                                                            return ProximoNumeroDLL(propria, 1, 1,
+                                                                                    QStringLiteral("FAT_XMLNFE_RECEBIDO"),
+                                                                                    QStringLiteral("SEQUENCIA"), 1);
+                                                        });
+    const QSet<int> todos(numeros.begin(), numeros.end());
+    EXPECT_EQ(numeros.size(), kLinhas * kPorLinha);
     EXPECT_EQ(todos.size(), kLinhas * kPorLinha);
     for (int n = 1; n <= kLinhas * kPorLinha; ++n)
         EXPECT_TRUE(todos.contains(n)) << n;

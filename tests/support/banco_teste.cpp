@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QUuid>
 #include <gtest/gtest.h>
 
@@ -26,6 +27,53 @@ QString Fixture(const QString &relativo)
 
 namespace {
 const char *const kSenhasPrograma[] = {"OMBREXA_SENHA_FIREBIRD", "OMBREXA_SENHA_FIREBIRD_ALTERNATIVA"};
+
+QSqlDatabase AbreBanco(const QString &nomeConexao, const QString &caminho, const QString &usuario,
+                       const QString &senha)
+{
+    QSqlDatabase banco = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), nomeConexao);
+    banco.setDatabaseName(caminho);
+    banco.setUserName(usuario);
+    banco.setPassword(senha);
+    banco.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
+    if (!banco.open())
+        throw EDatabaseError(banco.lastError().text());
+    return banco;
+}
+
+void AplicaEsquema(QSqlDatabase &banco)
+{
+    for (const QString &arquivo : ArquivosDoEsquema(RaizProjeto())) {
+        QFile f(arquivo);
+        if (!f.open(QIODevice::ReadOnly))
+            throw EInOutError(QStringLiteral("Esquema ilegível: ") + arquivo);
+        AplicaScriptSql(banco, QString::fromUtf8(f.readAll()));
+    }
+}
+
+// An embedded database with the schema applied, made once per test program and copied for every test: applying
+// the whole schema costs seconds, copying the closed file a few milliseconds. Server databases are made in place,
+// since their tables must belong to the server's test user.
+QString ModeloComEsquema()
+{
+    static QTemporaryDir pasta;
+    static QString modelo;
+    if (!modelo.isEmpty())
+        return modelo;
+    const QString caminho = pasta.filePath(QStringLiteral("modelo.fdb"));
+    const QString usuario = QStringLiteral("SYSDBA");
+    const QString senha = QStringLiteral("masterkey");
+    CriaBancoFirebird(caminho, usuario, senha);
+    const QString nome = QStringLiteral("modelo-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    {
+        QSqlDatabase banco = AbreBanco(nome, caminho, usuario, senha);
+        AplicaEsquema(banco);
+        banco.close();
+    }
+    QSqlDatabase::removeDatabase(nome);
+    modelo = caminho;
+    return modelo;
+}
 } // namespace
 
 const char *NomeMotor(MotorBanco motor)
@@ -60,22 +108,17 @@ BancoTeste::BancoTeste(const ServidorFirebird *servidor, bool aplicaEsquema)
             qputenv(variavel, servidor->SenhaSysdba().toUtf8());
         }
     }
-    CriaBancoFirebird(m_caminho, m_usuario, m_senha);
-    QSqlDatabase banco = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), m_nomeConexao);
-    banco.setDatabaseName(m_caminho);
-    banco.setUserName(m_usuario);
-    banco.setPassword(m_senha);
-    banco.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
-    if (!banco.open())
-        throw EDatabaseError(banco.lastError().text());
-    if (!aplicaEsquema)
+    if (!servidor && aplicaEsquema) {
+        if (!QFile::copy(ModeloComEsquema(), m_arquivo))
+            throw EInOutError(QStringLiteral("Não foi possível copiar o banco modelo para ") + m_arquivo);
+        QFile::setPermissions(m_arquivo, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup);
+        AbreBanco(m_nomeConexao, m_caminho, m_usuario, m_senha);
         return;
-    for (const QString &arquivo : ArquivosDoEsquema(RaizProjeto())) {
-        QFile f(arquivo);
-        if (!f.open(QIODevice::ReadOnly))
-            throw EInOutError(QStringLiteral("Esquema ilegível: ") + arquivo);
-        AplicaScriptSql(banco, QString::fromUtf8(f.readAll()));
     }
+    CriaBancoFirebird(m_caminho, m_usuario, m_senha);
+    QSqlDatabase banco = AbreBanco(m_nomeConexao, m_caminho, m_usuario, m_senha);
+    if (aplicaEsquema)
+        AplicaEsquema(banco);
 }
 
 BancoTeste::~BancoTeste()

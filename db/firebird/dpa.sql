@@ -1,0 +1,8 @@
+-- Parts distribution network (DPA_): the branch's role in the network ('L' = store).
+
+CREATE TABLE DPA_PARAMETRO (
+  EMPRESA INTEGER NOT NULL,
+  REVENDA INTEGER NOT NULL,
+  TIPO_LOJA CHAR(1),
+  CONSTRAINT PK_DPA_PARAMETRO PRIMARY KEY (EMPRESA, REVENDA)
+);
