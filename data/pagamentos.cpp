@@ -7,6 +7,7 @@
 #include "platform/db/client_dataset.h"
 #include "util/json/base64.h"
 #include "util/json/json_object.h"
+#include "util/lancador.h"
 #include "util/lancador_navegador.h"
 #include "util/mensagens.h"
 
@@ -204,7 +205,7 @@ bool TPagamentos::PagamentOnline(int empresa, int revenda, int contato, int clie
     {
         // The browser's own process ends when its window is closed; the limit ends
         // a wait nobody would end.
-        auto navegador = LancadorNavegador().Inicia(ProgramaNavegador(apl->NavegadorPadrao()), {endereco});
+        auto navegador = LancadorNavegador().Inicia(EscolheNavegador(apl->NavegadorPadrao()), {endereco});
         navegador->AguardaFim(LimiteEspera());
     }
     QCoreApplication::processEvents();

@@ -34,7 +34,9 @@ QString NavegadorDoSistema()
 
 QString EscolheNavegador(const QString &navegadorUsuario)
 {
-    return navegadorUsuario.trimmed().isEmpty() ? NavegadorDoSistema() : navegadorUsuario.trimmed();
+    // A configured path may carry Windows separators.
+    return navegadorUsuario.trimmed().isEmpty() ? NavegadorDoSistema()
+                                                : QString(navegadorUsuario.trimmed()).replace(QLatin1Char('\\'), QLatin1Char('/'));
 }
 
 QString AbridorDoSistema() { return QStringLiteral("xdg-open"); }

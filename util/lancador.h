@@ -19,7 +19,7 @@ void DefineLancador(TLancador lancador);
 
 // The browser started when the user set none: the environment variable OMBREXA_NAVEGADOR, else "chrome.exe".
 QString NavegadorDoSistema();
-// navegadorUsuario when set, else NavegadorDoSistema().
+// navegadorUsuario when set (Windows separators normalised), else NavegadorDoSistema().
 QString EscolheNavegador(const QString &navegadorUsuario);
 // The desktop's opener for a document or address ("open" verb of the original).
 QString AbridorDoSistema();

@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 namespace ombrexa {
@@ -80,17 +79,5 @@ ILancadorNavegador &LancadorNavegador()
 }
 
 void DefineLancadorNavegador(ILancadorNavegador *lancador) { g_lancador = lancador; }
-
-QString ProgramaNavegador(const QString &navegadorPadrao)
-{
-    if (!navegadorPadrao.trimmed().isEmpty())
-        return QString(navegadorPadrao.trimmed()).replace(QLatin1Char('\\'), QLatin1Char('/'));
-    for (const char *nome : {"chromium", "chromium-browser", "google-chrome", "chrome"}) {
-        const QString caminho = QStandardPaths::findExecutable(QString::fromLatin1(nome));
-        if (!caminho.isEmpty())
-            return caminho;
-    }
-    return QStringLiteral("chromium");
-}
 
 } // namespace ombrexa

@@ -33,8 +33,4 @@ public:
 ILancadorNavegador &LancadorNavegador();
 void DefineLancadorNavegador(ILancadorNavegador *lancador);
 
-// The browser program: the configured one (its path as given), else the first
-// Chromium-family browser on PATH.
-QString ProgramaNavegador(const QString &navegadorPadrao);
-
 } // namespace ombrexa

@@ -1,3 +1,4 @@
+#include "util/lancador.h"
 #include "util/lancador_navegador.h"
 
 #include <QDir>
@@ -55,6 +56,6 @@ TEST(LancadorNavegador, ProgramThatCannotStart)
     auto processo = LancadorNavegador().Inicia(QStringLiteral("/nao/existe/navegador"), {});
     EXPECT_FALSE(processo->Iniciou());
     EXPECT_TRUE(processo->AguardaFim(std::chrono::milliseconds(10)));
-    EXPECT_EQ(ProgramaNavegador(QStringLiteral("C:\\Programas\\Meu Navegador\\nav.exe")),
+    EXPECT_EQ(EscolheNavegador(QStringLiteral("C:\\Programas\\Meu Navegador\\nav.exe")),
               QStringLiteral("C:/Programas/Meu Navegador/nav.exe"));
 }
