@@ -5,6 +5,7 @@
 #include "platform/core/exception.h"
 #include "platform/db/client_dataset.h"
 #include "ui/dataset_model.h"
+#include "ui/find_registro.h"
 #include "ui/grid_tav.h"
 
 #include <QApplication>
@@ -435,35 +436,8 @@ void TfrmBuscaUmRegistro::BitBtn2Click()
     cxdbgrdtavSelecionado->Atualiza();
 }
 
-void TfrmBuscaUmRegistro::MarcaTodos(bool valor, bool doFim)
-{
-    TField *sel = cdsConsRegistro->Active() ? cdsConsRegistro->FindField(QStringLiteral("Sel")) : nullptr;
-    if (!sel)
-        return;
-    cxdbgrdtavConsulta->AplicaBusca();
-    auto marca = [&] {
-        cdsConsRegistro->Edit();
-        sel->SetValue(valor);
-        cdsConsRegistro->Post();
-    };
-    if (!cxdbgrdtavConsulta->TextoBusca().isEmpty()) {
-        for (int recno : cxdbgrdtavConsulta->RegistrosFiltrados()) {
-            cdsConsRegistro->SetRecNo(recno);
-            marca();
-        }
-    } else if (doFim) {
-        for (cdsConsRegistro->Last(); !cdsConsRegistro->Bof(); cdsConsRegistro->Prior())
-            marca();
-    } else {
-        for (cdsConsRegistro->First(); !cdsConsRegistro->Eof(); cdsConsRegistro->Next())
-            marca();
-    }
-    cdsConsRegistro->First();
-    cxdbgrdtavConsulta->Atualiza();
-}
-
-void TfrmBuscaUmRegistro::btnMarcaTodosClick() { MarcaTodos(true, true); }
+void TfrmBuscaUmRegistro::btnMarcaTodosClick() { MarcaSelecao(*cxdbgrdtavConsulta, *cdsConsRegistro, true, true); }
 // Unmarking without a find text also walks from the last row back.
-void TfrmBuscaUmRegistro::btnNenhumClick() { MarcaTodos(false, true); }
+void TfrmBuscaUmRegistro::btnNenhumClick() { MarcaSelecao(*cxdbgrdtavConsulta, *cdsConsRegistro, false, true); }
 
 } // namespace ombrexa

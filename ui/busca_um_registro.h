@@ -99,7 +99,6 @@ protected:
     bool eventFilter(QObject *objeto, QEvent *evento) override;
 
 private:
-    void MarcaTodos(bool valor, bool doFim);
     void CopiaLinhas(TClientDataSet &origem, TClientDataSet &destino, const QStringList &mapa);
 
     QVector<TFieldDef> m_defs;

@@ -101,7 +101,11 @@ void EscreveTexto(QObject &obj, const QMetaProperty &p, const QString &texto)
         throw EConvertError(QStringLiteral("Valor inválido para %1: '%2'").arg(QString::fromLatin1(p.name()), texto));
 }
 
-template <class F> void Visita(QWidget *form, QObject *componente, F &&acao)
+void CampoInvalido(const QString &campo);
+
+// Every bound control of the form, with the entity's property it names; a name that is no property is reported
+// and the control skipped.
+template <class F> void Visita(QWidget *form, QObject *componente, const QObject &entidade, F &&acao)
 {
     if (!form)
         return;
@@ -116,8 +120,13 @@ template <class F> void Visita(QWidget *form, QObject *componente, F &&acao)
             tabela = n->TabelaORM(), campo = n->NomeCampo();
         else if (auto *m = qobject_cast<TcxMoedaEdit *>(w))
             tabela = m->TabelaORM(), campo = m->NomeCampo();
-        if (tabela && tabela == componente)
-            acao(w, campo);
+        if (!tabela || tabela != componente)
+            continue;
+        const QMetaProperty p = Propriedade(entidade, campo);
+        if (p.isValid())
+            acao(w, p);
+        else
+            CampoInvalido(campo);
     }
 }
 
@@ -147,12 +156,7 @@ void TVornTabelaORM::Abrir(QWidget *formAtivo, TTabela *tabela)
 {
     if (!tabela)
         return;
-    Visita(formAtivo, this, [tabela](QWidget *w, const QString &campo) {
-        const QMetaProperty p = Propriedade(*tabela, campo);
-        if (!p.isValid()) {
-            CampoInvalido(campo);
-            return;
-        }
+    Visita(formAtivo, this, *tabela, [tabela](QWidget *w, const QMetaProperty &p) {
         const QVariant valor = p.read(tabela);
         if (auto *e = qobject_cast<TVornEditORM *>(w))
             e->setText(ValorComoTexto(valor));
@@ -169,12 +173,7 @@ void TVornTabelaORM::Salvar(QWidget *formAtivo, TTabela *tabela)
 {
     if (!tabela)
         return;
-    Visita(formAtivo, this, [tabela](QWidget *w, const QString &campo) {
-        const QMetaProperty p = Propriedade(*tabela, campo);
-        if (!p.isValid()) {
-            CampoInvalido(campo);
-            return;
-        }
+    Visita(formAtivo, this, *tabela, [tabela](QWidget *w, const QMetaProperty &p) {
         QString texto;
         if (auto *e = qobject_cast<TVornEditORM *>(w))
             texto = e->text();
