@@ -9,6 +9,32 @@ TDBComboBoxTAV::TDBComboBoxTAV(QWidget *parent) : QComboBox(parent)
         if (!m_mudando)
             Mudou();
     });
+    m_link.OnDataChange = [this] { CarregaCampo(); };
+    m_link.OnUpdateData = [this] {
+        if (TField *f = m_link.Field())
+            f->SetValue(currentIndex() < 0 ? QVariant() : QVariant(Chave(currentIndex())));
+    };
+}
+
+QString TDBComboBoxTAV::Chave(int i) const
+{
+    return i < m_valores.size() && !m_valores[i].isEmpty() ? m_valores[i] : itemText(i);
+}
+
+int TDBComboBoxTAV::IndiceDaChave(const QString &chave) const
+{
+    for (int i = 0; i < count(); ++i)
+        if (Chave(i) == chave)
+            return i;
+    return -1;
+}
+
+void TDBComboBoxTAV::CarregaCampo()
+{
+    const TField *f = m_link.Field();
+    m_mudando = true;
+    setCurrentIndex(f && !f->IsNull() ? IndiceDaChave(f->AsString()) : -1);
+    m_mudando = false;
 }
 
 QStringList TDBComboBoxTAV::Items() const
@@ -39,20 +65,20 @@ void TDBComboBoxTAV::SetValue(const QString &valor)
     const int atual = currentIndex();
     if (atual >= 0 && atual < m_valores.size() && m_valores[atual] == valor)
         return;
-    int achado = -1;
-    for (int i = 0; i < count() && achado < 0; ++i) {
-        const QString chave = i < m_valores.size() && !m_valores[i].isEmpty() ? m_valores[i] : itemText(i);
-        if (chave == valor)
-            achado = i;
-    }
     m_mudando = true;
-    setCurrentIndex(achado);
+    setCurrentIndex(IndiceDaChave(valor));
     m_mudando = false;
     Mudou();
 }
 
 void TDBComboBoxTAV::Mudou()
 {
+    if (m_link.CanModify()) {
+        m_link.Edit();
+        m_link.Modified();
+        if (TField *f = m_link.Field())
+            f->SetValue(currentIndex() < 0 ? QVariant() : QVariant(Chave(currentIndex())));
+    }
     if (OnChange)
         OnChange(*this);
 }

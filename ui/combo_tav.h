@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/field_link.h"
+
 #include <QComboBox>
 #include <QStringList>
 #include <functional>
@@ -8,7 +10,8 @@ namespace ombrexa {
 
 // The maintenance forms' combo box: display texts (the items) with a parallel list of stored values, and Value
 // to read and select an entry by its stored value. An entry's key is its stored value when it has a non-empty
-// one, otherwise its display text.
+// one, otherwise its display text. Bound to a field, the record's value selects the entry with that key and a
+// change of the choice writes the chosen key into the field (the dataset goes into edit mode).
 class TDBComboBoxTAV : public QComboBox {
     Q_OBJECT
 public:
@@ -27,13 +30,22 @@ public:
     // handling; writing the stored value already selected changes nothing.
     void SetValue(const QString &valor);
 
+    TDataSet *DataSource() const { return m_link.DataSet(); }
+    void SetDataSource(TDataSet *ds) { m_link.SetDataSet(ds); }
+    QString DataField() const { return m_link.FieldName(); }
+    void SetDataField(const QString &campo) { m_link.SetFieldName(campo); }
+
     std::function<void(TDBComboBoxTAV &)> OnChange;
 
 private:
     void Mudou();
+    int IndiceDaChave(const QString &chave) const;
+    QString Chave(int i) const;
+    void CarregaCampo();
 
     QStringList m_valores;
     bool m_mudando = false;
+    TFieldLink m_link;
 };
 
 } // namespace ombrexa

@@ -1,3 +1,4 @@
+#include "platform/db/client_dataset.h"
 #include "ui/combo_tav.h"
 
 #include <gtest/gtest.h>
@@ -50,4 +51,32 @@ TEST(TDBComboBoxTAV, WritingTheSelectedValueRaisesNoChange)
     cb.SetItemIndex(0);
     EXPECT_EQ(mudancas, 1);
     EXPECT_EQ(cb.Value(), QStringLiteral("S"));
+}
+
+TEST(TDBComboBoxTAV, FollowsTheFieldAndWritesTheChosenKey)
+{
+    TClientDataSet cds;
+    cds.DefineCampos({{QStringLiteral("ATIVO"), TFieldType::ftString, 1}});
+    cds.CreateDataSet();
+    for (const char *v : {"N", "S"}) {
+        cds.Append();
+        cds.FieldByName(QStringLiteral("ATIVO"))->SetAsString(QString::fromLatin1(v));
+        cds.Post();
+    }
+    cds.First();
+    TDBComboBoxTAV cb;
+    cb.SetItems({QStringLiteral("Sim"), QStringLiteral("Não")});
+    cb.SetValues({QStringLiteral("S"), QStringLiteral("N")});
+    cb.SetDataSource(&cds);
+    cb.SetDataField(QStringLiteral("ATIVO"));
+    EXPECT_EQ(cb.Value(), QStringLiteral("N"));
+    cds.Next();
+    EXPECT_EQ(cb.Value(), QStringLiteral("S"));
+    EXPECT_EQ(cds.State(), TDataSetState::dsBrowse);
+    cb.SetItemIndex(1);
+    EXPECT_EQ(cds.State(), TDataSetState::dsEdit);
+    cds.Post();
+    EXPECT_EQ(cds.FieldByName(QStringLiteral("ATIVO"))->AsString(), QStringLiteral("N"));
+    cb.SetValue(QStringLiteral("X"));
+    EXPECT_TRUE(cds.FieldByName(QStringLiteral("ATIVO"))->IsNull());
 }
