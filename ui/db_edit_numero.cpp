@@ -122,18 +122,10 @@ void TDBEditNumero::Filtra()
     }
     if (m_mascara.isEmpty())
         return;
-    int inteiras = 0, decimais = 0;
-    Casas(m_mascara, inteiras, decimais);
-    const auto virgula = t.indexOf(u',');
-    if (virgula >= 0) {
-        if (t.mid(virgula + 1, 20).size() > decimais || virgula + 1 > inteiras + 1)
-            backspace();
-    } else {
-        if (t.size() > inteiras)
-            backspace();
-        if (text().size() > QString(m_mascara).remove(u'.').size())
-            setText(m_ultTexto);
-    }
+    if (PassaDasCasas(t, m_mascara))
+        backspace();
+    if (!t.contains(u',') && text().size() > QString(m_mascara).remove(u'.').size())
+        setText(m_ultTexto);
 }
 
 void TDBEditNumero::keyPressEvent(QKeyEvent *evento)

@@ -39,6 +39,16 @@ void Casas(const QString &mascara, int &inteiras, int &decimais)
     decimais = static_cast<int>(parteDec.count(u'#') + parteDec.count(u'0'));
 }
 
+bool PassaDasCasas(const QString &texto, const QString &mascara)
+{
+    int inteiras = 0, decimais = 0;
+    Casas(mascara, inteiras, decimais);
+    const auto virgula = texto.indexOf(u',');
+    if (virgula < 0)
+        return texto.size() > inteiras;
+    return texto.mid(virgula + 1, 20).size() > decimais || virgula + 1 > inteiras + 1;
+}
+
 QString MaiorValor(const QString &mascara)
 {
     QString t = mascara;
@@ -127,17 +137,8 @@ void TEditNumero::Filtra()
             backspace();
             return;
         }
-    if (m_mascara.isEmpty())
-        return;
-    int inteiras = 0, decimais = 0;
-    Casas(m_mascara, inteiras, decimais);
-    const auto virgula = t.indexOf(u',');
-    if (virgula >= 0) {
-        if (t.mid(virgula + 1, 20).size() > decimais || virgula + 1 > inteiras + 1)
-            backspace();
-    } else if (t.size() > inteiras) {
+    if (!m_mascara.isEmpty() && PassaDasCasas(t, m_mascara))
         backspace();
-    }
 }
 
 void TEditNumero::focusInEvent(QFocusEvent *evento)

@@ -13,6 +13,8 @@ QString Ajusta(const QString &mascara);
 bool EhNumerico(const QString &texto);
 // Integer and decimal places of a mask (split at its first "." or ":" from the second position on).
 void Casas(const QString &mascara, int &inteiras, int &decimais);
+// True when the text holds more digits before or after its "," than the mask's places allow.
+bool PassaDasCasas(const QString &texto, const QString &mascara);
 // The largest value the mask allows, as text: "###,###,##0.00" gives "999999999,99".
 QString MaiorValor(const QString &mascara);
 } // namespace mascara_numero
