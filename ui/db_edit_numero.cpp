@@ -5,6 +5,7 @@
 #include "ui/formato_numero.h"
 
 #include <QKeyEvent>
+#include <algorithm>
 
 namespace ombrexa {
 
@@ -130,6 +131,20 @@ void TDBEditNumero::Filtra()
 
 void TDBEditNumero::keyPressEvent(QKeyEvent *evento)
 {
+    m_qtdCtrl = evento->key() == Qt::Key_Control ? m_qtdCtrl + 1 : 0;
+    if (m_qtdCtrl >= 2) {
+        m_qtdCtrl = 0;
+        TDataSet *ds = m_link.DataSet();
+        if (ds && ds->Active())
+            m_link.Edit();
+        double atual = 0;
+        TextoParaNumero(QString(text()).remove(u'.'), atual);
+        QString texto;
+        if (Calcula(this, atual, m_mascara, texto)) {
+            setText(texto);
+            m_link.Modified();
+        }
+    }
     const bool selecionadoTodo = !text().isEmpty() && selectedText() == text();
     if (m_link.DataSet() && !m_link.Editing() && !isReadOnly() && selecionadoTodo) {
         const int tecla = evento->key();

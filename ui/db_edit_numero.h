@@ -10,7 +10,8 @@ namespace ombrexa {
 // The number edit bound to a numeric field: the same mask limits as TEditNumero while the user types, the field
 // shown through the mask, and on a record in browse state a digit, minus or decimal key over the selected value
 // starts a new value and puts the dataset into edit mode. Leaving writes the number into the field (an empty text
-// stores null; a text that is no number is refused with EConvertError and the field keeps its value).
+// stores null; a text that is no number is refused with EConvertError and the field keeps its value). Ctrl
+// pressed twice opens the calculator, whose result is written as plain text.
 class TDBEditNumero : public QLineEdit {
     Q_OBJECT
 public:
@@ -43,6 +44,7 @@ private:
     bool m_semEventos = false;
     bool m_limpar = false;
     bool m_focado = false;
+    int m_qtdCtrl = 0;
 };
 
 } // namespace ombrexa

@@ -56,6 +56,25 @@ QString MaiorValor(const QString &mascara)
     return t;
 }
 
+bool Calcula(QWidget *pai, double inicial, const QString &mascara, QString &texto)
+{
+    TCalculadora calc(pai);
+    calc.SetValor(inicial);
+    if (calc.exec() != QDialog::Accepted)
+        return false;
+    texto.clear();
+    double maior = 0;
+    const QString limite = MaiorValor(Ajusta(mascara));
+    if (!EhNumerico(limite) || !TextoParaNumero(limite, maior))
+        return true;
+    if (calc.Valor() <= maior) {
+        texto = QString::number(calc.Valor(), 'g', 15).replace(u'.', u',');
+        return true;
+    }
+    Dialogos().Mensagem(QString(), QStringLiteral("Número inválido!"), TMsgDlgType::mtError, mbOK, mbOK);
+    return true;
+}
+
 } // namespace mascara_numero
 
 using namespace mascara_numero;
@@ -183,23 +202,10 @@ void TEditNumero::keyPressEvent(QKeyEvent *evento)
 
 void TEditNumero::AbreCalculadora()
 {
-    TCalculadora calc(this);
-    calc.SetValor(ValorFloat());
-    if (calc.exec() != QDialog::Accepted)
-        return;
     m_mascara = Ajusta(m_mascara);
-    double maior = 0;
-    const QString limite = MaiorValor(m_mascara);
-    if (!EhNumerico(limite) || !TextoParaNumero(limite, maior)) {
-        SetText(QString());
-        return;
-    }
-    if (calc.Valor() <= maior) {
-        SetText(QString::number(calc.Valor(), 'f', 10).replace(u'.', u','));
-        return;
-    }
-    Dialogos().Mensagem(QString(), QStringLiteral("Número inválido!"), TMsgDlgType::mtError, mbOK, mbOK);
-    SetText(QString());
+    QString texto;
+    if (Calcula(this, ValorFloat(), m_mascara, texto))
+        SetText(texto);
 }
 
 } // namespace ombrexa

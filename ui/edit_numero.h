@@ -17,6 +17,9 @@ void Casas(const QString &mascara, int &inteiras, int &decimais);
 bool PassaDasCasas(const QString &texto, const QString &mascara);
 // The largest value the mask allows, as text: "###,###,##0.00" gives "999999999,99".
 QString MaiorValor(const QString &mascara);
+// Opens the calculator on the value; false when cancelled. A confirmed result within the mask's largest value
+// comes back as text ("12,5"); above it "Número inválido!" shows and the text is empty.
+bool Calcula(QWidget *pai, double inicial, const QString &mascara, QString &texto);
 } // namespace mascara_numero
 
 // The one-line edit for numbers typed the Brazilian way. While the user edits, only digits and "-" (and "," when

@@ -1,5 +1,7 @@
 #include "platform/db/client_dataset.h"
 #include "tests/ui/teclado.h"
+#include "platform/core/dialogos.h"
+#include "ui/calculadora.h"
 #include "ui/db_edit_numero.h"
 
 #include <gtest/gtest.h>
@@ -84,4 +86,26 @@ TEST(TDBEditNumero, PostWritesWhatWasTypedAndTheNextRecordShowsItsValue)
     EXPECT_DOUBLE_EQ(r.Campo()->AsFloat(), 3.0);
     r.cds.Next();
     EXPECT_EQ(e.text(), QStringLiteral("2.000,00"));
+}
+
+TEST(TDBEditNumero, CalculatorResultGoesToTheFieldOfTheRecord)
+{
+    GravadorDialogos dialogos;
+    Registro r(4.0);
+    TDBEditNumero e;
+    e.SetMascaraEdicao(QStringLiteral("##0.00"));
+    e.SetDataSource(&r.cds);
+    e.SetDataField(QStringLiteral("VALOR"));
+    NaJanela<TCalculadora>([](TCalculadora &calc) {
+        EXPECT_EQ(calc.Visor(), QStringLiteral("4"));
+        Digita(&calc, QStringLiteral("*3"));
+        Tecla(&calc, Qt::Key_Return);
+    });
+    Tecla(&e, Qt::Key_Control, Qt::ControlModifier);
+    Tecla(&e, Qt::Key_Control, Qt::ControlModifier);
+    EXPECT_EQ(e.text(), QStringLiteral("12"));
+    EXPECT_EQ(r.cds.State(), TDataSetState::dsEdit);
+    r.cds.Post();
+    EXPECT_DOUBLE_EQ(r.Campo()->AsFloat(), 12.0);
+    EXPECT_TRUE(dialogos.Registros().empty());
 }
