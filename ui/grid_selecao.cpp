@@ -181,8 +181,11 @@ void TDBGridTAV::GravaEstado()
     if (!GravarEstado || NomeLayout().trimmed().isEmpty() || !SQLConnection)
         return;
     const QHeaderView *h = horizontalHeader();
-    // Delete and inserts commit together, so a failed save leaves the previous layout in place.
-    SQLConnection->StartTransaction();
+    // Delete and inserts commit together, so a failed save leaves the previous layout in place. Inside a
+    // transaction of the caller's the rows join it and the caller decides.
+    const bool propria = !SQLConnection->InTransaction();
+    if (propria)
+        SQLConnection->StartTransaction();
     try {
         ApagaEstado();
         QString fixo = m_fixedCols > 1 ? QStringLiteral("S") : QStringLiteral("N");
@@ -196,9 +199,11 @@ void TDBGridTAV::GravaEstado()
                     {Usuario, NomeLayout().toUpper(), objectName().toUpper(), m_modelo->CampoDaColuna(c).toUpper(), i,
                      h->sectionSize(c), fixo, Titulo(c).remove(kMarca)});
         }
-        SQLConnection->Commit();
+        if (propria)
+            SQLConnection->Commit();
     } catch (const Exception &) {
-        SQLConnection->Rollback();
+        if (propria)
+            SQLConnection->Rollback();
     }
 }
 
@@ -244,7 +249,12 @@ void TDBGridTAV::paintEvent(QPaintEvent *evento)
 {
     if (GravarEstado && !m_restaurado && !NomeLayout().isEmpty()) {
         m_restaurado = true;
-        LeEstado();
+        try {
+            LeEstado();
+        } catch (const Exception &e) {
+            // The grid still shows its rows; the stored layout is simply not applied.
+            Dialogos().Mensagem(QString(), e.Message(), TMsgDlgType::mtError, mbOK, mbOK);
+        }
     }
     QTableView::paintEvent(evento);
 }
@@ -254,8 +264,13 @@ void TDBGridTAV::keyPressEvent(QKeyEvent *evento)
     QTableView::keyPressEvent(evento);
     if (evento->key() == Qt::Key_Shift)
         m_shift = true;
-    else if (m_shift && evento->key() == Qt::Key_R)
-        ApagaEstado();
+    else if (m_shift && evento->key() == Qt::Key_R) {
+        try {
+            ApagaEstado();
+        } catch (const Exception &e) {
+            Dialogos().Mensagem(QString(), e.Message(), TMsgDlgType::mtError, mbOK, mbOK);
+        }
+    }
     else if (m_shift && evento->key() == Qt::Key_E)
         ExportToTxt();
 }
