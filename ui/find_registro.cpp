@@ -152,39 +152,35 @@ void TfrmFindRegistro::FormShow()
     cxdbgrdtavConsulta->Atualiza();
 }
 
-void TfrmFindRegistro::MarcaTodos(bool valor)
+void MarcaSelecao(TcxDBGridTAV &grid, TClientDataSet &cds, bool valor, bool doFim)
 {
-    if (!cdsConsRegistro->Active() || !cdsConsRegistro->FindField(QStringLiteral("Sel")))
+    if (!cds.Active() || !cds.FindField(QStringLiteral("Sel")))
         return;
-    cxdbgrdtavConsulta->AplicaBusca();
-    TField *sel = cdsConsRegistro->FieldByName(QStringLiteral("Sel"));
+    grid.AplicaBusca();
+    TField *sel = cds.FieldByName(QStringLiteral("Sel"));
     auto marca = [&] {
-        cdsConsRegistro->Edit();
+        cds.Edit();
         sel->SetValue(valor);
-        cdsConsRegistro->Post();
+        cds.Post();
     };
-    if (!cxdbgrdtavConsulta->TextoBusca().isEmpty()) {
+    if (!grid.TextoBusca().isEmpty()) {
         // Only the rows that pass the find filter.
-        for (int recno : cxdbgrdtavConsulta->RegistrosFiltrados()) {
-            cdsConsRegistro->SetRecNo(recno);
+        for (int recno : grid.RegistrosFiltrados()) {
+            cds.SetRecNo(recno);
             marca();
         }
-    } else if (valor) {
-        cdsConsRegistro->Last();
-        while (!cdsConsRegistro->Bof()) {
+    } else if (doFim) {
+        for (cds.Last(); !cds.Bof(); cds.Prior())
             marca();
-            cdsConsRegistro->Prior();
-        }
     } else {
-        cdsConsRegistro->First();
-        while (!cdsConsRegistro->Eof()) {
+        for (cds.First(); !cds.Eof(); cds.Next())
             marca();
-            cdsConsRegistro->Next();
-        }
     }
-    cdsConsRegistro->First();
-    cxdbgrdtavConsulta->Atualiza();
+    cds.First();
+    grid.Atualiza();
 }
+
+void TfrmFindRegistro::MarcaTodos(bool valor) { MarcaSelecao(*cxdbgrdtavConsulta, *cdsConsRegistro, valor, valor); }
 
 void TfrmFindRegistro::btnMarcaTodosClick() { MarcaTodos(true); }
 void TfrmFindRegistro::btnNenhumClick() { MarcaTodos(false); }

@@ -19,6 +19,10 @@ class TSQLDataSet;
 int MenuAtual();
 void DefineMenuAtual(int menu);
 
+// Sets "Sel" of the rows passing the grid's find text, or of every row (from the last back when doFim) when no
+// text is typed; the cursor ends on the first row.
+void MarcaSelecao(TcxDBGridTAV &grid, TClientDataSet &cds, bool valor, bool doFim);
+
 // The modal form in which the record selection and the code look-up show the rows of their SELECT. The caller
 // builds grid columns and fields, creates the dataset, inserts the rows, sets the order, shows the form and reads
 // the rows: with multiple choice those whose "Sel" is true, with single choice the current one.

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QPointer>
+#include <QTableView>
+#include <functional>
+
+namespace ombrexa {
+
+class TDataSet;
+class TDataSetModel;
+class TSQLConnection;
+
+// The selection grid over a client dataset: a check-box column on the Boolean field "SEL", sorting by a click
+// on a title (the sorted title gets "[*]"), frozen columns chosen with Ctrl and the right button on a title,
+// captions renamed with the right button, Shift+E to export the rows to a ";"-separated text file (code page
+// 1252), Shift+R to forget the stored layout, and the per-user column layout in GER_USUARIO_GRID, restored at the
+// first paint and stored at every mouse release. Messages in Spanish with Idioma 2.
+//
+// Only the direct connection (SQLConnection) is served; the layout statements bind every value.
+class TDBGridTAV : public QTableView {
+    Q_OBJECT
+public:
+    explicit TDBGridTAV(QWidget *parent = nullptr);
+    ~TDBGridTAV() override;
+
+    TDataSet *DataSet() const;
+    // Shows every field of the dataset as a column (or the given fields in that order).
+    void SetDataSet(TDataSet *ds, const QStringList &campos = {});
+    TDataSetModel *Modelo() const { return m_modelo; }
+    // Re-reads the rows after the dataset changed.
+    void Atualiza();
+
+    bool GridSelecao = false;
+    bool Ordenar = true;
+    bool Zebrar = true;
+    bool GravarEstado = true;
+    QString CamposOrdenacaoFixa;
+    QString NomeFormPai;
+    int Idioma = 1;
+    int Usuario = 0;
+    TSQLConnection *SQLConnection = nullptr;
+
+    int FixedCols() const { return m_fixedCols; }
+    void SetFixedCols(int n) { m_fixedCols = n; }
+    // NomeFormPai, else the name of the form the grid is a direct component of; empty when there is none.
+    QString NomeLayout() const;
+    QString Titulo(int coluna) const;
+    void SetTitulo(int coluna, const QString &titulo);
+
+    void MarcarTodos();
+    void DesMarcarTodos();
+    // Replaces the stored layout by the current one in one transaction; a failure keeps the previous layout.
+    void GravaEstado();
+    void LeEstado();
+    void ApagaEstado();
+    void ExportToTxt();
+    bool Restaurado() const { return m_restaurado; }
+
+    std::function<void(TDBGridTAV &, int)> OnTitleClick;
+
+protected:
+    void keyPressEvent(QKeyEvent *evento) override;
+    void keyReleaseEvent(QKeyEvent *evento) override;
+    void paintEvent(QPaintEvent *evento) override;
+
+private:
+    friend class TTituloGridTAV;
+    void SoltouTitulo(QMouseEvent *evento);
+    void OrdenaColuna(int coluna);
+    void MarcaTodos(bool valor);
+    QString Texto(const char *portugues, const char *espanhol) const;
+
+    TDataSetModel *m_modelo;
+    QPointer<TDataSet> m_dataSet;
+    int m_fixedCols = 1;
+    bool m_shift = false;
+    bool m_ordenacaoPendente = false;
+    bool m_restaurado = false;
+};
+
+} // namespace ombrexa
