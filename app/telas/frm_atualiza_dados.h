@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include <QProcessEnvironment>
 #include <QStringList>
 #include <QWidget>
@@ -77,6 +79,9 @@ private:
     bool Reinicia();
     void HabilitaControles(bool habilitar);
     void Progresso(const QString &texto, int posicao, int maximo);
+    // While files are processed the bar and the log grid are drawn a few times a second at most; every line is
+    // kept and the last state is drawn when the run ends.
+    void Pinta(bool sempre);
     void Erro(const QString &texto, QWidget *foco = nullptr);
 
     TdmConexao &m_conexao;
@@ -84,6 +89,8 @@ private:
     TDataSetModel *m_modeloLog;
     QString m_arquivoLog;
     bool m_executando = false;
+    struct Pintura;
+    std::unique_ptr<Pintura> m_pintura;
 };
 
 } // namespace ombrexa
