@@ -226,7 +226,8 @@ ResultadoPrograma ProgramaCompleto(const QString &pasta, const QString &programa
         const bool vazio = QDir(xml).entryList({QStringLiteral("*.xml")}, QDir::Files).isEmpty();
         if (!algum && vazio && primeiro.state() == QProcess::NotRunning)
             break;
-        primeiro.waitForFinished(20);
+        // Polled ten times a second: scanning /proc more often costs the machine more than it tells.
+        primeiro.waitForFinished(100);
     }
     r.segundos = static_cast<double>(t.elapsed()) / 1000.0;
     for (const auto &p : picos)
