@@ -199,6 +199,9 @@ ResultadoPrograma ProgramaCompleto(const QString &pasta, const QString &programa
     QProcessEnvironment amb = QProcessEnvironment::systemEnvironment();
     amb.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     amb.insert(QStringLiteral("OMBREXA_CHAVE"), ChaveDemo(pasta));
+    // The program finds its Firebird root beside itself; a root named relative to the bench's folder would
+    // leave the restarted copy without shared access to the database.
+    amb.remove(QStringLiteral("FIREBIRD"));
     const QString marca = QUuid::createUuid().toString(QUuid::Id128);
     amb.insert(QStringLiteral("OMBREXA_BENCH"), marca);
     const QByteArray marcaAmbiente = "OMBREXA_BENCH=" + marca.toUtf8();

@@ -69,6 +69,15 @@ private:
     CheckStatusWrapper m_embrulho;
 };
 
+// Rolls back; a transaction the engine can no longer roll back (the connection lost) is let go all the same.
+void Desfaz(ITransaction *t)
+{
+    Status st;
+    t->rollback(st());
+    if (st.Falhou())
+        t->release();
+}
+
 struct Coluna {
     unsigned tipo = 0;
     int escala = 0;
@@ -224,6 +233,8 @@ struct DriverFirebird::Dados {
     Preparado *Obtem(const QString &sql, QSqlError &erro);
     void Devolve(Preparado *p);
     bool MontaEntrada(Preparado &p, const std::vector<unsigned> &comprimentos, QSqlError &erro);
+    // A cursor of the connection's transaction must end before that transaction does.
+    void FechaCursoresDaTransacao();
     void LiberaLivres()
     {
         for (Preparado *p : livres) {
@@ -540,9 +551,7 @@ private:
                 setLastError(st.Erro(QStringLiteral("Não foi possível confirmar a transação"),
                                      QSqlError::TransactionError));
             }
-            t->rollback(st());
-            if (st.Falhou())
-                t->release();
+            Desfaz(t);
         }
     }
 
@@ -550,12 +559,8 @@ private:
     {
         setLastError(m_dados->st.Erro(contexto, tipo));
         m_preparado->descartar = true;
-        if (propria) {
-            Status outro;
-            propria->rollback(outro());
-            if (outro.Falhou())
-                propria->release();
-        }
+        if (propria)
+            Desfaz(propria);
         return false;
     }
 
@@ -593,11 +598,8 @@ private:
         QSqlError erro;
         if (!Vincula(p, valores, t, erro)) {
             setLastError(erro);
-            if (propria) {
-                propria->rollback(st());
-                if (st.Falhou())
-                    propria->release();
-            }
+            if (propria)
+                Desfaz(propria);
             return false;
         }
         if (TipoComCursor(p.tipo)) {
@@ -1019,9 +1021,7 @@ void DriverFirebird::close()
         r->Desliga(false);
     d->LiberaLivres();
     if (d->transacao) {
-        d->transacao->rollback(st());
-        if (st.Falhou())
-            d->transacao->release();
+        Desfaz(d->transacao);
         d->transacao = nullptr;
     }
     d->anexo->detach(st());
@@ -1049,12 +1049,17 @@ bool DriverFirebird::beginTransaction()
     return true;
 }
 
+void DriverFirebird::Dados::FechaCursoresDaTransacao()
+{
+    for (ResultadoFirebird *r : QSet<ResultadoFirebird *>(resultados))
+        r->FechaCursorDaTransacao(transacao);
+}
+
 bool DriverFirebird::commitTransaction()
 {
     if (!d->transacao)
         return false;
-    for (ResultadoFirebird *r : QSet<ResultadoFirebird *>(d->resultados))
-        r->FechaCursorDaTransacao(d->transacao);
+    d->FechaCursoresDaTransacao();
     d->transacao->commit(d->st());
     if (d->st.Falhou()) {
         setLastError(d->st.Erro(QStringLiteral("Unable to commit transaction"), QSqlError::TransactionError));
@@ -1068,8 +1073,7 @@ bool DriverFirebird::rollbackTransaction()
 {
     if (!d->transacao)
         return false;
-    for (ResultadoFirebird *r : QSet<ResultadoFirebird *>(d->resultados))
-        r->FechaCursorDaTransacao(d->transacao);
+    d->FechaCursoresDaTransacao();
     ITransaction *t = d->transacao;
     d->transacao = nullptr;
     t->rollback(d->st());
