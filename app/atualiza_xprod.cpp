@@ -18,8 +18,6 @@
 
 namespace ombrexa {
 
-namespace {
-
 // Parts rows and vehicle rows of the invoice, each listed once. An invoice with neither still answers one row
 // (its ORDEM null), so it counts as found, as it always did.
 QString ConsultaNotaEntrada(int revendas)
@@ -57,6 +55,8 @@ QString ConsultaNotaEntrada(int revendas)
            colunas.arg(QStringLiteral("V"), QStringLiteral("FMV")) + capa +
            juncao("FAT_MOVIMENTO_VEICULO", "FMV", "INNER") + filtro;
 }
+
+namespace {
 
 QVariant DataOuNulo(const QDate &data)
 {

@@ -84,6 +84,10 @@ private:
     TAplicacao &m_apl;
 };
 
+// The task's query for one invoice by its access key: the recipient's CNPJ, the key, the company, the branches
+// (one "?" each), the date range, then the same again for the vehicle rows.
+QString ConsultaNotaEntrada(int revendas);
+
 // The description of the product at the row's position, or an empty text when the row already has one or the
 // position is not a product of the document (1-based).
 QString BuscaXProdOrdem(const TNotaFiscalEletronica &nota, const QString &xprodAtual, int ordem);

@@ -2,25 +2,30 @@
 #include "app/aplicacao.h"
 #include "app/atualiza_xprod.h"
 #include "app/dm_conexao.h"
+#include "app/telas/frm_atualiza_dados.h"
+#include "bench/piso_cliente_firebird.h"
 #include "ferramentas/cenario_demo.h"
 #include "nfe/nfe_serializer.h"
 #include "nfe/nota_fiscal_eletronica.h"
 #include "nfe/produto.h"
 #include "nfe/texto_xml.h"
 #include "platform/closed/cifra.h"
+#include "platform/core/programa.h"
 #include "platform/db/sql_connection.h"
+#include "ui/date_picker.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QLineEdit>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QThread>
 #include <QUuid>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+#include <pugixml.hpp>
 #include <algorithm>
 #include <map>
 
@@ -33,15 +38,16 @@ QString Raiz()
     return QString::fromUtf8(OMBREXA_RAIZ);
 }
 
-QString Prepara(const QString &pasta, int arquivos, const QString &programa)
+QString Prepara(const QString &pasta, int arquivos, const QString &programa, int itensMinimo = 5,
+                int itensMaximo = 30)
 {
     TCenarioDemo c;
     c.pasta = pasta;
     c.raizProjeto = Raiz();
     c.pastaPrograma = programa.isEmpty() ? pasta : programa;
     c.notas = arquivos;
-    c.itensMinimo = 5;
-    c.itensMaximo = 30;
+    c.itensMinimo = itensMinimo;
+    c.itensMaximo = itensMaximo;
     return CriaCenarioDemo(c);
 }
 
@@ -56,75 +62,25 @@ long PicoMemoriaKB(qint64 pid)
     return 0;
 }
 
-// Parse, one prepared query and the updates per file, one transaction per file, plain Qt Sql.
 double Piso(const QString &pasta)
 {
-    const QString nome = QStringLiteral("piso");
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), nome);
-    db.setDatabaseName(BancoDemo(pasta));
-    db.setUserName(QStringLiteral("SYSDBA"));
-    db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
-    if (!db.open())
-        return -1;
-    const QString xml = PastaXMLDemo(pasta);
-    QDir(xml).mkdir(QStringLiteral("XMLLidos"));
-    const QStringList arquivos = QDir(xml).entryList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name);
-    QElapsedTimer t;
-    t.start();
-    for (const QString &arquivo : arquivos) {
-        QFile f(QDir(xml).filePath(arquivo));
-        f.open(QIODevice::ReadOnly);
-        TNotaFiscalEletronica nota;
-        QString erro;
-        if (!CarregaNotaDoXML(DecodificaTextoXML(f.readAll()), nota, erro))
-            continue;
-        f.close();
-        db.transaction();
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("select i.ORDEM, i.NUMERO_NOTA_FISCAL from FAT_MOVIMENTO_CAPA c left join FAT_MOVIMENTO_ITEM i "
-                                 "on i.EMPRESA = c.EMPRESA and i.REVENDA = c.REVENDA and i.NUMERO_NOTA_FISCAL = "
-                                 "c.NUMERO_NOTA_FISCAL and i.SERIE_NOTA_FISCAL = c.SERIE_NOTA_FISCAL and "
-                                 "i.TIPO_TRANSACAO = c.TIPO_TRANSACAO and i.CONTADOR = c.CONTADOR "
-                                 "and i.XPROD_XML is null where c.NFE_CHAVE_ACESSO = ?"));
-        q.addBindValue(nota.ChaveDeAcesso());
-        q.exec();
-        QList<QPair<int, int>> linhas;
-        while (q.next())
-            if (!q.value(0).isNull())
-                linhas << qMakePair(q.value(0).toInt(), q.value(1).toInt());
-        QSqlQuery u(db);
-        u.prepare(QStringLiteral("update FAT_MOVIMENTO_ITEM set XPROD_XML = ? where EMPRESA = 1 and REVENDA = 1 and "
-                                 "NUMERO_NOTA_FISCAL = ? and SERIE_NOTA_FISCAL = '1' and TIPO_TRANSACAO = 'E01' and "
-                                 "CONTADOR = 1 and ORDEM = ?"));
-        for (const auto &l : linhas) {
-            if (l.first < 1 || l.first > nota.Produtos()->Count())
-                continue;
-            u.addBindValue(nota.Produtos()->Items(l.first - 1)->xProd());
-            u.addBindValue(l.second);
-            u.addBindValue(l.first);
-            u.exec();
-        }
-        q.finish();
-        u.finish();
-        db.commit();
-        QFile::rename(QDir(xml).filePath(arquivo), QDir(xml).filePath(QStringLiteral("XMLLidos/") + arquivo));
-    }
-    const double ms = static_cast<double>(t.nsecsElapsed()) / 1e6 / static_cast<double>(arquivos.size());
-    db.close();
-    db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(nome);
-    return ms;
+    return PisoClienteFirebird(BancoDemo(pasta), PastaXMLDemo(pasta));
 }
 
 // The task's own work in one process, batch after batch, without the window.
-double TarefaEmProcesso(const QString &pasta)
+void ConfiguraAplicacao(TAplicacao &apl, const QString &pasta)
 {
-    TAplicacao apl;
     apl.SetBancoDados(QStringLiteral("INTERBASE"));
     apl.SetDataBase(BancoDemo(pasta));
     apl.SetEmpresa(1);
     apl.SetRevenda(1);
     apl.SetUsuario(1);
+}
+
+double TarefaEmProcesso(const QString &pasta)
+{
+    TAplicacao apl;
+    ConfiguraAplicacao(apl, pasta);
     TdmConexao dm(&apl);
     dm.AtribuiConexao();
     dm.SQLConnection->Open();
@@ -148,6 +104,89 @@ double TarefaEmProcesso(const QString &pasta)
     return static_cast<double>(t.nsecsElapsed()) / 1e6 / total;
 }
 
+// The whole task window in this process (offscreen), its Execute button pressed batch after batch; the restart
+// after a full batch is replaced by pressing it again.
+double JanelaEmProcesso(const QString &pasta)
+{
+    TAplicacao apl;
+    ConfiguraAplicacao(apl, pasta);
+    TdmConexao dm(&apl);
+    dm.AtribuiConexao();
+    dm.SQLConnection->Open();
+    DefinePastaPrograma(pasta);
+    LancadorReinicio() = [](const QString &, const QStringList &, const QProcessEnvironment &) { return true; };
+    TfrmAtualizaDados janela(dm, apl);
+    janela.show();
+    const QString xml = PastaXMLDemo(pasta);
+    janela.edtDirEntradaXML->setText(xml);
+    janela.edtDataIni->SetDate(ToDateTime(QDate(2026, 11, 1)));
+    janela.edtDataFim->SetDate(ToDateTime(QDate(2026, 11, 30)));
+    janela.edtRevendas->setText(QStringLiteral("1"));
+    const int total = TAtualizaXProd::ContaXMLs(xml);
+    // Without a display the window copies each log line to standard output: kept out of the figures' way.
+    std::fflush(stdout);
+    const int saida = dup(STDOUT_FILENO);
+    const int nulo = open("/dev/null", O_WRONLY);
+    dup2(nulo, STDOUT_FILENO);
+    QElapsedTimer t;
+    t.start();
+    for (int antes = total; antes > 0;) {
+        janela.btnExecutarClick();
+        const int depois = TAtualizaXProd::ContaXMLs(xml);
+        if (depois >= antes)
+            break;
+        antes = depois;
+    }
+    const double ms = static_cast<double>(t.nsecsElapsed()) / 1e6 / total;
+    std::fflush(stdout);
+    dup2(saida, STDOUT_FILENO);
+    close(saida);
+    close(nulo);
+    DefinePastaPrograma(QString());
+    return ms;
+}
+
+struct Leitura {
+    double leitor = 0;
+    double pugixml = 0;
+};
+
+// The reader's time per file beside a plain pugixml parse of the same bytes, best of three passes each.
+Leitura LeitorContraPugixml(const QString &pastaXml)
+{
+    QList<QByteArray> documentos;
+    for (const QString &nome : QDir(pastaXml).entryList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name)) {
+        QFile f(QDir(pastaXml).filePath(nome));
+        if (f.open(QIODevice::ReadOnly))
+            documentos << f.readAll();
+    }
+    Leitura r{1e300, 1e300};
+    for (int passada = 0; passada < 3; ++passada) {
+        QElapsedTimer t;
+        t.start();
+        for (const QByteArray &bytes : documentos) {
+            TNotaFiscalEletronica nota;
+            QString erro;
+            CarregaNotaDoXML(DecodificaTextoXML(bytes), nota, erro);
+        }
+        r.leitor = std::min(r.leitor, static_cast<double>(t.nsecsElapsed()) / 1e6 / documentos.size());
+        t.restart();
+        for (const QByteArray &bytes : documentos) {
+            pugi::xml_document doc;
+            doc.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()));
+        }
+        r.pugixml = std::min(r.pugixml, static_cast<double>(t.nsecsElapsed()) / 1e6 / documentos.size());
+    }
+    return r;
+}
+
+// Processes carrying the run's mark in their environment: the program started and the copies it restarted.
+bool ProcessoMarcado(const QString &pid, const QByteArray &marca)
+{
+    QFile f(QStringLiteral("/proc/%1/environ").arg(pid));
+    return f.open(QIODevice::ReadOnly) && f.readAll().split('\0').contains(marca);
+}
+
 struct ResultadoPrograma {
     double segundos = 0;
     long picoKB = 0;
@@ -160,6 +199,12 @@ ResultadoPrograma ProgramaCompleto(const QString &pasta, const QString &programa
     QProcessEnvironment amb = QProcessEnvironment::systemEnvironment();
     amb.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     amb.insert(QStringLiteral("OMBREXA_CHAVE"), ChaveDemo(pasta));
+    // The program finds its Firebird root beside itself; a root named relative to the bench's folder would
+    // leave the restarted copy without shared access to the database.
+    amb.remove(QStringLiteral("FIREBIRD"));
+    const QString marca = QUuid::createUuid().toString(QUuid::Id128);
+    amb.insert(QStringLiteral("OMBREXA_BENCH"), marca);
+    const QByteArray marcaAmbiente = "OMBREXA_BENCH=" + marca.toUtf8();
     QElapsedTimer t;
     t.start();
     QProcess primeiro;
@@ -175,7 +220,8 @@ ResultadoPrograma ProgramaCompleto(const QString &pasta, const QString &programa
         bool algum = false;
         for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
             QFile cmd(QStringLiteral("/proc/%1/comm").arg(pid));
-            if (!cmd.open(QIODevice::ReadOnly) || cmd.readAll().trimmed() != "ombrexa")
+            if (!cmd.open(QIODevice::ReadOnly) || cmd.readAll().trimmed() != "ombrexa" ||
+                !ProcessoMarcado(pid, marcaAmbiente))
                 continue;
             algum = true;
             picos[pid.toLongLong()] = std::max(picos[pid.toLongLong()], PicoMemoriaKB(pid.toLongLong()));
@@ -183,7 +229,8 @@ ResultadoPrograma ProgramaCompleto(const QString &pasta, const QString &programa
         const bool vazio = QDir(xml).entryList({QStringLiteral("*.xml")}, QDir::Files).isEmpty();
         if (!algum && vazio && primeiro.state() == QProcess::NotRunning)
             break;
-        primeiro.waitForFinished(20);
+        // Polled ten times a second: scanning /proc more often costs the machine more than it tells.
+        primeiro.waitForFinished(100);
     }
     r.segundos = static_cast<double>(t.elapsed()) / 1000.0;
     for (const auto &p : picos)
@@ -195,33 +242,56 @@ ResultadoPrograma ProgramaCompleto(const QString &pasta, const QString &programa
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     const int arquivos = args.value(0, QStringLiteral("1000")).toInt();
     const QString programa = QDir(args.value(1, QStringLiteral("build/main"))).absolutePath();
     const QString base = QDir::temp().filePath(QStringLiteral("ombrexa-bench-") + QUuid::createUuid().toString(QUuid::Id128));
 
-    std::printf("Gerando %d arquivos (5-30 itens) em três áreas de trabalho...\n", arquivos);
+    std::printf("Gerando %d arquivos (5-30 itens) por área de trabalho...\n", arquivos);
     std::fflush(stdout);
-    Prepara(base + QStringLiteral("/piso"), arquivos, QString());
-    Prepara(base + QStringLiteral("/tarefa"), arquivos, QString());
-    DefineArquivoChave(QString());
-    // Both measured twice in alternation, the better of each kept, so neither pays alone for a cold file cache.
-    double tarefa = TarefaEmProcesso(base + QStringLiteral("/tarefa"));
-    double piso = Piso(base + QStringLiteral("/piso"));
-    Prepara(base + QStringLiteral("/piso"), arquivos, QString());
-    Prepara(base + QStringLiteral("/tarefa"), arquivos, QString());
-    DefineArquivoChave(QString());
-    piso = std::min(piso, Piso(base + QStringLiteral("/piso")));
-    tarefa = std::min(tarefa, TarefaEmProcesso(base + QStringLiteral("/tarefa")));
-    std::printf("Piso (leitura + consulta + updates, Qt Sql direto): %.3f ms por arquivo\n", piso);
-    std::printf("Tarefa em lotes, sem janela:                        %.3f ms por arquivo (%.2fx o piso)\n", tarefa,
-                tarefa / piso);
+    const QString piso = base + QStringLiteral("/piso"), tarefa = base + QStringLiteral("/tarefa"),
+                  janela = base + QStringLiteral("/janela");
+    // Each measured twice in alternation, the better of each kept, so none pays alone for a cold file cache.
+    double msPiso = 1e300, msTarefa = 1e300, msJanela = 1e300;
+    for (int rodada = 0; rodada < 2; ++rodada) {
+        for (const QString &p : {piso, tarefa, janela})
+            Prepara(p, arquivos, QString());
+        DefineArquivoChave(QString());
+        msTarefa = std::min(msTarefa, TarefaEmProcesso(tarefa));
+        msPiso = std::min(msPiso, Piso(piso));
+        msJanela = std::min(msJanela, JanelaEmProcesso(janela));
+    }
+    Prepara(base + QStringLiteral("/leitor"), arquivos, QString());
+    const Leitura leitura = LeitorContraPugixml(PastaXMLDemo(base + QStringLiteral("/leitor")));
+
+    // One document of 990 items, three times each, the best kept.
+    double msGrandeTarefa = 1e300, msGrandePiso = 1e300;
+    for (int rodada = 0; rodada < 3; ++rodada) {
+        Prepara(base + QStringLiteral("/grande-tarefa"), 1, QString(), 990, 990);
+        Prepara(base + QStringLiteral("/grande-piso"), 1, QString(), 990, 990);
+        DefineArquivoChave(QString());
+        msGrandeTarefa = std::min(msGrandeTarefa, TarefaEmProcesso(base + QStringLiteral("/grande-tarefa")));
+        msGrandePiso = std::min(msGrandePiso, Piso(base + QStringLiteral("/grande-piso")));
+    }
+
+    std::printf("Piso (API cliente do Firebird + pugixml, comandos preparados uma vez): %.3f ms por arquivo\n", msPiso);
+    std::printf("Tarefa em lotes, sem janela: %.3f ms por arquivo -> %.2fx o piso (meta <= 1.25x)\n", msTarefa,
+                msTarefa / msPiso);
+    std::printf("Leitor: %.3f ms por arquivo; pugixml puro: %.3f ms -> %.1fx (meta <= 5x)\n", leitura.leitor,
+                leitura.pugixml, leitura.leitor / leitura.pugixml);
+    std::printf("Janela inteira: %.3f ms por arquivo -> %.2fx a tarefa sem janela (meta <= 1.2x)\n", msJanela,
+                msJanela / msTarefa);
+    std::printf("Documento de 990 itens: tarefa %.2f ms, piso %.2f ms -> %.2fx (meta <= 2x)\n", msGrandeTarefa,
+                msGrandePiso, msGrandeTarefa / msGrandePiso);
     std::fflush(stdout);
 
     Prepara(base + QStringLiteral("/programa"), arquivos, programa);
     const ResultadoPrograma r = ProgramaCompleto(base + QStringLiteral("/programa"), programa);
-    std::printf("Programa completo (com reinícios): %.1f s, %.1f arquivos/s, pico de memória por processo %.1f MB\n",
+    std::printf("Programa completo (com reinícios): %.1f s, %.1f arquivos/s, pico de memória por processo %.1f MB "
+                "(meta <= 150 MB)\n",
                 r.segundos, (arquivos + 2) / r.segundos, static_cast<double>(r.picoKB) / 1024.0);
     std::printf("  (cada processo faz a pausa de 2 s do login automático)\n");
 

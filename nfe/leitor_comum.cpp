@@ -56,6 +56,8 @@ IXMLDocument DocumentoCarregado(const QString &texto)
     const TXMLParseResult carga = documento.LoadFromXML(texto);
     if (!carga)
         throw EConvertError(carga.message);
+    // Reading adds nothing: absent optional groups stay absent instead of being appended empty.
+    documento.SetReadOnlyLookups(true);
     return documento;
 }
 

@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -63,8 +64,21 @@ T *Nomeado(T *w, const char *nome)
 
 } // namespace
 
+struct TfrmAtualizaDados::Pintura {
+    // Drawing the bar and rebuilding the grid for every file costs more than the file's own work.
+    static constexpr qint64 kIntervaloMs = 250;
+    QElapsedTimer relogio;
+    bool emLote = false;
+    bool logPendente = false;
+    bool progressoPendente = false;
+    QString texto;
+    int posicao = 0;
+    int maximo = 0;
+};
+
 TfrmAtualizaDados::TfrmAtualizaDados(TdmConexao &conexao, TAplicacao &aplicacao, QWidget *parent)
-    : QWidget(parent), cdsLog(new TClientDataSet(this)), m_conexao(conexao), m_apl(aplicacao)
+    : QWidget(parent), cdsLog(new TClientDataSet(this)), m_conexao(conexao), m_apl(aplicacao),
+      m_pintura(std::make_unique<Pintura>())
 {
     setObjectName(QStringLiteral("frmAtualizaDados"));
     setWindowTitle(QStringLiteral("Importa campo XProd do XML"));
@@ -235,7 +249,28 @@ void TfrmAtualizaDados::AdicionaLog(const QString &linha)
         // the line was already written to the standard output when there is no display; the grid goes on
         cdsLog->Cancel();
     }
-    m_modeloLog->Atualiza();
+    m_pintura->logPendente = true;
+    Pinta(false);
+}
+
+void TfrmAtualizaDados::Pinta(bool sempre)
+{
+    Pintura &p = *m_pintura;
+    if (!sempre && p.emLote && p.relogio.isValid() && p.relogio.elapsed() < Pintura::kIntervaloMs)
+        return;
+    p.relogio.start();
+    if (p.progressoPendente) {
+        p.progressoPendente = false;
+        cxProgressBar->setVisible(true);
+        if (!p.texto.isEmpty())
+            cxProgressBar->setFormat(p.texto);
+        cxProgressBar->setRange(0, p.maximo);
+        cxProgressBar->setValue(p.posicao);
+    }
+    if (p.logPendente) {
+        p.logPendente = false;
+        m_modeloLog->Atualiza();
+    }
 }
 
 QStringList TfrmAtualizaDados::LinhasLog() const
@@ -288,11 +323,13 @@ void TfrmAtualizaDados::HabilitaControles(bool habilitar)
 
 void TfrmAtualizaDados::Progresso(const QString &texto, int posicao, int maximo)
 {
-    cxProgressBar->setVisible(true);
+    Pintura &p = *m_pintura;
     if (!texto.isEmpty())
-        cxProgressBar->setFormat(texto);
-    cxProgressBar->setRange(0, maximo);
-    cxProgressBar->setValue(posicao);
+        p.texto = texto;
+    p.posicao = posicao;
+    p.maximo = maximo;
+    p.progressoPendente = true;
+    Pinta(false);
 }
 
 void TfrmAtualizaDados::btnExecutarClick()
@@ -356,7 +393,10 @@ void TfrmAtualizaDados::ProcessaXMLs()
         const int sinal = SinalParada();
         return sinal == 0 ? QString() : QStringLiteral("sinal %1 recebido").arg(NomeSinal(sinal));
     };
+    m_pintura->emLote = true;
     const TAtualizaXProd::Resultado r = tarefa.ProcessaXMLs(filtro);
+    m_pintura->emLote = false;
+    Pinta(true);
 
     Progresso(QStringLiteral("Fim de Processamento"), 100, 100);
     lblDicas->setText(QStringLiteral("Os XMLs processados forão movidos:\r OK para   [") +

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include <QProcessEnvironment>
 #include <QStringList>
 #include <QWidget>
@@ -91,6 +93,9 @@ private:
     bool Reinicia();
     void HabilitaControles(bool habilitar);
     void Progresso(const QString &texto, int posicao, int maximo);
+    // While files are processed the bar and the log grid are drawn a few times a second at most; every line is
+    // kept and the last state is drawn when the run ends.
+    void Pinta(bool sempre);
     void Erro(const QString &texto, QWidget *foco = nullptr);
     // Ends an automatic run without a display with the run's status: nobody is there to close the program.
     void EncerraAutomatico();
@@ -101,6 +106,8 @@ private:
     QString m_arquivoLog;
     bool m_executando = false;
     int m_codigoSaida = 0;
+    struct Pintura;
+    std::unique_ptr<Pintura> m_pintura;
 };
 
 } // namespace ombrexa

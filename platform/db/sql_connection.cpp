@@ -1,6 +1,7 @@
 #include "platform/db/sql_connection.h"
 
 #include "platform/core/exception.h"
+#include "platform/db/driver_firebird.h"
 
 #include <QAtomicInt>
 #include <QSqlError>
@@ -105,12 +106,14 @@ void TSQLConnection::Open()
                                            QStringLiteral("DevartOracle"), QStringLiteral("DB2")};
     if (!conhecidos.contains(m_driver))
         throw EDatabaseError(QStringLiteral("Driver de banco de dados não suportado: [%1]").arg(m_driver));
-    const QString qtDriver = m_driver == QLatin1String("Firebird") ? QStringLiteral("QIBASE") : QStringLiteral("QODBC");
     if (QSqlDatabase::contains(m_nomeQt))
         QSqlDatabase::removeDatabase(m_nomeQt);
-    QSqlDatabase banco = QSqlDatabase::addDatabase(qtDriver, m_nomeQt);
+    // Firebird goes through its own client API (statements prepared once per connection); the others through ODBC.
+    const bool firebird = m_driver == QLatin1String("Firebird");
+    QSqlDatabase banco = firebird ? QSqlDatabase::addDatabase(new DriverFirebird, m_nomeQt)
+                                  : QSqlDatabase::addDatabase(QStringLiteral("QODBC"), m_nomeQt);
     if (!banco.isValid())
-        throw EDatabaseError(QStringLiteral("Driver de banco de dados não disponível: [%1]").arg(qtDriver));
+        throw EDatabaseError(QStringLiteral("Driver de banco de dados não disponível: [%1]").arg(QStringLiteral("QODBC")));
     ConfiguraDriver(banco);
     if (!banco.open())
         throw EDatabaseError(TextoErroSql(banco.lastError()));
@@ -130,7 +133,6 @@ void TSQLConnection::Close()
         banco.close();
     }
     m_emTransacao = false;
-    ++m_geracao;
 }
 
 bool TSQLConnection::Connected() const
@@ -151,7 +153,6 @@ void TSQLConnection::StartTransaction()
     if (!banco.transaction())
         throw EDatabaseError(TextoErroSql(banco.lastError()));
     m_emTransacao = true;
-    ++m_geracao;
 }
 
 void TSQLConnection::Commit()
@@ -159,7 +160,6 @@ void TSQLConnection::Commit()
     if (!m_emTransacao)
         throw EDatabaseError(QStringLiteral("Nenhuma transação ativa para confirmar"));
     QSqlDatabase banco = Banco();
-    ++m_geracao;
     if (!banco.commit())
         throw EDatabaseError(TextoErroSql(banco.lastError()));
     m_emTransacao = false;
@@ -171,7 +171,6 @@ void TSQLConnection::Rollback()
         throw EDatabaseError(QStringLiteral("Nenhuma transação ativa para desfazer"));
     QSqlDatabase banco = Banco();
     m_emTransacao = false;
-    ++m_geracao;
     if (!banco.rollback())
         throw EDatabaseError(TextoErroSql(banco.lastError()));
 }

@@ -12,7 +12,7 @@ class QSqlField;
 namespace ombrexa {
 
 // A database connection configured like the original driver layer: a driver name and a list of "Name=Value"
-// parameters, mapped onto a Qt Sql driver when it opens ("Firebird" -> QIBASE; "MSSQL" and the Devart SQL
+// parameters, mapped onto a Qt Sql driver when it opens ("Firebird" -> DriverFirebird on the client API; "MSSQL" and the Devart SQL
 // Server driver -> QODBC over FreeTDS; Oracle and DB2 -> QODBC with a data source named by DataBase).
 class TSQLConnection : public QObject {
     Q_OBJECT
@@ -50,9 +50,6 @@ public:
     void Commit();
     void Rollback();
     bool InTransaction() const { return m_emTransacao; }
-    // Changes whenever a transaction begins or ends: the Firebird driver ties a prepared statement to the
-    // transaction it first ran in, so statements prepared under another generation must be prepared again.
-    quint64 GeracaoTransacao() const { return m_geracao; }
 
     // Runs a statement without preparing it and without parameters.
     void ExecuteDirect(const QString &sql);
@@ -78,7 +75,6 @@ private:
     QStringList m_parametros;
     QString m_nomeQt;
     bool m_emTransacao = false;
-    quint64 m_geracao = 0;
 };
 
 // Fixed-width text columns (Firebird's CHAR) come back padded to their width in bytes; the system compares such

@@ -44,7 +44,7 @@ QSqlQuery &TSQLDataSet::Prepara()
         throw EDatabaseError(QStringLiteral("%1: Propriedade SQLConnection não informada").arg(objectName()));
     if (!m_conexao->Connected())
         m_conexao->Open();
-    if (!m_consulta || m_textoPreparado != m_texto || m_geracaoPreparada != m_conexao->GeracaoTransacao()) {
+    if (!m_consulta || m_textoPreparado != m_texto) {
         m_consulta = std::make_unique<QSqlQuery>(m_conexao->Banco());
         m_textoPreparado.clear();
         if (!m_consulta->prepare(m_texto)) {
@@ -53,7 +53,6 @@ QSqlQuery &TSQLDataSet::Prepara()
             throw EDatabaseError(erro);
         }
         m_textoPreparado = m_texto;
-        m_geracaoPreparada = m_conexao->GeracaoTransacao();
     }
     // Named parameters bind by name; unnamed ones are "?" placeholders taken in order (appended: binding them
     // by index does not reach the Firebird driver).
@@ -101,12 +100,9 @@ void TSQLDataSet::CarregaDados()
         }
         pacote.linhas.push_back(std::move(linha));
     }
-    // Outside an explicit transaction the Firebird driver reads in a transaction of the statement's own (a
-    // snapshot) that ends only when the statement is released: keeping it prepared would freeze later reads.
-    if (m_conexao->InTransaction())
-        q.finish();
-    else
-        LiberaConsulta();
+    // Ends the cursor (and, outside an explicit transaction, the statement's own transaction); the statement
+    // stays prepared.
+    q.finish();
     SetData(pacote);
 }
 

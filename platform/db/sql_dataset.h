@@ -47,7 +47,6 @@ private:
     int m_maxBlob = -1;
     std::unique_ptr<QSqlQuery> m_consulta;
     QString m_textoPreparado;
-    quint64 m_geracaoPreparada = 0;
 };
 
 

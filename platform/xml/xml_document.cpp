@@ -285,6 +285,11 @@ TXMLParseResult IXMLDocument::LoadFromXML(const QByteArray &bytes, const TXMLLoa
     return parseInto(requireData(m_doc), bytes, pugi::encoding_auto, limits);
 }
 
+void IXMLDocument::SetReadOnlyLookups(bool somenteLeitura) const
+{
+    requireData(m_doc).readOnlyLookups = somenteLeitura;
+}
+
 TXMLParseResult IXMLDocument::LoadFromXML(const QString &text, const TXMLLoadLimits &limits) const
 {
     // The text is already decoded: whatever encoding its declaration names, its bytes here are UTF-8.

@@ -40,6 +40,10 @@ public:
     TXMLParseResult LoadFromXML(const QString &text, const TXMLLoadLimits &limits = {}) const;
     TXMLParseResult LoadFromFile(const QString &path, const TXMLLoadLimits &limits = {}) const;
 
+    // Reading without adding: while set, reading an absent text element, attribute or child through a binding
+    // answers empty (an empty handle for a child) and leaves the document as it was loaded. Writing is unchanged.
+    void SetReadOnlyLookups(bool somenteLeitura) const;
+
     IXMLNode DocumentElement() const;
     QString Version() const;
     // The whole document as text (declaration included, no indentation).

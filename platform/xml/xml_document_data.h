@@ -19,6 +19,7 @@ struct XmlDocData {
     };
 
     pugi::xml_document doc;
+    bool readOnlyLookups = false;
     std::array<ListCursor, 8> cursors;
     unsigned nextCursor = 0;
 

@@ -255,6 +255,10 @@ QString IXMLNode::memberText(const char *tag) const
 {
     if (!m_node)
         return {};
+    if (m_doc->readOnlyLookups) {
+        const pugi::xml_node found = findChild(wrap(m_node), tag);
+        return found ? fromUtf8(readText(found)) : QString();
+    }
     return fromUtf8(readText(findOrAppend(*m_doc, wrap(m_node), tag)));
 }
 
@@ -271,8 +275,11 @@ QString IXMLNode::memberAttribute(const char *name) const
         return {};
     pugi::xml_node node = wrap(m_node);
     pugi::xml_attribute a = node.attribute(name);
-    if (!a)
+    if (!a) {
+        if (m_doc->readOnlyLookups)
+            return QString();
         a = node.append_attribute(name);
+    }
     return fromUtf8(a.value());
 }
 
@@ -291,6 +298,8 @@ IXMLNode IXMLNode::memberChild(const char *tag, const TXMLClass *cls) const
 {
     if (!m_node)
         return IXMLNode(m_doc, nullptr, nullptr);
+    if (m_doc->readOnlyLookups)
+        return IXMLNode(m_doc, findChild(wrap(m_node), tag).internal_object(), cls);
     return IXMLNode(m_doc, findOrAppend(*m_doc, wrap(m_node), tag).internal_object(), cls);
 }
 

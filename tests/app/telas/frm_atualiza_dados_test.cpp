@@ -9,7 +9,9 @@
 #include "ui/date_picker.h"
 #include "util/cp1252.h"
 
+#include <QAbstractItemModel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QTableView>
 #include <QTimer>
 #include <QProcess>
@@ -276,6 +278,29 @@ TEST_F(JanelaAtualizacao, BatchLimitRestartsOnlyAfterAFullBatch)
     ASSERT_EQ(logs.size(), 1);
     EXPECT_EQ(LeLinhasArquivoTexto(programa.filePath(logs[0])).size(), 50);
     EXPECT_EQ(c.banco.Conta(QStringLiteral("GER_DEFAULT"), QStringLiteral("USUARIO = 7")), 1);
+}
+
+TEST_F(JanelaAtualizacao, EveryLineAndTheLastProgressAreDrawnWhenTheRunEnds)
+{
+    CriaArquivos(12);
+    c.Arquivo(QStringLiteral("999-lixo.xml"), QByteArray("isto não é xml"));
+    int redesenhos = 0;
+    const QMetaObject::Connection contagem =
+        QObject::connect(janela->grdLog->model(), &QAbstractItemModel::modelReset, [&] { ++redesenhos; });
+    janela->btnExecutarClick();
+    QObject::disconnect(contagem);
+    const QStringList linhas = janela->LinhasLog();
+    ASSERT_EQ(linhas.size(), 13);
+    EXPECT_TRUE(linhas.last().contains(QLatin1String("Erro")));
+    EXPECT_GE(redesenhos, 1);
+    EXPECT_LE(redesenhos, linhas.size());
+    const QAbstractItemModel *grade = janela->grdLog->model();
+    ASSERT_EQ(grade->rowCount(), linhas.size());
+    for (int i = 0; i < grade->rowCount(); ++i)
+        EXPECT_EQ(grade->index(i, 0).data().toString(), linhas[i]);
+    EXPECT_EQ(janela->cxProgressBar->format(), QStringLiteral("Fim de Processamento"));
+    EXPECT_EQ(janela->cxProgressBar->value(), 100);
+    EXPECT_EQ(janela->cxProgressBar->maximum(), 100);
 }
 
 TEST_F(JanelaAtualizacao, FullBatchThatMovesNothingDoesNotRestart)

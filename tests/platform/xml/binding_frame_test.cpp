@@ -83,6 +83,46 @@ TEST(Frame, WritesKeepOneElementAndTheOrderOfFirstTouch)
     }
 }
 
+TEST(Frame, ReadOnlyLookupsLeaveTheDocumentAsLoaded)
+{
+    struct Case {
+        const char *name;
+        const char *body;
+        void (*act)(const IXMLPedido &);
+    };
+    const Case cases[] = {
+        {"absent text reads empty", "<total>9</total>",
+         [](const IXMLPedido &p) { EXPECT_EQ(p.numero(), QString()); EXPECT_EQ(p.total(), "9"); }},
+        {"absent child is an empty handle that reads empty", "<total>9</total>",
+         [](const IXMLPedido &p) {
+             EXPECT_TRUE(p.cliente().IsNull());
+             EXPECT_EQ(p.cliente().nome(), QString());
+         }},
+        {"present child reads through", "<cliente><nome>Ana</nome></cliente>",
+         [](const IXMLPedido &p) { EXPECT_EQ(p.cliente().nome(), "Ana"); EXPECT_EQ(p.numero(), QString()); }},
+        {"absent attribute reads empty", "",
+         [](const IXMLPedido &p) { EXPECT_EQ(p.versao(), QString()); EXPECT_FALSE(p.HasAttribute("versao")); }},
+        {"absent list counts none", "", [](const IXMLPedido &p) { EXPECT_EQ(p.item().Count(), 0); }},
+        {"text of an element with children is still refused", "<numero><x/></numero>",
+         [](const IXMLPedido &p) {
+             EXPECT_EQ(errorOf<EXMLDocError>([&] { (void)p.numero(); }),
+                       "Element \"numero\" does not contain a single text node");
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        IXMLPedido p = parse(c.body);
+        p.OwnerDocument().SetReadOnlyLookups(true);
+        c.act(p);
+        EXPECT_EQ(inner(p), QString::fromUtf8(c.body));
+    }
+    // Writing still adds what it writes.
+    IXMLPedido p = parse("");
+    p.OwnerDocument().SetReadOnlyLookups(true);
+    p.set_numero("7");
+    EXPECT_EQ(inner(p), "<numero>7</numero>");
+}
+
 TEST(Frame, AttributeAbsentReadAddsItEmpty)
 {
     IXMLPedido p = parse("");

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+namespace ombrexa {
+
+// Runs the update task's work over the folder's files on Firebird's client API (statements prepared once, one
+// transaction per file, the file moved after its commit); answers milliseconds per file, or -1 on a failure
+// (reported on standard error).
+double PisoClienteFirebird(const QString &banco, const QString &pastaXml);
+
+} // namespace ombrexa

@@ -1,0 +1,1098 @@
+#include "platform/db/driver_firebird.h"
+
+#include <QDateTime>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlRecord>
+#include <QSqlResult>
+
+#include <firebird/Interface.h>
+#include <ibase.h>
+
+#include <cmath>
+#include <cstring>
+#include <list>
+#include <vector>
+
+namespace ombrexa {
+
+using namespace Firebird;
+
+namespace {
+
+IMaster *Mestre()
+{
+    static IMaster *mestre = fb_get_master_interface();
+    return mestre;
+}
+
+constexpr unsigned kDialeto = 3;
+constexpr unsigned kCharsetUtf8 = 4;
+constexpr unsigned kMaiorVarchar = 32765;
+const QDate kDataBase(1858, 11, 17);
+
+// Read committed, record versions, waiting on locks: every transaction of the connection, explicit or not.
+const unsigned char kTpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
+                              isc_tpb_wait};
+
+// One status object per connection, cleared before each call.
+class Status {
+public:
+    Status() : m_status(Mestre()->getStatus()), m_embrulho(m_status) {}
+    ~Status() { m_status->dispose(); }
+    Status(const Status &) = delete;
+    Status &operator=(const Status &) = delete;
+
+    CheckStatusWrapper *operator()()
+    {
+        m_embrulho.init();
+        return &m_embrulho;
+    }
+    bool Falhou() const { return (m_embrulho.getState() & IStatus::STATE_ERRORS) != 0; }
+    QSqlError Erro(const QString &contexto, QSqlError::ErrorType tipo) const
+    {
+        const ISC_STATUS *vetor = m_embrulho.getErrors();
+        const ISC_LONG codigo = isc_sqlcode(vetor);
+        QString texto;
+        char buffer[1024];
+        while (fb_interpret(buffer, sizeof buffer, &vetor)) {
+            if (!texto.isEmpty())
+                texto += QLatin1String(" - ");
+            texto += QString::fromUtf8(buffer);
+        }
+        return QSqlError(contexto, texto, tipo, codigo != -1 ? QString::number(codigo) : QString());
+    }
+
+private:
+    IStatus *m_status;
+    CheckStatusWrapper m_embrulho;
+};
+
+// Rolls back; a transaction the engine can no longer roll back (the connection lost) is let go all the same.
+void Desfaz(ITransaction *t)
+{
+    Status st;
+    t->rollback(st());
+    if (st.Falhou())
+        t->release();
+}
+
+struct Coluna {
+    unsigned tipo = 0;
+    int escala = 0;
+    unsigned comprimento = 0;
+    unsigned deslocamento = 0;
+    unsigned deslocamentoNulo = 0;
+    int subtipo = 0;
+};
+
+QMetaType::Type MetaTipo(unsigned tipo, int escala)
+{
+    switch (tipo) {
+    case SQL_TEXT:
+    case SQL_VARYING:
+        return QMetaType::QString;
+    case SQL_SHORT:
+    case SQL_LONG:
+        return escala < 0 ? QMetaType::Double : QMetaType::Int;
+    case SQL_INT64:
+        return escala < 0 ? QMetaType::Double : QMetaType::LongLong;
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT:
+        return QMetaType::Double;
+    case SQL_TIMESTAMP:
+        return QMetaType::QDateTime;
+    case SQL_TYPE_DATE:
+        return QMetaType::QDate;
+    case SQL_TYPE_TIME:
+        return QMetaType::QTime;
+    case SQL_BLOB:
+        return QMetaType::QByteArray;
+    case SQL_BOOLEAN:
+        return QMetaType::Bool;
+    default:
+        return QMetaType::UnknownType;
+    }
+}
+
+bool TipoComCursor(unsigned tipo)
+{
+    return tipo == isc_info_sql_stmt_select || tipo == isc_info_sql_stmt_select_for_upd;
+}
+
+// Statements worth keeping prepared; definitions and the like are released after their single run.
+bool TipoReutilizavel(unsigned tipo)
+{
+    switch (tipo) {
+    case isc_info_sql_stmt_select:
+    case isc_info_sql_stmt_select_for_upd:
+    case isc_info_sql_stmt_insert:
+    case isc_info_sql_stmt_update:
+    case isc_info_sql_stmt_delete:
+    case isc_info_sql_stmt_exec_procedure:
+        return true;
+    default:
+        return false;
+    }
+}
+
+double Potencia10(int expoente)
+{
+    static const double tabela[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13,
+                                     1e14, 1e15, 1e16, 1e17, 1e18};
+    return expoente >= 0 && expoente <= 18 ? tabela[expoente] : std::pow(10.0, expoente);
+}
+
+template <typename T> T Le(const unsigned char *p)
+{
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+template <typename T> void Escreve(unsigned char *p, T v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+
+std::vector<Coluna> Colunas(Status &st, IMessageMetadata *meta)
+{
+    std::vector<Coluna> colunas;
+    if (!meta)
+        return colunas;
+    const unsigned n = meta->getCount(st());
+    colunas.resize(n);
+    for (unsigned i = 0; i < n; ++i) {
+        Coluna &c = colunas[i];
+        c.tipo = meta->getType(st(), i);
+        c.escala = meta->getScale(st(), i);
+        c.comprimento = meta->getLength(st(), i);
+        c.deslocamento = meta->getOffset(st(), i);
+        c.deslocamentoNulo = meta->getNullOffset(st(), i);
+        c.subtipo = meta->getSubType(st(), i);
+    }
+    return colunas;
+}
+
+} // namespace
+
+class ResultadoFirebird;
+
+// A statement prepared on the connection, with the layout of its messages.
+struct Preparado {
+    QString sql;
+    IStatement *comando = nullptr;
+    unsigned tipo = 0;
+    IMessageMetadata *entradaOriginal = nullptr;
+    // The parameters as we send them: fixed-width text goes as variable text so that no value is cut or padded
+    // on its way in, and a parameter's room for text grows with the longest value bound to it.
+    IMessageMetadata *entrada = nullptr;
+    std::vector<Coluna> parametros;
+    std::vector<unsigned char> bufferEntrada;
+    IMessageMetadata *saida = nullptr;
+    std::vector<Coluna> colunas;
+    std::vector<unsigned char> bufferSaida;
+    QSqlRecord registro;
+    // A statement that failed is prepared afresh next time: the failure may come from metadata changed since
+    // (a trigger or a table altered by another connection), which a new preparation sees.
+    bool descartar = false;
+
+    void Libera(Status &st)
+    {
+        if (entradaOriginal)
+            entradaOriginal->release();
+        if (entrada)
+            entrada->release();
+        if (saida)
+            saida->release();
+        entradaOriginal = entrada = saida = nullptr;
+        if (comando) {
+            comando->free(st());
+            if (st.Falhou())
+                comando->release();
+            comando = nullptr;
+        }
+    }
+};
+
+struct DriverFirebird::Dados {
+    Status st;
+    IAttachment *anexo = nullptr;
+    ITransaction *transacao = nullptr;
+    std::list<Preparado *> livres; // most recently given back first
+    QSet<ResultadoFirebird *> resultados;
+    quint64 preparacoes = 0;
+
+    ITransaction *IniciaTransacao()
+    {
+        ITransaction *t = anexo->startTransaction(st(), sizeof kTpb, kTpb);
+        return st.Falhou() ? nullptr : t;
+    }
+    Preparado *Obtem(const QString &sql, QSqlError &erro);
+    void Devolve(Preparado *p);
+    bool MontaEntrada(Preparado &p, const std::vector<unsigned> &comprimentos, QSqlError &erro);
+    // A cursor of the connection's transaction must end before that transaction does.
+    void FechaCursoresDaTransacao();
+    void LiberaLivres()
+    {
+        for (Preparado *p : livres) {
+            p->Libera(st);
+            delete p;
+        }
+        livres.clear();
+    }
+};
+
+bool DriverFirebird::Dados::MontaEntrada(Preparado &p, const std::vector<unsigned> &comprimentos, QSqlError &erro)
+{
+    if (p.entrada) {
+        p.entrada->release();
+        p.entrada = nullptr;
+    }
+    IMetadataBuilder *construtor = p.entradaOriginal->getBuilder(st());
+    if (st.Falhou()) {
+        erro = st.Erro(QStringLiteral("Não foi possível preparar os parâmetros"), QSqlError::StatementError);
+        return false;
+    }
+    for (unsigned i = 0; i < comprimentos.size(); ++i) {
+        const unsigned tipo = p.entradaOriginal->getType(st(), i);
+        if (tipo == SQL_TEXT || tipo == SQL_VARYING || tipo == SQL_NULL) {
+            construtor->setType(st(), i, SQL_VARYING);
+            if (tipo == SQL_NULL)
+                construtor->setCharSet(st(), i, kCharsetUtf8);
+            construtor->setLength(st(), i, comprimentos[i]);
+        }
+    }
+    p.entrada = construtor->getMetadata(st());
+    construtor->release();
+    if (st.Falhou()) {
+        erro = st.Erro(QStringLiteral("Não foi possível preparar os parâmetros"), QSqlError::StatementError);
+        p.entrada = nullptr;
+        return false;
+    }
+    p.parametros = Colunas(st, p.entrada);
+    p.bufferEntrada.assign(p.entrada->getMessageLength(st()), 0);
+    return true;
+}
+
+Preparado *DriverFirebird::Dados::Obtem(const QString &sql, QSqlError &erro)
+{
+    for (auto it = livres.begin(); it != livres.end(); ++it) {
+        if ((*it)->sql == sql) {
+            Preparado *p = *it;
+            livres.erase(it);
+            return p;
+        }
+    }
+    const QByteArray texto = sql.toUtf8();
+    auto p = std::make_unique<Preparado>();
+    p->sql = sql;
+    ++preparacoes;
+    // The engine looks the metadata up in a transaction: the open one, or a short one of the preparation's own
+    // (the statement itself then runs in any transaction).
+    ITransaction *propria = transacao ? nullptr : IniciaTransacao();
+    if (!transacao && !propria) {
+        erro = st.Erro(QStringLiteral("Não foi possível preparar o comando"), QSqlError::TransactionError);
+        return nullptr;
+    }
+    p->comando = anexo->prepare(st(), transacao ? transacao : propria, static_cast<unsigned>(texto.size()),
+                                texto.constData(), kDialeto, IStatement::PREPARE_PREFETCH_METADATA);
+    if (st.Falhou()) {
+        erro = st.Erro(QStringLiteral("Não foi possível preparar o comando"), QSqlError::StatementError);
+        p->comando = nullptr;
+    }
+    if (propria) {
+        Status outro;
+        propria->commit(outro());
+        if (outro.Falhou())
+            propria->release();
+    }
+    if (!p->comando)
+        return nullptr;
+    p->tipo = p->comando->getType(st());
+    p->entradaOriginal = p->comando->getInputMetadata(st());
+    p->saida = p->comando->getOutputMetadata(st());
+    if (st.Falhou()) {
+        erro = st.Erro(QStringLiteral("Não foi possível preparar o comando"), QSqlError::StatementError);
+        p->Libera(st);
+        return nullptr;
+    }
+    std::vector<unsigned> comprimentos(p->entradaOriginal->getCount(st()));
+    for (unsigned i = 0; i < comprimentos.size(); ++i)
+        comprimentos[i] = p->entradaOriginal->getLength(st(), i);
+    if (!MontaEntrada(*p, comprimentos, erro)) {
+        p->Libera(st);
+        return nullptr;
+    }
+    p->colunas = Colunas(st, p->saida);
+    p->bufferSaida.assign(p->saida->getMessageLength(st()), 0);
+    for (unsigned i = 0; i < p->colunas.size(); ++i) {
+        const Coluna &c = p->colunas[i];
+        QSqlField campo(QString::fromUtf8(p->saida->getAlias(st(), i)), QMetaType(MetaTipo(c.tipo, c.escala)),
+                        QString::fromUtf8(p->saida->getRelation(st(), i)));
+        const bool anulavel = p->saida->isNullable(st(), i);
+        campo.setSqlType(static_cast<int>(c.tipo | (anulavel ? 1u : 0u)));
+        campo.setLength(static_cast<int>(c.comprimento));
+        campo.setPrecision(std::abs(c.escala));
+        campo.setRequiredStatus(anulavel ? QSqlField::Optional : QSqlField::Required);
+        p->registro.append(campo);
+    }
+    if (st.Falhou()) {
+        erro = st.Erro(QStringLiteral("Não foi possível preparar o comando"), QSqlError::StatementError);
+        p->Libera(st);
+        return nullptr;
+    }
+    return p.release();
+}
+
+void DriverFirebird::Dados::Devolve(Preparado *p)
+{
+    if (!p)
+        return;
+    if (!anexo || p->descartar || !TipoReutilizavel(p->tipo)) {
+        p->Libera(st);
+        delete p;
+        return;
+    }
+    livres.push_front(p);
+    while (livres.size() > static_cast<size_t>(kLimiteComandosLivres)) {
+        Preparado *velho = livres.back();
+        livres.pop_back();
+        velho->Libera(st);
+        delete velho;
+    }
+}
+
+class ResultadoFirebird : public QSqlResult {
+public:
+    explicit ResultadoFirebird(const DriverFirebird *driver)
+        : QSqlResult(driver), m_dados(driver->d.get())
+    {
+        m_dados->resultados.insert(this);
+    }
+    ~ResultadoFirebird() override { Desliga(true); }
+
+    // The result goes (its statement back to the pool) or the connection closes (the open cursor and the
+    // statement go, and the result answers nothing any more).
+    void Desliga(bool devolve)
+    {
+        if (!m_dados)
+            return;
+        FechaCursor(devolve);
+        LiberaPreparado(devolve);
+        m_dados->resultados.remove(this);
+        m_dados = nullptr;
+    }
+
+    // A cursor of the connection's transaction must end before that transaction does.
+    void FechaCursorDaTransacao(ITransaction *t)
+    {
+        if (m_cursor && m_transacaoCursor == t)
+            FechaCursor(true);
+    }
+
+protected:
+    QVariant data(int i) override
+    {
+        const QVector<QVariant> *linha = LinhaAtual();
+        if (!linha || i < 0 || i >= linha->size())
+            return QVariant();
+        return linha->at(i);
+    }
+    bool isNull(int i) override { return data(i).isNull(); }
+
+    bool reset(const QString &sql) override
+    {
+        if (!prepare(sql))
+            return false;
+        return Executa(QVariantList());
+    }
+
+    bool prepare(const QString &sql) override
+    {
+        FechaCursor(true);
+        LiberaPreparado(true);
+        if (!Conectado())
+            return false;
+        QSqlError erro;
+        m_preparado = m_dados->Obtem(sql, erro);
+        if (!m_preparado) {
+            setLastError(erro);
+            return false;
+        }
+        setSelect(TipoComCursor(m_preparado->tipo) ||
+                  (m_preparado->tipo == isc_info_sql_stmt_exec_procedure && !m_preparado->colunas.empty()));
+        return true;
+    }
+
+    bool exec() override { return Executa(boundValues()); }
+
+    bool fetch(int i) override
+    {
+        if (i < 0)
+            return false;
+        if (isForwardOnly()) {
+            int posicao = at() < 0 ? -1 : at();
+            if (at() == QSql::AfterLastRow || i < posicao)
+                return false;
+            while (posicao < i) {
+                if (!ProximaLinha(m_linhaAtual))
+                    return false;
+                ++posicao;
+                setAt(posicao);
+            }
+            return true;
+        }
+        while (m_linhas.size() <= i) {
+            QVector<QVariant> linha;
+            if (!ProximaLinha(linha))
+                return false;
+            m_linhas.push_back(std::move(linha));
+        }
+        setAt(i);
+        return true;
+    }
+    bool fetchFirst() override
+    {
+        if (isForwardOnly() && at() == 0)
+            return true;
+        return fetch(0);
+    }
+    bool fetchLast() override
+    {
+        if (isForwardOnly()) {
+            bool alguma = false;
+            while (fetch(at() < 0 ? 0 : at() + 1))
+                alguma = true;
+            return alguma || at() >= 0;
+        }
+        while (true) {
+            QVector<QVariant> linha;
+            if (!ProximaLinha(linha))
+                break;
+            m_linhas.push_back(std::move(linha));
+        }
+        if (m_linhas.isEmpty())
+            return false;
+        setAt(static_cast<int>(m_linhas.size()) - 1);
+        return true;
+    }
+    int size() override { return -1; }
+    int numRowsAffected() override { return m_afetadas; }
+    QSqlRecord record() const override
+    {
+        if (!m_preparado || !isSelect())
+            return QSqlRecord();
+        return m_preparado->registro;
+    }
+    void detachFromResultSet() override { FechaCursor(true); }
+
+private:
+    bool Conectado()
+    {
+        if (m_dados && m_dados->anexo)
+            return true;
+        setLastError(QSqlError(QStringLiteral("Conexão com o banco de dados não está aberta"), QString(),
+                               QSqlError::ConnectionError));
+        return false;
+    }
+
+    const QVector<QVariant> *LinhaAtual() const
+    {
+        if (at() < 0)
+            return nullptr;
+        if (isForwardOnly())
+            return &m_linhaAtual;
+        return at() < m_linhas.size() ? &m_linhas.at(at()) : nullptr;
+    }
+
+    void LiberaPreparado(bool devolve)
+    {
+        m_linhas.clear();
+        m_linhaAtual.clear();
+        m_afetadas = -1;
+        if (!m_preparado)
+            return;
+        if (devolve && m_dados) {
+            m_dados->Devolve(m_preparado);
+        } else if (m_dados) {
+            m_preparado->Libera(m_dados->st);
+            delete m_preparado;
+        } else {
+            delete m_preparado;
+        }
+        m_preparado = nullptr;
+    }
+
+    // Ends the cursor; the transaction of its own (outside an explicit one) is committed, or rolled back when
+    // the connection is going away.
+    void FechaCursor(bool confirma)
+    {
+        m_linhaProcedimento.reset();
+        if (!m_dados)
+            return;
+        Status &st = m_dados->st;
+        if (m_cursor) {
+            m_cursor->close(st());
+            if (st.Falhou())
+                m_cursor->release();
+            m_cursor = nullptr;
+        }
+        m_transacaoCursor = nullptr;
+        if (m_transacaoPropria) {
+            ITransaction *t = m_transacaoPropria;
+            m_transacaoPropria = nullptr;
+            if (confirma) {
+                t->commit(st());
+                if (!st.Falhou())
+                    return;
+                setLastError(st.Erro(QStringLiteral("Não foi possível confirmar a transação"),
+                                     QSqlError::TransactionError));
+            }
+            Desfaz(t);
+        }
+    }
+
+    bool Falha(const QString &contexto, QSqlError::ErrorType tipo, ITransaction *propria)
+    {
+        setLastError(m_dados->st.Erro(contexto, tipo));
+        m_preparado->descartar = true;
+        if (propria)
+            Desfaz(propria);
+        return false;
+    }
+
+    bool Executa(const QVariantList &valores)
+    {
+        FechaCursor(true);
+        m_linhas.clear();
+        m_linhaAtual.clear();
+        m_afetadas = -1;
+        setAt(QSql::BeforeFirstRow);
+        if (!Conectado())
+            return false;
+        if (!m_preparado) {
+            setLastError(QSqlError(QStringLiteral("Comando não preparado"), QString(), QSqlError::StatementError));
+            return false;
+        }
+        Preparado &p = *m_preparado;
+        if (static_cast<size_t>(valores.size()) != p.parametros.size()) {
+            setLastError(QSqlError(QStringLiteral("Parâmetros incorretos"),
+                                   QStringLiteral("O comando espera %1 parâmetro(s) e recebeu %2.")
+                                       .arg(p.parametros.size())
+                                       .arg(valores.size()),
+                                   QSqlError::StatementError));
+            return false;
+        }
+        Status &st = m_dados->st;
+        ITransaction *propria = nullptr;
+        ITransaction *t = m_dados->transacao;
+        if (!t) {
+            propria = t = m_dados->IniciaTransacao();
+            if (!t)
+                return Falha(QStringLiteral("Não foi possível iniciar a transação"), QSqlError::TransactionError,
+                             nullptr);
+        }
+        QSqlError erro;
+        if (!Vincula(p, valores, t, erro)) {
+            setLastError(erro);
+            if (propria)
+                Desfaz(propria);
+            return false;
+        }
+        if (TipoComCursor(p.tipo)) {
+            m_cursor = p.comando->openCursor(st(), t, p.entrada, p.bufferEntrada.data(), p.saida, 0);
+            if (st.Falhou()) {
+                m_cursor = nullptr;
+                return Falha(QStringLiteral("Não foi possível executar o comando"), QSqlError::StatementError,
+                             propria);
+            }
+            m_transacaoCursor = t;
+            m_transacaoPropria = propria;
+            setActive(true);
+            return true;
+        }
+        const bool temSaida = !p.colunas.empty();
+        p.comando->execute(st(), t, p.entrada, p.bufferEntrada.data(), temSaida ? p.saida : nullptr,
+                           temSaida ? p.bufferSaida.data() : nullptr);
+        if (st.Falhou())
+            return Falha(QStringLiteral("Não foi possível executar o comando"), QSqlError::StatementError, propria);
+        m_afetadas = static_cast<int>(p.comando->getAffectedRecords(st()));
+        if (temSaida) {
+            m_linhaProcedimento = std::make_unique<QVector<QVariant>>();
+            if (!Decodifica(p, t, *m_linhaProcedimento))
+                return Falha(QStringLiteral("Não foi possível ler o resultado"), QSqlError::StatementError, propria);
+        }
+        if (propria) {
+            propria->commit(st());
+            if (st.Falhou())
+                return Falha(QStringLiteral("Não foi possível confirmar a transação"), QSqlError::TransactionError,
+                             propria);
+        }
+        setActive(true);
+        return true;
+    }
+
+    bool ProximaLinha(QVector<QVariant> &linha)
+    {
+        if (m_linhaProcedimento) {
+            linha = std::move(*m_linhaProcedimento);
+            m_linhaProcedimento.reset();
+            return true;
+        }
+        if (!m_cursor || !m_dados)
+            return false;
+        Status &st = m_dados->st;
+        Preparado &p = *m_preparado;
+        const int r = m_cursor->fetchNext(st(), p.bufferSaida.data());
+        if (st.Falhou()) {
+            setLastError(st.Erro(QStringLiteral("Não foi possível ler a linha"), QSqlError::StatementError));
+            p.descartar = true;
+            FechaCursor(false);
+            return false;
+        }
+        if (r != IStatus::RESULT_OK) {
+            FechaCursor(true);
+            return false;
+        }
+        if (!Decodifica(p, m_transacaoCursor, linha)) {
+            setLastError(st.Erro(QStringLiteral("Não foi possível ler a linha"), QSqlError::StatementError));
+            FechaCursor(false);
+            return false;
+        }
+        return true;
+    }
+
+    bool LeBlob(ITransaction *t, const unsigned char *id, QByteArray &dados)
+    {
+        Status &st = m_dados->st;
+        ISC_QUAD quad = Le<ISC_QUAD>(id);
+        IBlob *blob = m_dados->anexo->openBlob(st(), t, &quad, 0, nullptr);
+        if (st.Falhou())
+            return false;
+        char pedaco[32768];
+        while (true) {
+            unsigned lidos = 0;
+            const int r = blob->getSegment(st(), sizeof pedaco, pedaco, &lidos);
+            if (st.Falhou()) {
+                blob->release();
+                return false;
+            }
+            if (r == IStatus::RESULT_NO_DATA)
+                break;
+            dados.append(pedaco, static_cast<qsizetype>(lidos));
+        }
+        blob->close(st());
+        if (st.Falhou()) {
+            blob->release();
+            return false;
+        }
+        return true;
+    }
+
+    bool Decodifica(const Preparado &p, ITransaction *t, QVector<QVariant> &linha)
+    {
+        const unsigned char *b = p.bufferSaida.data();
+        linha.resize(static_cast<qsizetype>(p.colunas.size()));
+        for (size_t i = 0; i < p.colunas.size(); ++i) {
+            const Coluna &c = p.colunas[i];
+            const QMetaType::Type meta = MetaTipo(c.tipo, c.escala);
+            if (Le<short>(b + c.deslocamentoNulo) != 0) {
+                linha[i] = QVariant(QMetaType(meta));
+                continue;
+            }
+            const unsigned char *v = b + c.deslocamento;
+            QVariant valor;
+            switch (c.tipo) {
+            case SQL_TEXT:
+                valor = QString::fromUtf8(reinterpret_cast<const char *>(v), c.comprimento);
+                break;
+            case SQL_VARYING:
+                valor = QString::fromUtf8(reinterpret_cast<const char *>(v) + sizeof(short),
+                                          static_cast<unsigned short>(Le<short>(v)));
+                break;
+            case SQL_SHORT:
+            case SQL_LONG:
+            case SQL_INT64: {
+                const qint64 n = c.tipo == SQL_SHORT ? Le<qint16>(v) : c.tipo == SQL_LONG ? Le<qint32>(v) : Le<qint64>(v);
+                if (c.escala < 0)
+                    valor = double(n) / Potencia10(-c.escala);
+                else if (c.tipo == SQL_INT64)
+                    valor = qlonglong(n);
+                else
+                    valor = int(n);
+                break;
+            }
+            case SQL_FLOAT:
+                valor = double(Le<float>(v));
+                break;
+            case SQL_DOUBLE:
+            case SQL_D_FLOAT:
+                valor = Le<double>(v);
+                break;
+            case SQL_TYPE_DATE:
+                valor = kDataBase.addDays(Le<ISC_DATE>(v));
+                break;
+            case SQL_TYPE_TIME:
+                valor = QTime::fromMSecsSinceStartOfDay(static_cast<int>(Le<ISC_TIME>(v) / 10));
+                break;
+            case SQL_TIMESTAMP: {
+                const ISC_TIMESTAMP ts = Le<ISC_TIMESTAMP>(v);
+                valor = QDateTime(kDataBase.addDays(ts.timestamp_date),
+                                  QTime::fromMSecsSinceStartOfDay(static_cast<int>(ts.timestamp_time / 10)));
+                break;
+            }
+            case SQL_BOOLEAN:
+                valor = *v != 0;
+                break;
+            case SQL_BLOB: {
+                QByteArray dados;
+                if (!LeBlob(t, v, dados))
+                    return false;
+                valor = dados;
+                break;
+            }
+            default:
+                break;
+            }
+            linha[i] = valor;
+        }
+        return true;
+    }
+
+    bool GravaBlob(ITransaction *t, const QByteArray &dados, unsigned char *destino)
+    {
+        Status &st = m_dados->st;
+        ISC_QUAD id{};
+        IBlob *blob = m_dados->anexo->createBlob(st(), t, &id, 0, nullptr);
+        if (st.Falhou())
+            return false;
+        for (qsizetype feito = 0; feito < dados.size();) {
+            const unsigned parte = static_cast<unsigned>(std::min<qsizetype>(dados.size() - feito, 32768));
+            blob->putSegment(st(), parte, dados.constData() + feito);
+            if (st.Falhou()) {
+                blob->release();
+                return false;
+            }
+            feito += parte;
+        }
+        blob->close(st());
+        if (st.Falhou()) {
+            blob->release();
+            return false;
+        }
+        Escreve(destino, id);
+        return true;
+    }
+
+    static bool Nulo(const QVariant &v) { return !v.isValid() || v.isNull(); }
+
+    // Text bound to a number or a date must read as one: taking it as zero or as no date would store a value
+    // nobody gave.
+    static bool Converte(const QVariant &valor, unsigned tipo, int escala, QVariant &convertido)
+    {
+        if (valor.typeId() != QMetaType::QString) {
+            convertido = valor;
+            return true;
+        }
+        const QString texto = valor.toString().trimmed();
+        bool ok = false;
+        switch (tipo) {
+        case SQL_SHORT:
+        case SQL_LONG:
+        case SQL_INT64:
+            if (escala < 0)
+                convertido = texto.toDouble(&ok);
+            else
+                convertido = texto.toLongLong(&ok);
+            return ok;
+        case SQL_FLOAT:
+        case SQL_DOUBLE:
+        case SQL_D_FLOAT:
+            convertido = texto.toDouble(&ok);
+            return ok;
+        case SQL_TYPE_DATE:
+            convertido = QDate::fromString(texto, Qt::ISODate);
+            return convertido.toDate().isValid();
+        case SQL_TYPE_TIME:
+            convertido = QTime::fromString(texto, Qt::ISODateWithMs);
+            return convertido.toTime().isValid();
+        case SQL_TIMESTAMP: {
+            QDateTime momento = QDateTime::fromString(texto, Qt::ISODateWithMs);
+            if (!momento.isValid())
+                momento = QDate::fromString(texto, Qt::ISODate).startOfDay();
+            convertido = momento;
+            return momento.isValid();
+        }
+        default:
+            convertido = valor;
+            return true;
+        }
+    }
+
+    bool Vincula(Preparado &p, const QVariantList &valores, ITransaction *t, QSqlError &erro)
+    {
+        // Text goes as UTF-8 of whatever length; the room of a parameter grows once for a longer value.
+        std::vector<QByteArray> textos(p.parametros.size());
+        bool cresce = false;
+        std::vector<unsigned> comprimentos(p.parametros.size());
+        for (size_t i = 0; i < p.parametros.size(); ++i) {
+            comprimentos[i] = p.parametros[i].comprimento;
+            if (p.parametros[i].tipo != SQL_VARYING || Nulo(valores[i]))
+                continue;
+            textos[i] = valores[i].toString().toUtf8();
+            const unsigned n = static_cast<unsigned>(textos[i].size());
+            if (n > kMaiorVarchar) {
+                erro = QSqlError(QStringLiteral("Parâmetros incorretos"),
+                                 QStringLiteral("arithmetic exception, numeric overflow, or string truncation - "
+                                                "string right truncation"),
+                                 QSqlError::StatementError, QStringLiteral("-802"));
+                return false;
+            }
+            if (n > comprimentos[i]) {
+                comprimentos[i] = n;
+                cresce = true;
+            }
+        }
+        if (cresce && !m_dados->MontaEntrada(p, comprimentos, erro))
+            return false;
+        unsigned char *b = p.bufferEntrada.data();
+        for (size_t i = 0; i < p.parametros.size(); ++i) {
+            const Coluna &c = p.parametros[i];
+            QVariant valor;
+            bool nulo = Nulo(valores[i]);
+            if (!nulo && !Converte(valores[i], c.tipo, c.escala, valor)) {
+                erro = QSqlError(QStringLiteral("Parâmetros incorretos"),
+                                 QStringLiteral("conversion error from string \"%1\"").arg(valores[i].toString()),
+                                 QSqlError::StatementError, QStringLiteral("-413"));
+                return false;
+            }
+            unsigned char *v = b + c.deslocamento;
+            if (!nulo) {
+                switch (c.tipo) {
+                case SQL_VARYING:
+                    Escreve(v, static_cast<short>(textos[i].size()));
+                    std::memcpy(v + sizeof(short), textos[i].constData(), static_cast<size_t>(textos[i].size()));
+                    break;
+                case SQL_SHORT:
+                case SQL_LONG:
+                case SQL_INT64: {
+                    const qint64 n = c.escala < 0 ? qRound64(valor.toDouble() * Potencia10(-c.escala))
+                                                  : valor.toLongLong();
+                    if (c.tipo == SQL_SHORT)
+                        Escreve(v, static_cast<qint16>(n));
+                    else if (c.tipo == SQL_LONG)
+                        Escreve(v, static_cast<qint32>(n));
+                    else
+                        Escreve(v, n);
+                    break;
+                }
+                case SQL_FLOAT:
+                    Escreve(v, static_cast<float>(valor.toDouble()));
+                    break;
+                case SQL_DOUBLE:
+                case SQL_D_FLOAT:
+                    Escreve(v, valor.toDouble());
+                    break;
+                case SQL_TYPE_DATE: {
+                    const QDate data = valor.toDate();
+                    nulo = !data.isValid();
+                    if (!nulo)
+                        Escreve(v, static_cast<ISC_DATE>(kDataBase.daysTo(data)));
+                    break;
+                }
+                case SQL_TYPE_TIME: {
+                    const QTime hora = valor.toTime();
+                    nulo = !hora.isValid();
+                    if (!nulo)
+                        Escreve(v, static_cast<ISC_TIME>(hora.msecsSinceStartOfDay()) * 10);
+                    break;
+                }
+                case SQL_TIMESTAMP: {
+                    const QDateTime momento = valor.typeId() == QMetaType::QDate ? valor.toDate().startOfDay()
+                                                                                 : valor.toDateTime();
+                    nulo = !momento.isValid();
+                    if (!nulo) {
+                        ISC_TIMESTAMP ts;
+                        ts.timestamp_date = static_cast<ISC_DATE>(kDataBase.daysTo(momento.date()));
+                        ts.timestamp_time = static_cast<ISC_TIME>(momento.time().msecsSinceStartOfDay()) * 10;
+                        Escreve(v, ts);
+                    }
+                    break;
+                }
+                case SQL_BOOLEAN:
+                    *v = valor.toBool() ? 1 : 0;
+                    break;
+                case SQL_BLOB: {
+                    const QByteArray dados =
+                        valor.typeId() == QMetaType::QByteArray ? valor.toByteArray() : valor.toString().toUtf8();
+                    if (!GravaBlob(t, dados, v)) {
+                        erro = m_dados->st.Erro(QStringLiteral("Não foi possível gravar o blob"),
+                                                QSqlError::StatementError);
+                        return false;
+                    }
+                    break;
+                }
+                default:
+                    erro = QSqlError(QStringLiteral("Parâmetros incorretos"),
+                                     QStringLiteral("Tipo de parâmetro não suportado: %1").arg(c.tipo),
+                                     QSqlError::StatementError);
+                    return false;
+                }
+            }
+            Escreve(b + c.deslocamentoNulo, static_cast<short>(nulo ? -1 : 0));
+        }
+        return true;
+    }
+
+    DriverFirebird::Dados *m_dados = nullptr;
+    Preparado *m_preparado = nullptr;
+    IResultSet *m_cursor = nullptr;
+    ITransaction *m_transacaoCursor = nullptr;
+    ITransaction *m_transacaoPropria = nullptr;
+    std::unique_ptr<QVector<QVariant>> m_linhaProcedimento;
+    QVector<QVariant> m_linhaAtual;
+    QList<QVector<QVariant>> m_linhas;
+    int m_afetadas = -1;
+};
+
+DriverFirebird::DriverFirebird(QObject *parent) : QSqlDriver(parent), d(std::make_unique<Dados>()) {}
+
+DriverFirebird::~DriverFirebird()
+{
+    close();
+}
+
+bool DriverFirebird::hasFeature(DriverFeature recurso) const
+{
+    switch (recurso) {
+    case Transactions:
+    case PreparedQueries:
+    case PositionalPlaceholders:
+    case Unicode:
+    case BLOB:
+    case LowPrecisionNumbers:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool DriverFirebird::open(const QString &banco, const QString &usuario, const QString &senha, const QString &,
+                          int, const QString &)
+{
+    if (isOpen())
+        close();
+    Status &st = d->st;
+    IXpbBuilder *dpb = Mestre()->getUtilInterface()->getXpbBuilder(st(), IXpbBuilder::DPB, nullptr, 0);
+    if (st.Falhou()) {
+        setLastError(st.Erro(QStringLiteral("Error opening database"), QSqlError::ConnectionError));
+        setOpenError(true);
+        return false;
+    }
+    dpb->insertString(st(), isc_dpb_user_name, usuario.toUtf8().constData());
+    dpb->insertString(st(), isc_dpb_password, senha.toUtf8().constData());
+    dpb->insertString(st(), isc_dpb_lc_ctype, "UTF8");
+    dpb->insertInt(st(), isc_dpb_sql_dialect, kDialeto);
+    const QByteArray caminho = banco.toUtf8();
+    d->anexo = Mestre()->getDispatcher()->attachDatabase(st(), caminho.constData(), dpb->getBufferLength(st()),
+                                                           dpb->getBuffer(st()));
+    dpb->dispose();
+    if (st.Falhou()) {
+        d->anexo = nullptr;
+        setLastError(st.Erro(QStringLiteral("Error opening database"), QSqlError::ConnectionError));
+        setOpenError(true);
+        return false;
+    }
+    d->preparacoes = 0;
+    setOpen(true);
+    setOpenError(false);
+    return true;
+}
+
+void DriverFirebird::close()
+{
+    if (!d->anexo)
+        return;
+    Status &st = d->st;
+    for (ResultadoFirebird *r : QSet<ResultadoFirebird *>(d->resultados))
+        r->Desliga(false);
+    d->LiberaLivres();
+    if (d->transacao) {
+        Desfaz(d->transacao);
+        d->transacao = nullptr;
+    }
+    d->anexo->detach(st());
+    if (st.Falhou())
+        d->anexo->release();
+    d->anexo = nullptr;
+    setOpen(false);
+    setOpenError(false);
+}
+
+QSqlResult *DriverFirebird::createResult() const
+{
+    return new ResultadoFirebird(this);
+}
+
+bool DriverFirebird::beginTransaction()
+{
+    if (!d->anexo || d->transacao)
+        return false;
+    d->transacao = d->IniciaTransacao();
+    if (!d->transacao) {
+        setLastError(d->st.Erro(QStringLiteral("Could not start transaction"), QSqlError::TransactionError));
+        return false;
+    }
+    return true;
+}
+
+void DriverFirebird::Dados::FechaCursoresDaTransacao()
+{
+    for (ResultadoFirebird *r : QSet<ResultadoFirebird *>(resultados))
+        r->FechaCursorDaTransacao(transacao);
+}
+
+bool DriverFirebird::commitTransaction()
+{
+    if (!d->transacao)
+        return false;
+    d->FechaCursoresDaTransacao();
+    d->transacao->commit(d->st());
+    if (d->st.Falhou()) {
+        setLastError(d->st.Erro(QStringLiteral("Unable to commit transaction"), QSqlError::TransactionError));
+        return false;
+    }
+    d->transacao = nullptr;
+    return true;
+}
+
+bool DriverFirebird::rollbackTransaction()
+{
+    if (!d->transacao)
+        return false;
+    d->FechaCursoresDaTransacao();
+    ITransaction *t = d->transacao;
+    d->transacao = nullptr;
+    t->rollback(d->st());
+    if (d->st.Falhou()) {
+        setLastError(d->st.Erro(QStringLiteral("Unable to rollback transaction"), QSqlError::TransactionError));
+        t->release();
+        return false;
+    }
+    return true;
+}
+
+quint64 DriverFirebird::Preparacoes() const
+{
+    return d->preparacoes;
+}
+
+int DriverFirebird::ComandosLivres() const
+{
+    return static_cast<int>(d->livres.size());
+}
+
+} // namespace ombrexa

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QSqlDriver>
+
+#include <memory>
+
+namespace ombrexa {
+
+class ResultadoFirebird;
+
+// Qt Sql driver for Firebird on the engine's own client API. A statement is prepared once per connection and
+// runs in any transaction: results take prepared statements from a bounded pool keyed by the SQL text and give
+// them back when they are done, so a statement text seen before costs no preparation, whatever transaction it
+// runs in. Values, NULLs, blobs, text and errors come back as the QIBASE driver gave them (scaled numerics as
+// double, blobs as bytes, CHAR padded to its width in bytes, the engine's messages joined by " - " with the
+// SQLCODE as the native error code). Outside an explicit transaction each execution runs in a transaction of its
+// own, committed when the statement ends (a select: when its rows are all read or the query is finished).
+class DriverFirebird : public QSqlDriver {
+    Q_OBJECT
+public:
+    // Statements kept prepared while no query uses them; the least recently used beyond this are released.
+    static constexpr int kLimiteComandosLivres = 64;
+
+    explicit DriverFirebird(QObject *parent = nullptr);
+    ~DriverFirebird() override;
+
+    bool hasFeature(DriverFeature recurso) const override;
+    bool open(const QString &banco, const QString &usuario, const QString &senha, const QString &host, int porta,
+              const QString &opcoes) override;
+    void close() override;
+    QSqlResult *createResult() const override;
+    bool beginTransaction() override;
+    bool commitTransaction() override;
+    bool rollbackTransaction() override;
+
+    // Statements sent to the engine for preparation since the connection opened, and statements now pooled.
+    quint64 Preparacoes() const;
+    int ComandosLivres() const;
+
+    struct Dados;
+
+private:
+    friend class ResultadoFirebird;
+    std::unique_ptr<Dados> d;
+};
+
+} // namespace ombrexa

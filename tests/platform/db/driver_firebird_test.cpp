@@ -1,0 +1,297 @@
+#include "platform/core/exception.h"
+#include "platform/db/driver_firebird.h"
+#include "platform/db/sql_connection.h"
+#include "platform/db/sql_dataset.h"
+#include "tests/support/banco_teste.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+
+using namespace ombrexa;
+
+namespace {
+
+class DriverTeste : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        banco.Executa(QStringLiteral(
+            "create table R (ID integer not null primary key, I integer, G bigint, N numeric(15,2), D double precision,"
+            " DT date, H time, TS timestamp, TX varchar(20), C char(4), B blob, BT blob sub_type text)"));
+        conexao.SetDriverName(QStringLiteral("Firebird"));
+        conexao.Params() = QStringList{QStringLiteral("DataBase=") + banco.Caminho(),
+                                       QStringLiteral("User_Name=SYSDBA"), QStringLiteral("Password=x")};
+        conexao.Open();
+    }
+
+    DriverFirebird *Driver() const { return qobject_cast<DriverFirebird *>(conexao.Banco().driver()); }
+
+    teste::BancoTeste banco;
+    TSQLConnection conexao;
+};
+
+QByteArray Binario(int n)
+{
+    QByteArray b(n, '\0');
+    for (int i = 0; i < n; ++i)
+        b[i] = static_cast<char>(i * 7 % 256);
+    return b;
+}
+
+// Fixed-width text comes back padded to its width in bytes (four per character in UTF8).
+QString PreenchidoAteBytes(const QString &texto, int bytes)
+{
+    return texto + QString(bytes - static_cast<int>(texto.toUtf8().size()), QLatin1Char(' '));
+}
+
+struct LinhaTipos {
+    const char *caso;
+    QVariantList valores; // I, G, N, D, DT, H, TS, TX, C, B, BT (null QVariant = NULL)
+    QVariantList esperados;
+};
+
+} // namespace
+
+TEST_F(DriverTeste, TypesRoundTripThroughStatementsPreparedOnceAcrossTransactions)
+{
+    const QDateTime momento(QDate(2026, 2, 28), QTime(23, 59, 58, 123));
+    const QString acentos = QStringLiteral("Ação à São Tomé ç");
+    const QByteArray grande = Binario(100000); // more than one blob segment
+    const std::vector<LinhaTipos> casos = {
+        {"valores comuns",
+         {42, Q_INT64_C(9000000000), 1234.56, 0.125, QDate(2024, 1, 31), QTime(8, 5, 3, 250), momento, acentos,
+          QStringLiteral("AB"), Binario(300), acentos},
+         {42, Q_INT64_C(9000000000), 1234.56, 0.125, QDate(2024, 1, 31), QTime(8, 5, 3, 250), momento, acentos,
+          PreenchidoAteBytes(QStringLiteral("AB"), 16), Binario(300), acentos.toUtf8()}},
+        {"extremos",
+         {-2147483647 - 1, Q_INT64_C(-9223372036854775807), -0.01, -1.5e300, QDate(1858, 11, 17), QTime(0, 0),
+          QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999)), QString(QStringLiteral("")),
+          QStringLiteral("ÇÃÕÉ"), grande, QByteArray("")},
+         {-2147483647 - 1, Q_INT64_C(-9223372036854775807), -0.01, -1.5e300, QDate(1858, 11, 17), QTime(0, 0),
+          QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999)), QStringLiteral(""),
+          PreenchidoAteBytes(QStringLiteral("ÇÃÕÉ"), 16),
+          grande, QByteArray("")}},
+        {"nulos",
+         QVariantList(11, QVariant()),
+         QVariantList(11, QVariant())},
+    };
+
+    TSQLDataSet insere;
+    insere.SetSQLConnection(&conexao);
+    insere.SetCommandText(QStringLiteral(
+        "insert into R (ID, I, G, N, D, DT, H, TS, TX, C, B, BT) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    TSQLDataSet le;
+    le.SetSQLConnection(&conexao);
+    le.SetCommandText(QStringLiteral("select I, G, N, D, DT, H, TS, TX, C, B, BT from R where ID = ?"));
+    QSqlQuery direta(conexao.Banco());
+    ASSERT_TRUE(direta.prepare(QStringLiteral("select I, G, N, D, DT, H, TS, TX, C, B, BT from R where ID = ?")));
+
+    const quint64 antes = Driver()->Preparacoes();
+    int id = 0;
+    for (const LinhaTipos &caso : casos) {
+        SCOPED_TRACE(caso.caso);
+        ++id;
+        conexao.StartTransaction();
+        insere.Params().Clear();
+        insere.Params().Add(QString(), id);
+        for (const QVariant &v : caso.valores)
+            insere.Params().Add(QString(), v);
+        EXPECT_EQ(insere.ExecSQL(), 1);
+        conexao.Commit();
+
+        conexao.StartTransaction();
+        direta.addBindValue(id);
+        ASSERT_TRUE(direta.exec()) << direta.lastError().text().toStdString();
+        ASSERT_TRUE(direta.next()) << direta.lastError().text().toStdString();
+        for (int c = 0; c < caso.esperados.size(); ++c) {
+            SCOPED_TRACE(c);
+            const QVariant lido = direta.value(c);
+            if (caso.esperados[c].isNull()) {
+                EXPECT_TRUE(lido.isNull());
+                EXPECT_TRUE(direta.isNull(c));
+                continue;
+            }
+            EXPECT_EQ(lido.typeId(), caso.esperados[c].typeId());
+            EXPECT_EQ(lido, caso.esperados[c]);
+        }
+        EXPECT_FALSE(direta.next());
+        conexao.Commit();
+
+        // The datasets read in a transaction of their own when none is open.
+        le.Close();
+        le.Params().Clear();
+        le.Params().Add(QString(), id);
+        le.Open();
+        ASSERT_EQ(le.RecordCount(), 1);
+        EXPECT_EQ(le.FieldByName(QStringLiteral("TX"))->Value(), caso.esperados[7]);
+        EXPECT_EQ(le.FieldByName(QStringLiteral("C"))->IsNull(), caso.esperados[8].isNull());
+    }
+    // One preparation per statement text, whatever the transaction it ran in.
+    EXPECT_EQ(Driver()->Preparacoes() - antes, 2u);
+    EXPECT_EQ(banco.Conta(QStringLiteral("R")), 3);
+    EXPECT_EQ(banco.Valor(QStringLiteral("select TX from R where ID = 1")).toString(), acentos);
+}
+
+TEST_F(DriverTeste, EngineErrorsKeepTheirTextAndCode)
+{
+    struct Caso {
+        const char *sql;
+        QVariantList valores;
+        const char *codigo;
+        const char *trecho;
+    };
+    banco.Executa(QStringLiteral("insert into R (ID, TX) values (1, 'um')"));
+    const std::vector<Caso> casos = {
+        {"insert into R (ID) values (?)", {1}, "-803", "violation of PRIMARY or UNIQUE KEY constraint"},
+        {"selec ID from R", {}, "-104", "Token unknown"},
+        {"select ID from NAO_EXISTE", {}, "-204", "NAO_EXISTE"},
+        {"insert into R (ID, TX) values (?, ?)", {2, QStringLiteral("texto longo demais para vinte")}, "-802",
+         "string right truncation"},
+        {"insert into R (ID, I) values (?, ?)", {3, QStringLiteral("x")}, "", "conversion"},
+    };
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.sql);
+        QSqlQuery q(conexao.Banco());
+        bool ok = q.prepare(QString::fromUtf8(caso.sql));
+        if (ok) {
+            for (const QVariant &v : caso.valores)
+                q.addBindValue(v);
+            ok = q.exec();
+        }
+        EXPECT_FALSE(ok);
+        if (QByteArray(caso.codigo).size() > 0) {
+            EXPECT_EQ(q.lastError().nativeErrorCode(), QString::fromLatin1(caso.codigo));
+        }
+        EXPECT_TRUE(TextoErroSql(q.lastError()).contains(QString::fromUtf8(caso.trecho), Qt::CaseInsensitive))
+            << TextoErroSql(q.lastError()).toStdString();
+    }
+    // A failed statement leaves nothing behind and the connection usable.
+    EXPECT_EQ(banco.Conta(QStringLiteral("R")), 1);
+    QSqlQuery q(conexao.Banco());
+    ASSERT_TRUE(q.exec(QStringLiteral("select count(*) from R")));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 1);
+}
+
+TEST_F(DriverTeste, LongTextIsComparedWholeNeverCutToTheColumnWidth)
+{
+    banco.Executa(QStringLiteral("insert into R (ID, TX, C) values (1, '12345678901234567890', 'ABCD')"));
+    struct Caso {
+        const char *sql;
+        QString valor;
+        int linhas;
+    };
+    const std::vector<Caso> casos = {
+        {"select ID from R where TX = ?", QStringLiteral("12345678901234567890"), 1},
+        {"select ID from R where TX = ?", QStringLiteral("12345678901234567890X"), 0},
+        {"select ID from R where C = ?", QStringLiteral("ABCD"), 1},
+        {"select ID from R where C = ?", QStringLiteral("ABCDE"), 0},
+        {"select ID from R where C = ?", QStringLiteral("AB"), 0},
+    };
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.valor.toStdString());
+        QSqlQuery q(conexao.Banco());
+        ASSERT_TRUE(q.prepare(QString::fromUtf8(caso.sql)));
+        q.addBindValue(caso.valor);
+        ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+        int n = 0;
+        while (q.next())
+            ++n;
+        EXPECT_EQ(n, caso.linhas);
+    }
+}
+
+TEST_F(DriverTeste, ParameterCountMustMatch)
+{
+    for (const QVariantList &valores : {QVariantList{}, QVariantList{1, 2}}) {
+        QSqlQuery q(conexao.Banco());
+        ASSERT_TRUE(q.prepare(QStringLiteral("select ID from R where ID = ?")));
+        for (const QVariant &v : valores)
+            q.addBindValue(v);
+        EXPECT_FALSE(q.exec());
+        EXPECT_TRUE(q.lastError().isValid());
+    }
+}
+
+TEST_F(DriverTeste, SameTextOpenTwiceAtOnceAndPoolStaysBounded)
+{
+    banco.Executa(QStringLiteral("insert into R (ID) values (1); insert into R (ID) values (2)"));
+    const QString sql = QStringLiteral("select ID from R order by ID");
+    QSqlQuery fora(conexao.Banco());
+    fora.setForwardOnly(true);
+    ASSERT_TRUE(fora.exec(sql));
+    QList<int> pares;
+    while (fora.next()) {
+        QSqlQuery dentro(conexao.Banco());
+        dentro.setForwardOnly(true);
+        ASSERT_TRUE(dentro.exec(sql)) << dentro.lastError().text().toStdString();
+        while (dentro.next())
+            pares << fora.value(0).toInt() * 10 + dentro.value(0).toInt();
+    }
+    EXPECT_EQ(pares, (QList<int>{11, 12, 21, 22}));
+
+    for (int i = 0; i < DriverFirebird::kLimiteComandosLivres + 10; ++i) {
+        QSqlQuery q(conexao.Banco());
+        ASSERT_TRUE(q.exec(QStringLiteral("select %1 from RDB$DATABASE").arg(i)));
+    }
+    EXPECT_EQ(Driver()->ComandosLivres(), DriverFirebird::kLimiteComandosLivres);
+    // A text seen recently is taken from the pool, not prepared again.
+    const quint64 antes = Driver()->Preparacoes();
+    QSqlQuery q(conexao.Banco());
+    ASSERT_TRUE(q.exec(QStringLiteral("select %1 from RDB$DATABASE").arg(DriverFirebird::kLimiteComandosLivres + 9)));
+    EXPECT_EQ(Driver()->Preparacoes(), antes);
+    q.finish();
+    conexao.Close();
+    EXPECT_FALSE(q.exec(QStringLiteral("select 1 from RDB$DATABASE")));
+}
+
+TEST_F(DriverTeste, ScrollingQueriesKeepTheirRowsAfterTheCommit)
+{
+    banco.Executa(QStringLiteral("insert into R (ID) values (1); insert into R (ID) values (2);"
+                                 "insert into R (ID) values (3)"));
+    conexao.StartTransaction();
+    QSqlQuery q(conexao.Banco());
+    ASSERT_TRUE(q.exec(QStringLiteral("select ID from R order by ID")));
+    ASSERT_TRUE(q.last());
+    EXPECT_EQ(q.value(0).toInt(), 3);
+    ASSERT_TRUE(q.first());
+    EXPECT_EQ(q.value(0).toInt(), 1);
+    conexao.Commit();
+    ASSERT_TRUE(q.seek(1));
+    EXPECT_EQ(q.value(0).toInt(), 2);
+
+    // An update in a rolled-back transaction leaves no trace.
+    conexao.StartTransaction();
+    QSqlQuery u(conexao.Banco());
+    ASSERT_TRUE(u.exec(QStringLiteral("delete from R")));
+    EXPECT_EQ(u.numRowsAffected(), 3);
+    conexao.Rollback();
+    EXPECT_EQ(banco.Conta(QStringLiteral("R")), 3);
+}
+
+TEST_F(DriverTeste, AFailedStatementIsPreparedAfreshAndSeesChangedMetadata)
+{
+    banco.Executa(QStringLiteral("insert into R (ID) values (1);"
+                                 "create exception E_RECUSA 'recusado';"
+                                 "SET TERM ^ ;"
+                                 "create trigger T_RECUSA for R before update as begin "
+                                 "if (new.TX = 'nao') then exception E_RECUSA; end^"
+                                 "SET TERM ; ^"));
+    const QString sql = QStringLiteral("update R set TX = ? where ID = 1");
+    {
+        QSqlQuery q(conexao.Banco());
+        ASSERT_TRUE(q.prepare(sql));
+        q.addBindValue(QStringLiteral("nao"));
+        EXPECT_FALSE(q.exec());
+        EXPECT_TRUE(TextoErroSql(q.lastError()).contains(QLatin1String("recusado")));
+    }
+    banco.Executa(QStringLiteral("drop trigger T_RECUSA"));
+    const quint64 antes = Driver()->Preparacoes();
+    QSqlQuery q(conexao.Banco());
+    ASSERT_TRUE(q.prepare(sql));
+    q.addBindValue(QStringLiteral("nao"));
+    EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
+    EXPECT_EQ(Driver()->Preparacoes(), antes + 1);
+    EXPECT_EQ(banco.Valor(QStringLiteral("select TX from R where ID = 1")).toString(), QStringLiteral("nao"));
+}
