@@ -1,12 +1,14 @@
 #include "app/dm_conexao_server.h"
 
 #include "app/aplicacao.h"
+#include "app/pacote_grava_banco.h"
 #include "platform/core/exception.h"
 #include "platform/core/programa.h"
 #include "platform/db/client_dataset.h"
 #include "platform/db/provider.h"
 #include "platform/db/sql_connection.h"
 #include "platform/db/sql_dataset.h"
+#include "util/json/dataset/json_para_dataset.h"
 
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -554,6 +556,53 @@ void TdmConexaoServer::RemoveSessaoAtiva()
                    false);
     else
         ExecutaDML(QStringLiteral("delete from GER_SESSAO_USUARIO  where ID = ") + id, false);
+}
+
+} // namespace ombrexa
+
+// Row packages ---------------------------------------------------------------------------------------------------
+
+namespace ombrexa {
+
+QString TdmConexaoServer::RetornaCamposChave(const QString &pTabela)
+{
+    sdsConsultaLoc->Close();
+    sdsConsultaLoc->Params().Clear();
+    sdsConsultaLoc->SetCommandText(ComandoCamposChave(m_apl ? m_apl->BancoDados() : QString()));
+    sdsConsultaLoc->Params().Add(QString(), pTabela);
+    sdsConsultaLoc->Open();
+    QStringList colunas;
+    for (sdsConsultaLoc->First(); !sdsConsultaLoc->Eof(); sdsConsultaLoc->Next())
+        colunas << sdsConsultaLoc->Fields(0)->AsString().trimmed();
+    sdsConsultaLoc->Close();
+    sdsConsultaLoc->Params().Clear();
+    return colunas.join(QLatin1Char(','));
+}
+
+void TdmConexaoServer::GravaBanco(const QString &pJson)
+{
+    std::unique_ptr<TClientDataSet> linhas;
+    QString tabela, where, acao;
+    JsonParaClientDataSet(pJson, linhas, tabela, where, acao);
+    ValidaIdentificador(tabela, QStringLiteral("a tabela"));
+    if (where.isEmpty())
+        where = RetornaCamposChave(tabela);
+    // A refused change is not an error here: the row stays in edit mode (post) or its change is dropped (delete)
+    // and the next row is written.
+    TClientDataSet cdsAux1;
+    cdsAux1.setObjectName(QStringLiteral("cdsAux1"));
+    cdsAux1.SetProvider(Provedor(QStringLiteral("dspAux1")));
+    cdsAux1.AfterPost = [](TDataSet &ds) {
+        auto &cds = static_cast<TClientDataSet &>(ds);
+        if (cds.ApplyUpdates(0) > 0)
+            cds.Edit();
+    };
+    cdsAux1.AfterDelete = [](TDataSet &ds) {
+        auto &cds = static_cast<TClientDataSet &>(ds);
+        if (cds.ApplyUpdates(0) > 0)
+            cds.CancelUpdates();
+    };
+    GravaPacote(*linhas, tabela, acao, ListaChaves(where), cdsAux1);
 }
 
 } // namespace ombrexa

@@ -1,0 +1,530 @@
+#include "app/prx_kestor.h"
+
+#include "app/aplicacao.h"
+#include "app/conexao_datasnap.h"
+#include "platform/core/exception.h"
+#include "platform/db/dataset.h"
+#include "platform/db/sql_connection.h"
+#include "platform/db/sql_dataset.h"
+#include "platform/db/sql_dataset_vorn.h"
+#include "util/json/dataset/json_dataset.h"
+
+#include <QObject>
+
+namespace ombrexa {
+
+TDSProviderConnection *RemoteServerPadrao = nullptr;
+QString TecnologiaPadrao;
+QString BancoDadosPadrao;
+TdmConexaoServerClient *ConexaoSCPadrao = nullptr;
+int MenuTipoTelaPadrao = 0;
+bool TipoTelaMPadrao = false;
+QString DirArquivosExportacaoPadrao;
+
+// The server methods in declaration order; one command field each.
+#define OMBREXA_METODOS_SERVIDOR(X)                                                                                 \
+    X(DSServerModuleCreate) X(sdsPadraoBeforeOpen) X(DSServerModuleDestroy) X(dspGravaRegistroGetTableName)        \
+    X(tmrSessoesTimer) X(SQLConnection1BeforeDisconnect) X(SQLConnectionAfterConnect) X(sdsPadraoAfterOpen)        \
+    X(sdsConsultaAfterOpen) X(sdsAgendaAfterOpen) X(dspExecutaDMLParamDSAfterExecute) X(cdsPadraoAfterPost)        \
+    X(cdsPadraoAfterCancel) X(cdsPadraoAfterDelete) X(tmrMemoriaTimer) X(RemoveListaConexao) X(SQLConnection)      \
+    X(AtribuiConexao) X(ConectaBanco) X(HabilitaMonitor) X(MostraMonitor) X(SetaConexao) X(EmTransacao)            \
+    X(SetMensagemErro) X(IncluiSessaoUsuario) X(RemoveSessaoAtiva) X(RetornaIDSessaoUsuario) X(ExecutaDML)         \
+    X(ExecutaDMLParam) X(ExecutaSQLString) X(ExecutaSQLInteger) X(ExecutaSQLFloat) X(IniciaTransacao)              \
+    X(ComitaTransacao) X(RollbackTransacao) X(GetMensagemErro) X(VerificaAtividadeCliente) X(CriadmServer)         \
+    X(FechaSds) X(ApplyUpdatesMem) X(RetornaIDBD) X(SetChaveSdsConsulta) X(RetornaIDGeralBD) X(ExecutaDireto)      \
+    X(GravaBanco) X(AS_ApplyUpdates) X(AS_GetRecords) X(AS_DataRequest) X(AS_GetProviderNames) X(AS_GetParams)     \
+    X(AS_RowRequest) X(AS_Execute)
+
+struct TdmConexaoServerClient::Comandos {
+#define OMBREXA_CAMPO(m) std::unique_ptr<TDBXCommand> F##m##Command;
+    OMBREXA_METODOS_SERVIDOR(OMBREXA_CAMPO)
+#undef OMBREXA_CAMPO
+};
+
+namespace {
+
+IJsonObject Texto(const QString &v) { return TJsonObject::CreateString(v); }
+IJsonObject Inteiro(qint64 v) { return TJsonObject::CreateInt(v); }
+IJsonObject Logico(bool v) { return TJsonObject::CreateBoolean(v); }
+
+// An object passed as the Sender of an event: its class and name, or null.
+IJsonObject Objeto(const QObject *o)
+{
+    if (!o)
+        return IJsonObject();
+    IJsonObject j = TJsonObject::Create();
+    j->AsObject()->PutO(QStringLiteral("classe"), Texto(QString::fromLatin1(o->metaObject()->className())));
+    j->AsObject()->PutO(QStringLiteral("nome"), Texto(o->objectName()));
+    return j;
+}
+
+// A dataset travels as its rows (DataSetJSON), null when missing.
+IJsonObject Dados(TDataSet *ds)
+{
+    if (!ds)
+        return IJsonObject();
+    return Texto(ds->Active() ? DataSetParaJSON(*ds) : QString());
+}
+
+IJsonObject Aplicacao(const TAplicacao *apl)
+{
+    if (!apl)
+        return IJsonObject();
+    IJsonObject j = TJsonObject::Create();
+    j->AsObject()->PutO(QStringLiteral("Usuario"), Inteiro(apl->Usuario()));
+    j->AsObject()->PutO(QStringLiteral("Empresa"), Inteiro(apl->Empresa()));
+    j->AsObject()->PutO(QStringLiteral("Revenda"), Inteiro(apl->Revenda()));
+    j->AsObject()->PutO(QStringLiteral("BancoDados"), Texto(apl->BancoDados()));
+    j->AsObject()->PutO(QStringLiteral("DataBase"), Texto(apl->DataBase()));
+    return j;
+}
+
+void Exige(bool ok, const TDBXCommand &c, int posicao, const char *tipo)
+{
+    if (!ok)
+        throw Exception(QStringLiteral("Resposta inválida do servidor multicamadas em %1: a posição %2 não é %3.")
+                            .arg(c.Text())
+                            .arg(posicao)
+                            .arg(QString::fromUtf8(tipo)));
+}
+
+bool LeLogico(const TDBXCommand &c, int p)
+{
+    const IJsonObject v = c.Parametro(p);
+    Exige(JsonTypeOf(v) == stBoolean, c, p, "um valor lógico");
+    return v->AsBoolean();
+}
+
+QString LeTexto(const TDBXCommand &c, int p)
+{
+    const IJsonObject v = c.Parametro(p);
+    const TJsonType t = JsonTypeOf(v);
+    Exige(t == stString || t == stNull, c, p, "um texto");
+    return t == stNull ? QString() : v->AsString();
+}
+
+qint64 LeInteiro(const TDBXCommand &c, int p)
+{
+    const IJsonObject v = c.Parametro(p);
+    Exige(JsonTypeOf(v) == stInt, c, p, "um número inteiro");
+    return v->AsInteger();
+}
+
+double LeNumero(const TDBXCommand &c, int p)
+{
+    const IJsonObject v = c.Parametro(p);
+    const TJsonType t = JsonTypeOf(v);
+    Exige(t == stInt || t == stDouble || t == stCurrency, c, p, "um número");
+    return v->AsDouble();
+}
+
+} // namespace
+
+TdmConexaoServerClient::TdmConexaoServerClient(TDBXConnection *ADBXConnection, bool AInstanceOwner)
+    : FDBXConnection(ADBXConnection), FInstanceOwner(AInstanceOwner), m_comandos(std::make_unique<Comandos>())
+{
+    if (!FDBXConnection || !FDBXConnection->Connected())
+        throw Exception(QStringLiteral("Connection cannot be nil.  Make sure the connection has been opened."));
+}
+
+TdmConexaoServerClient::~TdmConexaoServerClient() = default;
+
+TDBXCommand &TdmConexaoServerClient::Prepara(std::unique_ptr<TDBXCommand> &campo, const char *metodo)
+{
+    if (!campo) {
+        campo = FDBXConnection->CreateCommand(QStringLiteral("TdmConexaoServer.") + QString::fromLatin1(metodo));
+        campo->SetCommandType(QStringLiteral("DataSnap.ServerMethod"));
+        campo->Prepare();
+    }
+    return *campo;
+}
+
+const TDBXCommand *TdmConexaoServerClient::Comando(const QString &metodo) const
+{
+#define OMBREXA_BUSCA(m)                                                                                            \
+    if (metodo == QLatin1String(#m))                                                                                \
+        return m_comandos->F##m##Command.get();
+    OMBREXA_METODOS_SERVIDOR(OMBREXA_BUSCA)
+#undef OMBREXA_BUSCA
+    return nullptr;
+}
+
+// The command of the method this macro stands in, ready for its parameters.
+#define COMANDO(m) TDBXCommand &c = Prepara(m_comandos->F##m##Command, #m)
+
+// Methods whose only parameter is the event's Sender or the dataset.
+#define OMBREXA_EVENTO_SENDER(m)                                                                                    \
+    void TdmConexaoServerClient::m(QObject *Sender)                                                                 \
+    {                                                                                                               \
+        COMANDO(m);                                                                                                 \
+        c.SetParametro(0, Objeto(Sender));                                                                          \
+        c.ExecuteUpdate(1);                                                                                         \
+    }
+#define OMBREXA_EVENTO_DATASET(m)                                                                                   \
+    void TdmConexaoServerClient::m(TDataSet *DataSet)                                                               \
+    {                                                                                                               \
+        COMANDO(m);                                                                                                 \
+        c.SetParametro(0, Dados(DataSet));                                                                          \
+        c.ExecuteUpdate(1);                                                                                         \
+    }
+// Methods without parameters answering a Boolean.
+#define OMBREXA_LOGICO_SEM_PARAMETRO(m)                                                                             \
+    bool TdmConexaoServerClient::m()                                                                                \
+    {                                                                                                               \
+        COMANDO(m);                                                                                                 \
+        c.ExecuteUpdate(0);                                                                                         \
+        return LeLogico(c, 0);                                                                                      \
+    }
+#define OMBREXA_SEM_PARAMETRO(m)                                                                                    \
+    void TdmConexaoServerClient::m()                                                                                \
+    {                                                                                                               \
+        COMANDO(m);                                                                                                 \
+        c.ExecuteUpdate(0);                                                                                         \
+    }
+#define OMBREXA_TEXTO_PARA_NADA(m, nome)                                                                            \
+    void TdmConexaoServerClient::m(const QString &nome)                                                             \
+    {                                                                                                               \
+        COMANDO(m);                                                                                                 \
+        c.SetParametro(0, Texto(nome));                                                                             \
+        c.ExecuteUpdate(1);                                                                                         \
+    }
+
+OMBREXA_EVENTO_SENDER(DSServerModuleCreate)
+OMBREXA_EVENTO_DATASET(sdsPadraoBeforeOpen)
+OMBREXA_EVENTO_SENDER(DSServerModuleDestroy)
+OMBREXA_EVENTO_SENDER(tmrSessoesTimer)
+OMBREXA_EVENTO_SENDER(SQLConnection1BeforeDisconnect)
+OMBREXA_EVENTO_SENDER(SQLConnectionAfterConnect)
+OMBREXA_EVENTO_DATASET(sdsPadraoAfterOpen)
+OMBREXA_EVENTO_DATASET(sdsConsultaAfterOpen)
+OMBREXA_EVENTO_DATASET(sdsAgendaAfterOpen)
+OMBREXA_EVENTO_DATASET(cdsPadraoAfterPost)
+OMBREXA_EVENTO_DATASET(cdsPadraoAfterCancel)
+OMBREXA_EVENTO_DATASET(cdsPadraoAfterDelete)
+OMBREXA_EVENTO_SENDER(tmrMemoriaTimer)
+OMBREXA_LOGICO_SEM_PARAMETRO(EmTransacao)
+OMBREXA_LOGICO_SEM_PARAMETRO(IniciaTransacao)
+OMBREXA_LOGICO_SEM_PARAMETRO(ComitaTransacao)
+OMBREXA_LOGICO_SEM_PARAMETRO(RollbackTransacao)
+OMBREXA_SEM_PARAMETRO(RemoveSessaoAtiva)
+OMBREXA_SEM_PARAMETRO(VerificaAtividadeCliente)
+OMBREXA_SEM_PARAMETRO(CriadmServer)
+OMBREXA_TEXTO_PARA_NADA(SetMensagemErro, sPfMensagemErro)
+OMBREXA_TEXTO_PARA_NADA(FechaSds, pNomeSds)
+OMBREXA_TEXTO_PARA_NADA(SetChaveSdsConsulta, pChave)
+OMBREXA_TEXTO_PARA_NADA(GravaBanco, pJson)
+
+void TdmConexaoServerClient::dspGravaRegistroGetTableName(QObject *Sender, TDataSet *DataSet, QString &TableName)
+{
+    COMANDO(dspGravaRegistroGetTableName);
+    c.SetParametro(0, Objeto(Sender));
+    c.SetParametro(1, Dados(DataSet));
+    c.SetParametro(2, Texto(TableName));
+    c.ExecuteUpdate(3);
+    TableName = LeTexto(c, 2);
+}
+
+void TdmConexaoServerClient::dspExecutaDMLParamDSAfterExecute(QObject *Sender, QVariant &OwnerData)
+{
+    COMANDO(dspExecutaDMLParamDSAfterExecute);
+    c.SetParametro(0, Objeto(Sender));
+    c.SetParametro(1, VarianteParaJson(OwnerData));
+    c.ExecuteUpdate(2);
+    OwnerData = JsonParaVariante(c.Parametro(1));
+}
+
+void TdmConexaoServerClient::RemoveListaConexao(int iPfConexao)
+{
+    COMANDO(RemoveListaConexao);
+    c.SetParametro(0, Inteiro(iPfConexao));
+    c.ExecuteUpdate(1);
+}
+
+TSQLConnection *TdmConexaoServerClient::SQLConnection()
+{
+    COMANDO(SQLConnection);
+    if (FInstanceOwner)
+        m_conexaoRetornada.reset();
+    c.ExecuteUpdate(0);
+    const IJsonObject v = c.Parametro(0);
+    if (JsonTypeOf(v) == stNull)
+        return nullptr;
+    Exige(JsonTypeOf(v) == stObject, c, 0, "um objeto");
+    auto conexao = std::make_unique<TSQLConnection>();
+    conexao->SetDriverName(v->AsObject()->GetS(QStringLiteral("DriverName")));
+    if (TJsonArray *params = v->AsObject()->GetO(QStringLiteral("Params")) ? v->AsObject()->GetO(QStringLiteral("Params"))->AsArray() : nullptr)
+        for (int i = 0; i < params->Length(); ++i)
+            conexao->Params() << params->GetS(i);
+    if (!FInstanceOwner)
+        return conexao.release();
+    m_conexaoRetornada = std::move(conexao);
+    return m_conexaoRetornada.get();
+}
+
+QString TdmConexaoServerClient::AtribuiConexao()
+{
+    COMANDO(AtribuiConexao);
+    c.ExecuteUpdate(0);
+    return LeTexto(c, 0);
+}
+
+bool TdmConexaoServerClient::ConectaBanco(bool bPfConecta, QString &pBancoDados, QString &pDriverBanco,
+                                          QString &pDataBase, QString &pEspelhado)
+{
+    COMANDO(ConectaBanco);
+    c.SetParametro(0, Logico(bPfConecta));
+    c.SetParametro(1, Texto(pBancoDados));
+    c.SetParametro(2, Texto(pDriverBanco));
+    c.SetParametro(3, Texto(pDataBase));
+    c.SetParametro(4, Texto(pEspelhado));
+    c.ExecuteUpdate(5);
+    pBancoDados = LeTexto(c, 1);
+    pDriverBanco = LeTexto(c, 2);
+    pDataBase = LeTexto(c, 3);
+    pEspelhado = LeTexto(c, 4);
+    return LeLogico(c, 5);
+}
+
+void TdmConexaoServerClient::HabilitaMonitor(bool pAtivar)
+{
+    COMANDO(HabilitaMonitor);
+    c.SetParametro(0, Logico(pAtivar));
+    c.ExecuteUpdate(1);
+}
+
+bool TdmConexaoServerClient::MostraMonitor(const QString &pID, QByteArray &pFileStr)
+{
+    COMANDO(MostraMonitor);
+    c.SetParametro(0, Texto(pID));
+    c.SetParametro(1, IJsonObject());
+    c.ExecuteUpdate(2);
+    pFileStr = JsonParaBytes(c.Parametro(1));
+    return LeLogico(c, 2);
+}
+
+void TdmConexaoServerClient::SetaConexao(TAplicacao *apl)
+{
+    COMANDO(SetaConexao);
+    c.SetParametro(0, Aplicacao(apl));
+    c.ExecuteUpdate(1);
+}
+
+void TdmConexaoServerClient::IncluiSessaoUsuario(int Usuario, const QString &pExeName)
+{
+    COMANDO(IncluiSessaoUsuario);
+    c.SetParametro(0, Inteiro(Usuario));
+    c.SetParametro(1, Texto(pExeName));
+    c.ExecuteUpdate(2);
+}
+
+double TdmConexaoServerClient::RetornaIDSessaoUsuario()
+{
+    COMANDO(RetornaIDSessaoUsuario);
+    c.ExecuteUpdate(0);
+    return LeNumero(c, 0);
+}
+
+bool TdmConexaoServerClient::ExecutaDML(const QString &sPfComando, bool pClonaConexao)
+{
+    COMANDO(ExecutaDML);
+    c.SetParametro(0, Texto(sPfComando));
+    c.SetParametro(1, Logico(pClonaConexao));
+    c.ExecuteUpdate(2);
+    return LeLogico(c, 2);
+}
+
+bool TdmConexaoServerClient::ExecutaDMLParam(TSQLDataSet &sdsPfDataset)
+{
+    COMANDO(ExecutaDMLParam);
+    IJsonObject objeto = TJsonObject::Create();
+    objeto->AsObject()->PutO(QStringLiteral("CommandText"), Texto(sdsPfDataset.CommandText()));
+    IJsonObject parametros = TJsonObject::Create(stArray);
+    for (const TParam &p : sdsPfDataset.Params()) {
+        IJsonObject item = TJsonObject::Create();
+        item->AsObject()->PutO(QStringLiteral("Name"), Texto(p.nome));
+        item->AsObject()->PutO(QStringLiteral("Value"), VarianteParaJson(p.valor));
+        parametros->AsArray()->Add(item);
+    }
+    objeto->AsObject()->PutO(QStringLiteral("Params"), parametros);
+    c.SetParametro(0, objeto);
+    c.ExecuteUpdate(1);
+    const IJsonObject volta = c.Parametro(0);
+    if (JsonTypeOf(volta) == stObject) {
+        const IJsonObject lista = volta->AsObject()->GetO(QStringLiteral("Params"));
+        if (JsonTypeOf(lista) == stArray)
+            for (int i = 0; i < lista->AsArray()->Length() && i < sdsPfDataset.Params().Count(); ++i)
+                sdsPfDataset.Params()[i].valor =
+                    JsonParaVariante(lista->AsArray()->GetO(i)->AsObject()->GetO(QStringLiteral("Value")));
+    }
+    return LeLogico(c, 1);
+}
+
+QString TdmConexaoServerClient::ExecutaSQLString(const QString &sPfComando)
+{
+    COMANDO(ExecutaSQLString);
+    c.SetParametro(0, Texto(sPfComando));
+    c.ExecuteUpdate(1);
+    return LeTexto(c, 1);
+}
+
+int TdmConexaoServerClient::ExecutaSQLInteger(const QString &sPfComando)
+{
+    COMANDO(ExecutaSQLInteger);
+    c.SetParametro(0, Texto(sPfComando));
+    c.ExecuteUpdate(1);
+    return static_cast<int>(LeInteiro(c, 1));
+}
+
+double TdmConexaoServerClient::ExecutaSQLFloat(const QString &sPfComando)
+{
+    COMANDO(ExecutaSQLFloat);
+    c.SetParametro(0, Texto(sPfComando));
+    c.ExecuteUpdate(1);
+    return LeNumero(c, 1);
+}
+
+QString TdmConexaoServerClient::GetMensagemErro()
+{
+    COMANDO(GetMensagemErro);
+    c.ExecuteUpdate(0);
+    return LeTexto(c, 0);
+}
+
+bool TdmConexaoServerClient::ApplyUpdatesMem(const QVariant &pDelta, const QString &pTabela, int pMaxErro,
+                                             const QString &pChave)
+{
+    COMANDO(ApplyUpdatesMem);
+    c.SetParametro(0, VarianteParaJson(pDelta));
+    c.SetParametro(1, Texto(pTabela));
+    c.SetParametro(2, Inteiro(pMaxErro));
+    c.SetParametro(3, Texto(pChave));
+    c.ExecuteUpdate(4);
+    return LeLogico(c, 4);
+}
+
+QString TdmConexaoServerClient::RetornaIDBD()
+{
+    COMANDO(RetornaIDBD);
+    c.ExecuteUpdate(0);
+    return LeTexto(c, 0);
+}
+
+double TdmConexaoServerClient::RetornaIDGeralBD()
+{
+    COMANDO(RetornaIDGeralBD);
+    c.ExecuteUpdate(0);
+    return LeNumero(c, 0);
+}
+
+bool TdmConexaoServerClient::ExecutaDireto(const QString &sPfComando)
+{
+    COMANDO(ExecutaDireto);
+    c.SetParametro(0, Texto(sPfComando));
+    c.ExecuteUpdate(1);
+    return LeLogico(c, 1);
+}
+
+QVariant TdmConexaoServerClient::AS_ApplyUpdates(const QString &ProviderName, const QVariant &DeltaStream,
+                                                 int MaxErrors, int &ErrorCount, QByteArray &OwnerDataStream)
+{
+    COMANDO(AS_ApplyUpdates);
+    c.SetParametro(0, Texto(ProviderName));
+    c.SetParametro(1, VarianteParaJson(DeltaStream));
+    c.SetParametro(2, Inteiro(MaxErrors));
+    c.SetParametro(3, IJsonObject());
+    c.SetParametro(4, BytesParaJson(OwnerDataStream));
+    c.ExecuteUpdate(5);
+    ErrorCount = static_cast<int>(LeInteiro(c, 3));
+    OwnerDataStream = JsonParaBytes(c.Parametro(4));
+    return JsonParaVariante(c.Parametro(5));
+}
+
+QVariant TdmConexaoServerClient::AS_GetRecords(const QString &ProviderName, int Count, int &RecsOut, int Options,
+                                               const QString &CommandText, QByteArray &ParamReader,
+                                               QByteArray &OwnerDataStream)
+{
+    COMANDO(AS_GetRecords);
+    c.SetParametro(0, Texto(ProviderName));
+    c.SetParametro(1, Inteiro(Count));
+    c.SetParametro(2, IJsonObject());
+    c.SetParametro(3, Inteiro(Options));
+    c.SetParametro(4, Texto(CommandText));
+    c.SetParametro(5, BytesParaJson(ParamReader));
+    c.SetParametro(6, BytesParaJson(OwnerDataStream));
+    c.ExecuteUpdate(7);
+    RecsOut = static_cast<int>(LeInteiro(c, 2));
+    ParamReader = JsonParaBytes(c.Parametro(5));
+    OwnerDataStream = JsonParaBytes(c.Parametro(6));
+    return JsonParaVariante(c.Parametro(7));
+}
+
+QVariant TdmConexaoServerClient::AS_DataRequest(const QString &ProviderName, const QVariant &DataStream)
+{
+    COMANDO(AS_DataRequest);
+    c.SetParametro(0, Texto(ProviderName));
+    c.SetParametro(1, VarianteParaJson(DataStream));
+    c.ExecuteUpdate(2);
+    return JsonParaVariante(c.Parametro(2));
+}
+
+QString TdmConexaoServerClient::AS_GetProviderNames()
+{
+    COMANDO(AS_GetProviderNames);
+    c.ExecuteUpdate(0);
+    return LeTexto(c, 0);
+}
+
+QVariant TdmConexaoServerClient::AS_GetParams(const QString &ProviderName, QByteArray &OwnerDataStream)
+{
+    COMANDO(AS_GetParams);
+    c.SetParametro(0, Texto(ProviderName));
+    c.SetParametro(1, BytesParaJson(OwnerDataStream));
+    c.ExecuteUpdate(2);
+    OwnerDataStream = JsonParaBytes(c.Parametro(1));
+    return JsonParaVariante(c.Parametro(2));
+}
+
+QVariant TdmConexaoServerClient::AS_RowRequest(const QString &ProviderName, const QVariant &RowStream,
+                                               int RequestType, QByteArray &OwnerDataStream)
+{
+    COMANDO(AS_RowRequest);
+    c.SetParametro(0, Texto(ProviderName));
+    c.SetParametro(1, VarianteParaJson(RowStream));
+    c.SetParametro(2, Inteiro(RequestType));
+    c.SetParametro(3, BytesParaJson(OwnerDataStream));
+    c.ExecuteUpdate(4);
+    OwnerDataStream = JsonParaBytes(c.Parametro(3));
+    return JsonParaVariante(c.Parametro(4));
+}
+
+void TdmConexaoServerClient::AS_Execute(const QString &ProviderName, const QString &CommandText,
+                                        QByteArray &ParamReader, QByteArray &OwnerDataStream)
+{
+    COMANDO(AS_Execute);
+    c.SetParametro(0, Texto(ProviderName));
+    c.SetParametro(1, Texto(CommandText));
+    c.SetParametro(2, BytesParaJson(ParamReader));
+    c.SetParametro(3, BytesParaJson(OwnerDataStream));
+    c.ExecuteUpdate(4);
+    ParamReader = JsonParaBytes(c.Parametro(2));
+    OwnerDataStream = JsonParaBytes(c.Parametro(3));
+}
+
+void InstalaExecucaoRemota(TDBXConnection *conexao)
+{
+    if (!conexao) {
+        TSQLDataSetVorn::ExecutaDMLRemoto = nullptr;
+        return;
+    }
+    // A proxy per statement, freed when the statement is done; its two calls are ExecutaDML and, on a false
+    // result, GetMensagemErro.
+    TSQLDataSetVorn::ExecutaDMLRemoto = [conexao](const QString &comando, QString &erro) {
+        TdmConexaoServerClient xPbConexaoSC(conexao);
+        if (xPbConexaoSC.ExecutaDML(comando, false))
+            return true;
+        erro = xPbConexaoSC.GetMensagemErro();
+        return false;
+    };
+}
+
+} // namespace ombrexa
