@@ -8,6 +8,7 @@
 #include "util/json/dataset/json_para_dataset.h"
 
 #include <QDate>
+#include <algorithm>
 #include <QDateTime>
 
 namespace ombrexa {
@@ -85,9 +86,23 @@ void TDSProviderConnection::BuscaRegistros(TClientDataSet &cds, const QString &p
     int recebidos = 0;
     QByteArray parametros;
     QByteArray dono;
-    const QVariant pacote = m_proxy.AS_GetRecords(provedor, -1, recebidos, 0, comando, parametros, dono);
+    const QString pacote = m_proxy.AS_GetRecords(provedor, -1, recebidos, 0, comando, parametros, dono).toString();
     cds.Close();
-    JsonParaDataSet(cds, pacote.toString());
+    // JSON objects keep their members in hash order: the columns take the order in which the first row writes
+    // them, as the provider's statement gave them.
+    TClientDataSet leitura;
+    JsonParaDataSet(leitura, pacote);
+    QVector<TFieldDef> campos = leitura.FieldDefs();
+    const QString texto = pacote.toLower();
+    std::stable_sort(campos.begin(), campos.end(), [&texto](const TFieldDef &a, const TFieldDef &b) {
+        return texto.indexOf(QLatin1Char('"') + a.nome.toLower() + QStringLiteral("\":")) <
+               texto.indexOf(QLatin1Char('"') + b.nome.toLower() + QStringLiteral("\":"));
+    });
+    if (campos.isEmpty()) {
+        cds.CreateDataSet();
+        return;
+    }
+    JsonParaDataSet(cds, pacote, &campos);
 }
 
 namespace {

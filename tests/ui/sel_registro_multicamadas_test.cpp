@@ -1,0 +1,139 @@
+#include "app/conexao_datasnap.h"
+#include "app/prx_kestor.h"
+#include "platform/core/dialogos.h"
+#include "platform/core/exception.h"
+#include "platform/db/dataset.h"
+#include "tests/support/api_web_falsa.h"
+#include "tests/ui/apoio_ui.h"
+#include "ui/sel_registro.h"
+#include "util/json/json_object.h"
+
+#include <memory>
+#include <gtest/gtest.h>
+
+using namespace ombrexa;
+using ombrexa::teste::ApiWebFalsa;
+
+namespace {
+
+const QString kRaiz = QStringLiteral("/datasnap/TdmConexaoServer.");
+
+// The process-wide multi-tier values pointed at a fake server while the test runs.
+class SelecaoMultiCamadas : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        conexao.HostName = QStringLiteral("127.0.0.1");
+        conexao.Port = api.Porta();
+        conexao.Open();
+        proxy = std::make_unique<TdmConexaoServerClient>(&conexao);
+        remoto = std::make_unique<TDSProviderConnection>(*proxy);
+        TecnologiaPadrao = QStringLiteral("DATASNAP");
+        BancoDadosPadrao = QStringLiteral("INTERBASE");
+        RemoteServerPadrao = remoto.get();
+        ConexaoSCPadrao = proxy.get();
+        api.Sucesso(kRaiz + QStringLiteral("AS_GetRecords"),
+                    R"([null,null,2,null,null,null,null,"[{\"REVENDA\":1,\"NOME\":\"Matriz\"},{\"REVENDA\":2,\"NOME\":\"Filial Sul\"}]"])");
+    }
+    void TearDown() override
+    {
+        TecnologiaPadrao.clear();
+        BancoDadosPadrao.clear();
+        RemoteServerPadrao = nullptr;
+        ConexaoSCPadrao = nullptr;
+    }
+
+    void Configura(TSelRegistro &sel)
+    {
+        sel.SetCampoChave(QStringLiteral("Revenda"));
+        sel.Columns().Add(QStringLiteral("Revenda"), 3);
+        sel.Columns().Add(QStringLiteral("Nome"), 40);
+        sel.SetCommandText(QStringLiteral("select REVENDA, NOME from GER_REVENDA"));
+    }
+
+    ApiWebFalsa api;
+    TDBXConnection conexao;
+    std::unique_ptr<TdmConexaoServerClient> proxy;
+    std::unique_ptr<TDSProviderConnection> remoto;
+};
+
+} // namespace
+
+TEST_F(SelecaoMultiCamadas, TakesTheProcessWideModeAtCreationAndListsTheProvidersRows)
+{
+    TSelRegistro sel;
+    EXPECT_EQ(sel.Tecnologia(), QStringLiteral("DATASNAP"));
+    EXPECT_EQ(sel.BancoDados(), QStringLiteral("INTERBASE"));
+    EXPECT_EQ(sel.RemoteServer(), remoto.get());
+    Configura(sel);
+    std::unique_ptr<TPropriedadesSelResgistro> p(sel.BuscaRegistro());
+    ASSERT_NE(p->ListaSelecao, nullptr);
+    TDataSet &linhas = *p->ListaSelecao;
+    ASSERT_EQ(linhas.RecordCount(), 2);
+    ASSERT_EQ(linhas.FieldCount(), 2);
+    EXPECT_EQ(linhas.Fields(0)->FieldName().toUpper(), QStringLiteral("REVENDA"));
+    linhas.Last();
+    EXPECT_EQ(linhas.Fields(1)->AsString(), QStringLiteral("Filial Sul"));
+
+    const auto chamadas = api.ChamadasDe(kRaiz + QStringLiteral("AS_GetRecords"));
+    ASSERT_EQ(chamadas.size(), 1u);
+    const IJsonObject enviados = TJsonObject::ParseString(QString::fromUtf8(chamadas[0].Corpo), true);
+    EXPECT_EQ(enviados->AsArray()->GetS(0), QStringLiteral("dspSelRegistro"));
+    EXPECT_EQ(enviados->AsArray()->GetS(4), QStringLiteral("select REVENDA, NOME from GER_REVENDA"));
+}
+
+TEST_F(SelecaoMultiCamadas, SearchOnlyFindsTheKeyAmongTheRemoteRows)
+{
+    TSelRegistro sel;
+    Configura(sel);
+    sel.SetMultiplaEscolha(false);
+    sel.SetSoPesquisa(true);
+    sel.SetCampoDescricao(QStringLiteral("Nome"));
+    sel.SetSelecionados(QStringLiteral("2"));
+    ASSERT_TRUE(sel.Execute(true)); // a shown form would block here
+    EXPECT_EQ(sel.Selecionados(), QStringLiteral("2"));
+    EXPECT_EQ(sel.DescSelecionados(), QStringLiteral("Filial Sul"));
+}
+
+TEST_F(SelecaoMultiCamadas, RightIsAskedThroughTheProxy)
+{
+    struct Caso {
+        QByteArray resposta;
+        bool permitido;
+    };
+    const Caso casos[] = {{"[null,7]", true}, {"[null,-1]", false}};
+    for (const Caso &c : casos) {
+        api.Sucesso(kRaiz + QStringLiteral("ExecutaSQLInteger"), c.resposta);
+        GravadorDialogos dialogos;
+        TSelRegistro sel;
+        Configura(sel);
+        sel.SetMultiplaEscolha(false);
+        sel.SetSoPesquisa(true);
+        sel.SetUsuario(7);
+        sel.SetFuncaoPermissao(284);
+        sel.SetSelecionados(QStringLiteral("1"));
+        EXPECT_EQ(sel.Execute(true), c.permitido);
+        EXPECT_EQ(dialogos.Registros().size(), c.permitido ? 0u : 1u);
+    }
+    const auto chamadas = api.ChamadasDe(kRaiz + QStringLiteral("ExecutaSQLInteger"));
+    ASSERT_FALSE(chamadas.empty());
+    EXPECT_EQ(TJsonObject::ParseString(QString::fromUtf8(chamadas[0].Corpo), true)->AsArray()->GetS(0),
+              QStringLiteral(" select USUARIO from GER_FUNCAO_USUARIO  where  USUARIO = 7 and    FUNCAO =  284"));
+}
+
+TEST_F(SelecaoMultiCamadas, ServerErrorsReachTheCaller)
+{
+    api.Joga(kRaiz + QStringLiteral("AS_GetRecords"), {500, "{\"error\":\"Tabela GER_REVENDA inexistente\"}", "application/json", 0});
+    TSelRegistro sel;
+    Configura(sel);
+    try {
+        std::unique_ptr<TPropriedadesSelResgistro> p(sel.BuscaRegistro());
+        ADD_FAILURE() << "no error";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Tabela GER_REVENDA inexistente"));
+    }
+    RemoteServerPadrao = nullptr;
+    TSelRegistro semServidor;
+    Configura(semServidor);
+    EXPECT_THROW(std::unique_ptr<TPropriedadesSelResgistro>(semServidor.BuscaRegistro()), EDatabaseError);
+}
