@@ -81,12 +81,19 @@ QString TDBXConnection::Url(const QString &texto) const
 
 // Remote server --------------------------------------------------------------------------------------------------
 
-void TDSProviderConnection::BuscaRegistros(TClientDataSet &cds, const QString &provedor, const QString &comando)
+void TDSProviderConnection::BuscaRegistros(TClientDataSet &cds, const QString &provedor, const QString &comando,
+                                           const TParams *parametros)
 {
     int recebidos = 0;
-    QByteArray parametros;
+    QByteArray valores;
+    if (parametros && parametros->Count() > 0) {
+        IJsonObject lista = TJsonObject::Create(stArray);
+        for (const TParam &p : *parametros)
+            lista->AsArray()->Add(VarianteParaJson(p.valor));
+        valores = lista->AsJSon().toUtf8();
+    }
     QByteArray dono;
-    const QString pacote = m_proxy.AS_GetRecords(provedor, -1, recebidos, 0, comando, parametros, dono).toString();
+    const QString pacote = m_proxy.AS_GetRecords(provedor, -1, recebidos, 0, comando, valores, dono).toString();
     cds.Close();
     // JSON objects keep their members in hash order: the columns take the order in which the first row writes
     // them, as the provider's statement gave them.

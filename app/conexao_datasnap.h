@@ -19,6 +19,7 @@ namespace ombrexa {
 
 class TClientDataSet;
 class TDBXConnection;
+class TParams;
 class TdmConexaoServerClient;
 
 // One server-method call, created once on the connection and reused for every later call of the same method.
@@ -80,9 +81,10 @@ class TDSProviderConnection {
 public:
     explicit TDSProviderConnection(TdmConexaoServerClient &proxy) : m_proxy(proxy) {}
 
-    // Replaces the dataset's rows by those the provider answers for the command text; a dataset without fields
-    // gets them from the first row.
-    void BuscaRegistros(TClientDataSet &cds, const QString &provedor, const QString &comando);
+    // Replaces the dataset's rows and fields by those the provider answers for the command text. Parameter values
+    // travel, in order, as a JSON array in the parameter stream.
+    void BuscaRegistros(TClientDataSet &cds, const QString &provedor, const QString &comando,
+                        const TParams *parametros = nullptr);
     // Sends the dataset's pending changes; answers the number of refused rows and merges the change log when none
     // was refused.
     int AplicaAlteracoes(TClientDataSet &cds, const QString &provedor, int maxErros);

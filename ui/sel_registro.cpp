@@ -256,6 +256,7 @@ bool TSelRegistro::Execute(bool pRealizarPesquisa)
         nomesChave << n.trimmed();
 
     form->sdsBuscaInativo->SetSQLConnection(m_conexao);
+    form->RemoteServer = m_remoteServer;
     try {
         m_comando = form->VerificaColunaInativo(m_comando);
     } catch (const Exception &) {

@@ -5,6 +5,7 @@
 #include "platform/db/dataset.h"
 #include "tests/support/api_web_falsa.h"
 #include "tests/ui/apoio_ui.h"
+#include "ui/find_registro.h"
 #include "ui/sel_registro.h"
 #include "util/json/json_object.h"
 
@@ -136,4 +137,39 @@ TEST_F(SelecaoMultiCamadas, ServerErrorsReachTheCaller)
     TSelRegistro semServidor;
     Configura(semServidor);
     EXPECT_THROW(std::unique_ptr<TPropriedadesSelResgistro>(semServidor.BuscaRegistro()), EDatabaseError);
+}
+
+TEST_F(SelecaoMultiCamadas, FindFormAsksItsMetadataThroughTheRemoteProvider)
+{
+    struct Caso {
+        QByteArray pacote;
+        bool manutencao;
+    };
+    const Caso casos[] = {
+        {R"([null,null,1,null,null,null,null,"[{\"TIPO_TELA\":\"M\"}]"])", true},
+        {R"([null,null,1,null,null,null,null,"[{\"TIPO_TELA\":\"C\"}]"])", false},
+        {R"([null,null,0,null,null,null,null,"[]"])", false},
+    };
+    DefineMenuAtual(220010);
+    for (const Caso &c : casos) {
+        api.LimpaChamadas();
+        api.Sucesso(kRaiz + QStringLiteral("AS_GetRecords"), c.pacote);
+        TfrmFindRegistro f;
+        f.Tecnologia = QStringLiteral("DATASNAP");
+        f.RemoteServer = remoto.get();
+        EXPECT_EQ(f.VerificaTipoTelaManutencao(), c.manutencao);
+        const auto chamadas = api.ChamadasDe(kRaiz + QStringLiteral("AS_GetRecords"));
+        ASSERT_EQ(chamadas.size(), 1u);
+        const IJsonObject e = TJsonObject::ParseString(QString::fromUtf8(chamadas[0].Corpo), true);
+        EXPECT_EQ(e->AsArray()->GetS(0), QStringLiteral("dspBuscaInativo"));
+        EXPECT_EQ(e->AsArray()->GetS(4), QStringLiteral(" select TIPO_TELA  from GER_MENU   where MENU = ?"));
+        // The menu entry travels bound, in the parameter stream.
+        EXPECT_EQ(JsonParaBytes(e->AsArray()->GetO(5)), QByteArray("[220010]"));
+    }
+    DefineMenuAtual(0);
+    TfrmFindRegistro semServidor;
+    semServidor.Tecnologia = QStringLiteral("DATASNAP");
+    DefineMenuAtual(1);
+    EXPECT_THROW(semServidor.VerificaTipoTelaManutencao(), EDatabaseError);
+    DefineMenuAtual(0);
 }
