@@ -81,17 +81,33 @@ QString TDBXConnection::Url(const QString &texto) const
 
 // Remote server --------------------------------------------------------------------------------------------------
 
+namespace {
+
+// Parameter values in order as a JSON array (empty when there are none).
+QByteArray ValoresParametros(const TParams &parametros)
+{
+    if (parametros.Count() == 0)
+        return QByteArray();
+    IJsonObject lista = TJsonObject::Create(stArray);
+    for (const TParam &p : parametros)
+        lista->AsArray()->Add(VarianteParaJson(p.valor));
+    return lista->AsJSon().toUtf8();
+}
+
+} // namespace
+
+void TDSProviderConnection::Executa(const QString &provedor, const QString &comando, const TParams &parametros)
+{
+    QByteArray valores = ValoresParametros(parametros);
+    QByteArray dono;
+    m_proxy.AS_Execute(provedor, comando, valores, dono);
+}
+
 void TDSProviderConnection::BuscaRegistros(TClientDataSet &cds, const QString &provedor, const QString &comando,
                                            const TParams *parametros)
 {
     int recebidos = 0;
-    QByteArray valores;
-    if (parametros && parametros->Count() > 0) {
-        IJsonObject lista = TJsonObject::Create(stArray);
-        for (const TParam &p : *parametros)
-            lista->AsArray()->Add(VarianteParaJson(p.valor));
-        valores = lista->AsJSon().toUtf8();
-    }
+    QByteArray valores = parametros ? ValoresParametros(*parametros) : QByteArray();
     QByteArray dono;
     const QString pacote = m_proxy.AS_GetRecords(provedor, -1, recebidos, 0, comando, valores, dono).toString();
     cds.Close();

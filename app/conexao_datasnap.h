@@ -85,6 +85,8 @@ public:
     // travel, in order, as a JSON array in the parameter stream.
     void BuscaRegistros(TClientDataSet &cds, const QString &provedor, const QString &comando,
                         const TParams *parametros = nullptr);
+    // Runs a statement on the provider with the parameter values (same stream as BuscaRegistros).
+    void Executa(const QString &provedor, const QString &comando, const TParams &parametros);
     // Sends the dataset's pending changes; answers the number of refused rows and merges the change log when none
     // was refused.
     int AplicaAlteracoes(TClientDataSet &cds, const QString &provedor, int maxErros);

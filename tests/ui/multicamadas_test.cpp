@@ -6,6 +6,7 @@
 #include "tests/support/api_web_falsa.h"
 #include "tests/ui/apoio_ui.h"
 #include "ui/find_registro.h"
+#include "ui/grid_tav.h"
 #include "ui/sel_registro.h"
 #include "util/json/json_object.h"
 
@@ -20,7 +21,7 @@ namespace {
 const QString kRaiz = QStringLiteral("/datasnap/TdmConexaoServer.");
 
 // The process-wide multi-tier values pointed at a fake server while the test runs.
-class SelecaoMultiCamadas : public ::testing::Test {
+class ComponentesMultiCamadas : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -60,7 +61,7 @@ protected:
 
 } // namespace
 
-TEST_F(SelecaoMultiCamadas, TakesTheProcessWideModeAtCreationAndListsTheProvidersRows)
+TEST_F(ComponentesMultiCamadas, TakesTheProcessWideModeAtCreationAndListsTheProvidersRows)
 {
     TSelRegistro sel;
     EXPECT_EQ(sel.Tecnologia(), QStringLiteral("DATASNAP"));
@@ -83,7 +84,7 @@ TEST_F(SelecaoMultiCamadas, TakesTheProcessWideModeAtCreationAndListsTheProvider
     EXPECT_EQ(enviados->AsArray()->GetS(4), QStringLiteral("select REVENDA, NOME from GER_REVENDA"));
 }
 
-TEST_F(SelecaoMultiCamadas, SearchOnlyFindsTheKeyAmongTheRemoteRows)
+TEST_F(ComponentesMultiCamadas, SearchOnlyFindsTheKeyAmongTheRemoteRows)
 {
     TSelRegistro sel;
     Configura(sel);
@@ -96,7 +97,7 @@ TEST_F(SelecaoMultiCamadas, SearchOnlyFindsTheKeyAmongTheRemoteRows)
     EXPECT_EQ(sel.DescSelecionados(), QStringLiteral("Filial Sul"));
 }
 
-TEST_F(SelecaoMultiCamadas, RightIsAskedThroughTheProxy)
+TEST_F(ComponentesMultiCamadas, RightIsAskedThroughTheProxy)
 {
     struct Caso {
         QByteArray resposta;
@@ -122,7 +123,7 @@ TEST_F(SelecaoMultiCamadas, RightIsAskedThroughTheProxy)
               QStringLiteral(" select USUARIO from GER_FUNCAO_USUARIO  where  USUARIO = 7 and    FUNCAO =  284"));
 }
 
-TEST_F(SelecaoMultiCamadas, ServerErrorsReachTheCaller)
+TEST_F(ComponentesMultiCamadas, ServerErrorsReachTheCaller)
 {
     api.Joga(kRaiz + QStringLiteral("AS_GetRecords"), {500, "{\"error\":\"Tabela GER_REVENDA inexistente\"}", "application/json", 0});
     TSelRegistro sel;
@@ -139,7 +140,7 @@ TEST_F(SelecaoMultiCamadas, ServerErrorsReachTheCaller)
     EXPECT_THROW(std::unique_ptr<TPropriedadesSelResgistro>(semServidor.BuscaRegistro()), EDatabaseError);
 }
 
-TEST_F(SelecaoMultiCamadas, FindFormAsksItsMetadataThroughTheRemoteProvider)
+TEST_F(ComponentesMultiCamadas, FindFormAsksItsMetadataThroughTheRemoteProvider)
 {
     struct Caso {
         QByteArray pacote;
@@ -172,4 +173,63 @@ TEST_F(SelecaoMultiCamadas, FindFormAsksItsMetadataThroughTheRemoteProvider)
     DefineMenuAtual(1);
     EXPECT_THROW(semServidor.VerificaTipoTelaManutencao(), EDatabaseError);
     DefineMenuAtual(0);
+}
+
+TEST_F(ComponentesMultiCamadas, GridLayoutsAreKeptThroughTheRemoteProvider)
+{
+    QWidget form;
+    form.setObjectName(QStringLiteral("frmTeste"));
+    auto *grade = new TcxDBGridTAV(&form);
+    EXPECT_EQ(grade->Tecnologia, QStringLiteral("DATASNAP"));
+    grade->SetNomeView(QStringLiteral("cxgrdbtblvwTeste"));
+    grade->SetUsuario(7);
+    grade->RestauraConfig = false;
+    grade->cxEstiloLinha.cor = 0x00FF00;
+    api.Sucesso(kRaiz + QStringLiteral("ExecutaDML"), "[null,null,false]");
+    api.Sucesso(kRaiz + QStringLiteral("AS_Execute"), "[null,null,null,null]");
+    ASSERT_TRUE(grade->GravaPadraoGrid(false));
+
+    const auto exclusoes = api.ChamadasDe(kRaiz + QStringLiteral("ExecutaDML"));
+    ASSERT_EQ(exclusoes.size(), 1u);
+    EXPECT_EQ(TJsonObject::ParseString(QString::fromUtf8(exclusoes[0].Corpo), true)->AsArray()->GetS(0),
+              QStringLiteral("delete from GER_GRID_USUARIO where USUARIO   = 7 and NOME_UNIT = 'FRMTESTE' and "
+                             "NOME_GRID = 'CXGRDBTBLVWTESTE' and CONTADOR  = 0"));
+    const auto execucoes = api.ChamadasDe(kRaiz + QStringLiteral("AS_Execute"));
+    ASSERT_EQ(execucoes.size(), 1u);
+    const IJsonObject e = TJsonObject::ParseString(QString::fromUtf8(execucoes[0].Corpo), true);
+    EXPECT_EQ(e->AsArray()->GetS(0), QStringLiteral("dspDBGridTAV"));
+    EXPECT_TRUE(e->AsArray()->GetS(1).startsWith(QStringLiteral("insert into GER_GRID_USUARIO")));
+    const IJsonObject valores =
+        TJsonObject::ParseString(QString::fromUtf8(JsonParaBytes(e->AsArray()->GetO(2))), true);
+    ASSERT_EQ(JsonTypeOf(valores), stArray);
+    ASSERT_EQ(valores->AsArray()->Length(), 6);
+    EXPECT_EQ(valores->AsArray()->GetI(0), 7);
+    EXPECT_EQ(valores->AsArray()->GetS(1), QStringLiteral("FRMTESTE"));
+    EXPECT_EQ(valores->AsArray()->GetS(5), QStringLiteral("CONFIGURAÇÃO PADRÃO"));
+    const QString configuracao = valores->AsArray()->GetS(3);
+    EXPECT_TRUE(configuracao.contains(QStringLiteral("<COR-BKG-LINHA>clLime</COR-BKG-LINHA>")));
+
+    // Restore: the stored layout comes back from the provider.
+    IJsonObject linha = TJsonObject::Create();
+    linha->AsObject()->PutO(QStringLiteral("CONFIGURACAO"), TJsonObject::CreateString(configuracao));
+    IJsonObject linhas = TJsonObject::Create(stArray);
+    linhas->AsArray()->Add(linha);
+    IJsonObject resposta = TJsonObject::Create(stArray);
+    for (int i = 0; i < 7; ++i)
+        resposta->AsArray()->Add(i == 2 ? TJsonObject::CreateInt(1) : IJsonObject());
+    resposta->AsArray()->Add(linhas->AsJSon());
+    api.Sucesso(kRaiz + QStringLiteral("AS_GetRecords"), resposta->AsJSon().toUtf8());
+    grade->SetarVariaveisPadrao();
+    ASSERT_NE(grade->cxEstiloLinha.cor, 0x00FF00);
+    ASSERT_TRUE(grade->RestauraPadraoGrid());
+    EXPECT_EQ(grade->cxEstiloLinha.cor, 0x00FF00);
+    const auto leituras = api.ChamadasDe(kRaiz + QStringLiteral("AS_GetRecords"));
+    ASSERT_FALSE(leituras.empty());
+    EXPECT_EQ(TJsonObject::ParseString(QString::fromUtf8(leituras.back().Corpo), true)->AsArray()->GetS(0),
+              QStringLiteral("dspDBGridTAV"));
+
+    // Without a remote server nothing is kept and nothing raises.
+    RemoteServerPadrao = nullptr;
+    EXPECT_FALSE(grade->GravaPadraoGrid(false));
+    EXPECT_FALSE(grade->RestauraPadraoGrid());
 }
