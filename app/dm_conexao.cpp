@@ -9,7 +9,6 @@
 #include "platform/db/sql_connection.h"
 #include "platform/db/sql_dataset.h"
 #include "platform/db/sql_dataset_vorn.h"
-#include "util/json/dataset/json_para_dataset.h"
 #include "util/sql_dialeto.h"
 
 #include <QFile>
@@ -326,13 +325,7 @@ void TdmConexao::GravaBanco(const QString &pJson, TClientDataSet *pDataset)
 {
     if (!pDataset)
         throw Exception(QStringLiteral("GravaBanco: conjunto de dados de destino não informado."));
-    std::unique_ptr<TClientDataSet> linhas;
-    QString tabela, where, acao;
-    JsonParaClientDataSet(pJson, linhas, tabela, where, acao);
-    ValidaIdentificador(tabela, QStringLiteral("a tabela"));
-    if (where.isEmpty())
-        where = RetornaCamposChave(tabela);
-    GravaPacote(*linhas, tabela, acao, ListaChaves(where), *pDataset);
+    GravaPacoteJson(pJson, [this](const QString &tabela) { return RetornaCamposChave(tabela); }, *pDataset);
 }
 
 bool TdmConexao::PovoaColunaDataset(TClientDataSet *pCds, const QString &pColuna, const QString &pSQL,

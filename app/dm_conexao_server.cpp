@@ -8,7 +8,6 @@
 #include "platform/db/provider.h"
 #include "platform/db/sql_connection.h"
 #include "platform/db/sql_dataset.h"
-#include "util/json/dataset/json_para_dataset.h"
 
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -581,12 +580,6 @@ QString TdmConexaoServer::RetornaCamposChave(const QString &pTabela)
 
 void TdmConexaoServer::GravaBanco(const QString &pJson)
 {
-    std::unique_ptr<TClientDataSet> linhas;
-    QString tabela, where, acao;
-    JsonParaClientDataSet(pJson, linhas, tabela, where, acao);
-    ValidaIdentificador(tabela, QStringLiteral("a tabela"));
-    if (where.isEmpty())
-        where = RetornaCamposChave(tabela);
     // A refused change is not an error here: the row stays in edit mode (post) or its change is dropped (delete)
     // and the next row is written.
     TClientDataSet cdsAux1;
@@ -602,7 +595,7 @@ void TdmConexaoServer::GravaBanco(const QString &pJson)
         if (cds.ApplyUpdates(0) > 0)
             cds.CancelUpdates();
     };
-    GravaPacote(*linhas, tabela, acao, ListaChaves(where), cdsAux1);
+    GravaPacoteJson(pJson, [this](const QString &tabela) { return RetornaCamposChave(tabela); }, cdsAux1);
 }
 
 } // namespace ombrexa

@@ -3,6 +3,7 @@
 #include "platform/core/exception.h"
 #include "platform/db/campo.h"
 #include "platform/db/client_dataset.h"
+#include "util/json/dataset/json_para_dataset.h"
 #include "util/sql_dialeto.h"
 
 #include <QDateTime>
@@ -168,6 +169,18 @@ void GravaPacote(TDataSet &linhas, const QString &tabela, const QString &acao, c
         destino.Post();
     }
     destino.Close();
+}
+
+void GravaPacoteJson(const QString &json, const std::function<QString(const QString &tabela)> &camposChave,
+                     TClientDataSet &destino)
+{
+    std::unique_ptr<TClientDataSet> linhas;
+    QString tabela, where, acao;
+    JsonParaClientDataSet(json, linhas, tabela, where, acao);
+    ValidaIdentificador(tabela, QStringLiteral("a tabela"));
+    if (where.isEmpty())
+        where = camposChave(tabela);
+    GravaPacote(*linhas, tabela, acao, ListaChaves(where), destino);
 }
 
 } // namespace ombrexa

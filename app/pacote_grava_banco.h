@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 
 namespace ombrexa {
 
@@ -34,5 +35,9 @@ QString ComandoCamposChave(const QString &bancoDados);
 // errors reach the caller, rows written before stay written.
 void GravaPacote(TDataSet &linhas, const QString &tabela, const QString &acao, const QStringList &chaves,
                  TClientDataSet &destino);
+// Reads the package text and writes its rows as GravaPacote does; a package without key columns takes those that
+// camposChave answers for its table (a comma list).
+void GravaPacoteJson(const QString &json, const std::function<QString(const QString &tabela)> &camposChave,
+                     TClientDataSet &destino);
 
 } // namespace ombrexa

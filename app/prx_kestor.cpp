@@ -10,6 +10,8 @@
 #include "util/json/dataset/json_dataset.h"
 
 #include <QObject>
+#include <algorithm>
+#include <initializer_list>
 
 namespace ombrexa {
 
@@ -88,34 +90,24 @@ void Exige(bool ok, const TDBXCommand &c, int posicao, const char *tipo)
                             .arg(QString::fromUtf8(tipo)));
 }
 
-bool LeLogico(const TDBXCommand &c, int p)
+// The value at a read position, checked against the JSON types the declared type accepts.
+IJsonObject Le(const TDBXCommand &c, int p, std::initializer_list<TJsonType> tipos, const char *descricao)
 {
     const IJsonObject v = c.Parametro(p);
-    Exige(JsonTypeOf(v) == stBoolean, c, p, "um valor lógico");
-    return v->AsBoolean();
+    Exige(std::find(tipos.begin(), tipos.end(), JsonTypeOf(v)) != tipos.end(), c, p, descricao);
+    return v;
 }
 
-QString LeTexto(const TDBXCommand &c, int p)
-{
-    const IJsonObject v = c.Parametro(p);
-    const TJsonType t = JsonTypeOf(v);
-    Exige(t == stString || t == stNull, c, p, "um texto");
-    return t == stNull ? QString() : v->AsString();
-}
-
-qint64 LeInteiro(const TDBXCommand &c, int p)
-{
-    const IJsonObject v = c.Parametro(p);
-    Exige(JsonTypeOf(v) == stInt, c, p, "um número inteiro");
-    return v->AsInteger();
-}
-
+bool LeLogico(const TDBXCommand &c, int p) { return Le(c, p, {stBoolean}, "um valor lógico")->AsBoolean(); }
+qint64 LeInteiro(const TDBXCommand &c, int p) { return Le(c, p, {stInt}, "um número inteiro")->AsInteger(); }
 double LeNumero(const TDBXCommand &c, int p)
 {
-    const IJsonObject v = c.Parametro(p);
-    const TJsonType t = JsonTypeOf(v);
-    Exige(t == stInt || t == stDouble || t == stCurrency, c, p, "um número");
-    return v->AsDouble();
+    return Le(c, p, {stInt, stDouble, stCurrency}, "um número")->AsDouble();
+}
+QString LeTexto(const TDBXCommand &c, int p)
+{
+    const IJsonObject v = Le(c, p, {stString, stNull}, "um texto");
+    return JsonTypeOf(v) == stNull ? QString() : v->AsString();
 }
 
 } // namespace

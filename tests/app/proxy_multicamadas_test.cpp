@@ -106,14 +106,15 @@ TEST(ProxyMultiCamadas, ApplyUpdatesMemSendsFourValuesAndReadsTheFifthPosition)
 TEST(ProxyMultiCamadas, ConectaBancoReadsItsFourTextsBackBeforeTheResult)
 {
     Ligacao l;
-    l.Responde("ConectaBanco", "[null,\"INTERBASE\",\"dbexpida40.dll\",\"/d/erp.fdb\",\"srv2\",true]");
+    l.Responde("ConectaBanco", "[null,\"INTERBASE\",\"dbexpida40.dll\",\"/d/erp.fdb\",null,true]");
     TdmConexaoServerClient proxy(&l.conexao);
-    QString banco = QStringLiteral("b"), driver = QStringLiteral("d"), base = QStringLiteral("x"), esp;
+    QString banco = QStringLiteral("b"), driver = QStringLiteral("d"), base = QStringLiteral("x"),
+            esp = QStringLiteral("espelho");
     EXPECT_TRUE(proxy.ConectaBanco(true, banco, driver, base, esp));
     EXPECT_EQ(banco, QStringLiteral("INTERBASE"));
     EXPECT_EQ(driver, QStringLiteral("dbexpida40.dll"));
     EXPECT_EQ(base, QStringLiteral("/d/erp.fdb"));
-    EXPECT_EQ(esp, QStringLiteral("srv2"));
+    EXPECT_EQ(esp, QString()); // null comes back as an empty text
     const IJsonObject e = l.Enviados("ConectaBanco");
     ASSERT_EQ(e->AsArray()->Length(), 5);
     EXPECT_TRUE(e->AsArray()->GetB(0));
