@@ -133,9 +133,12 @@ namespace {
 QString TipoAlteracao(TUpdateKind tipo)
 {
     switch (tipo) {
-    case TUpdateKind::ukInsert: return QStringLiteral("I");
-    case TUpdateKind::ukDelete: return QStringLiteral("E");
-    case TUpdateKind::ukModify: break;
+    case TUpdateKind::ukInsert:
+        return QStringLiteral("I");
+    case TUpdateKind::ukDelete:
+        return QStringLiteral("E");
+    case TUpdateKind::ukModify:
+        break;
     }
     return QStringLiteral("A");
 }
@@ -189,31 +192,44 @@ IJsonObject VarianteParaJson(const QVariant &valor)
     if (!valor.isValid() || valor.isNull())
         return IJsonObject();
     switch (valor.metaType().id()) {
-    case QMetaType::Bool: return TJsonObject::CreateBoolean(valor.toBool());
+    case QMetaType::Bool:
+        return TJsonObject::CreateBoolean(valor.toBool());
     case QMetaType::Int:
     case QMetaType::LongLong:
     case QMetaType::UInt:
-    case QMetaType::Short: return TJsonObject::CreateInt(valor.toLongLong());
+    case QMetaType::Short:
+        return TJsonObject::CreateInt(valor.toLongLong());
     case QMetaType::Double:
-    case QMetaType::Float: return TJsonObject::CreateDouble(valor.toDouble());
-    case QMetaType::QDate: return TJsonObject::CreateString(valor.toDate().toString(Qt::ISODate));
-    case QMetaType::QDateTime: return TJsonObject::CreateString(valor.toDateTime().toString(Qt::ISODateWithMs));
-    case QMetaType::QByteArray: return BytesParaJson(valor.toByteArray());
-    default: return TJsonObject::CreateString(valor.toString());
+    case QMetaType::Float:
+        return TJsonObject::CreateDouble(valor.toDouble());
+    case QMetaType::QDate:
+        return TJsonObject::CreateString(valor.toDate().toString(Qt::ISODate));
+    case QMetaType::QDateTime:
+        return TJsonObject::CreateString(valor.toDateTime().toString(Qt::ISODateWithMs));
+    case QMetaType::QByteArray:
+        return BytesParaJson(valor.toByteArray());
+    default:
+        return TJsonObject::CreateString(valor.toString());
     }
 }
 
 QVariant JsonParaVariante(const IJsonObject &valor)
 {
     switch (JsonTypeOf(valor)) {
-    case stBoolean: return valor->AsBoolean();
-    case stInt: return valor->AsInteger();
+    case stBoolean:
+        return valor->AsBoolean();
+    case stInt:
+        return valor->AsInteger();
     case stDouble:
-    case stCurrency: return valor->AsDouble();
-    case stString: return valor->AsString();
+    case stCurrency:
+        return valor->AsDouble();
+    case stString:
+        return valor->AsString();
     case stObject:
-    case stArray: return valor->AsJSon();
-    default: return QVariant();
+    case stArray:
+        return valor->AsJSon();
+    default:
+        return QVariant();
     }
 }
 

@@ -138,8 +138,9 @@ void GravaPacote(TDataSet &linhas, const QString &tabela, const QString &acao, c
 
     const QString condicao = CondicaoChave(linhas, chaves);
     destino.Close();
-    destino.SetCommandText(QStringLiteral("select * from ") + tabela +
-                           (condicao.isEmpty() ? QStringLiteral(" where 1 = 0") : QStringLiteral(" where ") + condicao));
+    destino.SetCommandText(
+        QStringLiteral("select * from ") + tabela +
+        (condicao.isEmpty() ? QStringLiteral(" where 1 = 0") : QStringLiteral(" where ") + condicao));
     destino.Params().Clear();
     for (int i = 0; i < linhas.FieldCount() && !condicao.isEmpty(); ++i)
         if (EhChave(linhas.Fields(i)->FieldName(), chaves))
@@ -153,9 +154,8 @@ void GravaPacote(TDataSet &linhas, const QString &tabela, const QString &acao, c
         destino.Open();
         // Rows are found by the key columns alone, so the values of the other columns never decide the match.
         for (int i = 0; i < destino.FieldCount(); ++i)
-            destino.Fields(i)->SetProviderFlags(EhChave(destino.Fields(i)->FieldName(), chaves)
-                                                    ? (pfInUpdate | pfInWhere | pfInKey)
-                                                    : pfInUpdate);
+            destino.Fields(i)->SetProviderFlags(
+                EhChave(destino.Fields(i)->FieldName(), chaves) ? (pfInUpdate | pfInWhere | pfInKey) : pfInUpdate);
         if (exclui) {
             if (!destino.IsEmpty())
                 destino.Delete();

@@ -28,11 +28,10 @@ QVariant ValorChave(const QVariant &valor);
 // kind; raises for kinds that have none.
 QString ComandoCamposChave(const QString &bancoDados);
 
-
 // Writes the rows into the table through the destination client dataset (tied to a provider; its AfterPost and
 // AfterDelete apply the change): per row, the key parameters are filled and the dataset opened; action "E" deletes
-// the row found, any other action edits it or appends a new one, copying the fields the table has by name. Names are checked before a row is written;
-// errors reach the caller, rows written before stay written.
+// the row found, any other action edits it or appends a new one, copying the fields the table has by name. Names are
+// checked before a row is written; errors reach the caller, rows written before stay written.
 void GravaPacote(TDataSet &linhas, const QString &tabela, const QString &acao, const QStringList &chaves,
                  TClientDataSet &destino);
 // Reads the package text and writes its rows as GravaPacote does; a package without key columns takes those that

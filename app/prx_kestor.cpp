@@ -110,6 +110,15 @@ QString LeTexto(const TDBXCommand &c, int p)
     return JsonTypeOf(v) == stNull ? QString() : v->AsString();
 }
 
+// Sets the parameters by position, from 0, and executes the command with them.
+void Envia(TDBXCommand &c, std::initializer_list<IJsonObject> valores)
+{
+    int posicao = 0;
+    for (const IJsonObject &v : valores)
+        c.SetParametro(posicao++, v);
+    c.ExecuteUpdate(posicao);
+}
+
 } // namespace
 
 TdmConexaoServerClient::TdmConexaoServerClient(TDBXConnection *ADBXConnection, bool AInstanceOwner)
@@ -149,15 +158,13 @@ const TDBXCommand *TdmConexaoServerClient::Comando(const QString &metodo) const
     void TdmConexaoServerClient::m(QObject *Sender)                                                                 \
     {                                                                                                               \
         COMANDO(m);                                                                                                 \
-        c.SetParametro(0, Objeto(Sender));                                                                          \
-        c.ExecuteUpdate(1);                                                                                         \
+        Envia(c, {Objeto(Sender)});                                                                                 \
     }
 #define OMBREXA_EVENTO_DATASET(m)                                                                                   \
     void TdmConexaoServerClient::m(TDataSet *DataSet)                                                               \
     {                                                                                                               \
         COMANDO(m);                                                                                                 \
-        c.SetParametro(0, Dados(DataSet));                                                                          \
-        c.ExecuteUpdate(1);                                                                                         \
+        Envia(c, {Dados(DataSet)});                                                                                 \
     }
 // Methods without parameters answering a Boolean.
 #define OMBREXA_LOGICO_SEM_PARAMETRO(m)                                                                             \
@@ -177,8 +184,7 @@ const TDBXCommand *TdmConexaoServerClient::Comando(const QString &metodo) const
     void TdmConexaoServerClient::m(const QString &nome)                                                             \
     {                                                                                                               \
         COMANDO(m);                                                                                                 \
-        c.SetParametro(0, Texto(nome));                                                                             \
-        c.ExecuteUpdate(1);                                                                                         \
+        Envia(c, {Texto(nome)});                                                                                    \
     }
 
 OMBREXA_EVENTO_SENDER(DSServerModuleCreate)
@@ -209,27 +215,21 @@ OMBREXA_TEXTO_PARA_NADA(GravaBanco, pJson)
 void TdmConexaoServerClient::dspGravaRegistroGetTableName(QObject *Sender, TDataSet *DataSet, QString &TableName)
 {
     COMANDO(dspGravaRegistroGetTableName);
-    c.SetParametro(0, Objeto(Sender));
-    c.SetParametro(1, Dados(DataSet));
-    c.SetParametro(2, Texto(TableName));
-    c.ExecuteUpdate(3);
+    Envia(c, {Objeto(Sender), Dados(DataSet), Texto(TableName)});
     TableName = LeTexto(c, 2);
 }
 
 void TdmConexaoServerClient::dspExecutaDMLParamDSAfterExecute(QObject *Sender, QVariant &OwnerData)
 {
     COMANDO(dspExecutaDMLParamDSAfterExecute);
-    c.SetParametro(0, Objeto(Sender));
-    c.SetParametro(1, VarianteParaJson(OwnerData));
-    c.ExecuteUpdate(2);
+    Envia(c, {Objeto(Sender), VarianteParaJson(OwnerData)});
     OwnerData = JsonParaVariante(c.Parametro(1));
 }
 
 void TdmConexaoServerClient::RemoveListaConexao(int iPfConexao)
 {
     COMANDO(RemoveListaConexao);
-    c.SetParametro(0, Inteiro(iPfConexao));
-    c.ExecuteUpdate(1);
+    Envia(c, {Inteiro(iPfConexao)});
 }
 
 TSQLConnection *TdmConexaoServerClient::SQLConnection()
@@ -244,9 +244,10 @@ TSQLConnection *TdmConexaoServerClient::SQLConnection()
     Exige(JsonTypeOf(v) == stObject, c, 0, "um objeto");
     auto conexao = std::make_unique<TSQLConnection>();
     conexao->SetDriverName(v->AsObject()->GetS(QStringLiteral("DriverName")));
-    if (TJsonArray *params = v->AsObject()->GetO(QStringLiteral("Params")) ? v->AsObject()->GetO(QStringLiteral("Params"))->AsArray() : nullptr)
-        for (int i = 0; i < params->Length(); ++i)
-            conexao->Params() << params->GetS(i);
+    const IJsonObject params = v->AsObject()->GetO(QStringLiteral("Params"));
+    if (JsonTypeOf(params) == stArray)
+        for (int i = 0; i < params->AsArray()->Length(); ++i)
+            conexao->Params() << params->AsArray()->GetS(i);
     if (!FInstanceOwner)
         return conexao.release();
     m_conexaoRetornada = std::move(conexao);
@@ -264,12 +265,7 @@ bool TdmConexaoServerClient::ConectaBanco(bool bPfConecta, QString &pBancoDados,
                                           QString &pDataBase, QString &pEspelhado)
 {
     COMANDO(ConectaBanco);
-    c.SetParametro(0, Logico(bPfConecta));
-    c.SetParametro(1, Texto(pBancoDados));
-    c.SetParametro(2, Texto(pDriverBanco));
-    c.SetParametro(3, Texto(pDataBase));
-    c.SetParametro(4, Texto(pEspelhado));
-    c.ExecuteUpdate(5);
+    Envia(c, {Logico(bPfConecta), Texto(pBancoDados), Texto(pDriverBanco), Texto(pDataBase), Texto(pEspelhado)});
     pBancoDados = LeTexto(c, 1);
     pDriverBanco = LeTexto(c, 2);
     pDataBase = LeTexto(c, 3);
@@ -280,16 +276,13 @@ bool TdmConexaoServerClient::ConectaBanco(bool bPfConecta, QString &pBancoDados,
 void TdmConexaoServerClient::HabilitaMonitor(bool pAtivar)
 {
     COMANDO(HabilitaMonitor);
-    c.SetParametro(0, Logico(pAtivar));
-    c.ExecuteUpdate(1);
+    Envia(c, {Logico(pAtivar)});
 }
 
 bool TdmConexaoServerClient::MostraMonitor(const QString &pID, QByteArray &pFileStr)
 {
     COMANDO(MostraMonitor);
-    c.SetParametro(0, Texto(pID));
-    c.SetParametro(1, IJsonObject());
-    c.ExecuteUpdate(2);
+    Envia(c, {Texto(pID), IJsonObject()});
     pFileStr = JsonParaBytes(c.Parametro(1));
     return LeLogico(c, 2);
 }
@@ -297,16 +290,13 @@ bool TdmConexaoServerClient::MostraMonitor(const QString &pID, QByteArray &pFile
 void TdmConexaoServerClient::SetaConexao(TAplicacao *apl)
 {
     COMANDO(SetaConexao);
-    c.SetParametro(0, Aplicacao(apl));
-    c.ExecuteUpdate(1);
+    Envia(c, {Aplicacao(apl)});
 }
 
 void TdmConexaoServerClient::IncluiSessaoUsuario(int Usuario, const QString &pExeName)
 {
     COMANDO(IncluiSessaoUsuario);
-    c.SetParametro(0, Inteiro(Usuario));
-    c.SetParametro(1, Texto(pExeName));
-    c.ExecuteUpdate(2);
+    Envia(c, {Inteiro(Usuario), Texto(pExeName)});
 }
 
 double TdmConexaoServerClient::RetornaIDSessaoUsuario()
@@ -319,9 +309,7 @@ double TdmConexaoServerClient::RetornaIDSessaoUsuario()
 bool TdmConexaoServerClient::ExecutaDML(const QString &sPfComando, bool pClonaConexao)
 {
     COMANDO(ExecutaDML);
-    c.SetParametro(0, Texto(sPfComando));
-    c.SetParametro(1, Logico(pClonaConexao));
-    c.ExecuteUpdate(2);
+    Envia(c, {Texto(sPfComando), Logico(pClonaConexao)});
     return LeLogico(c, 2);
 }
 
@@ -338,8 +326,7 @@ bool TdmConexaoServerClient::ExecutaDMLParam(TSQLDataSet &sdsPfDataset)
         parametros->AsArray()->Add(item);
     }
     objeto->AsObject()->PutO(QStringLiteral("Params"), parametros);
-    c.SetParametro(0, objeto);
-    c.ExecuteUpdate(1);
+    Envia(c, {objeto});
     const IJsonObject volta = c.Parametro(0);
     if (JsonTypeOf(volta) == stObject) {
         const IJsonObject lista = volta->AsObject()->GetO(QStringLiteral("Params"));
@@ -354,24 +341,21 @@ bool TdmConexaoServerClient::ExecutaDMLParam(TSQLDataSet &sdsPfDataset)
 QString TdmConexaoServerClient::ExecutaSQLString(const QString &sPfComando)
 {
     COMANDO(ExecutaSQLString);
-    c.SetParametro(0, Texto(sPfComando));
-    c.ExecuteUpdate(1);
+    Envia(c, {Texto(sPfComando)});
     return LeTexto(c, 1);
 }
 
 int TdmConexaoServerClient::ExecutaSQLInteger(const QString &sPfComando)
 {
     COMANDO(ExecutaSQLInteger);
-    c.SetParametro(0, Texto(sPfComando));
-    c.ExecuteUpdate(1);
+    Envia(c, {Texto(sPfComando)});
     return static_cast<int>(LeInteiro(c, 1));
 }
 
 double TdmConexaoServerClient::ExecutaSQLFloat(const QString &sPfComando)
 {
     COMANDO(ExecutaSQLFloat);
-    c.SetParametro(0, Texto(sPfComando));
-    c.ExecuteUpdate(1);
+    Envia(c, {Texto(sPfComando)});
     return LeNumero(c, 1);
 }
 
@@ -386,11 +370,7 @@ bool TdmConexaoServerClient::ApplyUpdatesMem(const QVariant &pDelta, const QStri
                                              const QString &pChave)
 {
     COMANDO(ApplyUpdatesMem);
-    c.SetParametro(0, VarianteParaJson(pDelta));
-    c.SetParametro(1, Texto(pTabela));
-    c.SetParametro(2, Inteiro(pMaxErro));
-    c.SetParametro(3, Texto(pChave));
-    c.ExecuteUpdate(4);
+    Envia(c, {VarianteParaJson(pDelta), Texto(pTabela), Inteiro(pMaxErro), Texto(pChave)});
     return LeLogico(c, 4);
 }
 
@@ -411,8 +391,7 @@ double TdmConexaoServerClient::RetornaIDGeralBD()
 bool TdmConexaoServerClient::ExecutaDireto(const QString &sPfComando)
 {
     COMANDO(ExecutaDireto);
-    c.SetParametro(0, Texto(sPfComando));
-    c.ExecuteUpdate(1);
+    Envia(c, {Texto(sPfComando)});
     return LeLogico(c, 1);
 }
 
@@ -420,12 +399,8 @@ QVariant TdmConexaoServerClient::AS_ApplyUpdates(const QString &ProviderName, co
                                                  int MaxErrors, int &ErrorCount, QByteArray &OwnerDataStream)
 {
     COMANDO(AS_ApplyUpdates);
-    c.SetParametro(0, Texto(ProviderName));
-    c.SetParametro(1, VarianteParaJson(DeltaStream));
-    c.SetParametro(2, Inteiro(MaxErrors));
-    c.SetParametro(3, IJsonObject());
-    c.SetParametro(4, BytesParaJson(OwnerDataStream));
-    c.ExecuteUpdate(5);
+    Envia(c, {Texto(ProviderName), VarianteParaJson(DeltaStream), Inteiro(MaxErrors), IJsonObject(),
+              BytesParaJson(OwnerDataStream)});
     ErrorCount = static_cast<int>(LeInteiro(c, 3));
     OwnerDataStream = JsonParaBytes(c.Parametro(4));
     return JsonParaVariante(c.Parametro(5));
@@ -436,14 +411,8 @@ QVariant TdmConexaoServerClient::AS_GetRecords(const QString &ProviderName, int 
                                                QByteArray &OwnerDataStream)
 {
     COMANDO(AS_GetRecords);
-    c.SetParametro(0, Texto(ProviderName));
-    c.SetParametro(1, Inteiro(Count));
-    c.SetParametro(2, IJsonObject());
-    c.SetParametro(3, Inteiro(Options));
-    c.SetParametro(4, Texto(CommandText));
-    c.SetParametro(5, BytesParaJson(ParamReader));
-    c.SetParametro(6, BytesParaJson(OwnerDataStream));
-    c.ExecuteUpdate(7);
+    Envia(c, {Texto(ProviderName), Inteiro(Count), IJsonObject(), Inteiro(Options), Texto(CommandText),
+              BytesParaJson(ParamReader), BytesParaJson(OwnerDataStream)});
     RecsOut = static_cast<int>(LeInteiro(c, 2));
     ParamReader = JsonParaBytes(c.Parametro(5));
     OwnerDataStream = JsonParaBytes(c.Parametro(6));
@@ -453,9 +422,7 @@ QVariant TdmConexaoServerClient::AS_GetRecords(const QString &ProviderName, int 
 QVariant TdmConexaoServerClient::AS_DataRequest(const QString &ProviderName, const QVariant &DataStream)
 {
     COMANDO(AS_DataRequest);
-    c.SetParametro(0, Texto(ProviderName));
-    c.SetParametro(1, VarianteParaJson(DataStream));
-    c.ExecuteUpdate(2);
+    Envia(c, {Texto(ProviderName), VarianteParaJson(DataStream)});
     return JsonParaVariante(c.Parametro(2));
 }
 
@@ -469,9 +436,7 @@ QString TdmConexaoServerClient::AS_GetProviderNames()
 QVariant TdmConexaoServerClient::AS_GetParams(const QString &ProviderName, QByteArray &OwnerDataStream)
 {
     COMANDO(AS_GetParams);
-    c.SetParametro(0, Texto(ProviderName));
-    c.SetParametro(1, BytesParaJson(OwnerDataStream));
-    c.ExecuteUpdate(2);
+    Envia(c, {Texto(ProviderName), BytesParaJson(OwnerDataStream)});
     OwnerDataStream = JsonParaBytes(c.Parametro(1));
     return JsonParaVariante(c.Parametro(2));
 }
@@ -480,11 +445,7 @@ QVariant TdmConexaoServerClient::AS_RowRequest(const QString &ProviderName, cons
                                                int RequestType, QByteArray &OwnerDataStream)
 {
     COMANDO(AS_RowRequest);
-    c.SetParametro(0, Texto(ProviderName));
-    c.SetParametro(1, VarianteParaJson(RowStream));
-    c.SetParametro(2, Inteiro(RequestType));
-    c.SetParametro(3, BytesParaJson(OwnerDataStream));
-    c.ExecuteUpdate(4);
+    Envia(c, {Texto(ProviderName), VarianteParaJson(RowStream), Inteiro(RequestType), BytesParaJson(OwnerDataStream)});
     OwnerDataStream = JsonParaBytes(c.Parametro(3));
     return JsonParaVariante(c.Parametro(4));
 }
@@ -493,11 +454,7 @@ void TdmConexaoServerClient::AS_Execute(const QString &ProviderName, const QStri
                                         QByteArray &ParamReader, QByteArray &OwnerDataStream)
 {
     COMANDO(AS_Execute);
-    c.SetParametro(0, Texto(ProviderName));
-    c.SetParametro(1, Texto(CommandText));
-    c.SetParametro(2, BytesParaJson(ParamReader));
-    c.SetParametro(3, BytesParaJson(OwnerDataStream));
-    c.ExecuteUpdate(4);
+    Envia(c, {Texto(ProviderName), Texto(CommandText), BytesParaJson(ParamReader), BytesParaJson(OwnerDataStream)});
     ParamReader = JsonParaBytes(c.Parametro(2));
     OwnerDataStream = JsonParaBytes(c.Parametro(3));
 }

@@ -487,7 +487,9 @@ bool TcxDBGridTAV::GravaPadraoGrid(bool bLcSomenteUpdate)
             }
             // The delete reports failure by its result, which is not looked at; the names are quoted with their
             // quotes doubled.
-            auto cita = [](const QString &t) { return QLatin1Char('\'') + QString(t).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\''); };
+            auto cita = [](QString t) {
+                return QLatin1Char('\'') + t.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+            };
             ConexaoServerClient->ExecutaDML(QStringLiteral("delete from GER_GRID_USUARIO where USUARIO   = ") +
                                                 QString::number(m_usuario) + QStringLiteral(" and NOME_UNIT = ") +
                                                 cita(NomeFormPai.toUpper()) + QStringLiteral(" and NOME_GRID = ") +

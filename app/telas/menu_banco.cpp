@@ -19,9 +19,18 @@ namespace {
 
 constexpr int kEntradaJanelas = 980000;
 
-int Numero(const QSqlRecord &r, const char *campo) { return r.value(QString::fromLatin1(campo)).toInt(); }
-QString Texto(const QSqlRecord &r, const char *campo) { return r.value(QString::fromLatin1(campo)).toString().trimmed(); }
-bool Separador(const QSqlRecord &r) { return Texto(r, "DES_MENU") == QLatin1String("-"); }
+int Numero(const QSqlRecord &r, const char *campo)
+{
+    return r.value(QString::fromLatin1(campo)).toInt();
+}
+QString Texto(const QSqlRecord &r, const char *campo)
+{
+    return r.value(QString::fromLatin1(campo)).toString().trimmed();
+}
+bool Separador(const QSqlRecord &r)
+{
+    return Texto(r, "DES_MENU") == QLatin1String("-");
+}
 
 bool Contem(const TIntList &lista, qint64 valor)
 {
@@ -39,8 +48,7 @@ void AcrescentaOrdenado(TIntList &lista, qint64 valor)
 
 } // namespace
 
-TMenuBanco::TMenuBanco(QMenuBar &barra, TAplicacao &apl, IConsultaBanco &consulta, QLabel *painelHint,
-                       QObject *owner)
+TMenuBanco::TMenuBanco(QMenuBar &barra, TAplicacao &apl, IConsultaBanco &consulta, QLabel *painelHint, QObject *owner)
     : QObject(owner), m_barra(barra), m_apl(apl), m_consulta(consulta), m_painelHint(painelHint)
 {
     connect(&m_barra, &QMenuBar::hovered, this, [this](QAction *a) { DisplayHint(a->statusTip()); });
@@ -145,7 +153,9 @@ QAction *TMenuBanco::CriaItem(QAction *pai, const QSqlRecord &linha)
         acao = Acao::Variavel;
 
     switch (acao) {
-    case Acao::Variavel: connect(item, &QAction::triggered, this, [this, item] { mniItemVariavelClick(item); }); break;
+    case Acao::Variavel:
+        connect(item, &QAction::triggered, this, [this, item] { mniItemVariavelClick(item); });
+        break;
     case Acao::Fixo:
         connect(item, &QAction::triggered, this, [this, menu] {
             if (mniItemFixoClick)
@@ -156,7 +166,8 @@ QAction *TMenuBanco::CriaItem(QAction *pai, const QSqlRecord &linha)
         // The platform calls the handler when the sub-menu is about to open: each level is completed then.
         connect(SubMenu(item), &QMenu::aboutToShow, this, [this, item] { MenuPrincipalHighlighted(item); });
         break;
-    case Acao::Nenhuma: break;
+    case Acao::Nenhuma:
+        break;
     }
     return item;
 }

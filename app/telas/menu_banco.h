@@ -23,7 +23,8 @@ class TAplicacao;
 class TMenuBanco : public QObject {
     Q_OBJECT
 public:
-    TMenuBanco(QMenuBar &barra, TAplicacao &apl, IConsultaBanco &consulta, QLabel *painelHint, QObject *owner = nullptr);
+    TMenuBanco(QMenuBar &barra, TAplicacao &apl, IConsultaBanco &consulta, QLabel *painelHint,
+               QObject *owner = nullptr);
 
     // The sub-items of a menu item; with no item, the top level of the menu bar.
     void MontaMenu(QAction *item = nullptr);
