@@ -1,5 +1,7 @@
 #include "app/aplicacao.h"
 
+#include "app/prx_kestor.h"
+
 #include "app/consulta_banco.h"
 #include "platform/core/programa.h"
 #include "app/textos_portugues.h"
@@ -18,7 +20,6 @@ namespace ombrexa {
 
 namespace {
 TAplicacao *g_aplicacao = nullptr;
-QString g_dirArquivosExportacaoPadrao;
 
 // Trunc and Frac of the platform's day count.
 double Dias(TDateTime valor) { return std::trunc(valor); }
@@ -45,7 +46,6 @@ TDateTime DataHoraDoCampo(const QVariant &valor)
 
 TAplicacao *Aplicacao() { return g_aplicacao; }
 void DefineAplicacao(TAplicacao *aplicacao) { g_aplicacao = aplicacao; }
-QString DirArquivosExportacaoPadrao() { return g_dirArquivosExportacaoPadrao; }
 
 TAplicacao::TAplicacao(QObject *owner) : QObject(owner)
 {
@@ -97,7 +97,7 @@ QString TAplicacao::APIVornDMS() const
 void TAplicacao::SetDirArquivosExportacao(const QString &valor)
 {
     m_DirArquivosExportacao = valor;
-    g_dirArquivosExportacaoPadrao = valor;
+    DirArquivosExportacaoPadrao = valor;
 }
 
 IConsultaBanco &TAplicacao::ConsultaBanco()

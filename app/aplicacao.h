@@ -69,6 +69,7 @@ public:
 
     const QStringList &lstServers() const { return m_lstServers; }
     const QList<qint64> &LstMenuSempreVisivel() const { return m_LstMenuSempreVisivel; }
+    void SetLstMenuSempreVisivel(const QList<qint64> &lista) { m_LstMenuSempreVisivel = lista; }
     const QStringList &MarcaHyundai() const { return m_MarcaHyundai; }
     const QStringList &MarcaCherry() const { return m_MarcaCherry; }
 
@@ -215,7 +216,5 @@ private:
 TAplicacao *Aplicacao();
 void DefineAplicacao(TAplicacao *aplicacao);
 
-// The process-wide default export folder that DirArquivosExportacao copies itself into.
-QString DirArquivosExportacaoPadrao();
 
 } // namespace ombrexa

@@ -2,16 +2,19 @@
 
 #include "app/aplicacao.h"
 #include "app/dm_conexao_server.h"
+#include "app/pacote_grava_banco.h"
 #include "platform/core/exception.h"
 #include "platform/core/programa.h"
 #include "platform/db/provider.h"
 #include "platform/db/sql_connection.h"
 #include "platform/db/sql_dataset.h"
 #include "platform/db/sql_dataset_vorn.h"
+#include "util/sql_dialeto.h"
 
 #include <QFile>
 #include <QSaveFile>
 #include <QTimer>
+#include <memory>
 
 namespace ombrexa {
 
@@ -296,6 +299,62 @@ void TdmConexao::cdsPadraoAfterCancel(TDataSet &DataSet)
 {
     if (DataSet.ChangeCount() > 0)
         DataSet.CancelUpdates();
+}
+
+// Row packages and column filling -------------------------------------------------------------------------------
+
+void TdmConexao::GravaBanco(const QString &pJson)
+{
+    dmConexaoServer->GravaBanco(pJson);
+}
+
+QString TdmConexao::RetornaCamposChave(const QString &pTabela)
+{
+    const QString comando = ComandoCamposChave(m_apl ? m_apl->BancoDados() : QString());
+    TClientDataSet *resultado = nullptr;
+    if (!RetornaDataset(resultado, comando, QString(), QString(), {pTabela}))
+        throw EDatabaseError(GetMensagemErro());
+    std::unique_ptr<TClientDataSet> dono(resultado);
+    QStringList colunas;
+    for (resultado->First(); !resultado->Eof(); resultado->Next())
+        colunas << resultado->Fields(0)->AsString().trimmed();
+    return colunas.join(QLatin1Char(','));
+}
+
+void TdmConexao::GravaBanco(const QString &pJson, TClientDataSet *pDataset)
+{
+    if (!pDataset)
+        throw Exception(QStringLiteral("GravaBanco: conjunto de dados de destino não informado."));
+    GravaPacoteJson(pJson, [this](const QString &tabela) { return RetornaCamposChave(tabela); }, *pDataset);
+}
+
+bool TdmConexao::PovoaColunaDataset(TClientDataSet *pCds, const QString &pColuna, const QString &pSQL,
+                                    const QString &pSeparador)
+{
+    try {
+        auto *temporario = new TClientDataSet(this);
+        std::unique_ptr<TClientDataSet> dono(temporario);
+        temporario->SetCommandText(pSQL);
+        const QStringList nomes = NomesParametros(pSQL);
+        for (pCds->First(); !pCds->Eof(); pCds->Next()) {
+            temporario->SetProvider(dmConexaoServer->Provedor(QStringLiteral("dspExecutaDMLParamDS")));
+            temporario->Params().Clear();
+            for (const QString &nome : nomes)
+                temporario->Params().Add(nome, pCds->FieldByName(nome)->Value());
+            temporario->Open();
+            QStringList valores;
+            for (temporario->First(); !temporario->Eof(); temporario->Next())
+                valores << temporario->Fields(0)->AsString();
+            pCds->Edit();
+            pCds->FieldByName(pColuna)->SetAsString(valores.join(pSeparador));
+            pCds->Post();
+            temporario->Close();
+        }
+        return true;
+    } catch (const Exception &e) {
+        SetMensagemErro(e.Message());
+        return false;
+    }
 }
 
 // SQL trace -----------------------------------------------------------------------------------------------------

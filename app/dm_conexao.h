@@ -70,6 +70,16 @@ public:
                         const QString &pChave = QString(), const QVariantList &parametros = {});
     bool ApplyUpdatesMem(TClientDataSet *pCds, const QString &pTabela, int pMaxErro, const QString &pChave);
     void FechaSds(const QString &pNomeSds);
+    // Row packages: the twin stores them, or this module does on the caller's client dataset (tied to a provider,
+    // its AfterPost writing the row). Errors reach the caller.
+    void GravaBanco(const QString &pJson);
+    void GravaBanco(const QString &pJson, TClientDataSet *pDataset);
+    // The table's primary-key columns joined with ","; raises when the look-up fails.
+    QString RetornaCamposChave(const QString &pTabela);
+    // Sets the text column of every row to the first column of the query's rows joined with the separator; the
+    // query's ":name" parameters take the row's fields of the same name. False (error text kept) on failure.
+    bool PovoaColunaDataset(TClientDataSet *pCds, const QString &pColuna, const QString &pSQL,
+                            const QString &pSeparador);
     QString RetornaScriptsPendentes() const { return QString(); }
 
     // Sessions.

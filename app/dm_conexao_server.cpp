@@ -1,6 +1,7 @@
 #include "app/dm_conexao_server.h"
 
 #include "app/aplicacao.h"
+#include "app/pacote_grava_banco.h"
 #include "platform/core/exception.h"
 #include "platform/core/programa.h"
 #include "platform/db/client_dataset.h"
@@ -577,6 +578,47 @@ void TdmConexaoServer::RemoveSessaoAtiva()
                    false);
     else
         ExecutaDML(QStringLiteral("delete from GER_SESSAO_USUARIO  where ID = ") + id, false);
+}
+
+} // namespace ombrexa
+
+// Row packages ---------------------------------------------------------------------------------------------------
+
+namespace ombrexa {
+
+QString TdmConexaoServer::RetornaCamposChave(const QString &pTabela)
+{
+    sdsConsultaLoc->Close();
+    sdsConsultaLoc->Params().Clear();
+    sdsConsultaLoc->SetCommandText(ComandoCamposChave(m_apl ? m_apl->BancoDados() : QString()));
+    sdsConsultaLoc->Params().Add(QString(), pTabela);
+    sdsConsultaLoc->Open();
+    QStringList colunas;
+    for (sdsConsultaLoc->First(); !sdsConsultaLoc->Eof(); sdsConsultaLoc->Next())
+        colunas << sdsConsultaLoc->Fields(0)->AsString().trimmed();
+    sdsConsultaLoc->Close();
+    sdsConsultaLoc->Params().Clear();
+    return colunas.join(QLatin1Char(','));
+}
+
+void TdmConexaoServer::GravaBanco(const QString &pJson)
+{
+    // A refused change is not an error here: the row stays in edit mode (post) or its change is dropped (delete)
+    // and the next row is written.
+    TClientDataSet cdsAux1;
+    cdsAux1.setObjectName(QStringLiteral("cdsAux1"));
+    cdsAux1.SetProvider(Provedor(QStringLiteral("dspAux1")));
+    cdsAux1.AfterPost = [](TDataSet &ds) {
+        auto &cds = static_cast<TClientDataSet &>(ds);
+        if (cds.ApplyUpdates(0) > 0)
+            cds.Edit();
+    };
+    cdsAux1.AfterDelete = [](TDataSet &ds) {
+        auto &cds = static_cast<TClientDataSet &>(ds);
+        if (cds.ApplyUpdates(0) > 0)
+            cds.CancelUpdates();
+    };
+    GravaPacoteJson(pJson, [this](const QString &tabela) { return RetornaCamposChave(tabela); }, cdsAux1);
 }
 
 } // namespace ombrexa

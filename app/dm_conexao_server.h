@@ -47,6 +47,10 @@ public:
                          std::vector<bool> *aplicadas = nullptr);
     void FechaSds(const QString &pNomeSds);
     void SetChaveSdsConsulta(const QString &pChave) { sPvChave = pChave; }
+    // Stores the rows of a JSON row package; errors reach the caller (see app/pacote_grava_banco.h).
+    void GravaBanco(const QString &pJson);
+    // The table's primary-key columns joined with ","; errors reach the caller.
+    QString RetornaCamposChave(const QString &pTabela);
 
     // Sessions.
     void IncluiSessaoUsuario(int Usuario, const QString &pExeName);

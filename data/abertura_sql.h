@@ -1,5 +1,7 @@
 #pragma once
 
+#include "util/sql_dialeto.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -51,9 +53,5 @@ void CriaCacheComandos(TClientDataSet &cache);
 // AfterClose of the general twin's datasets: puts the remembered text back and parses its parameters again
 // (values of parameters of the same name are kept).
 void RestauraComando(TSQLDataSet &ds, TClientDataSet &cache);
-
-// The parameter names of a statement, in order of first appearance (":NAME" outside quotes and comments; "::"
-// is not a marker).
-QStringList NomesParametros(const QString &comando);
 
 } // namespace ombrexa

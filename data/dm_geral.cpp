@@ -3,6 +3,7 @@
 #include "app/aplicacao.h"
 #include "app/dm_conexao.h"
 #include "app/dm_conexao_server.h"
+#include "app/prx_kestor.h"
 #include "data/abertura_sql.h"
 #include "data/campos_execucao.h"
 #include "data/dm_funcoes_gerais.h"
@@ -27,8 +28,6 @@
 namespace ombrexa {
 
 TdmGeral *dmGeral = nullptr;
-QString TecnologiaPadrao;
-QString BancoDadosPadrao;
 std::function<void()> TdmGeral::CriaCallbackUtilitarios;
 TdmGeral::TFormularioErro TdmGeral::FormularioErro;
 std::function<bool()> TdmGeral::AtualizaFoneLigacao;

@@ -28,9 +28,6 @@ class NotaFiscalModel;
 struct TImpostosAjusteDLL;
 struct TTotaisNotaTexto;
 
-// The process-wide defaults that grids and record-selection components copy into their own settings.
-extern QString TecnologiaPadrao;
-extern QString BancoDadosPadrao;
 
 // One error record received from a server twin, waiting for the error timer.
 struct TRegistroErro {

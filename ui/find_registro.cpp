@@ -1,5 +1,7 @@
 #include "ui/find_registro.h"
 
+#include "app/conexao_datasnap.h"
+#include "platform/core/exception.h"
 #include "platform/db/client_dataset.h"
 #include "platform/db/sql_connection.h"
 #include "platform/db/sql_dataset.h"
@@ -27,7 +29,8 @@ void DefineMenuAtual(int menu) { g_menuAtual = menu; }
 TfrmFindRegistro::TfrmFindRegistro(QWidget *parent)
     : QDialog(parent), cxdbgrdtavConsulta(new TcxDBGridTAV(this)), btnMarcaTodos(new QPushButton(this)),
       btnNenhum(new QPushButton(this)), btnOK(new QPushButton(this)), btnCancelar(new QPushButton(this)),
-      barMsg(new QStatusBar(this)), cdsConsRegistro(new TClientDataSet(this)), sdsBuscaInativo(new TSQLDataSet(this))
+      barMsg(new QStatusBar(this)), cdsConsRegistro(new TClientDataSet(this)), sdsBuscaInativo(new TSQLDataSet(this)),
+      cdsBuscaInativo(new TClientDataSet(this))
 {
     setObjectName(QStringLiteral("frmFindRegistro"));
     setWindowTitle(QStringLiteral("Selecione um registro"));
@@ -53,6 +56,8 @@ TfrmFindRegistro::TfrmFindRegistro(QWidget *parent)
     cdsConsRegistro->setObjectName(QStringLiteral("cdsConsRegistro"));
     sdsBuscaInativo->setObjectName(QStringLiteral("sdsBuscaInativo"));
     sdsBuscaInativo->SetNoMetadata(true);
+    cdsBuscaInativo->setObjectName(QStringLiteral("cdsBuscaInativo"));
+    cdsBuscaInativo->SetProviderName(QStringLiteral("dspBuscaInativo"));
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -226,20 +231,38 @@ void TfrmFindRegistro::SelecionaRegistros(const QString &RegSelecionados)
     cxdbgrdtavConsulta->Atualiza();
 }
 
+bool TfrmFindRegistro::ConsultaMetadados(const QString &sql, const QVariant &valor, QString *primeiro)
+{
+    TParams parametros;
+    parametros.Add(QString(), valor);
+    TDataSet *ds = sdsBuscaInativo;
+    if (Tecnologia == QLatin1String("DATASNAP")) {
+        if (!RemoteServer)
+            throw EDatabaseError(QStringLiteral("Servidor remoto não configurado para o modo multicamadas."));
+        cdsBuscaInativo->SetCommandText(sql);
+        RemoteServer->BuscaRegistros(*cdsBuscaInativo, cdsBuscaInativo->ProviderName(), sql, &parametros);
+        ds = cdsBuscaInativo;
+    } else {
+        sdsBuscaInativo->Close();
+        sdsBuscaInativo->SetCommandText(sql);
+        sdsBuscaInativo->Params() = parametros;
+        sdsBuscaInativo->Open();
+    }
+    const bool temLinha = !ds->IsEmpty();
+    if (temLinha && primeiro && ds->FieldCount() > 0)
+        *primeiro = ds->Fields(0)->AsString();
+    ds->Close();
+    sdsBuscaInativo->Params().Clear();
+    return temLinha;
+}
+
 bool TfrmFindRegistro::VerificaTipoTelaManutencao()
 {
     if (Tecnologia == QLatin1String("MOBILE"))
         return false;
-    sdsBuscaInativo->Close();
-    sdsBuscaInativo->SetCommandText(QStringLiteral(" select TIPO_TELA  from GER_MENU   where MENU = ?"));
-    sdsBuscaInativo->Params().Clear();
-    sdsBuscaInativo->Params().Add(QString(), MenuAtual());
-    sdsBuscaInativo->Open();
-    const bool manutencao = !sdsBuscaInativo->IsEmpty() &&
-                            sdsBuscaInativo->Fields(0)->AsString().trimmed() == QLatin1String("M");
-    sdsBuscaInativo->Close();
-    sdsBuscaInativo->Params().Clear();
-    return manutencao;
+    QString tipo;
+    return ConsultaMetadados(QStringLiteral(" select TIPO_TELA  from GER_MENU   where MENU = ?"), MenuAtual(), &tipo) &&
+           tipo.trimmed() == QLatin1String("M");
 }
 
 namespace {
@@ -360,14 +383,7 @@ QString TfrmFindRegistro::VerificaColunaInativo(const QString &pCommandText)
         if (nome.isEmpty())
             continue;
         // The table name is bound: a name taken from the statement never becomes part of the metadata query.
-        sdsBuscaInativo->Close();
-        sdsBuscaInativo->SetCommandText(consulta);
-        sdsBuscaInativo->Params().Clear();
-        sdsBuscaInativo->Params().Add(QString(), nome);
-        sdsBuscaInativo->Open();
-        const bool temColuna = !sdsBuscaInativo->IsEmpty();
-        sdsBuscaInativo->Close();
-        sdsBuscaInativo->Params().Clear();
+        const bool temColuna = ConsultaMetadados(consulta, nome);
         if (!temColuna)
             continue;
         if (!primeira)

@@ -10,6 +10,8 @@ class QStatusBar;
 
 namespace ombrexa {
 
+class TDSProviderConnection;
+
 class TClientDataSet;
 class TcxDBGridTAV;
 class TSQLDataSet;
@@ -43,6 +45,9 @@ public:
     QStatusBar *barMsg;
     TClientDataSet *cdsConsRegistro;
     TSQLDataSet *sdsBuscaInativo;
+    // The metadata dataset of the multi-tier mode, read through RemoteServer's provider "dspBuscaInativo".
+    TClientDataSet *cdsBuscaInativo;
+    TDSProviderConnection *RemoteServer = nullptr;
 
     bool SelecaoMultipla = false;
     bool EscolhaSelecao = false;
@@ -79,6 +84,9 @@ protected:
 
 private:
     void MarcaTodos(bool valor);
+    // Runs a metadata query with one bound value on the dataset of the mode; the first column of its first row,
+    // or false when no row came back.
+    bool ConsultaMetadados(const QString &sql, const QVariant &valor, QString *primeiro = nullptr);
 
     QVector<TFieldDef> m_defs;
     bool m_temDefinicoes = false;

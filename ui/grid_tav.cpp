@@ -1,6 +1,9 @@
 #include "ui/grid_tav.h"
 
+#include "app/conexao_datasnap.h"
+#include "app/prx_kestor.h"
 #include "platform/core/dialogos.h"
+#include "platform/db/client_dataset.h"
 #include "platform/core/exception.h"
 #include "platform/db/dataset.h"
 #include "platform/db/sql_connection.h"
@@ -185,6 +188,7 @@ TcxDBGridTAV::TcxDBGridTAV(QWidget *parent)
     : QWidget(parent), m_busca(new QLineEdit(this)), m_tempoBusca(new QTimer(this)), m_view(new QTableView(this)),
       m_modelo(new TDataSetModel(this)), m_filtro(new TFiltroBusca(this))
 {
+    TomaPadroes();
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_busca->setObjectName(QStringLiteral("FindPanel"));
@@ -448,11 +452,20 @@ QString TcxDBGridTAV::MensagemErro(int operacao) const
     return QString::fromUtf8(m_idioma == 2 ? es[operacao] : pt[operacao]);
 }
 
+void TcxDBGridTAV::TomaPadroes()
+{
+    Tecnologia = TecnologiaPadrao;
+    RemoteServer = RemoteServerPadrao;
+    ConexaoServerClient = ConexaoSCPadrao;
+}
+
 bool TcxDBGridTAV::GravaPadraoGrid(bool bLcSomenteUpdate)
 {
     try {
+        TomaPadroes();
         EncontraFormPai();
-        if (!m_conexao)
+        const bool multiCamadas = Tecnologia == QLatin1String("DATASNAP");
+        if (multiCamadas ? (!RemoteServer || !ConexaoServerClient) : !m_conexao)
             return false;
         const QString descricao =
             m_contador == 0 ? (m_idioma == 2 ? QStringLiteral("CONFIGURACIÓN PATRÓN") : QStringLiteral("CONFIGURAÇÃO PADRÃO"))
@@ -460,6 +473,34 @@ bool TcxDBGridTAV::GravaPadraoGrid(bool bLcSomenteUpdate)
         const QString configuracao = LayoutView() + StringConfigAuxiliar();
         const QString chave = QStringLiteral(" where USUARIO = ? and NOME_UNIT = ? and NOME_GRID = ? and CONTADOR = ?");
         const QVariantList valoresChave{m_usuario, NomeFormPai.toUpper(), NomeView().toUpper(), m_contador};
+        if (multiCamadas) {
+            auto remoto = [&](const QString &sql, const QVariantList &valores) {
+                TParams parametros;
+                for (const QVariant &v : valores)
+                    parametros.Add(QString(), v);
+                RemoteServer->Executa(QStringLiteral("dspDBGridTAV"), sql, parametros);
+            };
+            if (bLcSomenteUpdate) {
+                remoto(QStringLiteral("update GER_GRID_USUARIO set CONFIGURACAO = ?") + chave,
+                       QVariantList{configuracao} + valoresChave);
+                return true;
+            }
+            // The delete reports failure by its result, which is not looked at; the names are quoted with their
+            // quotes doubled.
+            auto cita = [](QString t) {
+                return QLatin1Char('\'') + t.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+            };
+            ConexaoServerClient->ExecutaDML(QStringLiteral("delete from GER_GRID_USUARIO where USUARIO   = ") +
+                                                QString::number(m_usuario) + QStringLiteral(" and NOME_UNIT = ") +
+                                                cita(NomeFormPai.toUpper()) + QStringLiteral(" and NOME_GRID = ") +
+                                                cita(NomeView().toUpper()) + QStringLiteral(" and CONTADOR  = ") +
+                                                QString::number(m_contador),
+                                            false);
+            remoto(QStringLiteral("insert into GER_GRID_USUARIO (USUARIO, NOME_UNIT, NOME_GRID, CONFIGURACAO, "
+                                  "CONTADOR, DES_CONFIGURACAO) values (?, ?, ?, ?, ?, ?)"),
+                   {m_usuario, NomeFormPai.toUpper(), NomeView().toUpper(), configuracao, m_contador, descricao});
+            return true;
+        }
         TSQLDataSet sdsAux;
         sdsAux.SetSQLConnection(m_conexao);
         sdsAux.SetNoMetadata(true);
@@ -509,20 +550,33 @@ bool TcxDBGridTAV::RestauraPadraoGrid()
 {
     bool resultado = false;
     try {
+        TomaPadroes();
         EncontraFormPai();
-        if (!m_conexao || !m_conexao->Connected())
-            return false;
-        TSQLDataSet sdsAux;
-        sdsAux.SetSQLConnection(m_conexao);
-        sdsAux.SetNoMetadata(true);
-        sdsAux.SetCommandText(QStringLiteral("select CONFIGURACAO from GER_GRID_USUARIO where USUARIO = ? and "
-                                             "NOME_UNIT = ? and NOME_GRID = ? and CONTADOR = ?"));
+        TParams parametros;
         for (const QVariant &v : QVariantList{m_usuario, NomeFormPai.toUpper(), NomeView().toUpper(), m_contador})
-            sdsAux.Params().Add(QString(), v);
-        sdsAux.Open();
-        if (!sdsAux.IsEmpty())
-            AplicaConfiguracao(sdsAux.Fields(0)->AsString());
-        sdsAux.Close();
+            parametros.Add(QString(), v);
+        const QString consulta = QStringLiteral("select CONFIGURACAO from GER_GRID_USUARIO where USUARIO = ? and "
+                                                "NOME_UNIT = ? and NOME_GRID = ? and CONTADOR = ?");
+        TClientDataSet cds;
+        TSQLDataSet sdsAux;
+        TDataSet *linhas = &sdsAux;
+        if (Tecnologia == QLatin1String("DATASNAP")) {
+            if (!RemoteServer)
+                return false;
+            RemoteServer->BuscaRegistros(cds, QStringLiteral("dspDBGridTAV"), consulta, &parametros);
+            linhas = &cds;
+        } else {
+            if (!m_conexao || !m_conexao->Connected())
+                return false;
+            sdsAux.SetSQLConnection(m_conexao);
+            sdsAux.SetNoMetadata(true);
+            sdsAux.SetCommandText(consulta);
+            sdsAux.Params() = parametros;
+            sdsAux.Open();
+        }
+        if (!linhas->IsEmpty())
+            AplicaConfiguracao(linhas->Fields(0)->AsString());
+        linhas->Close();
         resultado = true;
     } catch (const Exception &e) {
         throw Exception(MensagemErro(1) + e.Message());

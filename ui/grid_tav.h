@@ -13,7 +13,9 @@ namespace ombrexa {
 class TDataSet;
 class TDataSetModel;
 class TFiltroBusca;
+class TDSProviderConnection;
 class TSQLConnection;
+class TdmConexaoServerClient;
 struct TColunaView;
 
 // Colours as the platform keeps them: $00BBGGRR, plus the special values below and the system colours
@@ -79,7 +81,11 @@ public:
     TSQLConnection *SQLConnection() const { return m_conexao; }
     void SetSQLConnection(TSQLConnection *c) { m_conexao = c; }
     QString ArqExcelExporta, ArqHTMLExporta;
+    // The data-access mode, the remote server and the proxy, taken from the proxy unit's process-wide values at
+    // creation and at every store and restore: "DATASNAP" keeps the layouts through the provider "dspDBGridTAV".
     QString Tecnologia;
+    TDSProviderConnection *RemoteServer = nullptr;
+    TdmConexaoServerClient *ConexaoServerClient = nullptr;
     bool Zebrar() const { return m_zebrar; }
     void SetZebrar(bool v);
     std::function<void(TcxDBGridTAV &)> AfterRestore;
@@ -96,6 +102,7 @@ public:
     // Layouts -----------------------------------------------------------------------------------------------------
     bool GravaPadraoGrid(bool bLcSomenteUpdate);
     bool RestauraPadraoGrid();
+    void TomaPadroes();
     void RestauraConfiguracaoPadrao();
     void LimpaConfiguracao();
     void SetarVariaveisPadrao();

@@ -1,5 +1,7 @@
 #include "ui/sel_registro.h"
 
+#include "app/conexao_datasnap.h"
+#include "app/prx_kestor.h"
 #include "platform/core/dialogos.h"
 #include "platform/core/exception.h"
 #include "platform/db/client_dataset.h"
@@ -34,7 +36,10 @@ TCamposColumn &TCamposColumns::AddCamposColumn()
     return m_itens.last();
 }
 
-TSelRegistro::TSelRegistro(QObject *owner) : QObject(owner) {}
+TSelRegistro::TSelRegistro(QObject *owner) : QObject(owner)
+{
+    ResolveAcesso();
+}
 TSelRegistro::~TSelRegistro() = default;
 
 void TSelRegistro::SetCampoChave(const QString &v) { m_campoChave = RemoveAcentos(v); }
@@ -112,15 +117,46 @@ QString TSelRegistro::MontaSelecionados(const QStringList &chaves) const
 
 void TSelRegistro::ResolveAcesso()
 {
-    // This program always works two-tier on the shared connection: no process-wide multi-tier settings exist.
+    // The two-tier program leaves the process-wide technology empty: the shared connection is used.
+    if (!TecnologiaPadrao.isEmpty()) {
+        m_tecnologia = TecnologiaPadrao;
+        m_bancoDados = BancoDadosPadrao;
+        m_remoteServer = RemoteServerPadrao;
+        fConexaoSC = ConexaoSCPadrao;
+        return;
+    }
     m_tecnologia = QStringLiteral("CLIENTSERVER");
     m_bancoDados.clear();
+    m_remoteServer = nullptr;
+    fConexaoSC = nullptr;
+}
+
+bool TSelRegistro::MultiCamadas() const
+{
+    return m_tecnologia == QLatin1String("DATASNAP");
+}
+
+TDataSet *TSelRegistro::Origem() const
+{
+    if (MultiCamadas())
+        return cdsSelRegistro;
+    return sdsAux;
 }
 
 bool TSelRegistro::TemPermissao()
 {
     if (m_funcao == 0 || m_usuario == 0)
         return true;
+    if (MultiCamadas()) {
+        if (!fConexaoSC)
+            throw EDatabaseError(QStringLiteral("Conexão multicamadas não configurada."));
+        // The proxy answers -1 for no row (and for an error on the server).
+        if (fConexaoSC->ExecutaSQLInteger(QStringLiteral(" select USUARIO from GER_FUNCAO_USUARIO  where  USUARIO = ") +
+                                          QString::number(m_usuario) + QStringLiteral(" and    FUNCAO =  ") +
+                                          QString::number(m_funcao)) >= 0)
+            return true;
+        return NegaPermissao();
+    }
     TSQLDataSet sds;
     sds.SetSQLConnection(m_conexao);
     sds.SetNoMetadata(true);
@@ -132,6 +168,11 @@ bool TSelRegistro::TemPermissao()
     sds.Close();
     if (tem)
         return true;
+    return NegaPermissao();
+}
+
+bool TSelRegistro::NegaPermissao()
+{
     const QString numero = QStringLiteral("%1").arg(m_funcao, 4, 10, QLatin1Char('0'));
     const QString texto =
         m_idioma == 2 ? QStringLiteral("Usuario no tiene permiso en la Función [%1]\nnecesaria para la modificación "
@@ -144,6 +185,17 @@ bool TSelRegistro::TemPermissao()
 
 void TSelRegistro::AbreOrigem()
 {
+    if (MultiCamadas()) {
+        if (!m_remoteServer)
+            throw EDatabaseError(QStringLiteral("Servidor remoto não configurado para o modo multicamadas."));
+        if (!cdsSelRegistro)
+            cdsSelRegistro = new TClientDataSet(this);
+        cdsSelRegistro->setObjectName(QStringLiteral("cdsSelRegistro"));
+        cdsSelRegistro->SetProviderName(QStringLiteral("dspSelRegistro"));
+        cdsSelRegistro->SetCommandText(m_comando);
+        m_remoteServer->BuscaRegistros(*cdsSelRegistro, cdsSelRegistro->ProviderName(), m_comando);
+        return;
+    }
     if (!sdsAux)
         sdsAux = new TSQLDataSet(this);
     sdsAux->Close();
@@ -170,7 +222,7 @@ TPropriedadesSelResgistro *TSelRegistro::BuscaRegistro()
     p->SeparadorRegistros = m_sepRegistros;
     p->SeparadorCampos = m_sepCampos;
     p->CommandText = m_comando;
-    p->ListaSelecao = sdsAux;
+    p->ListaSelecao = Origem();
     return p;
 }
 
@@ -204,6 +256,7 @@ bool TSelRegistro::Execute(bool pRealizarPesquisa)
         nomesChave << n.trimmed();
 
     form->sdsBuscaInativo->SetSQLConnection(m_conexao);
+    form->RemoteServer = m_remoteServer;
     try {
         m_comando = form->VerificaColunaInativo(m_comando);
     } catch (const Exception &) {
@@ -218,9 +271,10 @@ bool TSelRegistro::Execute(bool pRealizarPesquisa)
 
     if (pRealizarPesquisa)
         AbreOrigem();
-    if (!sdsAux || !sdsAux->Active())
-        throw EDatabaseError(QStringLiteral("sdsAux: Não é possível executar esta operação em um dataset fechado"));
-    TSQLDataSet &origem = *sdsAux;
+    if (!Origem() || !Origem()->Active())
+        throw EDatabaseError(QStringLiteral("%1: Não é possível executar esta operação em um dataset fechado")
+                                 .arg(MultiCamadas() ? QStringLiteral("cdsSelRegistro") : QStringLiteral("sdsAux")));
+    TDataSet &origem = *Origem();
 
     for (int i = static_cast<int>(titulos.size()); i < origem.FieldCount(); ++i) {
         titulos << origem.Fields(i)->DisplayLabel();
@@ -295,10 +349,13 @@ bool TSelRegistro::Execute(bool pRealizarPesquisa)
         const QString primeira = nomesChave.value(0);
         bool achou = false;
         if (TField *campo = cds.FindField(primeira)) {
-            for (cds.First(); !cds.Eof() && !achou; cds.Next())
+            // The cursor stays on the row found (stepping back after the loop would leave the last row for the
+            // one before it).
+            for (cds.First(); !cds.Eof() && !achou; ) {
                 achou = campo->AsString() == m_selecionados;
-            if (achou)
-                cds.Prior();
+                if (!achou)
+                    cds.Next();
+            }
         }
         if (achou) {
             m_selecionados = cds.FieldByName(primeira)->AsString();

@@ -8,9 +8,12 @@
 
 namespace ombrexa {
 
+class TClientDataSet;
 class TDataSet;
+class TDSProviderConnection;
 class TSQLConnection;
 class TSQLDataSet;
+class TdmConexaoServerClient;
 
 // One column of the selection: caption (also the field's name in the find form, without accents), width in
 // characters (0 = default) and a numeric display format such as ",0.00".
@@ -101,8 +104,12 @@ public:
     void SetUsuario(int v) { m_usuario = v; }
     int Idioma() const { return m_idioma; }
     void SetIdioma(int v) { m_idioma = v; }
+    // The data-access mode, taken from the proxy unit's process-wide values at creation and again when a search
+    // runs: "DATASNAP" reads through the remote server's provider "dspSelRegistro" and runs statements through
+    // the proxy; anything else uses Connection.
     QString Tecnologia() const { return m_tecnologia; }
     QString BancoDados() const { return m_bancoDados; }
+    TDSProviderConnection *RemoteServer() const { return m_remoteServer; }
 
     // Input (keys shown marked) and output (chosen keys), e.g. "1,3" or "'A','B'".
     QString Selecionados() const { return m_selecionados; }
@@ -136,7 +143,10 @@ public:
 private:
     void ResolveAcesso();
     bool TemPermissao();
+    bool NegaPermissao();
     void AbreOrigem();
+    bool MultiCamadas() const;
+    TDataSet *Origem() const;
 
     TSQLConnection *m_conexao = nullptr;
     QString m_caption = QStringLiteral("Selecione um Registro");
@@ -161,6 +171,9 @@ private:
     QString m_descSelecionados;
     QStringList m_lista;
     TSQLDataSet *sdsAux = nullptr;
+    TClientDataSet *cdsSelRegistro = nullptr;
+    TDSProviderConnection *m_remoteServer = nullptr;
+    TdmConexaoServerClient *fConexaoSC = nullptr;
 };
 
 } // namespace ombrexa

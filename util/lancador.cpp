@@ -24,6 +24,18 @@ void LancaPrograma(const QString &programa, const QStringList &argumentos)
     QProcess::startDetached(programa, argumentos);
 }
 
+bool IniciaPrograma(const QString &programa, const QStringList &argumentos)
+{
+    if (!Atual())
+        return QProcess::startDetached(programa, argumentos);
+    try {
+        Atual()(programa, argumentos);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 void DefineLancador(TLancador lancador) { Atual() = std::move(lancador); }
 
 QString NavegadorDoSistema()

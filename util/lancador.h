@@ -14,6 +14,8 @@ using TLancador = std::function<void(const QString &programa, const QStringList 
 
 // Starts the program detached; whether it started is not looked at (as the callers expect).
 void LancaPrograma(const QString &programa, const QStringList &argumentos);
+// Starts the program detached and answers whether it started (an installed launcher reports a failure by raising).
+bool IniciaPrograma(const QString &programa, const QStringList &argumentos);
 // Replaces the launcher; an empty one restores the process starter.
 void DefineLancador(TLancador lancador);
 

@@ -830,4 +830,33 @@ QString ConverteSQLParaSQLServer(const QString &sql, const QString &bancoDados, 
     return detalhe::ConverteSQL(sql, bancoDados, revenda, parametros, false);
 }
 
+QStringList NomesParametros(const QString &comando)
+{
+    QStringList nomes;
+    const int n = comando.size();
+    for (int i = 0; i < n; ++i) {
+        const QChar c = comando[i];
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            const int fim = comando.indexOf(c, i + 1);
+            i = fim < 0 ? n : fim;
+        } else if (c == QLatin1Char('/') && i + 1 < n && comando[i + 1] == QLatin1Char('*')) {
+            const int fim = comando.indexOf(QLatin1String("*/"), i + 2);
+            i = fim < 0 ? n : fim + 1;
+        } else if (c == QLatin1Char(':')) {
+            if (i + 1 < n && comando[i + 1] == QLatin1Char(':')) {
+                ++i;
+                continue;
+            }
+            int j = i + 1;
+            while (j < n && (comando[j].isLetterOrNumber() || comando[j] == QLatin1Char('_')))
+                ++j;
+            const QString nome = comando.mid(i + 1, j - i - 1);
+            if (!nome.isEmpty() && !nomes.contains(nome, Qt::CaseInsensitive))
+                nomes << nome;
+            i = j - 1;
+        }
+    }
+    return nomes;
+}
+
 } // namespace ombrexa

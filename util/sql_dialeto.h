@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace ombrexa {
 
@@ -22,6 +23,10 @@ QString MontaSQLTabelaPreco(const QString &sql, int revenda, bool parametros);
 void ConverteSQLParaSQLServer(const QString &sql, const QString &bancoDados, int revenda, bool parametros,
                               QString &resultado);
 QString ConverteSQLParaSQLServer(const QString &sql, const QString &bancoDados, int revenda, bool parametros);
+
+// The parameter names of a statement, in order of first appearance (":NAME" outside quotes and comments; "::"
+// is not a marker).
+QStringList NomesParametros(const QString &comando);
 
 namespace detalhe {
 // The components' copy differs in how it closes up aggregate names and parenthesises join conditions.

@@ -7,6 +7,8 @@
 #include "app/telas/execucao_modal.h"
 #include "app/telas/frm_atualiza_dados.h"
 #include "app/telas/frm_mnt_senha.h"
+#include "app/telas/frm_login.h"
+#include "app/telas/menu_banco.h"
 #include "app/telas/frm_reconcile_erro.h"
 #include "data/dm_geral.h"
 #include "data/inicio_modulos.h"
@@ -22,7 +24,9 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QNetworkInterface>
 #include <QPainter>
 #include <QScreen>
@@ -332,6 +336,21 @@ void TfrmMenu::closeEvent(QCloseEvent *evento)
     evento->accept();
     if (!m_encerrando)
         QCoreApplication::exit(m_codigoSaida);
+}
+
+TMenuBanco *TfrmMenu::MenuBanco()
+{
+    if (m_menuBanco || !m_apl || !m_consulta)
+        return m_menuBanco;
+    m_menuBanco = new TMenuBanco(*menuBar(), *m_apl, *m_consulta, m_paineis[2], this);
+    m_menuBanco->mniItemFixoClick = [this](int numero) { mniItemFixoClick(numero); };
+    m_menuBanco->CredenciaisLogin = [] {
+        for (QWidget *janela : QApplication::topLevelWidgets())
+            if (auto *login = qobject_cast<TfrmLogin *>(janela))
+                return qMakePair(login->edtUsuario->text(), login->edtSenha->text());
+        return QPair<QString, QString>();
+    };
+    return m_menuBanco;
 }
 
 } // namespace ombrexa

@@ -15,6 +15,7 @@ class ConsultaBancoQt;
 class TAplicacao;
 class TdmConexao;
 class TfrmAtualizaDados;
+class TMenuBanco;
 
 // Steps of the start-up that other modules provide; each answers false (after showing its own message) when the
 // program must end.
@@ -53,6 +54,8 @@ public:
     TfrmAtualizaDados *AbreTelaPrograma();
     void MonitordeSQLmonitortxt1Click();
     void AtualizaBarraStatus();
+    // The builder of the menu bar from GER_MENU (created on first use; nothing in this program starts it).
+    TMenuBanco *MenuBanco();
     // Ends the program with an exit status (the task window's "Fechar" and the automatic run's end use it).
     void Encerra(int codigo = 0);
 
@@ -78,6 +81,7 @@ private:
     TdmConexao *m_dmConexao = nullptr;
     QObject *m_modulos = nullptr;
     TfrmAtualizaDados *m_frmAtualizaDados = nullptr;
+    TMenuBanco *m_menuBanco = nullptr;
     int m_codigoSaida = 0;
     bool m_encerrando = false;
 };

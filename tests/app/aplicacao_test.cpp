@@ -1,4 +1,5 @@
 #include "app/aplicacao.h"
+#include "app/prx_kestor.h"
 #include "app/consulta_banco.h"
 #include "platform/core/programa.h"
 #include "app/status_memoria.h"
@@ -105,7 +106,7 @@ TEST(Aplicacao, EnderecoDaApiEPastaDeExportacao)
 
     a.SetDirArquivosExportacao(QStringLiteral("/exporta"));
     EXPECT_EQ(a.DirArquivosExportacao(), QStringLiteral("/exporta"));
-    EXPECT_EQ(DirArquivosExportacaoPadrao(), QStringLiteral("/exporta"));
+    EXPECT_EQ(DirArquivosExportacaoPadrao, QStringLiteral("/exporta"));
 
     a.SetUsuarioAutenticacaoFederada({7, QStringLiteral("u"), QStringLiteral("p")});
     EXPECT_EQ(a.UsuarioAutenticacaoFederada().Usuario, 7);

@@ -246,7 +246,7 @@ TEST_F(SelecaoRevendas, SearchOnlyChecksTheKeyWithoutAForm)
         const char *esperado;
         const char *descricao;
     };
-    const Caso casos[] = {{"2", "2", "Alfa Filial"}, {"8", "", ""}};
+    const Caso casos[] = {{"2", "2", "Alfa Filial"}, {"8", "", ""}, {"3", "3", "Beta D'Ávila"}, {"1", "1", "Zeta Matriz"}};
     for (const auto &c : casos) {
         TSelRegistro sel;
         Configura(sel);
