@@ -8,9 +8,6 @@ namespace ombrexa {
 class TSQLConnection;
 class TSQLDataSet;
 
-// Kind of NF-e integration.
-enum class TTipoIntegracaoNFe { tiKestor = 0, tiTolvVorn = 1 };
-
 // The DANFE print settings of a branch, loaded at creation. A database error leaves the constructor; a branch
 // that does not exist leaves the logo empty and the four-decimal setting false.
 class TImprimeDanfe {

@@ -2,6 +2,7 @@
 #include "docservices/connector/inutiliza_nfe.h"
 #include "docservices/connector/servicos_consulta.h"
 #include "platform/closed/vorndmsnfecon.h"
+#include "tests/docservices/connector/conector_teste.h"
 #include "tests/support/autoridade_fake.h"
 #include "tests/support/certificados_teste.h"
 
@@ -17,11 +18,6 @@ using namespace ombrexa;
 using namespace ombrexa::teste;
 
 namespace {
-
-std::string S(const QString &t)
-{
-    return t.toStdString();
-}
 
 const QString kSenha = QStringLiteral("S3nh@-do-A1");
 const QString kChave = QStringLiteral("35260112345678000195550010000001231000001234");

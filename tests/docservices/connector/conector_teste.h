@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <string>
 
 namespace ombrexa::teste {
 
@@ -19,6 +20,11 @@ public:
 private:
     TConectorNfe m_antes;
 };
+
+inline std::string S(const QString &t)
+{
+    return t.toStdString();
+}
 
 // Base64 of a gzip stream of the text's UTF-8 bytes, as the authority compacts an NFC-e.
 QString CompactaBase64GZip(const QByteArray &dados);

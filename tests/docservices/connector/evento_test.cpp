@@ -17,11 +17,6 @@ using namespace ombrexa::teste;
 
 namespace {
 
-std::string S(const QString &t)
-{
-    return t.toStdString();
-}
-
 const QString kChave = QStringLiteral("35260112345678000195550010000001001000000107");
 
 TDateTime Momento(int ano, int mes, int dia, int h, int m, int s)

@@ -12,11 +12,6 @@ using namespace ombrexa::teste;
 
 namespace {
 
-std::string S(const QString &t)
-{
-    return t.toStdString();
-}
-
 const QString kCabecalhoProc = QStringLiteral(
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?><ProcInutNFe versao=\"4.00\" "
     "xmlns=\"http://www.portalfiscal.inf.br/nfe\"><inutNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" "

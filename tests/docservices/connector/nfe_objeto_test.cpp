@@ -13,11 +13,6 @@ using namespace ombrexa::teste;
 
 namespace {
 
-std::string S(const QString &t)
-{
-    return t.toStdString();
-}
-
 const QString kChaveNfce = QStringLiteral("35260112345678000195650010000001001000000107");
 const QString kChaveNfe = QStringLiteral("35260112345678000195550010000001001000000107");
 const QString kDocumentoNfce =
