@@ -345,13 +345,8 @@ bool TEvento::Executa()
         ConectorNfe().EventoNfe(r, FVersao, FTipoServico, FUrlWebService, FAmbiente, FCodigoUF, FUrlEvento,
                                 FSerialCertificado, FPathCertificado, FPasswordCertificado, FXmlEnvioEvento);
     });
-    const QString envelope = FXmlRetorno;
-    FProtocoloEvento = ExtraiTagXML(envelope, QStringLiteral("NfeProtocolo"), false);
-    FDtHrRecebimento = ConverteDataHoraXML(ExtraiTagXML(envelope, QStringLiteral("NfeDtHrProcessamento"), false),
-                                           QStringLiteral("yyyy/mm/dd hh:nn:ss"));
-    FDanfe = LimpaCDATA(ExtraiTagXML(envelope, QStringLiteral("NfceDanfe"), false));
-    FXmlCompactado = LimpaCDATA(ExtraiTagXML(envelope, QStringLiteral("NfceXmlComp"), false));
-    LeProtocoloCompactado(FProtocoloEvento, FXmlCompactado);
+    LeDocumentoNfce(FXmlRetorno, FProtocoloEvento, FDanfe, FXmlCompactado);
+    FDtHrRecebimento = DataHoraProcessamento(FXmlRetorno);
     LeRetornoConector();
     SalvaCopiaEvento(FXmlEnvio, PastaCopiaEvento());
     return StatusSemFalha();

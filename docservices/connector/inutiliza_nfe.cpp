@@ -2,7 +2,6 @@
 
 #include "docservices/connector/conector_nfe.h"
 #include "docservices/connector/xml_texto.h"
-#include "util/datas.h"
 #include "util/formatacao.h"
 #include "util/texto.h"
 
@@ -59,8 +58,7 @@ bool TInutilizaNfe::Executa()
     FXmlInutilizacao = ProcInutNFe(ExtraiTagXML(envelope, QStringLiteral("inutNFe"), false),
                                    ExtraiTagXML(envelope, QStringLiteral("retInutNFe"), false));
     FProtocolo = ExtraiTagXML(envelope, QStringLiteral("NfeProtocolo"), false);
-    FDtHrRecebimento = ConverteDataHoraXML(ExtraiTagXML(envelope, QStringLiteral("NfeDtHrProcessamento"), false),
-                                           QStringLiteral("yyyy/mm/dd hh:nn:ss"));
+    FDtHrRecebimento = DataHoraProcessamento(envelope);
     LeRetornoConector();
     return StatusSemFalha();
 }

@@ -3,6 +3,7 @@
 #include "docservices/connector/conector_nfe.h"
 #include "nfe/descompacta.h"
 #include "platform/core/exception.h"
+#include "util/datas.h"
 #include "util/texto.h"
 
 namespace ombrexa {
@@ -138,6 +139,20 @@ void TNfeObjeto::LeProtocoloCompactado(QString &Protocolo, const QString &Compac
     } catch (const std::exception &) {
     }
     Protocolo = Tag(documento, QStringLiteral("nProt"));
+}
+
+TDateTime TNfeObjeto::DataHoraProcessamento(const QString &envelope)
+{
+    return ConverteDataHoraXML(Tag(envelope, QStringLiteral("NfeDtHrProcessamento")),
+                               QStringLiteral("yyyy/mm/dd hh:nn:ss"));
+}
+
+void TNfeObjeto::LeDocumentoNfce(const QString &envelope, QString &protocolo, QString &danfe, QString &compactado)
+{
+    protocolo = Tag(envelope, QStringLiteral("NfeProtocolo"));
+    danfe = LimpaCDATA(Tag(envelope, QStringLiteral("NfceDanfe")));
+    compactado = LimpaCDATA(Tag(envelope, QStringLiteral("NfceXmlComp")));
+    LeProtocoloCompactado(protocolo, compactado);
 }
 
 bool TNfeObjeto::StatusSemFalha() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/datetime.h"
+
 #include <QString>
 #include <functional>
 
@@ -48,6 +50,11 @@ protected:
     void LeRetornoConector();
     // The nProt of a compacted NFC-e document; an empty Compactado leaves Protocolo as it is.
     static void LeProtocoloCompactado(QString &Protocolo, const QString &Compactado);
+    // The processing date-time of an envelope; a missing or unreadable one gives now.
+    static TDateTime DataHoraProcessamento(const QString &envelope);
+    // The protocol, DANFE and compacted NFC-e of an envelope, the protocol taken from the compacted document
+    // when there is one.
+    static void LeDocumentoNfce(const QString &envelope, QString &protocolo, QString &danfe, QString &compactado);
     // An empty status counts as success: the connector never answers without one, and a caller that gets such a
     // reply has nothing to show as a failure.
     bool StatusSemFalha() const;

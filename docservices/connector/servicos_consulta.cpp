@@ -1,16 +1,9 @@
 #include "docservices/connector/servicos_consulta.h"
 
 #include "docservices/connector/conector_nfe.h"
-#include "util/datas.h"
 #include "util/texto.h"
 
 namespace ombrexa {
-
-namespace {
-
-const QString kFormatoDataHora = QStringLiteral("yyyy/mm/dd hh:nn:ss");
-
-} // namespace
 
 bool TConsultaNFe::Executa()
 {
@@ -19,14 +12,10 @@ bool TConsultaNFe::Executa()
                                   FSerialCertificado, FPathCertificado, FPasswordCertificado, FChaveNfe);
     });
     const QString envelope = FXmlRetorno;
-    FProtocolo = ExtraiTagXML(envelope, QStringLiteral("NfeProtocolo"), false);
     FChaveNfe = ExtraiTagXML(envelope, QStringLiteral("NfeChave"), false);
-    FDanfe = LimpaCDATA(ExtraiTagXML(envelope, QStringLiteral("NfceDanfe"), false));
     FUrlDanfe = LimpaCDATA(ExtraiTagXML(envelope, QStringLiteral("NfceUrl"), false));
-    FXmlCompactado = LimpaCDATA(ExtraiTagXML(envelope, QStringLiteral("NfceXmlComp"), false));
-    LeProtocoloCompactado(FProtocolo, FXmlCompactado);
-    FDtHrProcessamento =
-        ConverteDataHoraXML(ExtraiTagXML(envelope, QStringLiteral("NfeDtHrProcessamento"), false), kFormatoDataHora);
+    LeDocumentoNfce(envelope, FProtocolo, FDanfe, FXmlCompactado);
+    FDtHrProcessamento = DataHoraProcessamento(envelope);
     LeRetornoConector();
     return StatusSemFalha();
 }
