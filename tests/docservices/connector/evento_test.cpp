@@ -514,6 +514,39 @@ TEST(EventoCopia, SavedCopyNamesContentAndNoOverwrite)
     }
 }
 
+TEST(EventoCopia, TakenNamesDrawAnotherNumber)
+{
+    // Every name of this second and the next is taken but one number: the copy must land on it and leave the
+    // other files as they were.
+    QTemporaryDir pasta;
+    const QDateTime agora = QDateTime::currentDateTime();
+    for (const QDateTime &momento : {agora, agora.addSecs(1)}) {
+        const QString prefixo = momento.toString(QStringLiteral("yyyyMMddHHmmss"));
+        for (int n = 0; n < 700; ++n) {
+            if (n == 123)
+                continue;
+            QFile ocupado(QDir(pasta.path()).filePath(prefixo + QString::number(n).rightJustified(3, u'0') +
+                                                      QStringLiteral("-eve.xml")));
+            ASSERT_TRUE(ocupado.open(QIODevice::WriteOnly));
+            ocupado.write("antigo");
+        }
+    }
+    const QString caminho = SalvaCopiaEvento(QStringLiteral("<novo/>"), pasta.path());
+    if (QDateTime::currentDateTime() > agora.addSecs(1).addMSecs(-agora.time().msec() + 999))
+        GTEST_SKIP() << "the clock passed the prepared seconds";
+    ASSERT_TRUE(caminho.endsWith(QStringLiteral("123-eve.xml"))) << S(caminho);
+    QFile arquivo(caminho);
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+    EXPECT_EQ(arquivo.readAll(), QByteArray("<novo/>"));
+    int antigos = 0;
+    for (const QString &nome : QDir(pasta.path()).entryList(QDir::Files)) {
+        QFile f(QDir(pasta.path()).filePath(nome));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        antigos += f.readAll() == "antigo" ? 1 : 0;
+    }
+    EXPECT_EQ(antigos, 2 * 699);
+}
+
 TEST(EventoCopia, ExecutaSavesTheRequestTheConnectorSent)
 {
     const QString pasta = PastaCopiaEvento();
