@@ -164,3 +164,51 @@ TEST_F(ServicosNaAutoridade, VoidingIsAcceptedAndWrapped)
 }
 
 } // namespace
+
+namespace {
+
+// The MF-e, Dome and reachability objects against a plain-HTTP middleware fake on 127.0.0.1.
+TEST(ServicosNoMiddleware, SaleReconciliationDomeAndReachability)
+{
+    ServicoHttpFake fake;
+    fake.Responde(QStringLiteral("/venda"), 200,
+                  QStringLiteral("{\"idPagamento\":\"PG-1\",\"idReferenciaClient\":\"REF-9\"}"),
+                  QStringLiteral("application/json"));
+    TIniciaVendaTolvSat venda;
+    venda.SetUrlServico(fake.Url(QStringLiteral("venda")));
+    venda.SetCnpj(QStringLiteral("12345678000195"));
+    venda.SetCodigoMoeda(QStringLiteral("BRL"));
+    venda.SetValorTotalVenda(250.25);
+    EXPECT_TRUE(venda.Executa()) << S(venda.XmlRetorno());
+    EXPECT_EQ(S(venda.IdPagamento()), "PG-1");
+    EXPECT_EQ(S(venda.IdReferenciaClient()), "REF-9");
+
+    TIniciaVendaTolvSat semServico;
+    semServico.SetUrlServico(fake.Url(QStringLiteral("nao-existe")));
+    EXPECT_FALSE(semServico.Executa());
+    EXPECT_EQ(S(semServico.XmlRetorno()), "Erro ao executar módulo [VornDmsNfeCon]");
+
+    fake.Responde(QStringLiteral("/conciliacao"), 200, QStringLiteral("[{\"idPagamento\":\"PG-1\"}]"),
+                  QStringLiteral("application/json"));
+    TConciliarCFeMFE conciliar;
+    conciliar.SetUrlGetConciliacao(fake.Url(QStringLiteral("conciliacao?data=2026-01-10")));
+    conciliar.SetChave(kChave);
+    EXPECT_TRUE(conciliar.Executa());
+    EXPECT_TRUE(conciliar.Retorno().contains(QStringLiteral("PG-1")));
+
+    fake.Responde(QStringLiteral("/dome"), 200, QStringLiteral("null"), QStringLiteral("application/json"));
+    TDistribuicaoDFe dome;
+    dome.SetUrlWebService(fake.Url(QStringLiteral("dome")));
+    dome.SetTipoServico(QStringLiteral("DM"));
+    dome.SetDomeCorpoJson(QStringLiteral("{\"nsu\":1}"));
+    EXPECT_FALSE(dome.ExecutaDome());
+    EXPECT_TRUE(dome.Status().isEmpty());
+
+    QString erro;
+    EXPECT_TRUE(VerificaAcessoInternet(QStringLiteral("MI"), fake.Url(QStringLiteral("qualquer")), erro));
+    EXPECT_TRUE(erro.isEmpty());
+    EXPECT_FALSE(VerificaAcessoInternet(QStringLiteral("MI"), QString(), erro));
+    EXPECT_TRUE(erro.startsWith(QStringLiteral("Erro ao executar módulo [VornDmsNfeCon]: "))) << S(erro);
+}
+
+} // namespace
