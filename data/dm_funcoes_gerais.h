@@ -13,6 +13,9 @@ class TSQLConnection;
 class TSQLDataSetVorn;
 class TdmFuncoesGeraisServer;
 
+// Kind of NF-e integration behind the DANFE.
+enum class TTipoIntegracaoNFe { tiKestor = 0, tiTolvVorn = 1 };
+
 // The business client module: a few client datasets bound to the business twin (case-sensitive names), the
 // version handshake of the closed general-functions library, the audit trail of master data and the small
 // client-side rules of the module.
@@ -35,6 +38,10 @@ public:
     void VerificaVersao(const QString &pVersao, const QString &pAplicacao = QString());
     // Forwards to the server twin (defined in docservices/operations).
     void VerificaCertificados();
+    // Forwards to the server twin (defined in docservices/operations).
+    void CriaImprimeDanfe(int pEmpresa, int pRevenda, const QString &pChaveNFe,
+                          TTipoIntegracaoNFe &pTipoIntegracaoNFe, QString &pLogotipo, QString &pMarcaDagua,
+                          bool PUtiliza4DecimaisPecas);
 
     // Audit trail of one row: the header of GER_LOG_CADASTROS and one GER_LOG_CADASTROS_ITENS row per changed
     // field ("I" inserted, "A" changed, "E" deleted); -1 company or branch means the logged-on one.

@@ -52,6 +52,10 @@ public:
     // Starts the general-functions library's certificate check on a thread of its own and returns at once
     // (defined in docservices/operations).
     void VerificaCertificados();
+    // The DANFE settings of a branch: always tiKestor (0), the branch's logo and an empty watermark; database
+    // errors raise (defined in docservices/operations). PUtiliza4DecimaisPecas is not read.
+    void CriaImprimeDanfe(int pEmpresa, int pRevenda, const QString &pChaveNFe, int &pTipoIntegracaoNFe,
+                          QString &pLogotipo, QString &pMarcaDagua, bool PUtiliza4DecimaisPecas);
 
     int iPvIDSessao = 0;
     QString sPvMensagemErro;
