@@ -24,6 +24,7 @@ if [ "$layout" = cobertura ]; then
   rm -rf "$todos" "$out"/perfil-*.profraw
   mkdir -p "$todos"
   for c in "$root"/build-fuzz/corpus-*; do cp -f "$c"/* "$todos"/ 2>/dev/null || true; done
+  find "$root/tests/fixtures/amostras/nfe" "$root/tests/nfe" -name '*.xml' -exec cp -f {} "$todos"/ \;
   find "$todos" -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' -o -name 'slow-unit-*' | xargs -r rm -f
   (cd "$out" && LLVM_PROFILE_FILE="$out/perfil-%p.profraw" ./tests/nfe/fuzz_nfe_reader "$todos" -runs=0 >/dev/null 2>&1)
   llvm-profdata merge -sparse "$out"/perfil-*.profraw -o "$out/perfil.profdata"
