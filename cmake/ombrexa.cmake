@@ -55,3 +55,17 @@ function(ombrexa_folder_tests name)
   endforeach()
   ombrexa_test(${name} SOURCES ${sources} LIBS ${ARG_LIBS})
 endfunction()
+
+# ombrexa_fuzz_target(<name> <source> <library>)
+# A libFuzzer executable with address and undefined-behaviour checks over one project library (which brings its own
+# dependencies); built only with -DOMBREXA_FUZZ=ON under Clang and once the library exists. Never part of the tests.
+option(OMBREXA_FUZZ "Build the fuzz targets (needs Clang)" OFF)
+function(ombrexa_fuzz_target name source library)
+  if(NOT OMBREXA_FUZZ OR NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang" OR NOT TARGET ${library})
+    return()
+  endif()
+  add_executable(${name} ${source})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_libraries(${name} PRIVATE ${library})
+endfunction()
