@@ -5,6 +5,8 @@
 #include "platform/db/sql_dataset.h"
 #include "util/requisicao_http.h"
 
+#include <QLocale>
+
 namespace ombrexa {
 
 QString TdmGeralServer::RequisicaoJSON(const QString &PUrl, const QString &PTipo, const QString &PCorpo,
@@ -75,6 +77,45 @@ void TdmGeralServer::GravaLimiteCredito(int piEmpresa, int piRevenda, int piClie
         : dmConexao->ExecutaDML(QStringLiteral("INSERT INTO REN_LIMITE_CREDITO (CLIENTE) VALUES (?)"), QVariantList{piCliente});
     if (!ok)
         throw EDatabaseError(dmConexao->GetMensagemErro());
+}
+
+bool TdmGeralServer::ConsultarAnaliseCreditoDeps(int iPfEmpresa, int iPfRevenda, int iPfCliente,
+                                                 double dPfLimiteRequisitado, QString &sPfRetorno,
+                                                 bool bPfVerificarUtilizaIntegracao)
+{
+    sPfRetorno.clear();
+    QString ativo = QStringLiteral("N");
+    if (bPfVerificarUtilizaIntegracao) {
+        TSQLDataSet ds;
+        ds.SetSQLConnection(m_conexao);
+        ds.SetNoMetadata(true);
+        ds.SetCommandText(QStringLiteral("SELECT coalesce(ATIVO, 'N') AS ATIVO FROM GER_INTEGRA_DEPS "
+                                         "WHERE EMPRESA = :Empresa AND REVENDA = :Revenda"));
+        ds.Params().Add(QStringLiteral("Empresa"), iPfEmpresa);
+        ds.Params().Add(QStringLiteral("Revenda"), iPfRevenda);
+        ds.Open();
+        if (!ds.IsEmpty())
+            ativo = ds.FieldByName(QStringLiteral("ATIVO"))->AsString().trimmed();
+        ds.Close();
+    }
+    if (ativo != QLatin1String("P") && ativo != QLatin1String("H"))
+        return true;
+    try {
+        TRequestAnaliseCreditoDeps requisicao;
+        requisicao.Empresa = iPfEmpresa;
+        requisicao.Revenda = iPfRevenda;
+        requisicao.Cliente = iPfCliente;
+        // The service reads the pt-BR form ("1.234.567,89") whatever the machine's locale is.
+        requisicao.LimiteRequisitado =
+            QLocale(QLocale::Portuguese, QLocale::Brazil).toString(dPfLimiteRequisitado, 'f', 2);
+        sPfRetorno = RequisicaoJSON(m_apl->APIVornDMS() + QStringLiteral("/IntegracaoDeps/ConsultarAnaliseCreditoDeps"),
+                                    QStringLiteral("POST"), requisicao.ToJson()->AsString(), false, true);
+        sPfRetorno = sPfRetorno.toUpper().replace(QLatin1Char('|'), QLatin1Char('\r')).remove(QLatin1Char('"'));
+        return sPfRetorno.contains(QLatin1String("OK CLIENTE"), Qt::CaseInsensitive);
+    } catch (const Exception &e) {
+        sPfRetorno += QLatin1Char(' ') + e.Message();
+        return false;
+    }
 }
 
 } // namespace ombrexa
