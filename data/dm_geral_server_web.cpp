@@ -9,6 +9,25 @@
 
 namespace ombrexa {
 
+namespace {
+
+// The first column of a branch's switch row (parameters :Empresa and :Revenda), trimmed; "N" without a row.
+QString ChaveDaRevenda(TSQLConnection *conexao, const QString &sql, int empresa, int revenda)
+{
+    TSQLDataSet ds;
+    ds.SetSQLConnection(conexao);
+    ds.SetNoMetadata(true);
+    ds.SetCommandText(sql);
+    ds.Params().Add(QStringLiteral("Empresa"), empresa);
+    ds.Params().Add(QStringLiteral("Revenda"), revenda);
+    ds.Open();
+    const QString valor = ds.IsEmpty() ? QStringLiteral("N") : ds.Fields(0)->AsString().trimmed();
+    ds.Close();
+    return valor;
+}
+
+} // namespace
+
 QString TdmGeralServer::RequisicaoJSON(const QString &PUrl, const QString &PTipo, const QString &PCorpo,
                                        bool PAjustaCodificacao, bool PAutenticaVornDMS, QByteArray *PMemoryRetorno)
 {
@@ -52,20 +71,13 @@ void TdmGeralServer::GravaLimiteCredito(int piEmpresa, int piRevenda, int piClie
 {
     if (piCliente <= 0)
         return;
-    QString utiliza = QStringLiteral("N");
-    if (pbVerificaUtilizaIntegracao) {
-        TSQLDataSet ds;
-        ds.SetSQLConnection(m_conexao);
-        ds.SetNoMetadata(true);
-        ds.SetCommandText(QStringLiteral("SELECT COALESCE(RP.UTILIZA_PLR_API, 'N') AS UtilizaPlrApi FROM REN_PARAMETRO RP "
-                                         "WHERE RP.EMPRESA = :Empresa AND RP.REVENDA = :Revenda"));
-        ds.Params().Add(QStringLiteral("Empresa"), piEmpresa);
-        ds.Params().Add(QStringLiteral("Revenda"), piRevenda);
-        ds.Open();
-        if (!ds.IsEmpty())
-            utiliza = ds.FieldByName(QStringLiteral("UtilizaPlrApi"))->AsString().trimmed();
-        ds.Close();
-    }
+    const QString utiliza =
+        pbVerificaUtilizaIntegracao
+            ? ChaveDaRevenda(m_conexao,
+                             QStringLiteral("SELECT COALESCE(RP.UTILIZA_PLR_API, 'N') AS UtilizaPlrApi FROM "
+                                            "REN_PARAMETRO RP WHERE RP.EMPRESA = :Empresa AND RP.REVENDA = :Revenda"),
+                             piEmpresa, piRevenda)
+            : QStringLiteral("N");
     if (utiliza != QLatin1String("S"))
         return;
     const bool naFila =
@@ -84,20 +96,13 @@ bool TdmGeralServer::ConsultarAnaliseCreditoDeps(int iPfEmpresa, int iPfRevenda,
                                                  bool bPfVerificarUtilizaIntegracao)
 {
     sPfRetorno.clear();
-    QString ativo = QStringLiteral("N");
-    if (bPfVerificarUtilizaIntegracao) {
-        TSQLDataSet ds;
-        ds.SetSQLConnection(m_conexao);
-        ds.SetNoMetadata(true);
-        ds.SetCommandText(QStringLiteral("SELECT coalesce(ATIVO, 'N') AS ATIVO FROM GER_INTEGRA_DEPS "
-                                         "WHERE EMPRESA = :Empresa AND REVENDA = :Revenda"));
-        ds.Params().Add(QStringLiteral("Empresa"), iPfEmpresa);
-        ds.Params().Add(QStringLiteral("Revenda"), iPfRevenda);
-        ds.Open();
-        if (!ds.IsEmpty())
-            ativo = ds.FieldByName(QStringLiteral("ATIVO"))->AsString().trimmed();
-        ds.Close();
-    }
+    const QString ativo =
+        bPfVerificarUtilizaIntegracao
+            ? ChaveDaRevenda(m_conexao,
+                             QStringLiteral("SELECT coalesce(ATIVO, 'N') AS ATIVO FROM GER_INTEGRA_DEPS "
+                                            "WHERE EMPRESA = :Empresa AND REVENDA = :Revenda"),
+                             iPfEmpresa, iPfRevenda)
+            : QStringLiteral("N");
     if (ativo != QLatin1String("P") && ativo != QLatin1String("H"))
         return true;
     try {

@@ -31,22 +31,11 @@ void Opcional(pugi::xml_node &pai, const char *nome, bool especificado, const T 
         Campo(pai, nome, valor);
 }
 
-// Children are unqualified; a peer that qualifies them anyway is still read by local name.
-pugi::xml_node Filho(const pugi::xml_node &pai, const char *nome)
-{
-    for (pugi::xml_node n = pai.first_child(); n; n = n.next_sibling()) {
-        const char *q = n.name();
-        const char *p = std::strchr(q, ':');
-        if (n.type() == pugi::node_element && std::strcmp(p ? p + 1 : q, nome) == 0)
-            return n;
-    }
-    return {};
-}
 
 template <class Setter>
 void Le(const pugi::xml_node &pai, const char *nome, Setter definir)
 {
-    if (const pugi::xml_node n = Filho(pai, nome))
+    if (const pugi::xml_node n = FilhoSoap(pai, nome))
         definir(QString::fromUtf8(n.child_value()));
 }
 
@@ -128,7 +117,7 @@ void getMoResp2::Le(const pugi::xml_node &e)
 {
     smsServiceResponse::Le(e);
     mos.clear();
-    for (pugi::xml_node n = Filho(e, "mos").first_child(); n; n = n.next_sibling()) {
+    for (pugi::xml_node n = FilhoSoap(e, "mos").first_child(); n; n = n.next_sibling()) {
         if (n.type() != pugi::node_element)
             continue;
         mo item;

@@ -11,18 +11,6 @@ namespace {
 
 const char kEnvelope[] = "http://schemas.xmlsoap.org/soap/envelope/";
 
-// Elements are matched by local name: peers choose their own prefixes.
-pugi::xml_node Filho(const pugi::xml_node &pai, const char *nome)
-{
-    for (pugi::xml_node n = pai.first_child(); n; n = n.next_sibling()) {
-        const char *qualificado = n.name();
-        const char *doisPontos = std::strchr(qualificado, ':');
-        if (n.type() == pugi::node_element && std::strcmp(doisPontos ? doisPontos + 1 : qualificado, nome) == 0)
-            return n;
-    }
-    return {};
-}
-
 pugi::xml_node PrimeiroElemento(const pugi::xml_node &pai)
 {
     for (pugi::xml_node n = pai.first_child(); n; n = n.next_sibling())
@@ -44,6 +32,17 @@ QString Texto(const pugi::xml_node &n)
 
 } // namespace
 
+pugi::xml_node FilhoSoap(const pugi::xml_node &pai, const char *nome)
+{
+    for (pugi::xml_node n = pai.first_child(); n; n = n.next_sibling()) {
+        const char *qualificado = n.name();
+        const char *doisPontos = std::strchr(qualificado, ':');
+        if (n.type() == pugi::node_element && std::strcmp(doisPontos ? doisPontos + 1 : qualificado, nome) == 0)
+            return n;
+    }
+    return {};
+}
+
 QString InvocaSoap(const QString &endereco, const QString &acao, const QString &corpoXml, int tempoLimiteSegundos)
 {
     const QByteArray envelope = QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
@@ -58,12 +57,12 @@ QString InvocaSoap(const QString &endereco, const QString &acao, const QString &
         tempoLimiteSegundos);
     pugi::xml_document documento;
     const bool lido = documento.load_buffer(resposta.Corpo.constData(), size_t(resposta.Corpo.size()));
-    const pugi::xml_node corpo = lido ? Filho(Filho(documento, "Envelope"), "Body") : pugi::xml_node();
-    const pugi::xml_node falha = Filho(corpo, "Fault");
+    const pugi::xml_node corpo = lido ? FilhoSoap(FilhoSoap(documento, "Envelope"), "Body") : pugi::xml_node();
+    const pugi::xml_node falha = FilhoSoap(corpo, "Fault");
     if (falha) {
-        const pugi::xml_node detalhe = PrimeiroElemento(Filho(falha, "detail"));
-        throw ESoapFalha(Texto(Filho(falha, "faultcode")), Texto(Filho(falha, "faultstring")),
-                         detalhe ? NomeLocal(detalhe) : QString(), Texto(Filho(detalhe, "message")));
+        const pugi::xml_node detalhe = PrimeiroElemento(FilhoSoap(falha, "detail"));
+        throw ESoapFalha(Texto(FilhoSoap(falha, "faultcode")), Texto(FilhoSoap(falha, "faultstring")),
+                         detalhe ? NomeLocal(detalhe) : QString(), Texto(FilhoSoap(detalhe, "message")));
     }
     VerificaStatusHttp(resposta, endereco);
     if (!corpo)

@@ -31,6 +31,10 @@ private:
 // "text/xml; charset=utf-8" with the given SOAPAction. Answers the XML text of the reply Body's first element.
 // A fault raises ESoapFalha (whatever the HTTP status); another error status raises EHttpErro; a reply that is not
 // a SOAP envelope raises Exception; transport failures raise the transport's Exception.
+// The first child element of pai whose local name is nome: peers choose their own prefixes, or qualify children the
+// schema leaves unqualified.
+pugi::xml_node FilhoSoap(const pugi::xml_node &pai, const char *nome);
+
 QString InvocaSoap(const QString &endereco, const QString &acao, const QString &corpoXml,
                    int tempoLimiteSegundos = 60);
 
