@@ -202,6 +202,11 @@ public:
     QString RequisicaoJSON(const QString &PUrl, const QString &PTipo, const QString &PCorpo, bool PAjustaCodificacao,
                            bool PAutenticaVornDMS, QByteArray *PMemoryRetorno = nullptr);
     static QString TrataRetornoVornDMS(const QString &PRetorno);
+    // Forwarders to the server twin.
+    bool ConsultarAnaliseCreditoDeps(int iPfEmpresa, int iPfRevenda, int iPfCliente, double dPfLimiteRequisitado,
+                                     QString &sPfRetorno, bool bPfVerificarUtilizaIntegracao);
+    bool UtilizaNovaRefCTCFOP();
+    void SetsdsMenuAfterOpen(bool pbNulo);
     void GravaSisLogAsync(int PEmpresa, int PRevenda, int PUsuario, int PProcesso, int POperacao, int PSeveridade,
                           const QString &PDescricao);
     // The menus that may only be used on the web.

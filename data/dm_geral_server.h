@@ -77,6 +77,11 @@ public:
                           const QString &PDescricao);
     // Queues the customer for the credit-limit integration when the branch uses it (REN_PARAMETRO.UTILIZA_PLR_API).
     void GravaLimiteCredito(int piEmpresa, int piRevenda, int piCliente, bool pbVerificaUtilizaIntegracao);
+    // Sends the requested limit to the outside credit analysis when the branch uses it (GER_INTEGRA_DEPS.ATIVO "P"
+    // or "H"); true when it answers "OK CLIENTE" or when nothing was sent. sPfRetorno: the answer upper-cased, "|"
+    // as carriage returns, without double quotes; on a failed request, that text, a blank and the error.
+    bool ConsultarAnaliseCreditoDeps(int iPfEmpresa, int iPfRevenda, int iPfCliente, double dPfLimiteRequisitado,
+                                     QString &sPfRetorno, bool bPfVerificarUtilizaIntegracao);
     void SomaQuantidadePecPecaDuasTributacoes(int Empresa, int Revenda, int NumeroNotaFiscal,
                                               const QString &SerieNotaFiscal, const QString &TipoTransacao,
                                               int Contador, int ItemEstoque, int OrdemItemNf,

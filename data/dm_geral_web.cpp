@@ -131,6 +131,18 @@ QString TdmGeral::RequisicaoJSON(const QString &PUrl, const QString &PTipo, cons
     return Servidor()->RequisicaoJSON(PUrl, PTipo, PCorpo, PAjustaCodificacao, PAutenticaVornDMS, PMemoryRetorno);
 }
 
+bool TdmGeral::ConsultarAnaliseCreditoDeps(int iPfEmpresa, int iPfRevenda, int iPfCliente,
+                                           double dPfLimiteRequisitado, QString &sPfRetorno,
+                                           bool bPfVerificarUtilizaIntegracao)
+{
+    return Servidor()->ConsultarAnaliseCreditoDeps(iPfEmpresa, iPfRevenda, iPfCliente, dPfLimiteRequisitado,
+                                                   sPfRetorno, bPfVerificarUtilizaIntegracao);
+}
+
+bool TdmGeral::UtilizaNovaRefCTCFOP() { return Servidor()->UtilizaNovaRefCTCFOP(); }
+
+void TdmGeral::SetsdsMenuAfterOpen(bool pbNulo) { Servidor()->SetsdsMenuAfterOpen(pbNulo); }
+
 void TdmGeral::GravaSisLogAsync(int PEmpresa, int PRevenda, int PUsuario, int PProcesso, int POperacao,
                                 int PSeveridade, const QString &PDescricao)
 {

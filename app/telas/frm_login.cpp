@@ -11,6 +11,7 @@
 #include "data/dm_geral.h"
 #include "data/variaveis_login.h"
 #include "data/verifica_versao.h"
+#include "integrations/azure_federated_auth.h"
 #include "platform/closed/cifra.h"
 #include "platform/core/exception.h"
 #include "platform/core/programa.h"
@@ -28,6 +29,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <cmath>
+#include <memory>
 
 namespace ombrexa {
 
@@ -316,7 +318,55 @@ bool TfrmLogin::LogaUsuario(const QString &UsuarioLoginAutomatico, const QString
         btnOkClick();
         return m_modalResult == mrOk;
     }
-    // The federated sign-in is not available in this program; the form asks for user and password.
+    if (apl->UtilizaAutenticacaoFederada())
+        return LoginFederado();
+    ExecutaModal(*this);
+    return m_modalResult == mrOk;
+}
+
+bool TfrmLogin::LoginFederado()
+{
+    TAplicacao *apl = Aplicacao();
+    std::unique_ptr<TAzureFederatedAuth> autenticacao;
+    try {
+        autenticacao = std::make_unique<TAzureFederatedAuth>(apl->Application_id(), apl->Url_Callback_Desktop(),
+                                                             apl->scopo(), apl->Tenand_id());
+    } catch (const Exception &e) {
+        Recusa(e.Message());
+        return false;
+    }
+    autenticacao->RequestUserLogin();
+    // While the browser is out, the form stays painted (user fields hidden) and its "Cancelar" ends the wait.
+    show();
+    const QMetaObject::Connection cancelar =
+        connect(btnCancelar, &QPushButton::clicked, this, [&autenticacao] { autenticacao->Cancela(); });
+    const QString codigo = autenticacao->WaitForAuthorizationCode();
+    disconnect(cancelar);
+    setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    show();
+    setWindowFlag(Qt::WindowStaysOnTopHint, false);
+    hide();
+    if (codigo.isEmpty()) {
+        Recusa(autenticacao->MotivoSemCodigo());
+        return false;
+    }
+    try {
+        autenticacao->decodeJWTpart(autenticacao->GetAccessToken(codigo));
+    } catch (const Exception &e) {
+        Recusa(e.Message());
+        return false;
+    }
+    const QString email = autenticacao->Usuario().Login;
+    if (email.isEmpty()) {
+        Recusa(QStringLiteral("O token da autenticação federada não identifica a conta do usuário."));
+        return false;
+    }
+    if (!apl->BuscaUsuarioAutenticacaoFederada(email)) {
+        Recusa(QStringLiteral("Nenhum usuário do sistema tem o e-mail [%1] da conta autenticada.").arg(email));
+        return false;
+    }
+    edtUsuario->setText(apl->UsuarioAutenticacaoFederada().Login.toUpper());
+    edtSenha->setText(apl->UsuarioAutenticacaoFederada().Passwd);
     ExecutaModal(*this);
     return m_modalResult == mrOk;
 }

@@ -95,6 +95,8 @@ protected:
 
 private:
     void FormShow();
+    // Signs on through the company's Microsoft identity tenant; the account's e-mail names the system user.
+    bool LoginFederado();
     void Tentativa();
     // A refusal: to "logkestor.txt" (ending the unattended login) or a dialog.
     void Recusa(const QString &texto, TMsgDlgType tipo = TMsgDlgType::mtWarning);
