@@ -2,7 +2,7 @@
 
 // Internal to nfe/writer: the call points of an item's tax groups, in the order the item writer calls them. The
 // ISSQN group and the service-item decision are written in escritor_itens.cpp, the ICMS groups and ICMSUFDest
-// in escritor_icms.cpp.
+// in escritor_icms.cpp, IPI, II, PIS and COFINS in escritor_federais.cpp.
 
 #include "nfe/writer/escritor.h"
 
@@ -29,9 +29,6 @@ template <int V, class Det> void EscreveICMSSimples(Contexto<V> &c, const Det &d
 template <int V, class Det> void EscreveIPIeII(Contexto<V> &c, const Det &det, const TProduto &produto);
 template <int V, class Det> void EscrevePISCOFINS(Contexto<V> &c, const Det &det, const TProduto &produto);
 template <int V, class Det> void EscreveICMSUFDest(Contexto<V> &c, const Det &det, const TProduto &produto);
-
-template <int V, class Det> void EscreveIPIeII(Contexto<V> &, const Det &, const TProduto &) {}
-template <int V, class Det> void EscrevePISCOFINS(Contexto<V> &, const Det &, const TProduto &) {}
 
 } // namespace ombrexa::escritor
 
