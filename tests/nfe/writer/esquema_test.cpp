@@ -1,6 +1,6 @@
 // Documents of service items and of parts sales (every ICMS group, IPI, II, PIS, COFINS) written in 4.00 and 3.10
-// validate against the published schemas; a 2.00 document
-// keeps every element's children in the order of the 2.00 binding (the schema's sequence).
+// validate against the published schemas; a 2.00 document keeps every element's children in the order of the 2.00
+// binding (the schema's sequence).
 
 #include "apoio_escritor.h"
 #include "nfe/layout200/procnfe_v200.h"
