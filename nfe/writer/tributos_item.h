@@ -2,7 +2,7 @@
 
 // Internal to nfe/writer: the call points of an item's tax groups, in the order the item writer calls them. The
 // ISSQN group and the service-item decision are written in escritor_itens.cpp, the ICMS groups and ICMSUFDest
-// in escritor_icms.cpp, IPI, II, PIS and COFINS in escritor_federais.cpp.
+// in escritor_icms.cpp, IPI, II, PIS and COFINS in escritor_federais.cpp, the reform groups in escritor_reforma.cpp.
 
 #include "nfe/writer/escritor.h"
 
@@ -29,6 +29,9 @@ template <int V, class Det> void EscreveICMSSimples(Contexto<V> &c, const Det &d
 template <int V, class Det> void EscreveIPIeII(Contexto<V> &c, const Det &det, const TProduto &produto);
 template <int V, class Det> void EscrevePISCOFINS(Contexto<V> &c, const Det &det, const TProduto &produto);
 template <int V, class Det> void EscreveICMSUFDest(Contexto<V> &c, const Det &det, const TProduto &produto);
+// The item's reform groups (IS, IBSCBS) after its current taxes, then vItem and DFeReferenciado closing det (4.00).
+template <int V, class Det> void EscreveReforma(Contexto<V> &c, const Det &det, const TProduto &produto);
+template <int V, class Det> void EscreveReformaFinal(Contexto<V> &c, const Det &det, const TProduto &produto);
 
 } // namespace ombrexa::escritor
 
