@@ -248,8 +248,14 @@ void EscreveICMSRegimeNormal(Contexto<V> &c, const Det &det, const TProduto &pro
 {
     const TIcms &m = *produto.Imposto()->ICMS();
     const QString cst = m.CST();
-    const bool part = V == 400 && c.nota.GeraICMSPART();
     auto icms = [&det] { return det.imposto().ICMS(); };
+    if constexpr (V == 400) {
+        // CSTs 10 and 90 share the interstate group when the note asks for it.
+        if (c.nota.GeraICMSPART() && (cst == u"10" || cst == u"90")) {
+            ICMSPart(c, icms().ICMSPart(), m);
+            return;
+        }
+    }
     if (cst == u"00") {
         auto g = icms().ICMS00();
         OrigemCST<V>(g, m);
@@ -257,12 +263,6 @@ void EscreveICMSRegimeNormal(Contexto<V> &c, const Det &det, const TProduto &pro
         BaseEValor<V>(g, m);
         FCP(c, g, m);
     } else if (cst == u"10") {
-        if constexpr (V == 400) {
-            if (part) {
-                ICMSPart(c, icms().ICMSPart(), m);
-                return;
-            }
-        }
         auto g = icms().ICMS10();
         OrigemCST<V>(g, m);
         g.set_modBC(Digito(m.modBC()));
@@ -323,12 +323,6 @@ void EscreveICMSRegimeNormal(Contexto<V> &c, const Det &det, const TProduto &pro
         if constexpr (V != 200)
             Desoneracao<V>(g, m, true);
     } else if (cst == u"90") {
-        if constexpr (V == 400) {
-            if (part) {
-                ICMSPart(c, icms().ICMSPart(), m);
-                return;
-            }
-        }
         auto g = icms().ICMS90();
         OrigemCST<V>(g, m);
         g.set_modBC(Digito(m.modBC()));
