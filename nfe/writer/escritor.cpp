@@ -97,7 +97,7 @@ QString Escreve(Contexto<V> &c)
     EscreveTotais(c);
     EscreveTransporte(c);
     EscreveCobrancaPagamento(c);
-    // Intermediary, additional information with export, purchase and technical responsible follow here.
+    EscreveFechamento(c);
     const QString texto = TextoNFe(c.proc.NFe());
     return PosProcessa(texto, c.proc.NFe().infNFe().ide().tpEmis(), c.horaContingencia);
 }

@@ -70,6 +70,8 @@ template <int V> void EscreveItens(Contexto<V> &c);
 template <int V> void EscreveTotais(Contexto<V> &c);
 template <int V> void EscreveTransporte(Contexto<V> &c);
 template <int V> void EscreveCobrancaPagamento(Contexto<V> &c);
+// Intermediary, additional information with export, purchase and technical responsible.
+template <int V> void EscreveFechamento(Contexto<V> &c);
 
 } // namespace ombrexa::escritor
 

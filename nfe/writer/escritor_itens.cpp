@@ -267,9 +267,10 @@ void EscreveItens(Contexto<V> &c)
             det.set_nItem(QString::number(i));
             EscreveProd(c, det.prod(), m);
             EscreveTributos(c, det, m);
-            // Reform groups of the item (4.00) follow here.
+            EscreveReforma(c, det, m);
             if (!m.infAdProd().trimmed().isEmpty())
                 det.set_infAdProd(RetiraCaracteresEspeciais(m.infAdProd(), QStringLiteral(",.%"), false));
+            EscreveReformaFinal(c, det, m);
         } catch (const Exception &e) {
             throw Exception(QStringLiteral("Item %1: %2").arg(i).arg(e.Message()));
         }

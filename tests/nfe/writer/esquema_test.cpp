@@ -1,5 +1,6 @@
-// Documents of service items written in 4.00 and 3.10 validate against the published schemas; a 2.00 document
-// keeps every element's children in the order of the 2.00 binding (the schema's sequence).
+// Documents of service items and of parts sales (every ICMS group, IPI, II, PIS, COFINS) written in 4.00 and 3.10
+// validate against the published schemas; a 2.00 document keeps every element's children in the order of the 2.00
+// binding (the schema's sequence).
 
 #include "apoio_escritor.h"
 #include "nfe/layout200/procnfe_v200.h"
@@ -229,4 +230,228 @@ TEST(EsquemaEscritor, OrderCheckCatchesAMisplacedChild)
     const QString xml = QStringLiteral("<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe><emit/><ide/>"
                                        "</infNFe></NFe>");
     EXPECT_EQ(PrimeiraForaDeOrdem(xml, &procNFe_v200::TXMLTNFe), QStringLiteral("ide em TXMLInfNFe"));
+}
+
+namespace {
+
+// One part sold with every ICMS value filled, so that each group writes all it can; PIS and COFINS by rate, IPI
+// taxed.
+void AdicionaPeca(TNotaFiscalEletronica &n, const char *cst, int numero)
+{
+    TProduto *p = n.Produtos()->Add();
+    p->SetcProd(QStringLiteral("PEC-%1").arg(numero));
+    p->SetxProd(QStringLiteral("PECA %1 CST %2").arg(numero).arg(QLatin1String(cst)));
+    p->SetNCM(QStringLiteral("87089990"));
+    p->SetCFOP(QStringLiteral("5102"));
+    p->SetuCom(QStringLiteral("UN"));
+    p->SetqCom(2);
+    p->SetvUnCom(50);
+    p->SetvProd(100);
+    p->SetuTrib(QStringLiteral("UN"));
+    p->SetqTrib(2);
+    p->SetvUnTrib(50);
+    p->SetindTot(1);
+    TIcms *m = p->Imposto()->ICMS();
+    m->Setorig(QStringLiteral("0"));
+    m->SetCST(QString::fromLatin1(cst));
+    m->SetmodBCST(TModDetBaseCalculoICMSST::msMargemValorAgregado);
+    m->SetvBC(100);
+    m->SetpRedBC(10);
+    m->SetpICMS(18);
+    m->SetvICMS(16.2);
+    m->SetvBCFCP(100);
+    m->SetpFCP(2);
+    m->SetvFCP(2);
+    m->SetpMVAST(40);
+    m->SetpRedBCST(5);
+    m->SetvBCST(140);
+    m->SetpICMSST(18);
+    m->SetvICMSST(9);
+    m->SetvBCFCPST(140);
+    m->SetpFCPST(2);
+    m->SetvFCPST(0.8);
+    m->SetvICMSDeson(3);
+    m->SetmotDesICMS(QStringLiteral("9"));
+    m->SetindDeduzDeson(QStringLiteral("1"));
+    m->SetvICMSOp(18);
+    m->SetpDif(10);
+    m->SetvICMSDif(1.8);
+    m->SetpFCPDif(10);
+    m->SetvFCPDif(0.2);
+    m->SetvFCPEfet(1.8);
+    m->SetvBCSTRet(80);
+    m->SetpST(18);
+    m->SetvICMSSubstituto(10);
+    m->SetvICMSSTRet(4.4);
+    m->SetvBCFCPSTRet(80);
+    m->SetpFCPSTRet(2);
+    m->SetvFCPSTRet(1.6);
+    m->SetpRedBCEfet(0);
+    m->SetvBCEfet(100);
+    m->SetpICMSEfet(18);
+    m->SetvICMSEfet(18);
+    m->SetpCredSN(1.25);
+    m->SetvCredICMSSN(1.25);
+    TIPI *ipi = p->Imposto()->IPI();
+    ipi->SetCST(QStringLiteral("50"));
+    ipi->SetvBC(100);
+    ipi->SetpIPI(5);
+    ipi->SetvIPI(5);
+    p->Imposto()->Pis()->SetCST(QStringLiteral("01"));
+    p->Imposto()->Pis()->SetvBC(100);
+    p->Imposto()->Pis()->SetpPIS(1.65);
+    p->Imposto()->Pis()->SetvPIS(1.65);
+    p->Imposto()->Cofins()->SetCST(QStringLiteral("99"));
+    p->Imposto()->Cofins()->SetvBC(100);
+    p->Imposto()->Cofins()->SetpCOFINS(7.6);
+    p->Imposto()->Cofins()->SetvCOFINS(7.6);
+    p->Imposto()->PisST()->SetvBC(10);
+    p->Imposto()->PisST()->SetpPIS(1);
+    p->Imposto()->PisST()->SetvPIS(0.1);
+    p->Imposto()->PisST()->SetindSomaPISST(QStringLiteral("0"));
+}
+
+// A sale of parts by a dealership: one item of each group of the regime, with the note's other optional groups.
+std::unique_ptr<TNotaFiscalEletronica> NotaPecas(TVersao versao, const char *crt, const QList<const char *> &csts)
+{
+    auto nota = NotaServico(versao);
+    nota->Produtos()->Clear();
+    nota->TotalISSQN()->SetvServ(0);
+    nota->TotalISSQN()->SetvBC(0);
+    nota->TotalISSQN()->SetvISS(0);
+    nota->Emitente()->SetCRT(QString::fromLatin1(crt));
+    nota->Identificacao()->SetnatOp(QStringLiteral("VENDA DE PECAS"));
+    nota->SetGeraIndSomaPISCOFINSST(true);
+    int numero = 0;
+    for (const char *cst : csts)
+        AdicionaPeca(*nota, cst, ++numero);
+    return nota;
+}
+
+struct NotaPecasCaso {
+    const char *nome;
+    const char *crt;
+    QList<const char *> csts;
+    std::function<void(TNotaFiscalEletronica &)> muda;
+};
+
+const QList<NotaPecasCaso> &CasosPecas()
+{
+    static const QList<NotaPecasCaso> casos = {
+        {"regime normal", "3", {"00", "10", "20", "30", "40", "41", "50", "51", "60", "60", "70", "90"},
+         [](TNotaFiscalEletronica &n) {
+             // The second CST 60 item is fuel; the first item is an import with DI and import tax.
+             TProduto *comb = n.Produtos()->Items(9);
+             comb->SetcProdANP(QStringLiteral("320102001"));
+             comb->SetdescANP(QStringLiteral("GASOLINA C COMUM"));
+             comb->SetCFOP(QStringLiteral("5656"));
+             n.Produtos()->Items(0)->Imposto()->II()->SetvII(12);
+             n.Produtos()->Items(0)->Imposto()->II()->SetvBC(100);
+             n.Produtos()->Items(1)->Imposto()->IPI()->SetCST(QStringLiteral("53"));
+             n.Produtos()->Items(2)->Imposto()->Pis()->SetCST(QStringLiteral("03"));
+             // The CST 00 item is a new car.
+             TProduto *carro = n.Produtos()->Items(0);
+             carro->SetNCM(QStringLiteral("87032310"));
+             carro->SetCFOP(QStringLiteral("5403"));
+             TVeiculos *v = carro->veicProd();
+             v->SettpOp(TTipoOperacaoVeic::toVendaConcessionaria);
+             v->Setchassi(QStringLiteral("9BWZZZ377VT004251"));
+             v->SetcCor(QStringLiteral("1"));
+             v->SetxCor(QStringLiteral("PRATA"));
+             v->Setpot(QStringLiteral("110"));
+             v->SetCM3(QStringLiteral("1600"));
+             v->SetpesoL(QStringLiteral("1200"));
+             v->SetpesoB(QStringLiteral("1300"));
+             v->SetnSerie(QStringLiteral("123456"));
+             v->SettpComb(QStringLiteral("16"));
+             v->SetnMotor(QStringLiteral("MOTOR123"));
+             v->SetCMKG(QStringLiteral("1700"));
+             v->Setdist(QStringLiteral("2600"));
+             v->SetanoMod(2024);
+             v->SetanoFab(2024);
+             v->SettpPint(QStringLiteral("S"));
+             v->SettpVeic(6);
+             v->SetespVeic(1);
+             v->SetVIN(QStringLiteral("N"));
+             v->SetcondVeic(1);
+             v->SetcMod(QStringLiteral("123456"));
+             v->SetcCorDENATRAN(QStringLiteral("04"));
+             v->Setlota(5);
+             v->SettpRest(0);
+         }},
+        {"partilha", "3", {"10", "90"}, [](TNotaFiscalEletronica &n) { n.SetGeraICMSPART(true); }},
+        {"consumidor final de outro estado", "3", {"00", "51", "60", "70"},
+         [](TNotaFiscalEletronica &n) {
+             n.Identificacao()->SetidDest(2);
+             n.Identificacao()->SetindFinal(QStringLiteral("1"));
+             n.Destinatario()->enderDest()->SetUF(QStringLiteral("RJ"));
+             n.Destinatario()->enderDest()->SetcMun(3304557);
+             n.Destinatario()->enderDest()->SetxMun(QStringLiteral("RIO DE JANEIRO"));
+             n.Destinatario()->SetIE(QString());
+             n.Destinatario()->SetindIEDest(QStringLiteral("9"));
+             for (int i = 0; i < n.Produtos()->Count(); ++i) {
+                 n.Produtos()->Items(i)->SetCFOP(QStringLiteral("6108"));
+                 TICMSUFDest *d = n.Produtos()->Items(i)->Imposto()->ICMSUFDest();
+                 d->SetvBCUFDest(100);
+                 d->SetvBCFCPUFDest(100);
+                 d->SetpFCPUFDest(2);
+                 d->SetpICMSUFDest(20);
+                 d->SetpICMSInter(12);
+                 d->SetpICMSInterPart(100);
+                 d->SetvFCPUFDest(2);
+                 d->SetvICMSUFDest(8);
+             }
+         }},
+        {"simples nacional", "1", {"101", "102", "103", "201", "202", "203", "300", "400", "500", "900", "900"},
+         [](TNotaFiscalEletronica &n) {
+             TIcms *sem = n.Produtos()->Items(10)->Imposto()->ICMS();
+             sem->SetvBC(0);
+             n.Produtos()->Items(8)->Imposto()->ICMS()->SetpCredSN(0);
+         }},
+    };
+    return casos;
+}
+
+void ValidaPecas(TVersao versao, const char *esquema)
+{
+    DefineRelogio([] { return QDateTime(QDate(2024, 5, 6), QTime(15, 0)); });
+    for (const NotaPecasCaso &caso : CasosPecas()) {
+        for (const Variante &v : kVariantes) {
+            if (QLatin1String(v.nome) == QLatin1String("nfce") || QLatin1String(v.nome).startsWith(QLatin1String("contingencia")))
+                continue;
+            auto nota = NotaPecas(versao, caso.crt, caso.csts);
+            v.muda(*nota);
+            caso.muda(*nota);
+            const Resultado r = Escreve(*nota);
+            ASSERT_TRUE(r.ok) << caso.nome << r.erro.toStdString();
+            if (esquema) {
+                const QList<ErroXsd> erros =
+                    ValidaXsd(ComAssinatura(r.xml), EsquemaPublicado(QString::fromLatin1(esquema)));
+                EXPECT_TRUE(erros.isEmpty()) << caso.nome << "/" << v.nome << "\n"
+                                             << Descreve(erros).toStdString() << "\n"
+                                             << r.xml.toStdString();
+            } else {
+                EXPECT_EQ(PrimeiraForaDeOrdem(r.xml, &procNFe_v200::TXMLTNFe), QString())
+                    << caso.nome << "/" << v.nome << r.xml.toStdString();
+            }
+        }
+    }
+    DefineRelogio({});
+}
+
+} // namespace
+
+TEST(EsquemaEscritor, GoodsDocumentsOf400ValidateAgainstTheSchema)
+{
+    ValidaPecas(TVersao::tv400, "nfe-4.00/nfe_v4.00.xsd");
+}
+
+TEST(EsquemaEscritor, GoodsDocumentsOf310ValidateAgainstTheSchema)
+{
+    ValidaPecas(TVersao::tv310, "nfe-3.10/nfe_v3.10.xsd");
+}
+
+TEST(EsquemaEscritor, GoodsDocumentsOf200FollowTheBindingOrder)
+{
+    ValidaPecas(TVersao::tv200, nullptr);
 }
