@@ -4,8 +4,10 @@
 #include "platform/db/sql_connection.h"
 
 #include <QSet>
+#include <QThread>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
 
 namespace ombrexa {
 
@@ -156,6 +158,9 @@ int ProximoNumeroDLL(TSQLConnection &conexao, int empresa, int revenda, const QS
                 conexao.Rollback();
             if (tentativa >= kTentativas)
                 throw;
+            // A short, growing pause lets the other connection's transaction end, so two busy workstations do not
+            // keep colliding on the same row.
+            QThread::msleep(std::min(tentativa, 20));
         }
     }
 }
