@@ -9,26 +9,11 @@ namespace {
 
 const char *const kOpcoesCallback[] = {"NONE", "FINAL", "ALL"};
 
-void Campo(pugi::xml_node &pai, const char *nome, const QString &valor)
-{
-    pai.append_child(nome).text().set(valor.toUtf8().constData());
-}
-
-void Campo(pugi::xml_node &pai, const char *nome, const QDateTime &valor)
-{
-    Campo(pai, nome, valor.toString(Qt::ISODate));
-}
-
-void Campo(pugi::xml_node &pai, const char *nome, qint64 valor)
-{
-    Campo(pai, nome, QString::number(valor));
-}
-
 template <class T>
 void Opcional(pugi::xml_node &pai, const char *nome, bool especificado, const T &valor)
 {
     if (especificado)
-        Campo(pai, nome, valor);
+        EscreveCampoSoap(pai, nome, valor);
 }
 
 
@@ -44,37 +29,38 @@ QDateTime Data(const QString &texto)
     return QDateTime::fromString(texto, Qt::ISODate);
 }
 
-QString Texto(const pugi::xml_document &doc)
-{
-    std::ostringstream saida;
-    doc.print(saida, "", pugi::format_raw | pugi::format_no_declaration);
-    return QString::fromStdString(saida.str());
-}
-
 } // namespace
 
-void sendSmsRequest2::Escreve(pugi::xml_node &e) const
+void sendSmsRequest2::EscreveCampos(pugi::xml_node &e, const qint32 *aggregate) const
 {
     Opcional(e, "from", Ffrom_Specified, Ffrom);
-    Campo(e, "to", to_);
-    Campo(e, "msg", msg);
+    EscreveCampoSoap(e, "to", to_);
+    EscreveCampoSoap(e, "msg", msg);
     Opcional(e, "id", Fid_Specified, Fid);
     Opcional(e, "schedule", Fschedule_Specified, Fschedule);
     Opcional(e, "expiryDate", FexpiryDate_Specified, FexpiryDate);
     Opcional(e, "timeToLive", FtimeToLive_Specified, qint64(FtimeToLive));
     Opcional(e, "callbackOption", FcallbackOption_Specified,
              QString::fromLatin1(kOpcoesCallback[int(FcallbackOption)]));
+    if (aggregate)
+        EscreveCampoSoap(e, "aggregate", *aggregate);
     Opcional(e, "dataCoding", FdataCoding_Specified, qint64(FdataCoding));
+}
+
+void sendSmsMultiReq2::Escreve(pugi::xml_node &e) const
+{
+    Opcional(e, "aggregate", Faggregate_Specified, Faggregate);
+    EscreveCampoSoap(e, "sendSmsReq", sendSmsReq);
 }
 
 void cancelSmsReq2::Escreve(pugi::xml_node &e) const
 {
-    Campo(e, "id", id);
+    EscreveCampoSoap(e, "id", id);
 }
 
 void getSmsStatusReq::Escreve(pugi::xml_node &e) const
 {
-    Campo(e, "id", id);
+    EscreveCampoSoap(e, "id", id);
 }
 
 void getMoReq2::Escreve(pugi::xml_node &e) const
@@ -126,6 +112,18 @@ void getMoResp2::Le(const pugi::xml_node &e)
     }
 }
 
+void sendSmsMultiResp::Le(const pugi::xml_node &e)
+{
+    clear();
+    for (pugi::xml_node n = e.first_child(); n; n = n.next_sibling()) {
+        if (n.type() != pugi::node_element)
+            continue;
+        sendSmsResponse2 item;
+        item.Le(n);
+        append(item);
+    }
+}
+
 template <class T>
 QString TSmsService::Mensagem(const char *parametro, const T &requisicao) const
 {
@@ -133,10 +131,12 @@ QString TSmsService::Mensagem(const char *parametro, const T &requisicao) const
     pugi::xml_node e = doc.append_child((std::string("ns1:") + parametro).c_str());
     e.append_attribute("xmlns:ns1") = m_ns.toUtf8().constData();
     requisicao.Escreve(e);
-    return Texto(doc);
+    return TextoXml(doc);
 }
 
 template QString TSmsService::Mensagem(const char *, const sendSmsRequest2 &) const;
+template QString TSmsService::Mensagem(const char *, const simpleSendSmsRequest2 &) const;
+template QString TSmsService::Mensagem(const char *, const sendSmsMultiReq2 &) const;
 template QString TSmsService::Mensagem(const char *, const cancelSmsReq2 &) const;
 template QString TSmsService::Mensagem(const char *, const getSmsStatusReq &) const;
 template QString TSmsService::Mensagem(const char *, const getMoReq2 &) const;
@@ -169,24 +169,29 @@ R LeResposta(const QString &xml)
 
 } // namespace
 
-sendSmsResponse2 TSmsService::sendSms(const sendSmsRequest2 &sendSmsReq) const
+sendSmsResp TSmsService::sendSms(const sendSmsReq &requisicao) const
 {
-    return LeResposta<sendSmsResponse2>(Chama(Mensagem("sendSmsReq", sendSmsReq)));
+    return LeResposta<sendSmsResp>(Chama(Mensagem("sendSmsReq", requisicao)));
 }
 
-cancelSmsResponse2 TSmsService::cancelSms(const cancelSmsReq2 &cancelSmsReq) const
+cancelSmsResp TSmsService::cancelSms(const cancelSmsReq &requisicao) const
 {
-    return LeResposta<cancelSmsResponse2>(Chama(Mensagem("cancelSmsReq", cancelSmsReq)));
+    return LeResposta<cancelSmsResp>(Chama(Mensagem("cancelSmsReq", requisicao)));
 }
 
-getSmsStatusResp2 TSmsService::getSmsStatus(const getSmsStatusReq &getStatusSmsReq) const
+getSmsStatusResp TSmsService::getSmsStatus(const getStatusSmsReq &requisicao) const
 {
-    return LeResposta<getSmsStatusResp2>(Chama(Mensagem("getStatusSmsReq", getStatusSmsReq)));
+    return LeResposta<getSmsStatusResp>(Chama(Mensagem("getStatusSmsReq", requisicao)));
 }
 
-getMoResp2 TSmsService::getMo(const getMoReq2 &getMoReq) const
+getMoResp TSmsService::getMo(const getMoReq &requisicao) const
 {
-    return LeResposta<getMoResp2>(Chama(Mensagem("getMoReq", getMoReq)));
+    return LeResposta<getMoResp>(Chama(Mensagem("getMoReq", requisicao)));
+}
+
+sendSmsMultiResp TSmsService::sendSmsMulti(const sendSmsMultiReq &requisicao) const
+{
+    return LeResposta<sendSmsMultiResp>(Chama(Mensagem("sendSmsMultiReq", requisicao)));
 }
 
 } // namespace ombrexa

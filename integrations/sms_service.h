@@ -4,6 +4,7 @@
 // carry a "_Specified" flag set by their setter; only flagged fields (and the required ones) are written.
 
 #include "integrations/soap_invocador.h"
+#include "integrations/soap_tipos.h"
 
 #include <QDateTime>
 #include <QList>
@@ -12,20 +13,6 @@
 namespace pugi {
 class xml_node;
 }
-
-#define OMBREXA_SOAP_OPCIONAL(Tipo, nome)                                                                        \
-public:                                                                                                           \
-    const Tipo &nome() const { return F##nome; }                                                                  \
-    void Set##nome(const Tipo &valor)                                                                             \
-    {                                                                                                             \
-        F##nome = valor;                                                                                          \
-        F##nome##_Specified = true;                                                                               \
-    }                                                                                                             \
-    bool nome##_Specified() const { return F##nome##_Specified; }                                                 \
-                                                                                                                  \
-private:                                                                                                          \
-    Tipo F##nome{};                                                                                               \
-    bool F##nome##_Specified = false;
 
 namespace ombrexa {
 
@@ -44,6 +31,25 @@ public:
     OMBREXA_SOAP_OPCIONAL(ombrexa::callbackOption, callbackOption)
     OMBREXA_SOAP_OPCIONAL(qint8, dataCoding)
 public:
+    void Escreve(pugi::xml_node &elemento) const { EscreveCampos(elemento, nullptr); }
+
+protected:
+    // aggregate, when given, goes between callbackOption and dataCoding.
+    void EscreveCampos(pugi::xml_node &elemento, const qint32 *aggregate) const;
+};
+
+// "simpleSendSmsRequest": a sendSmsRequest with the aggregate count.
+class simpleSendSmsRequest2 : public sendSmsRequest2 {
+    OMBREXA_SOAP_OPCIONAL(qint32, aggregate)
+public:
+    void Escreve(pugi::xml_node &elemento) const { EscreveCampos(elemento, Faggregate_Specified ? &Faggregate : nullptr); }
+};
+
+// "sendSmsMultiReq": one "sendSmsReq" element per message, always written (none when the list is empty).
+class sendSmsMultiReq2 {
+    OMBREXA_SOAP_OPCIONAL(qint32, aggregate)
+public:
+    QList<sendSmsRequest2> sendSmsReq;
     void Escreve(pugi::xml_node &elemento) const;
 };
 
@@ -79,6 +85,12 @@ public:
 
 using sendSmsResponse2 = smsServiceResponse;
 using cancelSmsResponse2 = smsServiceResponse;
+// "sendSmsMultiResp": the answer of each message of the batch, in order.
+class sendSmsMultiResp : public QList<sendSmsResponse2> {
+public:
+    void Le(const pugi::xml_node &elemento);
+};
+using sendSmsMultiResponse = sendSmsMultiResp;
 
 class getSmsStatusResp2 : public smsServiceResponse {
     OMBREXA_SOAP_OPCIONAL(QString, id)
@@ -88,6 +100,9 @@ class getSmsStatusResp2 : public smsServiceResponse {
 public:
     void Le(const pugi::xml_node &elemento);
 };
+
+// The provider's delivery callback: the content of a status answer under its own XML name.
+class callbackMtReq : public getSmsStatusResp2 {};
 
 // A message received from a mobile.
 class mo {
@@ -109,6 +124,28 @@ public:
     void Le(const pugi::xml_node &elemento);
 };
 
+// The element classes add nothing to their content classes.
+using simpleSendSmsRequest = simpleSendSmsRequest2;
+using sendSmsReq = simpleSendSmsRequest2;
+using sendSmsRequest = sendSmsRequest2;
+using sendSmsMultiReq = sendSmsMultiReq2;
+using sendSmsMultiRequest = sendSmsMultiReq2;
+using getStatusSmsReq = getSmsStatusReq;
+using getSmsStatusRequest = getSmsStatusReq;
+using cancelSmsReq = cancelSmsReq2;
+using cancelSmsRequest = cancelSmsReq2;
+using getMoReq = getMoReq2;
+using getMoRequest = getMoReq2;
+using sendSmsResp = sendSmsResponse2;
+using sendSmsResponse = sendSmsResponse2;
+using cancelSmsResp = cancelSmsResponse2;
+using cancelSmsResponse = cancelSmsResponse2;
+using getSmsStatusResp = getSmsStatusResp2;
+using getSmsStatusResponse = getSmsStatusResp2;
+using getMoResp = getMoResp2;
+using callbackMtRequest = callbackMtReq;
+using moNotification = mo;
+
 // The provider's faults, raised when its SOAP fault names them.
 class InvalidRequestException : public ESoapFalha {
 public:
@@ -126,10 +163,11 @@ public:
 class TSmsService {
 public:
     TSmsService(QString endereco, QString espacoNomes) : m_endereco(std::move(endereco)), m_ns(std::move(espacoNomes)) {}
-    sendSmsResponse2 sendSms(const sendSmsRequest2 &sendSmsReq) const;
-    cancelSmsResponse2 cancelSms(const cancelSmsReq2 &cancelSmsReq) const;
-    getSmsStatusResp2 getSmsStatus(const getSmsStatusReq &getStatusSmsReq) const;
-    getMoResp2 getMo(const getMoReq2 &getMoReq) const;
+    sendSmsResp sendSms(const sendSmsReq &requisicao) const;
+    cancelSmsResp cancelSms(const cancelSmsReq &requisicao) const;
+    getSmsStatusResp getSmsStatus(const getStatusSmsReq &requisicao) const;
+    getMoResp getMo(const getMoReq &requisicao) const;
+    sendSmsMultiResp sendSmsMulti(const sendSmsMultiReq &requisicao) const;
 
     // The request element as it goes inside the SOAP body (also what the goldens compare).
     template <class T>

@@ -1,6 +1,7 @@
 #include "integrations/sms_service.h"
 
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
 #include <httplib.h>
 #include <thread>
 
@@ -29,6 +30,16 @@ TEST(SmsService, RequestGoldens)
     completo.SetdataCoding(8);
     getMoReq2 mo;
     mo.Setmobile(QStringLiteral("5511"));
+    simpleSendSmsRequest2 simples;
+    simples.to_ = QStringLiteral("2");
+    simples.msg = QStringLiteral("m");
+    simples.SetcallbackOption(callbackOption::ALL);
+    simples.Setaggregate(3);
+    simples.SetdataCoding(0);
+    sendSmsMultiReq2 lote;
+    lote.sendSmsReq = {soDestino, simples};
+    sendSmsMultiReq2 loteAgregado;
+    loteAgregado.Setaggregate(1);
     const struct {
         const char *caso;
         QString mensagem;
@@ -43,6 +54,17 @@ TEST(SmsService, RequestGoldens)
          "<ns1:sendSmsReq xmlns:ns1=\"http://api.sms.teste/services/soap/v1/sms\"><from></from><to>1</to><msg>m</msg>"
          "<schedule>2026-03-28T09:30:00Z</schedule><timeToLive>60</timeToLive><callbackOption>NONE</callbackOption>"
          "<dataCoding>8</dataCoding></ns1:sendSmsReq>"},
+        {"simples com aggregate entre callbackOption e dataCoding", servico.Mensagem("sendSmsReq", simples),
+         "<ns1:sendSmsReq xmlns:ns1=\"http://api.sms.teste/services/soap/v1/sms\"><to>2</to><msg>m</msg>"
+         "<callbackOption>ALL</callbackOption><aggregate>3</aggregate><dataCoding>0</dataCoding></ns1:sendSmsReq>"},
+        {"lote de dois, o simples sem aggregate", servico.Mensagem("sendSmsMultiReq", lote),
+         "<ns1:sendSmsMultiReq xmlns:ns1=\"http://api.sms.teste/services/soap/v1/sms\"><sendSmsReq>"
+         "<to>5511999990000</to><msg>Revisão &lt;agendada&gt; &amp; confirmada</msg></sendSmsReq><sendSmsReq><to>2</to>"
+         "<msg>m</msg><callbackOption>ALL</callbackOption><dataCoding>0</dataCoding></sendSmsReq>"
+         "</ns1:sendSmsMultiReq>"},
+        {"lote vazio so com aggregate", servico.Mensagem("sendSmsMultiReq", loteAgregado),
+         "<ns1:sendSmsMultiReq xmlns:ns1=\"http://api.sms.teste/services/soap/v1/sms\"><aggregate>1</aggregate>"
+         "</ns1:sendSmsMultiReq>"},
         {"getMo so com celular", servico.Mensagem("getMoReq", mo),
          "<ns1:getMoReq xmlns:ns1=\"http://api.sms.teste/services/soap/v1/sms\"><mobile>5511</mobile></ns1:getMoReq>"},
     };
@@ -87,7 +109,7 @@ TEST_F(ProvedorSms, SendSmsAndGetMo)
 {
     resposta = "<ns2:sendSmsResp xmlns:ns2=\"x\"><status>OK</status><statusMessage>enviado</statusMessage>"
                "</ns2:sendSmsResp>";
-    sendSmsRequest2 req;
+    sendSmsReq req;
     req.to_ = QStringLiteral("5511");
     req.msg = QStringLiteral("oi");
     const sendSmsResponse2 r = Servico().sendSms(req);
@@ -108,6 +130,49 @@ TEST_F(ProvedorSms, SendSmsAndGetMo)
     EXPECT_FALSE(mos.mos[1].body_Specified());
 }
 
+TEST_F(ProvedorSms, ABatchAnswersOneResponsePerMessage)
+{
+    sendSmsMultiReq lote;
+    lote.sendSmsReq = {sendSmsRequest(), sendSmsRequest()};
+    const struct {
+        const char *caso;
+        std::string resposta;
+        QStringList esperados;
+    } casos[] = {
+        {"duas respostas", "<ns2:sendSmsMultiResp xmlns:ns2=\"x\"><sendSmsResp><status>OK</status></sendSmsResp>"
+                           "<ns2:sendSmsResp><status>ERRO</status><statusDetail>040</statusDetail></ns2:sendSmsResp>"
+                           "</ns2:sendSmsMultiResp>", {QStringLiteral("OK"), QStringLiteral("ERRO")}},
+        {"nenhuma", "<ns2:sendSmsMultiResp xmlns:ns2=\"x\"/>", {}},
+    };
+    for (const auto &c : casos) {
+        resposta = c.resposta;
+        const sendSmsMultiResp r = Servico().sendSmsMulti(lote);
+        QStringList obtidos;
+        for (const sendSmsResponse2 &item : r)
+            obtidos << item.status();
+        EXPECT_EQ(obtidos, c.esperados) << c.caso;
+        EXPECT_NE(pedido.find("<ns1:sendSmsMultiReq xmlns:ns1=\"http://api.sms.teste/services/soap/v1/sms\">"
+                              "<sendSmsReq><to></to><msg></msg></sendSmsReq><sendSmsReq><to></to><msg></msg>"
+                              "</sendSmsReq></ns1:sendSmsMultiReq>"),
+                  std::string::npos)
+            << pedido;
+    }
+}
+
+TEST(SmsService, ADeliveryCallbackReadsLikeAStatusAnswer)
+{
+    pugi::xml_document doc;
+    doc.load_string("<callbackMtRequest><status>DELIVERED</status><id>abc</id><received>2026-12-01T10:00:00Z</received>"
+                    "<mobileOperatorName>Vivo</mobileOperatorName></callbackMtRequest>");
+    callbackMtRequest aviso;
+    aviso.Le(doc.document_element());
+    EXPECT_EQ(S(aviso.status()), "DELIVERED");
+    EXPECT_EQ(S(aviso.id()), "abc");
+    EXPECT_EQ(aviso.received(), QDateTime(QDate(2026, 12, 1), QTime(10, 0), Qt::UTC));
+    EXPECT_FALSE(aviso.shortcode_Specified());
+    EXPECT_EQ(S(aviso.mobileOperatorName()), "Vivo");
+}
+
 TEST_F(ProvedorSms, ProviderFaultsRaiseTheirClasses)
 {
     status = 500;
@@ -117,7 +182,7 @@ TEST_F(ProvedorSms, ProviderFaultsRaiseTheirClasses)
     };
     resposta = falha("InvalidRequestException");
     try {
-        Servico().sendSms(sendSmsRequest2());
+        Servico().sendSms(sendSmsReq());
         ADD_FAILURE() << "no fault";
     } catch (const InvalidRequestException &e) {
         EXPECT_EQ(S(e.message_()), "número inválido");
