@@ -1,5 +1,7 @@
 #include "ui/edit_sel_registro.h"
 
+#include "app/conexao_datasnap.h"
+#include "app/prx_kestor.h"
 #include "platform/core/dialogos.h"
 #include "platform/core/exception.h"
 #include "platform/db/client_dataset.h"
@@ -176,29 +178,50 @@ void TEditSelRegistro::Carrega()
         bool &aberto;
         ~Marca() { aberto = true; }
     } marca{m_aberto};
+    if (Tecnologia.isEmpty()) {
+        Tecnologia = TecnologiaPadrao;
+        RemoteServer = RemoteServerPadrao;
+    }
+    if (m_bancoDados.isEmpty())
+        m_bancoDados = BancoDadosPadrao;
+    const bool remoto = Tecnologia == QLatin1String("DATASNAP");
     TfrmFindRegistro regra;
     regra.BancoDados = m_bancoDados;
+    regra.Tecnologia = remoto ? Tecnologia : QStringLiteral("CLIENTSERVER");
+    regra.RemoteServer = RemoteServer;
     regra.sdsBuscaInativo->SetSQLConnection(m_conexao);
-    TSQLDataSet origem;
-    origem.SetSQLConnection(m_conexao);
-    origem.SetNoMetadata(true);
-    origem.SetCommandText(regra.VerificaColunaInativo(m_comando));
-    origem.Open();
+    const QString comando = regra.VerificaColunaInativo(m_comando);
+    TClientDataSet remotas;
+    TSQLDataSet diretas;
+    TDataSet *origem = &diretas;
+    if (remoto) {
+        if (!RemoteServer)
+            throw EDatabaseError(QStringLiteral("Servidor remoto não configurado para o modo multicamadas."));
+        remotas.SetProviderName(QStringLiteral("dspEditSelRegistro"));
+        remotas.SetCommandText(comando);
+        RemoteServer->BuscaRegistros(remotas, remotas.ProviderName(), comando);
+        origem = &remotas;
+    } else {
+        diretas.SetSQLConnection(m_conexao);
+        diretas.SetNoMetadata(true);
+        diretas.SetCommandText(comando);
+        diretas.Open();
+    }
     QVector<TFieldDef> defs;
-    for (int i = 0; i < origem.FieldCount(); ++i) {
-        const TField *f = origem.Fields(i);
+    for (int i = 0; i < origem->FieldCount(); ++i) {
+        const TField *f = origem->Fields(i);
         defs.append({f->FieldName(), f->DataType(), EhTexto(f->DataType()) ? f->Size() : 0});
     }
     m_cdsAux->Close();
     m_cdsAux->DefineCampos(defs);
     m_cdsAux->CreateDataSet();
     m_cdsAux->SetLogChanges(false);
-    const TField *chave = origem.FindField(m_fieldIndex);
+    const TField *chave = origem->FindField(m_fieldIndex);
     m_chaveTipoString = chave && EhTexto(chave->DataType());
-    for (; !origem.Eof(); origem.Next()) {
+    for (origem->First(); !origem->Eof(); origem->Next()) {
         m_cdsAux->Append();
-        for (int i = 0; i < origem.FieldCount(); ++i)
-            m_cdsAux->Fields(i)->SetValue(origem.Fields(i)->Value());
+        for (int i = 0; i < origem->FieldCount(); ++i)
+            m_cdsAux->Fields(i)->SetValue(origem->Fields(i)->Value());
         m_cdsAux->Post();
     }
     QString descricao;

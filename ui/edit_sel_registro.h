@@ -13,6 +13,7 @@ class QPushButton;
 namespace ombrexa {
 
 class TClientDataSet;
+class TDSProviderConnection;
 class TSQLConnection;
 
 // A field for the code of a record: the code edit, a search button and a label with the record's description.
@@ -24,7 +25,8 @@ class TSQLConnection;
 //   edt->SetCommandText("select REVENDA, NOME_FANTASIA from GER_REVENDA");
 //   edt->SetFieldIndex("REVENDA"); edt->SetFieldLabel("NOME_FANTASIA");
 //   edt->Columns().Add("Revenda", 5, true); edt->Columns().Add("Nome", 40, false);
-// Only the direct connection is served.
+// Under "DATASNAP" (Tecnologia, else the process-wide value at the first load) the rows come from the remote
+// server's provider "dspEditSelRegistro"; otherwise from Connection.
 class TEditSelRegistro : public QWidget {
     Q_OBJECT
 public:
@@ -68,6 +70,10 @@ public:
     void SetMensagemInvalido(const QString &m) { m_mensagemInvalido = m; }
     QString BancoDados() const { return m_bancoDados; }
     void SetBancoDados(const QString &b) { m_bancoDados = b; }
+    // Empty until the first load, which takes the proxy unit's process-wide technology and remote server;
+    // "DATASNAP" reads the rows through the remote server's provider "dspEditSelRegistro".
+    QString Tecnologia;
+    TDSProviderConnection *RemoteServer = nullptr;
     bool SomenteMaiusculas = false;
     bool LiberaInvalidos = false;
     QString CampoChave() const { return m_campoChave; }

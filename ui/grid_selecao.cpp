@@ -1,5 +1,8 @@
 #include "ui/grid_selecao.h"
 
+#include "app/conexao_datasnap.h"
+#include "app/prx_kestor.h"
+#include "platform/db/client_dataset.h"
 #include "platform/core/dialogos.h"
 #include "platform/core/exception.h"
 #include "platform/db/dataset.h"
@@ -55,7 +58,9 @@ void Executa(TSQLConnection *conexao, const QString &sql, const QVariantList &va
 
 } // namespace
 
-TDBGridTAV::TDBGridTAV(QWidget *parent) : QTableView(parent), m_modelo(new TDataSetModel(this))
+TDBGridTAV::TDBGridTAV(QWidget *parent)
+    : QTableView(parent), Tecnologia(TecnologiaPadrao), RemoteServer(RemoteServerPadrao),
+      ConexaoServerClient(ConexaoSCPadrao), m_modelo(new TDataSetModel(this))
 {
     setHorizontalHeader(new TTituloGridTAV(this));
     setModel(m_modelo);
@@ -167,77 +172,146 @@ void TDBGridTAV::OrdenaColuna(int coluna)
     Atualiza();
 }
 
+bool TDBGridTAV::MultiCamadas() const { return Tecnologia == QLatin1String("DATASNAP"); }
+
+bool TDBGridTAV::TemDestino() const
+{
+    return MultiCamadas() ? ConexaoServerClient != nullptr : SQLConnection != nullptr;
+}
+
+bool TDBGridTAV::ExecutaLayout(const QString &sql, const QVariantList &valores)
+{
+    if (!MultiCamadas()) {
+        Executa(SQLConnection, sql, valores);
+        return true;
+    }
+    // The statement and its values travel apart, so a caption with a quote reaches the server as it is.
+    TSQLDataSet sds;
+    sds.SetCommandText(sql);
+    for (const QVariant &v : valores)
+        sds.Params().Add(QString(), v);
+    return ConexaoServerClient->ExecutaDMLParam(sds);
+}
+
+bool TDBGridTAV::ApagaLayout()
+{
+    return ExecutaLayout(
+        QStringLiteral("delete from GER_USUARIO_GRID where USUARIO = ? and NOME_UNIT = ? and NOME_GRID = ?"),
+        {Usuario, NomeLayout().toUpper(), objectName().toUpper()});
+}
+
 void TDBGridTAV::ApagaEstado()
 {
-    if (!SQLConnection)
-        return;
-    Executa(SQLConnection,
-            QStringLiteral("delete from GER_USUARIO_GRID where USUARIO = ? and NOME_UNIT = ? and NOME_GRID = ?"),
-            {Usuario, NomeLayout().toUpper(), objectName().toUpper()});
+    // A remote delete's false answer is not looked at here: the layout is stored again at the next save.
+    if (TemDestino())
+        ApagaLayout();
 }
 
 void TDBGridTAV::GravaEstado()
 {
-    if (!GravarEstado || NomeLayout().trimmed().isEmpty() || !SQLConnection)
+    if (!GravarEstado || NomeLayout().trimmed().isEmpty() || !TemDestino())
         return;
     const QHeaderView *h = horizontalHeader();
+    const bool remoto = MultiCamadas();
+    if (remoto && h->count() == 0)
+        return;
     // Delete and inserts commit together, so a failed save leaves the previous layout in place. Inside a
-    // transaction of the caller's the rows join it and the caller decides.
-    const bool propria = !SQLConnection->InTransaction();
-    if (propria)
+    // transaction of the caller's (direct path) the rows join it and the caller decides.
+    bool propria = false;
+    if (remoto) {
+        // A server that cannot start the transaction leaves the stored layout as it was.
+        try {
+            if (!ConexaoServerClient->IniciaTransacao())
+                return;
+        } catch (const Exception &) {
+            return;
+        }
+        propria = true;
+    } else if (!SQLConnection->InTransaction()) {
         SQLConnection->StartTransaction();
+        propria = true;
+    }
+    // The proxy answers a failed statement with false; it ends the save like a database error.
+    const auto exige = [](bool executou) {
+        if (!executou)
+            throw Exception(QStringLiteral("Erro ao executar DML."));
+    };
     try {
-        ApagaEstado();
+        exige(ApagaLayout());
         QString fixo = m_fixedCols > 1 ? QStringLiteral("S") : QStringLiteral("N");
         for (int i = 0; i < h->count(); ++i) {
             if (m_fixedCols < i + 2)
                 fixo = QStringLiteral("N");
             const int c = h->logicalIndex(i);
-            Executa(SQLConnection,
-                    QStringLiteral("insert into GER_USUARIO_GRID (USUARIO, NOME_UNIT, NOME_GRID, NOME_CAMPO, POSICAO, "
-                                   "LARGURA, FIXO, TITULO_CAMPO) values (?, ?, ?, ?, ?, ?, ?, ?)"),
-                    {Usuario, NomeLayout().toUpper(), objectName().toUpper(), m_modelo->CampoDaColuna(c).toUpper(), i,
-                     h->sectionSize(c), fixo, Titulo(c).remove(kMarca)});
+            exige(ExecutaLayout(
+                QStringLiteral("insert into GER_USUARIO_GRID (USUARIO, NOME_UNIT, NOME_GRID, NOME_CAMPO, POSICAO, "
+                               "LARGURA, FIXO, TITULO_CAMPO) values (?, ?, ?, ?, ?, ?, ?, ?)"),
+                {Usuario, NomeLayout().toUpper(), objectName().toUpper(), m_modelo->CampoDaColuna(c).toUpper(), i,
+                 h->sectionSize(c), fixo, Titulo(c).remove(kMarca)}));
         }
-        if (propria)
+        if (remoto)
+            ConexaoServerClient->ComitaTransacao();
+        else if (propria)
             SQLConnection->Commit();
     } catch (const Exception &) {
-        if (propria)
-            SQLConnection->Rollback();
+        if (!propria)
+            return;
+        try {
+            if (remoto)
+                ConexaoServerClient->RollbackTransacao();
+            else
+                SQLConnection->Rollback();
+        } catch (const Exception &) {
+            // A server that cannot be reached undoes the open transaction when the session ends.
+        }
     }
 }
 
 void TDBGridTAV::LeEstado()
 {
-    if (!GravarEstado || !SQLConnection)
+    if (!GravarEstado)
         return;
+    const QString consulta = QStringLiteral(
+        "select * from GER_USUARIO_GRID where USUARIO = ? and NOME_UNIT = ? and NOME_GRID = ? order by POSICAO");
+    TParams parametros;
+    parametros.Add(QString(), Usuario);
+    parametros.Add(QString(), NomeLayout().toUpper());
+    parametros.Add(QString(), objectName().toUpper());
+    TClientDataSet cds;
     TSQLDataSet sds;
-    sds.SetSQLConnection(SQLConnection);
-    sds.SetNoMetadata(true);
-    sds.SetCommandText(QStringLiteral("select * from GER_USUARIO_GRID where USUARIO = ? and NOME_UNIT = ? and "
-                                      "NOME_GRID = ? order by POSICAO"));
-    sds.Params().Add(QString(), Usuario);
-    sds.Params().Add(QString(), NomeLayout().toUpper());
-    sds.Params().Add(QString(), objectName().toUpper());
-    sds.Open();
+    TDataSet *linhas = &sds;
+    if (MultiCamadas() && RemoteServer) {
+        cds.SetProviderName(QStringLiteral("dspDBGridTAV"));
+        cds.SetCommandText(consulta);
+        RemoteServer->BuscaRegistros(cds, cds.ProviderName(), consulta, &parametros);
+        linhas = &cds;
+    } else {
+        if (!SQLConnection)
+            return;
+        sds.SetSQLConnection(SQLConnection);
+        sds.SetNoMetadata(true);
+        sds.SetCommandText(consulta);
+        sds.Params() = parametros;
+        sds.Open();
+    }
     QHeaderView *h = horizontalHeader();
     int fixas = 0;
-    for (; !sds.Eof(); sds.Next()) {
-        const QString campo = sds.FieldByName(QStringLiteral("NOME_CAMPO"))->AsString();
-        const QString nomeGrid = sds.FieldByName(QStringLiteral("NOME_GRID"))->AsString().trimmed();
+    for (linhas->First(); !linhas->Eof(); linhas->Next()) {
+        const QString campo = linhas->FieldByName(QStringLiteral("NOME_CAMPO"))->AsString();
+        const QString nomeGrid = linhas->FieldByName(QStringLiteral("NOME_GRID"))->AsString().trimmed();
         for (int c = 0; c < m_modelo->columnCount(); ++c) {
             if (m_modelo->CampoDaColuna(c).toUpper() != campo)
                 continue;
-            const QString titulo = sds.FieldByName(QStringLiteral("TITULO_CAMPO"))->AsString();
+            const QString titulo = linhas->FieldByName(QStringLiteral("TITULO_CAMPO"))->AsString();
             if (!titulo.trimmed().isEmpty() &&
                 !(nomeGrid == QLatin1String("GRIDDEMANDA") && campo.contains(QLatin1String("DEMANDA_"))))
                 SetTitulo(c, titulo);
-            h->resizeSection(c, sds.FieldByName(QStringLiteral("LARGURA"))->AsInteger());
-            const int posicao = sds.FieldByName(QStringLiteral("POSICAO"))->AsInteger();
+            h->resizeSection(c, linhas->FieldByName(QStringLiteral("LARGURA"))->AsInteger());
+            const int posicao = linhas->FieldByName(QStringLiteral("POSICAO"))->AsInteger();
             if (posicao >= 0 && posicao < h->count())
                 h->moveSection(h->visualIndex(c), posicao);
         }
-        if (sds.FieldByName(QStringLiteral("FIXO"))->AsString() == QLatin1String("S"))
+        if (linhas->FieldByName(QStringLiteral("FIXO"))->AsString() == QLatin1String("S"))
             ++fixas;
     }
     if (fixas > 0)

@@ -8,7 +8,9 @@ namespace ombrexa {
 
 class TDataSet;
 class TDataSetModel;
+class TDSProviderConnection;
 class TSQLConnection;
+class TdmConexaoServerClient;
 
 // The selection grid over a client dataset: a check-box column on the Boolean field "SEL", sorting by a click
 // on a title (the sorted title gets "[*]"), frozen columns chosen with Ctrl and the right button on a title,
@@ -16,7 +18,9 @@ class TSQLConnection;
 // 1252), Shift+R to forget the stored layout, and the per-user column layout in GER_USUARIO_GRID, restored at the
 // first paint and stored at every mouse release. Messages in Spanish with Idioma 2.
 //
-// Only the direct connection (SQLConnection) is served; the layout statements bind every value.
+// The layout statements bind every value. Tecnologia, RemoteServer and ConexaoServerClient are the proxy unit's
+// process-wide values at creation: under "DATASNAP" the layout is read through the provider "dspDBGridTAV" and
+// written through the proxy's statements and transaction; otherwise through SQLConnection.
 class TDBGridTAV : public QTableView {
     Q_OBJECT
 public:
@@ -39,6 +43,9 @@ public:
     int Idioma = 1;
     int Usuario = 0;
     TSQLConnection *SQLConnection = nullptr;
+    QString Tecnologia;
+    TDSProviderConnection *RemoteServer = nullptr;
+    TdmConexaoServerClient *ConexaoServerClient = nullptr;
 
     int FixedCols() const { return m_fixedCols; }
     void SetFixedCols(int n) { m_fixedCols = n; }
@@ -68,6 +75,12 @@ private:
     void SoltouTitulo(QMouseEvent *evento);
     void OrdenaColuna(int coluna);
     void MarcaTodos(bool valor);
+    bool MultiCamadas() const;
+    // Whether the layout statements have somewhere to run on the current path.
+    bool TemDestino() const;
+    // False when the proxy reports the statement failed; database errors of the direct path raise.
+    bool ExecutaLayout(const QString &sql, const QVariantList &valores);
+    bool ApagaLayout();
     QString Texto(const char *portugues, const char *espanhol) const;
 
     TDataSetModel *m_modelo;
