@@ -53,7 +53,43 @@ protected:
 
 bool EhTexto(TFieldType t) { return t == TFieldType::ftString || t == TFieldType::ftMemo; }
 
+// Shared by every code edit of the process: the screens of a form hold many edits, and all of them ask about the
+// same menu entry, so only a change of entry queries the menu table again.
+struct TelaManutencaoCache {
+    bool valido = false;
+    int menu = 0;
+    bool manutencao = false;
+};
+TelaManutencaoCache g_telaManutencao;
+
+// Unlike the find form, no technology skips the question: the edit always asks the menu table.
+bool TelaManutencao(TfrmFindRegistro &regra)
+{
+    const int menu = MenuAtual();
+    if (g_telaManutencao.valido && g_telaManutencao.menu == menu)
+        return g_telaManutencao.manutencao;
+    QString tipo;
+    // A failing query caches nothing, so the next load asks again instead of keeping a guess.
+    const bool manutencao =
+        regra.ConsultaMetadados(QStringLiteral(" select TIPO_TELA  from GER_MENU   where MENU = ?"), menu, &tipo,
+                                QStringLiteral("dspTipoTela")) &&
+        tipo.trimmed() == QLatin1String("M");
+    g_telaManutencao = {true, menu, manutencao};
+    return manutencao;
+}
+
 } // namespace
+
+void TEditSelRegistro::EsqueceTelaManutencao() { g_telaManutencao = TelaManutencaoCache(); }
+
+TfrmFindRegistro::VarianteInativo TEditSelRegistro::RegraInativo()
+{
+    TfrmFindRegistro::VarianteInativo v;
+    v.limiteTabelas = 0;
+    v.aceitaInterbase = true;
+    v.juncao = QStringLiteral(" AND ( ");
+    return v;
+}
 
 TEditSelRegistro::TEditSelRegistro(QWidget *parent)
     : QWidget(parent), m_edit(new QLineEdit(this)), m_botao(new QPushButton(this)), m_label(new QLabel(this)),
@@ -190,7 +226,11 @@ void TEditSelRegistro::Carrega()
     regra.Tecnologia = remoto ? Tecnologia : QStringLiteral("CLIENTSERVER");
     regra.RemoteServer = RemoteServer;
     regra.sdsBuscaInativo->SetSQLConnection(m_conexao);
-    const QString comando = regra.VerificaColunaInativo(m_comando);
+    // Without a database name (neither the edit's nor the process's) the statement stays as written: the edit
+    // never guesses the database from the driver.
+    const QString comando = !m_bancoDados.isEmpty() && TelaManutencao(regra)
+                                ? regra.ReescreveColunaInativo(m_comando, RegraInativo())
+                                : m_comando;
     TClientDataSet remotas;
     TSQLDataSet diretas;
     TDataSet *origem = &diretas;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/find_registro.h"
+
 #include <QFont>
 #include <QPointer>
 #include <QVector>
@@ -96,6 +98,11 @@ public:
     // Switches the edit to upper case when SomenteMaiusculas is set, back to normal otherwise.
     void Open();
     void Close();
+    // Drops the process-wide answer of the last screen check, so the next load asks the menu table again.
+    static void EsqueceTelaManutencao();
+    // The edit's form of the inactive-record rewrite: every table of the FROM list, "INTERBASE" read as Firebird,
+    // conditions joined by " AND ( ".
+    static TfrmFindRegistro::VarianteInativo RegraInativo();
     void CopiaPropriedades(TEditSelRegistro &pOrigem);
     // Reads the rows when they are not read yet or CommandText changed; database errors reach the caller.
     void Carrega();

@@ -231,7 +231,8 @@ void TfrmFindRegistro::SelecionaRegistros(const QString &RegSelecionados)
     cxdbgrdtavConsulta->Atualiza();
 }
 
-bool TfrmFindRegistro::ConsultaMetadados(const QString &sql, const QVariant &valor, QString *primeiro)
+bool TfrmFindRegistro::ConsultaMetadados(const QString &sql, const QVariant &valor, QString *primeiro,
+                                         const QString &pProvedor)
 {
     TParams parametros;
     parametros.Add(QString(), valor);
@@ -240,7 +241,9 @@ bool TfrmFindRegistro::ConsultaMetadados(const QString &sql, const QVariant &val
         if (!RemoteServer)
             throw EDatabaseError(QStringLiteral("Servidor remoto não configurado para o modo multicamadas."));
         cdsBuscaInativo->SetCommandText(sql);
-        RemoteServer->BuscaRegistros(*cdsBuscaInativo, cdsBuscaInativo->ProviderName(), sql, &parametros);
+        RemoteServer->BuscaRegistros(*cdsBuscaInativo,
+                                     pProvedor.isEmpty() ? cdsBuscaInativo->ProviderName() : pProvedor, sql,
+                                     &parametros);
         ds = cdsBuscaInativo;
     } else {
         sdsBuscaInativo->Close();
@@ -272,12 +275,13 @@ struct TabelaFrom {
     QString apelido;
 };
 
-// The tables of a plain FROM list ("A a, B, C c"), following a UNION into the next FROM; at most 20.
-QVector<TabelaFrom> TabelasDoFrom(QString t)
+// The tables of a plain FROM list ("A a, B, C c"), following a UNION into the next FROM; at most limite
+// (0: all).
+QVector<TabelaFrom> TabelasDoFrom(QString t, int limite)
 {
     QVector<TabelaFrom> tabelas;
     t = t.trimmed();
-    while ((!t.trimmed().isEmpty() || t.contains(QLatin1Char(','))) && tabelas.size() < 20) {
+    while ((!t.trimmed().isEmpty() || t.contains(QLatin1Char(','))) && (limite <= 0 || tabelas.size() < limite)) {
         const QString antes = t;
         TabelaFrom item;
         const int virgula = t.indexOf(QLatin1Char(','));
@@ -321,6 +325,11 @@ QString TfrmFindRegistro::VerificaColunaInativo(const QString &pCommandText)
 {
     if (!VerificaTipoTelaManutencao())
         return pCommandText;
+    return ReescreveColunaInativo(pCommandText, VarianteInativo());
+}
+
+QString TfrmFindRegistro::ReescreveColunaInativo(const QString &pCommandText, const VarianteInativo &variante)
+{
     const QString U = pCommandText.toUpper();
     const int posWhere = U.indexOf(QLatin1String("WHERE"));
     const int posGroup = U.indexOf(QLatin1String("GROUP"));
@@ -359,7 +368,8 @@ QString TfrmFindRegistro::VerificaColunaInativo(const QString &pCommandText)
     if (banco.isEmpty() && sdsBuscaInativo->SQLConnection())
         banco = sdsBuscaInativo->SQLConnection()->DriverName();
     QString consulta;
-    if (banco == QLatin1String("Firebird") || banco == QLatin1String("DevartInterBase"))
+    if (banco == QLatin1String("Firebird") || banco == QLatin1String("DevartInterBase") ||
+        (variante.aceitaInterbase && banco == QLatin1String("INTERBASE")))
         consulta = QStringLiteral(
             " select r.rdb$field_name nome_campo    from rdb$relation_fields r       join rdb$fields f on "
             "f.rdb$field_name = r.rdb$field_source       join rdb$types t  on f.rdb$field_type = t.rdb$type  "
@@ -378,7 +388,7 @@ QString TfrmFindRegistro::VerificaColunaInativo(const QString &pCommandText)
 
     const int tamanhoInicial = static_cast<int>(O.size());
     bool primeira = true;
-    for (const TabelaFrom &t : TabelasDoFrom(listaFrom)) {
+    for (const TabelaFrom &t : TabelasDoFrom(listaFrom, variante.limiteTabelas)) {
         const QString nome = t.nome.trimmed();
         if (nome.isEmpty())
             continue;
@@ -387,7 +397,7 @@ QString TfrmFindRegistro::VerificaColunaInativo(const QString &pCommandText)
         if (!temColuna)
             continue;
         if (!primeira)
-            O += QStringLiteral(" AND (");
+            O += variante.juncao;
         primeira = false;
         O += QStringLiteral("coalesce(") + (t.apelido.isEmpty() ? nome : t.apelido) +
              QStringLiteral(".INATIVO_CONSULTAS,'N') <> 'S') ");

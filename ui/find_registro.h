@@ -75,6 +75,19 @@ public:
     QString VerificaColunaInativo(const QString &pCommandText);
     bool VerificaTipoTelaManutencao();
 
+    // Where the code edit's form of the rule differs from the find form's.
+    struct VarianteInativo {
+        int limiteTabelas = 20;       // tables of the FROM list looked at; 0 means all
+        bool aceitaInterbase = false; // "INTERBASE" also picks the Firebird metadata query
+        QString juncao = QStringLiteral(" AND (");
+    };
+    // The rewrite alone, without the screen check; the caller decided the screen asks for it.
+    QString ReescreveColunaInativo(const QString &pCommandText, const VarianteInativo &variante);
+    // One bound-value query on the metadata dataset of the mode (multi-tier through pProvedor); true with the
+    // first column of the first row in *primeiro when a row came back.
+    bool ConsultaMetadados(const QString &sql, const QVariant &valor, QString *primeiro = nullptr,
+                           const QString &pProvedor = QString());
+
     void btnMarcaTodosClick();
     void btnNenhumClick();
     void FormShow();
@@ -84,9 +97,6 @@ protected:
 
 private:
     void MarcaTodos(bool valor);
-    // Runs a metadata query with one bound value on the dataset of the mode; the first column of its first row,
-    // or false when no row came back.
-    bool ConsultaMetadados(const QString &sql, const QVariant &valor, QString *primeiro = nullptr);
 
     QVector<TFieldDef> m_defs;
     bool m_temDefinicoes = false;

@@ -1,5 +1,6 @@
 #include "platform/core/dialogos.h"
 #include "platform/db/client_dataset.h"
+#include "platform/db/sql_dataset.h"
 #include "tests/ui/apoio_ui.h"
 #include "tests/ui/teclado.h"
 #include "ui/edit_sel_registro.h"
@@ -188,4 +189,130 @@ TEST(TEditSelRegistro, EditWidthMovesButtonAndLabel)
     e.show();
     e.resize(400, 23);
     EXPECT_EQ(e.LabelTexto()->x() + e.LabelTexto()->width(), 400);
+}
+
+namespace {
+
+// Tables with an inactive flag and a menu with a maintenance (10) and a query (11) screen.
+class EditSelRegistroInativos : public BancoComConexao {
+protected:
+    void SetUp() override
+    {
+        BancoComConexao::SetUp();
+        banco.Executa(QStringLiteral(
+            "create table TAB_A (ID integer, X varchar(10), INATIVO_CONSULTAS char(1));"
+            "create table TAB_B (ID integer);"
+            "create table TAB_C (ID integer, INATIVO_CONSULTAS char(1));"
+            "insert into TAB_A values (1, 'um', 'N');"
+            "insert into TAB_A values (2, 'dois', 'S');"
+            "insert into TAB_A values (3, 'tres', null);"
+            "insert into GER_MENU (MENU, DESCRICAO, TIPO_TELA) values (10, 'Cadastro', 'M');"
+            "insert into GER_MENU (MENU, DESCRICAO, TIPO_TELA) values (11, 'Consulta', 'C');"));
+        TEditSelRegistro::EsqueceTelaManutencao();
+        DefineMenuAtual(10);
+    }
+    void TearDown() override
+    {
+        DefineMenuAtual(0);
+        TEditSelRegistro::EsqueceTelaManutencao();
+        BancoComConexao::TearDown();
+    }
+
+    // The descriptions the edit finds for codes 1..3 after reading the rows.
+    QStringList Encontrados(TEditSelRegistro &e)
+    {
+        QStringList r;
+        for (const char *codigo : {"1", "2", "3"}) {
+            e.SetText(QString::fromLatin1(codigo));
+            r << e.LabelCaption();
+        }
+        return r;
+    }
+
+    TEditSelRegistro *NovoEdit(const QString &nomeBanco)
+    {
+        auto *e = new TEditSelRegistro;
+        e->SetConnection(Conexao());
+        e->SetBancoDados(nomeBanco);
+        e->SetCommandText(QStringLiteral("select ID, X from TAB_A"));
+        e->SetFieldIndex(QStringLiteral("ID"));
+        e->SetFieldLabel(QStringLiteral("X"));
+        e->Columns().Add(QStringLiteral("ID"), 5, true);
+        e->Columns().Add(QStringLiteral("X"), 10, false);
+        return e;
+    }
+};
+
+} // namespace
+
+TEST_F(EditSelRegistroInativos, RewriteJoinsEveryTableWithTheEditsOwnConnector)
+{
+    struct Caso {
+        const char *banco;
+        const char *entrada;
+        const char *saida;
+    };
+    const Caso casos[] = {
+        {"Firebird", "select a.ID from TAB_A a, TAB_C c where a.ID = c.ID",
+         "SELECT A.ID FROM TAB_A A, TAB_C C  WHERE A.ID = C.ID AND ( coalesce(A.INATIVO_CONSULTAS,'N') <> 'S')  AND ( "
+         "coalesce(C.INATIVO_CONSULTAS,'N') <> 'S') "},
+        {"INTERBASE", "select ID from TAB_A", "SELECT ID FROM TAB_A WHERE (coalesce(TAB_A.INATIVO_CONSULTAS,'N') <> 'S') "},
+        {"OUTRO", "select ID from TAB_A", "select ID from TAB_A"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.entrada);
+        TfrmFindRegistro regra;
+        regra.BancoDados = QString::fromLatin1(c.banco);
+        regra.sdsBuscaInativo->SetSQLConnection(Conexao());
+        EXPECT_EQ(regra.ReescreveColunaInativo(QString::fromLatin1(c.entrada), TEditSelRegistro::RegraInativo()),
+                  QString::fromLatin1(c.saida));
+    }
+    // More than twenty tables: the last one still gets its condition.
+    QString de;
+    for (int i = 0; i < 21; ++i)
+        de += QStringLiteral("TAB_B b%1, ").arg(i);
+    de += QStringLiteral("TAB_C z");
+    TfrmFindRegistro regra;
+    regra.BancoDados = QStringLiteral("Firebird");
+    regra.sdsBuscaInativo->SetSQLConnection(Conexao());
+    const QString sql = QStringLiteral("select 1 from ") + de;
+    EXPECT_TRUE(regra.ReescreveColunaInativo(sql, TEditSelRegistro::RegraInativo()).contains(QStringLiteral("Z.INATIVO")));
+    EXPECT_FALSE(regra.VerificaColunaInativo(sql).contains(QStringLiteral("Z.INATIVO")));
+}
+
+TEST_F(EditSelRegistroInativos, LoadHidesInactiveRowsOnMaintenanceScreensAndCachesTheScreenAnswer)
+{
+    struct Caso {
+        const char *banco;
+        int menu;
+        QStringList esperado;
+    };
+    const Caso casos[] = {
+        {"INTERBASE", 10, {"um", QString(), "tres"}},
+        {"Firebird", 10, {"um", QString(), "tres"}},
+        {"INTERBASE", 11, {"um", "dois", "tres"}},
+        {"OUTRO", 10, {"um", "dois", "tres"}},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(std::string(c.banco) + " " + std::to_string(c.menu));
+        DefineMenuAtual(c.menu);
+        std::unique_ptr<TEditSelRegistro> e(NovoEdit(QString::fromLatin1(c.banco)));
+        e->Carrega();
+        EXPECT_EQ(Encontrados(*e), c.esperado);
+    }
+    // The answer for the same entry comes from the cache: a changed menu row is not seen until the entry changes.
+    DefineMenuAtual(10);
+    std::unique_ptr<TEditSelRegistro> antes(NovoEdit(QStringLiteral("Firebird")));
+    antes->Carrega();
+    banco.Executa(QStringLiteral("update GER_MENU set TIPO_TELA = 'C' where MENU = 10;"));
+    std::unique_ptr<TEditSelRegistro> cache(NovoEdit(QStringLiteral("Firebird")));
+    cache->Carrega();
+    EXPECT_EQ(Encontrados(*cache), (QStringList{"um", QString(), "tres"}));
+    DefineMenuAtual(11);
+    std::unique_ptr<TEditSelRegistro> outro(NovoEdit(QStringLiteral("Firebird")));
+    outro->Carrega();
+    DefineMenuAtual(10);
+    std::unique_ptr<TEditSelRegistro> depois(NovoEdit(QStringLiteral("Firebird")));
+    depois->Carrega();
+    EXPECT_EQ(Encontrados(*depois), (QStringList{"um", "dois", "tres"}));
 }

@@ -406,12 +406,14 @@ TEST_F(ComponentesMultiCamadas, CodeEditReadsItsRowsThroughTheRemoteProvider)
     EXPECT_EQ(edt.LabelCaption(), QStringLiteral("Filial Sul"));
     EXPECT_TRUE(dialogos.Registros().empty());
 
-    // One read of the rows; the screen check asks its metadata through its own provider.
+    // One read of the rows; the screen check asks the menu table through its own provider.
     QStringList linhas;
     for (const auto &c : api.ChamadasDe(kRaiz + QStringLiteral("AS_GetRecords"))) {
         const QString provedor = Enviado(c)->AsArray()->GetS(0);
         if (provedor == QLatin1String("dspEditSelRegistro"))
             linhas << Enviado(c)->AsArray()->GetS(4).toUpper();
+        else if (Enviado(c)->AsArray()->GetS(4).contains(QLatin1String("GER_MENU")))
+            EXPECT_EQ(provedor, QStringLiteral("dspTipoTela"));
         else
             EXPECT_EQ(provedor, QStringLiteral("dspBuscaInativo"));
     }
