@@ -13,7 +13,7 @@ using namespace ombrexa::teste;
 
 namespace {
 
-const QString A = QStringLiteral("<ausente>");
+const QString &A = kAusente;
 
 void Obs(TNotaFiscalEletronica &n, const char *campo, const QString &texto)
 {

@@ -161,16 +161,16 @@ QString Valor(const QString &xml, const QString &caminho)
             }
         } else if (tipo == QXmlStreamReader::EndElement) {
             if (nivel == casados && casados > 0)
-                return QStringLiteral("<ausente>");
+                return kAusente;
             --nivel;
         }
     }
-    return QStringLiteral("<ausente>");
+    return kAusente;
 }
 
 bool Existe(const QString &xml, const QString &caminho)
 {
-    return Valor(xml, caminho) != u"<ausente>";
+    return Valor(xml, caminho) != kAusente;
 }
 
 QByteArray ComAssinatura(const QString &xml)

@@ -10,6 +10,9 @@
 
 namespace ombrexa::teste {
 
+// What TextoEm answers for an element the document does not hold.
+inline const QString kAusente = QStringLiteral("<ausente>");
+
 // A complete note of one service item (ISSQN), issuer in the normal regime, recipient a company in the same state,
 // in production: the starting point that each test changes in the one place it is about.
 std::unique_ptr<TNotaFiscalEletronica> NotaServico(TVersao versao);

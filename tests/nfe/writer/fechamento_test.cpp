@@ -11,7 +11,7 @@ using namespace ombrexa::teste;
 
 namespace {
 
-const QString A = QStringLiteral("<ausente>");
+const QString &A = kAusente;
 
 using Caso = CasoEscrita;
 

@@ -15,7 +15,7 @@ using namespace ombrexa::teste;
 
 namespace {
 
-const QString A = QStringLiteral("<ausente>");
+const QString &A = kAusente;
 
 // The service note turned into the sale of one part: no ISSQN, so the item takes the ICMS path.
 void Mercadoria(TNotaFiscalEletronica &n)

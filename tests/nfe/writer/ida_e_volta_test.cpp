@@ -656,7 +656,7 @@ TEST(IdaEVoltaEscritor, SamplesKeepWhatWasRead)
         const QMap<QString, QString> depois = Retrato(relida).Valores();
         QStringList caminhos = antes.keys() + depois.keys();
         caminhos.removeDuplicates();
-        const QString ausente = QStringLiteral("<ausente>");
+        const QString &ausente = kAusente;
         for (const QString &caminho : std::as_const(caminhos)) {
             const QString lido = antes.value(caminho, ausente);
             const QString relido = depois.value(caminho, ausente);

@@ -131,10 +131,10 @@ TEST_F(RelogioFixo, ContingencyTimeAndJustificationPerLayout)
         const QString nome = QStringLiteral("%1/%2").arg(static_cast<int>(c.versao)).arg(static_cast<int>(c.forma));
         EXPECT_EQ(Valor(r.xml, QStringLiteral("infNFe/ide/tpEmis")), QString::fromLatin1(c.tpEmis)) << nome.toStdString();
         EXPECT_EQ(Valor(r.xml, QStringLiteral("infNFe/ide/dhCont")),
-                  c.dhContEsperado ? QString::fromLatin1(c.dhContEsperado) : QStringLiteral("<ausente>"))
+                  c.dhContEsperado ? QString::fromLatin1(c.dhContEsperado) : kAusente)
             << nome.toStdString();
         EXPECT_EQ(Valor(r.xml, QStringLiteral("infNFe/ide/xJust")),
-                  c.xJustEsperado.isEmpty() ? QStringLiteral("<ausente>") : c.xJustEsperado)
+                  c.xJustEsperado.isEmpty() ? kAusente : c.xJustEsperado)
             << nome.toStdString();
         if (c.dhContEsperado) {
             EXPECT_TRUE(r.xml.contains(QStringLiteral("</dhCont><xJust>"))) << nome.toStdString();
@@ -166,7 +166,7 @@ TEST(IdeEscritor, NfceDatesPrintingAndReferencedDocuments)
 
 TEST(IdeEscritor, DeliveryForecastIntermediaryAndGovernmentPurchaseIn400)
 {
-    const QString A = QStringLiteral("<ausente>");
+    const QString &A = kAusente;
     auto previsao = [](TFinalidade fin, TModalidadeFrete frete) {
         return [fin, frete](TNotaFiscalEletronica &n) {
             n.Identificacao()->SetdtPrevEntrega(DataHoraTeste(2024, 5, 20));

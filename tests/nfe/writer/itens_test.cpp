@@ -14,7 +14,7 @@ using namespace ombrexa::teste;
 
 namespace {
 
-const QString A = QStringLiteral("<ausente>");
+const QString &A = kAusente;
 
 struct Caso {
     const char *nome;

@@ -12,7 +12,7 @@ using namespace ombrexa::teste;
 namespace {
 
 const QString kNomeHomologacao = QStringLiteral("NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL");
-const QString A = QStringLiteral("<ausente>");
+const QString &A = kAusente;
 
 struct Esperado {
     QString CNPJ, CPF, idEstrangeiro, indIEDest, IE, xNome, IEModelo;
