@@ -57,6 +57,11 @@ public:
     void CriaImprimeDanfe(int pEmpresa, int pRevenda, const QString &pChaveNFe, int &pTipoIntegracaoNFe,
                           QString &pLogotipo, QString &pMarcaDagua, bool PUtiliza4DecimaisPecas);
 
+    // Tax operations, answered by the rules of fiscal/ (data/regras_fiscais.h).
+    QString TipoAutorizadorNFe(int pEmpresa, int pRevenda);
+    void BuscaUrlsEventoNFe(int pEmpresa, int pRevenda);
+    void GravaArquivoXML(const QString &pPasta, const QString &pNome, const QString &pXml, const QString &pSufixo);
+
     int iPvIDSessao = 0;
     QString sPvMensagemErro;
 };

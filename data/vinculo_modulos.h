@@ -53,6 +53,9 @@ public:
     void FechaSds(const QString &pNomeSds);
     // Shows the twin through the web front end and answers its result.
     int ShowModalVorn();
+    // The settings object and the shared connection (for the operations built outside this folder).
+    TAplicacao *Aplicacao() const { return m_apl; }
+    TSQLConnection *Conexao() const { return m_conexao; }
 
 protected:
     // The database kind and the branch of the settings object (empty and 0 without one).

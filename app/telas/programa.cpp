@@ -8,6 +8,7 @@
 #include "app/telas/frm_msg_erro.h"
 #include "app/telas/frm_sobre.h"
 #include "app/verifica_atualizacao.h"
+#include "fiscal/regras_fiscais_padrao.h"
 #include "platform/core/dialogos.h"
 #include "platform/ui/dialogos_qt.h"
 
@@ -49,6 +50,7 @@ int ExecutaPrograma(QApplication &app)
     // No application display name: Qt would append it to every window's title, and the desktop's title bars
     // would cut the dialogs' own titles short.
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    InstalaRegrasFiscaisPadrao();
     DialogosQt dialogosQt;
     if (!SemTela()) {
         InstalaDialogos(&dialogosQt);
