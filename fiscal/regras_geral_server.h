@@ -1,0 +1,12 @@
+#pragma once
+
+#include "data/regras_fiscais.h"
+
+namespace ombrexa {
+
+// The tax rules of the general server twin (TdmGeralServer). Each topic keeps its operations in a source file of its own.
+class TRegrasGeralServer : public IRegrasFiscaisGeralServer {
+public:
+};
+
+} // namespace ombrexa
