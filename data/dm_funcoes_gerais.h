@@ -2,7 +2,10 @@
 
 #include <QList>
 #include <QObject>
+#include <QByteArray>
 #include <QString>
+
+#include "platform/core/datetime.h"
 
 namespace ombrexa {
 
@@ -42,6 +45,73 @@ public:
     void CriaImprimeDanfe(int pEmpresa, int pRevenda, const QString &pChaveNFe,
                           TTipoIntegracaoNFe &pTipoIntegracaoNFe, QString &pLogotipo, QString &pMarcaDagua,
                           bool PUtiliza4DecimaisPecas);
+
+    // NF-e services, forwarded to the server twin (defined in docservices/operations). The XML texts travel as
+    // 8-bit text in the system's code page; the client adds the branch's time zone and the event's organ.
+    void CarregaParamNfeRevenda(int pEmpresa, int pRevenda, const QString &pTipoNota);
+    bool VerificaServidoNFeTAV(int pEmpresa, int pRevenda, QString &PDescrStatusNFE, QString &PStatusNFE,
+                               bool pEmissaoNfe, const QString &pTipoNota);
+    bool CancelaNFe(int pEmpresa, int pRevenda, const QString &pChaveAcesso, const QString &pProtocoloEmissao,
+                    const QString &pJustificativa, const QString &pWebService, const QString &pVersao,
+                    double PNrRequisicao, QString &pDescrStatusNFE, QString &pProtocoloCancel, int &pStatus,
+                    QByteArray &pXmlCancel, QByteArray &pDanfe, const QString &sPfTipoEvento, int iPfSequencia);
+    bool CartaCorrecaoNFe(int pEmpresa, int pRevenda, int pSequencia, const QString &pChaveAcesso,
+                          const QByteArray &MotivoCC, double PNrRequisicao, QString &pDescrStatus,
+                          QString &pProtocoloEvento, int &pStatus, QByteArray &pXmlEvento,
+                          QByteArray &pXmlEnvioEvento);
+    bool EventoNFe(int pEmpresa, int pRevenda, int pSequencia, const QString &pTipoEvento,
+                   const QString &pChaveAcesso, const QString &pWebService, const QByteArray &MotivoEvento,
+                   double PNrRequisicao, QString &pDescrStatus, QString &pProtocoloEvento, int &pStatus,
+                   QByteArray &pXmlEvento, QByteArray &pXmlEnvioEvento, const QString &pCNPJ);
+    bool EventoProrrogSuspICMS(int pEmpresa, int pRevenda, int pSequencia, const QString &pTipoEvento,
+                               const QString &pChaveAcesso, const QString &pWebService,
+                               const QString &sPfMotivoEvento, const QString &sPfProtAutNFe, double PNrRequisicao,
+                               QString &pDescrStatus, QString &pProtEnvioEvento, int &pStatus,
+                               QByteArray &pXmlEvento, QByteArray &pXmlEnvioEvento, const QString &pCNPJ);
+    bool EventoAtorInteressado(int pEmpresa, int pRevenda, int pSequencia, const QString &pTipoEvento,
+                               const QString &pChaveAcesso, const QString &pWebService, const QString &MotivoEvento,
+                               double PNrRequisicao, QString &pDescrStatus, QString &pProtocoloEvento, int &pStatus,
+                               QByteArray &pXmlEvento, QByteArray &pXmlEnvioEvento, int pFusoLocal,
+                               const QString &POrgao, const QString &pCNPJ, const QString &pCNPJAutorizado,
+                               const QString &pTpAutorizacao);
+    bool EventoCBSIBS(int pEmpresa, int pRevenda, int pSequencia, const QString &pTipoEvento,
+                      const QString &pChaveAcesso, const QString &pOrdem, const QString &pWebService,
+                      const QString &sPfMotivoEvento, const QString &sPfProtAutNFe, double PNrRequisicao,
+                      QString &pDescrStatus, QString &pProtEnvioEvento, int &pStatus, QByteArray &pXmlEvento,
+                      QByteArray &pXmlEnvioEvento, const QString &pCNPJ, const QString &pUNIDADE, double pIBS,
+                      double pCBS, double pQUANTIDADE, double pCRED_IBS, double pCRED_CBS, TDateTime dtPfData,
+                      double pBC, double pPCRED_IBS, double pPCRED_CBS, int pCCredPres);
+    bool EventoECONF(int pEmpresa, int pRevenda, int pSequencia, const QString &pTipoEvento,
+                     const QString &pChaveAcesso, const QString &pWebService, const QString &sPfMotivoEvento,
+                     double PNrRequisicao, QString &pDescrStatus, QString &pProtocoloEvento, int &pStatus,
+                     QByteArray &pXmlEvento, QByteArray &pXmlEnvioEvento, const QString &pCNPJ,
+                     const QString &sPfTPAG, const QString &sPfIndPag, const QString &sPfCNPJPag,
+                     const QString &sPfUFPag, const QString &sPfCNPJIF, const QString &sPftBand,
+                     const QString &sPfcAut, const QString &sPfCNPJReceb, const QString &sPfUFReceb,
+                     double dPfValor, TDateTime dtPfDataRec);
+    bool InutilizaNFE(int pAno, int pModelo, int pSerie, const QString &pJustificativa, double pNroInicial,
+                      double pNroFinal, QString &pStatus, QString &pMotivo, QString &pProtocolo,
+                      QByteArray &pXmlInutilizacao);
+    bool InutilizaNFEServer(int pAno, int pModelo, int pSerie, const QString &pJustificativa, double pNroInicial,
+                            double pNroFinal, int pNfeCodigoUf, int pNfeAmbiente, const QString &pWsNfeInutilizacao,
+                            const QString &pNfeTipoUtilizacao, const QString &pWsIntegracaoNfe,
+                            const QString &pCNPJ, const QString &pNfeCertificado, const QString &pPathCertificado,
+                            const QString &pPasswordCertificado, QString &pStatus, QString &pMotivo,
+                            QString &pProtocolo, QByteArray &pXmlInutilizacao);
+    void ConsultaNfe(const QString &pChaveNFe, QString &pStatus, QString &pMotivo, QString &pProtoco,
+                     TDateTime &pDtHrProcessamento, int pRequisicao);
+    bool ConciliarCFeMFE(int pEmpresa, int pRevenda, int pOperacao, const QString &pChave);
+    // The organ that receives an event of the branch: the web-service row's organ for the environment (the
+    // correction-letter columns when a correction-letter address is set), "91" for a virtual authorizer, else
+    // the state's.
+    void BuscaOrgaoEventoNFe(int pEmpresa, int pRevenda, QString &pOrgao);
+    // Check digit, reachability and the authority's answer for a model-55 key; a failure shows the "[Erro 2647]"
+    // warning and answers false.
+    bool ValidaChaveAcesso(int pEmpresa, int pRevenda, const QString &pChaveAcesso);
+    // The logged-on branch's FUSO_HORARIO; 0 gives the machine's minutes behind UTC; -1 without a row.
+    int BuscaFusoHorario();
+    // The machine's minutes behind UTC; left unchanged when the zone cannot be read.
+    static void LeFusoHorario(int &pFuso);
 
     // Audit trail of one row: the header of GER_LOG_CADASTROS and one GER_LOG_CADASTROS_ITENS row per changed
     // field ("I" inserted, "A" changed, "E" deleted); -1 company or branch means the logged-on one.

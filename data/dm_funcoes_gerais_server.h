@@ -4,8 +4,13 @@
 #include <QString>
 
 #include "data/vinculo_modulos.h"
+#include "platform/core/datetime.h"
 
 namespace ombrexa {
+
+namespace TAVUtils {
+class TMessageCallback;
+}
 
 class TAplicacao;
 class TClientDataSet;
@@ -61,6 +66,70 @@ public:
     QString TipoAutorizadorNFe(int pEmpresa, int pRevenda);
     void BuscaUrlsEventoNFe(int pEmpresa, int pRevenda);
     void GravaArquivoXML(const QString &pPasta, const QString &pNome, const QString &pXml, const QString &pSufixo);
+
+    // NF-e services of a branch (defined in docservices/operations). They read the settings object as the last
+    // CarregaParamNfeRevenda left it, write nothing to the database and answer through their out parameters.
+    void CarregaParamNfeRevenda(int pEmpresa, int pRevenda, const QString &pTipoNota);
+    bool VerificaServidoNFeTAV(int pEmpresa, int pRevenda, QString &PDescrStatusNFE, QString &PStatusNFE,
+                               bool pEmissaoNfe, const QString &pTipoNota);
+    // The middleware probe: a made-up NFC-e key of the branch asked through the middleware client.
+    void ConsultaStatusServicoNFe(QString &pMotivo, QString &pStatus);
+    bool CancelaNFe(int pEmpresa, int pRevenda, const QString &pChaveAcesso, const QString &pProtocoloEmissao,
+                    const QString &pJustificativa, const QString &pWebService, const QString &pVersao,
+                    double PNrRequisicao, QString &pDescrStatusNFE, QString &pProtocoloCancel, int &pStatus,
+                    QString &pXmlCancel, int pFusoLocal, QString &pDanfe, const QString &sPfTipoEvento,
+                    int iPfSequencia);
+    bool CartaCorrecaoNFe(int pEmpresa, int pRevenda, int pSequencia, const QString &pChaveAcesso,
+                          const QString &MotivoCC, double PNrRequisicao, QString &pDescrStatus,
+                          QString &pProtocoloEvento, int &pStatus, QString &pXmlEvento, QString &pXmlEnvioEvento,
+                          int pFusoLocal, const QString &POrgao);
+    bool EventoNFe(int pEmpresa, int pRevenda, int pSequencia, const QString &pTipoEvento,
+                   const QString &pChaveAcesso, const QString &pWebService, const QString &MotivoEvento,
+                   double PNrRequisicao, QString &pDescrStatus, QString &pProtocoloEvento, int &pStatus,
+                   QString &pXmlEvento, QString &pXmlEnvioEvento, int pFusoLocal, const QString &POrgao,
+                   const QString &pCNPJ);
+    bool EventoProrrogSuspICMS(int pEmpresa, int pRevenda, int pSequencia, const QString &pTipoEvento,
+                               const QString &pChaveAcesso, const QString &pWebService, const QString &MotivoEvento,
+                               const QString &sPfProtAutNFe, double PNrRequisicao, QString &pDescrStatus,
+                               QString &pProtocoloEvento, int &pStatus, QString &pXmlEvento,
+                               QString &pXmlEnvioEvento, int pFusoLocal, const QString &POrgao,
+                               const QString &pCNPJ);
+    bool EventoAtorInteressado(int pEmpresa, int pRevenda, int pSequencia, const QString &pTipoEvento,
+                               const QString &pChaveAcesso, const QString &pWebService, const QString &MotivoEvento,
+                               double PNrRequisicao, QString &pDescrStatus, QString &pProtocoloEvento, int &pStatus,
+                               QString &pXmlEvento, QString &pXmlEnvioEvento, int pFusoLocal, const QString &POrgao,
+                               const QString &pCNPJ, const QString &pCNPJAutorizado, const QString &pTpAutorizacao);
+    bool EventoCBSIBS(int pEmpresa, int pRevenda, int pSequencia, const QString &pTipoEvento,
+                      const QString &pChaveAcesso, const QString &pOrdem, const QString &pWebService,
+                      const QString &MotivoEvento, const QString &sPfProtAutNFe, double PNrRequisicao,
+                      QString &pDescrStatus, QString &pProtocoloEvento, int &pStatus, QString &pXmlEvento,
+                      QString &pXmlEnvioEvento, int pFusoLocal, const QString &POrgao, const QString &pCNPJ,
+                      const QString &pUNIDADE, double pIBS, double pCBS, double pQUANTIDADE, double pCRED_IBS,
+                      double pCRED_CBS, TDateTime dtPfData, double pBC, double pPCRED_IBS, double pPCRED_CBS,
+                      int pCCredPres);
+    bool EventoECONF(int pEmpresa, int pRevenda, int pSequencia, const QString &pTipoEvento,
+                     const QString &pChaveAcesso, const QString &pWebService, const QString &MotivoEvento,
+                     double PNrRequisicao, QString &pDescrStatus, QString &pProtocoloEvento, int &pStatus,
+                     QString &pXmlEvento, QString &pXmlEnvioEvento, int pFusoLocal, const QString &POrgao,
+                     const QString &pCNPJ, const QString &sPfTPAG, const QString &sPfIndPag,
+                     const QString &sPfCNPJPag, const QString &sPfUFPag, const QString &sPfCNPJIF,
+                     const QString &sPftBand, const QString &sPfcAut, const QString &sPfCNPJReceb,
+                     const QString &sPfUFReceb, double dPfValor, TDateTime dtPfDataRec);
+    bool InutilizaNFE(int pAno, int pModelo, int pSerie, const QString &pJustificativa, double pNroInicial,
+                      double pNroFinal, QString &pStatus, QString &pMotivo, QString &pProtocolo,
+                      QString &pXmlInutilizacao);
+    bool InutilizaNFEServer(int pAno, int pModelo, int pSerie, const QString &pJustificativa, double pNroInicial,
+                            double pNroFinal, int pNfeCodigoUf, int pNfeAmbiente, const QString &pWsNfeInutilizacao,
+                            const QString &pNfeTipoUtilizacao, const QString &pWsIntegracaoNfe,
+                            const QString &pCNPJ, const QString &pNfeCertificado, const QString &pPathCertificado,
+                            const QString &pPasswordCertificado, QString &pStatus, QString &pMotivo,
+                            QString &pProtocolo, QString &pXmlInutilizacao);
+    void ConsultaNfe(const QString &pChaveNFe, QString &pStatus, QString &pMotivo, QString &pProtoco,
+                     QString &pDtHrProcessamento, TAVUtils::TMessageCallback *cbPfMensagem, int pRequisicao);
+    // Copies the MF-e payment ids the integrator reports into the sale's payment conditions; a failure is sent
+    // through the callback and answers false (updates already made stay).
+    bool ConciliarCFeMFE(int pEmpresa, int pRevenda, int pOperacao, const QString &pChave,
+                         TAVUtils::TMessageCallback *cbPfMensagem);
 
     int iPvIDSessao = 0;
     QString sPvMensagemErro;

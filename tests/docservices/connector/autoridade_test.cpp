@@ -2,7 +2,7 @@
 #include "docservices/connector/inutiliza_nfe.h"
 #include "docservices/connector/servicos_consulta.h"
 #include "platform/closed/vorndmsnfecon.h"
-#include "tests/docservices/connector/conector_teste.h"
+#include "tests/support/conector_teste.h"
 #include "tests/support/autoridade_fake.h"
 #include "tests/support/certificados_teste.h"
 

@@ -1,6 +1,6 @@
 #include "docservices/connector/inutiliza_nfe.h"
 #include "platform/core/exception.h"
-#include "tests/docservices/connector/conector_teste.h"
+#include "tests/support/conector_teste.h"
 #include "util/texto.h"
 
 #include <gtest/gtest.h>

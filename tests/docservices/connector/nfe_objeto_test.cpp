@@ -2,7 +2,7 @@
 #include "docservices/connector/inutiliza_nfe.h"
 #include "docservices/connector/servicos_consulta.h"
 #include "platform/core/exception.h"
-#include "tests/docservices/connector/conector_teste.h"
+#include "tests/support/conector_teste.h"
 
 #include <gtest/gtest.h>
 

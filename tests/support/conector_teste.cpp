@@ -1,4 +1,4 @@
-#include "tests/docservices/connector/conector_teste.h"
+#include "tests/support/conector_teste.h"
 
 #include "tests/support/gzip_teste.h"
 
