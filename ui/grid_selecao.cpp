@@ -236,6 +236,17 @@ void TDBGridTAV::PosicionaFixas()
     m_fixas->verticalScrollBar()->setValue(verticalScrollBar()->value());
 }
 
+void TDBGridTAV::scrollTo(const QModelIndex &indice, ScrollHint dica)
+{
+    QTableView::scrollTo(indice, dica);
+    if (!indice.isValid() || !m_fixas->isVisibleTo(this) || ColunaFixa(indice.column()))
+        return;
+    // A cell reached with the keyboard must not end up under the frozen columns.
+    QScrollBar *barra = horizontalScrollBar();
+    while (visualRect(indice).left() < m_fixas->width() && barra->value() > barra->minimum())
+        barra->setValue(barra->value() - 1);
+}
+
 void TDBGridTAV::updateGeometries()
 {
     QTableView::updateGeometries();

@@ -91,6 +91,7 @@ protected:
     void keyReleaseEvent(QKeyEvent *evento) override;
     void paintEvent(QPaintEvent *evento) override;
     void updateGeometries() override;
+    void scrollTo(const QModelIndex &indice, ScrollHint dica = EnsureVisible) override;
 
 private:
     friend class TTituloGridTAV;

@@ -73,9 +73,11 @@ protected:
                                   QStringLiteral("SEL")});
     }
 
-    void Solta(int coluna, Qt::MouseButton botao, Qt::KeyboardModifiers mod = Qt::NoModifier)
+    // A press and release over the title of the column, on the grid's own titles or on the given ones.
+    void Solta(int coluna, Qt::MouseButton botao, Qt::KeyboardModifiers mod = Qt::NoModifier,
+               QHeaderView *titulos = nullptr)
     {
-        QHeaderView *h = grid->horizontalHeader();
+        QHeaderView *h = titulos ? titulos : grid->horizontalHeader();
         const QPoint p(h->sectionViewportPosition(coluna) + h->sectionSize(coluna) / 2, h->height() / 2);
         QMouseEvent press(QEvent::MouseButtonPress, p, h->viewport()->mapToGlobal(p), botao, botao, mod);
         QCoreApplication::sendEvent(h->viewport(), &press);
@@ -454,6 +456,10 @@ TEST_F(GradeSelecao, FrozenColumnsStayInViewWhileTheOthersScroll)
     const QPoint linha2 = fixas->viewport()->mapTo(grid, QPoint(100, fixas->rowViewportPosition(1) + 3));
     EXPECT_EQ(imagem.pixelColor(linha2), grid->palette().color(QPalette::Base));
 
+    // A cell reached with the keyboard comes out from under the frozen columns.
+    grid->setCurrentIndex(grid->Modelo()->index(0, 0));
+    EXPECT_GE(grid->visualRect(grid->Modelo()->index(0, 0)).left(), fixas->width());
+
     // The overlay follows the grid: widths, vertical scrolling, unfreezing.
     grid->horizontalHeader()->resizeSection(1, 120);
     EXPECT_EQ(fixas->width(), 120);
@@ -468,13 +474,7 @@ TEST_F(GradeSelecao, FrozenTitlesAnswerClicksLikeTheGridsOwn)
 {
     grid->SetFixedCols(3);
     QCoreApplication::processEvents();
-    QHeaderView *h = grid->ColunasFixas()->horizontalHeader();
-    const QPoint p(h->sectionViewportPosition(0) + 5, h->height() / 2);
-    for (auto tipo : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-        QMouseEvent e(tipo, p, h->viewport()->mapToGlobal(p), Qt::RightButton,
-                      tipo == QEvent::MouseButtonPress ? Qt::RightButton : Qt::NoButton, Qt::ControlModifier);
-        QCoreApplication::sendEvent(h->viewport(), &e);
-    }
+    Solta(0, Qt::RightButton, Qt::ControlModifier, grid->ColunasFixas()->horizontalHeader());
     EXPECT_EQ(grid->FixedCols(), 2);
     EXPECT_EQ(Layout().filter(QStringLiteral("|S|")).size(), 1);
 }
