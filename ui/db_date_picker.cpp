@@ -37,6 +37,11 @@ QIcon IconeCalendario(const QColor &cor)
     return QIcon(p);
 }
 
+// The system's short date and the long and short time formats; the text part's length follows them.
+const QString kDataCurta = QStringLiteral("dd/mm/yyyy");
+const QString kHoraLonga = QStringLiteral("hh:nn:ss");
+const QString kHoraCurta = QStringLiteral("hh:nn");
+
 QString CompletaHora(QString t)
 {
     t.replace(QLatin1String("  :  "), QLatin1String("00:00"));
@@ -195,6 +200,11 @@ void TDBDatePicker::CarregaCampo()
         return;
     m_carregando = true;
     if (const TField *f = m_link.Field()) {
+        const auto hora = (m_formato == hhmmss ? kHoraLonga : kHoraCurta).size();
+        m_tamanhoMaximo = static_cast<int>(m_kind == dtkDate       ? kDataCurta.size()
+                                           : m_kind == dtkDateTime ? kDataCurta.size() + hora + 1
+                                                                   : hora);
+        m_edit->setMaxLength(m_tamanhoMaximo);
         // A field the link cannot modify is shown all the same, and stays read-only.
         m_edit->setReadOnly(!m_link.CanModify());
         const TDateTime valor = f->IsNull() ? 0 : ToDateTime(f->AsDateTime());
@@ -300,6 +310,23 @@ void TDBDatePicker::ValidaAvisando()
     }
 }
 
+void TDBDatePicker::SoltouTecla(QKeyEvent *evento)
+{
+    // Every key, arrows included, starts the editing, so the form's buttons follow the dataset's state. A field
+    // that cannot be modified asks for nothing: its dataset would refuse at every key.
+    if (m_link.CanModify() && !m_link.Editing()) {
+        try {
+            m_link.Edit();
+        } catch (const Exception &e) {
+            Dialogos().Mensagem(QString(), e.Message(), TMsgDlgType::mtError, mbOK, mbOK);
+        }
+    }
+    if (OnKeyUp) {
+        int tecla = evento->key();
+        OnKeyUp(*this, tecla, evento->modifiers());
+    }
+}
+
 bool TDBDatePicker::eventFilter(QObject *objeto, QEvent *evento)
 {
     if (objeto == m_edit) {
@@ -309,6 +336,12 @@ bool TDBDatePicker::eventFilter(QObject *objeto, QEvent *evento)
             auto *k = static_cast<QKeyEvent *>(evento);
             if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && k->modifiers() == Qt::NoModifier)
                 ValidaAvisando();
+            if (OnKeyDown) {
+                int tecla = k->key();
+                OnKeyDown(*this, tecla, k->modifiers());
+            }
+        } else if (evento->type() == QEvent::KeyRelease) {
+            SoltouTecla(static_cast<QKeyEvent *>(evento));
         } else if (evento->type() == QEvent::MouseButtonDblClick && !m_edit->isReadOnly()) {
             SetDate(ToDateTime(QDateTime::currentDateTime()));
         }

@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <functional>
 
+class QKeyEvent;
 class QLineEdit;
 class QToolButton;
 
@@ -20,8 +21,8 @@ enum TTimeFormat { hhmmss, hhmm };
 // with the drop-down calendar for the date kinds. Typing puts the dataset into edit mode and marks the link
 // modified, so posting writes the text into the field; leaving or Enter confirm the text at once (a date without
 // time becomes midnight, a blank mask stores null, a text that is no date raises EConvertError unless
-// OnDateConvertError clears the raise flag, and the field keeps its content). A read-only field is shown and
-// cannot be edited.
+// OnDateConvertError clears the raise flag, and the field keeps its content). Releasing any key puts the dataset
+// into edit mode. A read-only field is shown and cannot be edited (its keys ask for no edit mode).
 class TDBDatePicker : public QWidget {
     Q_OBJECT
 public:
@@ -52,8 +53,15 @@ public:
 
     QLineEdit *Edit() const { return m_edit; }
     QToolButton *Botao() const { return m_botao; }
+    // The text part's maximum length, set from the formats of the kind each time the field is loaded
+    // ("dd/mm/yyyy" 10, with " hh:nn:ss" 19, with " hh:nn" 16, "hh:nn:ss" 8, "hh:nn" 5); 0 before a field is
+    // bound. The mask holds the text to the same length.
+    int MaxLength() const { return m_tamanhoMaximo; }
 
     std::function<void(TDBDatePicker &)> OnChange;
+    // Keys of the text part, with the picker as sender; the key can be changed.
+    std::function<void(TDBDatePicker &, int &, Qt::KeyboardModifiers)> OnKeyDown;
+    std::function<void(TDBDatePicker &, int &, Qt::KeyboardModifiers)> OnKeyUp;
     std::function<void(TDBDatePicker &, const QString &, TDateTime &, bool &)> OnDateConvertError;
 
 protected:
@@ -65,6 +73,7 @@ private:
     QString TextoDoValor(TDateTime valor) const;
     bool Converte(const QString &texto, TDateTime &valor) const;
     void ValidaAvisando();
+    void SoltouTecla(QKeyEvent *evento);
 
     QLineEdit *m_edit;
     QToolButton *m_botao;
@@ -73,6 +82,7 @@ private:
     TDateTime m_valor = 0;
     TDisplayKind m_kind = dtkDate;
     TTimeFormat m_formato = hhmmss;
+    int m_tamanhoMaximo = 0;
     bool m_carregando = false;
     bool m_editando = false;
 };

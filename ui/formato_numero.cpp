@@ -10,18 +10,6 @@ namespace {
 
 bool EhMarcador(QChar c) { return c == u'0' || c == u'#' || c == u'.' || c == u','; }
 
-QString Agrupa(const QString &inteiro)
-{
-    QString saida;
-    const auto n = inteiro.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        if (i > 0 && (n - i) % 3 == 0)
-            saida += u'.';
-        saida += inteiro[i];
-    }
-    return saida;
-}
-
 QString FormataSecao(double valor, const QString &secao)
 {
     qsizetype ini = 0;
@@ -55,7 +43,7 @@ QString FormataSecao(double valor, const QString &secao)
     while (inteiro.size() < minInt)
         inteiro.prepend(u'0');
     if (milhar)
-        inteiro = Agrupa(inteiro);
+        inteiro = AgrupaMilhares(inteiro);
     QString numero = inteiro;
     if (!decimais.isEmpty())
         numero += u',' + decimais;
@@ -63,6 +51,18 @@ QString FormataSecao(double valor, const QString &secao)
 }
 
 } // namespace
+
+QString AgrupaMilhares(const QString &inteiro)
+{
+    QString saida;
+    const auto n = inteiro.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (i > 0 && (n - i) % 3 == 0)
+            saida += u'.';
+        saida += inteiro[i];
+    }
+    return saida;
+}
 
 QString FormataMascara(double valor, const QString &mascara)
 {

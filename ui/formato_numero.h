@@ -12,6 +12,9 @@ namespace ombrexa {
 // Halves round away from zero.
 QString FormataMascara(double valor, const QString &mascara);
 
+// The digits of an integer part with "." between thousands ("1234567" gives "1.234.567").
+QString AgrupaMilhares(const QString &inteiro);
+
 // Reads a Brazilian number ("1234,5", "-0,07"): "," is the decimal separator, no thousands separators.
 // False when the text is no number.
 bool TextoParaNumero(const QString &texto, double &valor);

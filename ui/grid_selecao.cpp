@@ -10,7 +10,9 @@
 #include "platform/db/sql_dataset.h"
 #include "ui/busca_dir_exp.h"
 #include "ui/dataset_model.h"
+#include "ui/grid_tav.h"
 #include "util/cp1252.h"
+#include "util/vorn_utils_componentes.h"
 
 #include <QApplication>
 #include <QFile>
@@ -18,23 +20,84 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
 
 namespace ombrexa {
 
 // The title row: its mouse releases reach the grid after the header's own handling (which reports title clicks).
+// The frozen columns' titles use it too, so a click on them does what it does on the grid's own titles.
 class TTituloGridTAV : public QHeaderView {
 public:
-    explicit TTituloGridTAV(TDBGridTAV *grid) : QHeaderView(Qt::Horizontal, grid), m_grid(grid)
+    TTituloGridTAV(TDBGridTAV *grid, QWidget *pai) : QHeaderView(Qt::Horizontal, pai), m_grid(grid)
     {
         setSectionsClickable(true);
-        setSectionsMovable(true);
+        connect(this, &QHeaderView::sectionClicked, grid, [grid](int coluna) { grid->ClicouTitulo(coluna); });
     }
 
 protected:
     void mouseReleaseEvent(QMouseEvent *evento) override
     {
         QHeaderView::mouseReleaseEvent(evento);
-        m_grid->SoltouTitulo(evento);
+        m_grid->SoltouTitulo(this, evento);
+    }
+
+private:
+    TDBGridTAV *m_grid;
+};
+
+// Cell drawing of the grid and of its frozen columns.
+class TDelegadoGridTAV : public QStyledItemDelegate {
+public:
+    explicit TDelegadoGridTAV(TDBGridTAV *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+
+    void paint(QPainter *pintor, const QStyleOptionViewItem &opcao, const QModelIndex &indice) const override
+    {
+        if (m_grid->ColunaFixa(indice.column())) {
+            QStyledItemDelegate::paint(pintor, opcao, indice);
+            return;
+        }
+        QStyleOptionViewItem o(opcao);
+        const bool selecionada = opcao.state & QStyle::State_Selected;
+        const bool imagens = m_grid->ColunaDeImagens(indice.column());
+        if (!imagens) {
+            QStyledItemDelegate::paint(pintor, o, indice);
+        } else {
+            initStyleOption(&o, indice);
+            o.features &= ~QStyleOptionViewItem::HasCheckIndicator;
+            o.text.clear();
+            if (selecionada) {
+                o.state &= ~QStyle::State_Selected;
+                o.backgroundBrush = Qt::white;
+            }
+            const QWidget *w = o.widget;
+            (w ? w->style() : QApplication::style())->drawControl(QStyle::CE_ItemViewItem, &o, pintor, w);
+            if (!m_grid->Titulo(indice.column()).isEmpty())
+                m_grid->SetTitulo(indice.column(), QString());
+            const bool marcado = indice.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+            pintor->drawPixmap(o.rect.left() + 10, o.rect.top() + 1, m_grid->ImageListSelecao[marcado ? 1 : 0]);
+        }
+        if (m_grid->OnDrawColumnCell)
+            m_grid->OnDrawColumnCell(*m_grid, *pintor, o, indice);
+    }
+
+    void initStyleOption(QStyleOptionViewItem *o, const QModelIndex &indice) const override
+    {
+        QStyledItemDelegate::initStyleOption(o, indice);
+        if (m_grid->Zebrar && !m_grid->ColunaFixa(indice.column()))
+            VornUtilsComponentes::PintaLinhaZebrada(
+                indice.row() + 1, o->state & QStyle::State_Selected,
+                [o](quint32 cor) { o->backgroundBrush = CorQt(static_cast<TColor>(cor)); }, {});
+    }
+
+    // With images the click on the cell ticks (see AlternaSelecao); the check box's own handling stays out.
+    bool editorEvent(QEvent *evento, QAbstractItemModel *modelo, const QStyleOptionViewItem &opcao,
+                     const QModelIndex &indice) override
+    {
+        if (m_grid->ColunaDeImagens(indice.column()))
+            return false;
+        return QStyledItemDelegate::editorEvent(evento, modelo, opcao, indice);
     }
 
 private:
@@ -62,14 +125,132 @@ TDBGridTAV::TDBGridTAV(QWidget *parent)
     : QTableView(parent), Tecnologia(TecnologiaPadrao), RemoteServer(RemoteServerPadrao),
       ConexaoServerClient(ConexaoSCPadrao), m_modelo(new TDataSetModel(this))
 {
-    setHorizontalHeader(new TTituloGridTAV(this));
+    setHorizontalHeader(new TTituloGridTAV(this, this));
+    horizontalHeader()->setSectionsMovable(true);
     setModel(m_modelo);
-    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int coluna) {
-        if (OnTitleClick)
-            OnTitleClick(*this, coluna);
-        if (Ordenar)
-            m_ordenacaoPendente = m_modelo->CampoDaColuna(coluna) != QLatin1String("SEL");
+    auto *delegado = new TDelegadoGridTAV(this);
+    setItemDelegate(delegado);
+
+    m_fixas = new QTableView(this);
+    m_fixas->setHorizontalHeader(new TTituloGridTAV(this, m_fixas));
+    m_fixas->setModel(m_modelo);
+    m_fixas->setSelectionModel(selectionModel());
+    m_fixas->setItemDelegate(delegado);
+    m_fixas->setFocusPolicy(Qt::NoFocus);
+    m_fixas->verticalHeader()->hide();
+    m_fixas->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_fixas->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_fixas->setFrameShape(QFrame::NoFrame);
+    m_fixas->hide();
+    viewport()->stackUnder(m_fixas);
+    connect(m_fixas->verticalScrollBar(), &QScrollBar::valueChanged, verticalScrollBar(), &QScrollBar::setValue);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, m_fixas->verticalScrollBar(), &QScrollBar::setValue);
+    connect(verticalHeader(), &QHeaderView::sectionResized, m_fixas,
+            [this](int linha, int, int altura) { m_fixas->setRowHeight(linha, altura); });
+    connect(m_fixas->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int coluna, int, int largura) {
+        if (!m_ajustando)
+            horizontalHeader()->resizeSection(coluna, largura);
     });
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this] { AjustaFixas(); });
+    connect(horizontalHeader(), &QHeaderView::sectionMoved, this, [this] { AjustaFixas(); });
+    connect(m_modelo, &QAbstractItemModel::modelReset, this, [this] { AjustaFixas(); });
+    connect(this, &QAbstractItemView::clicked, this, &TDBGridTAV::AlternaSelecao);
+    connect(m_fixas, &QAbstractItemView::clicked, this, &TDBGridTAV::AlternaSelecao);
+}
+
+void TDBGridTAV::ClicouTitulo(int coluna)
+{
+    if (OnTitleClick)
+        OnTitleClick(*this, coluna);
+    if (Ordenar)
+        m_ordenacaoPendente = m_modelo->CampoDaColuna(coluna) != QLatin1String("SEL");
+}
+
+void TDBGridTAV::SetFixedCols(int n)
+{
+    m_fixedCols = n;
+    AjustaFixas();
+    viewport()->update();
+}
+
+bool TDBGridTAV::ColunaFixa(int coluna) const
+{
+    const int v = horizontalHeader()->visualIndex(coluna);
+    return v >= 0 && v < m_fixedCols - 1;
+}
+
+bool TDBGridTAV::ColunaDeImagens(int coluna) const
+{
+    return GridSelecao && ImageListSelecao.size() >= 2 &&
+           m_modelo->CampoDaColuna(coluna).compare(QLatin1String("SEL"), Qt::CaseInsensitive) == 0;
+}
+
+void TDBGridTAV::AlternaSelecao(const QModelIndex &indice)
+{
+    if (!indice.isValid() || !ColunaDeImagens(indice.column()) || !m_dataSet || !m_dataSet->Active() ||
+        m_dataSet->IsEmpty())
+        return;
+    const bool marcado = indice.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+    m_modelo->setData(indice, marcado ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+}
+
+void TDBGridTAV::AjustaFixas()
+{
+    if (m_ajustando)
+        return;
+    m_ajustando = true;
+    const QHeaderView *h = horizontalHeader();
+    QHeaderView *hf = m_fixas->horizontalHeader();
+    bool alguma = false;
+    for (int c = 0; c < m_modelo->columnCount(); ++c) {
+        const bool fixa = ColunaFixa(c) && !h->isSectionHidden(c);
+        m_fixas->setColumnHidden(c, !fixa);
+        if (fixa) {
+            hf->resizeSection(c, h->sectionSize(c));
+            alguma = true;
+        }
+    }
+    for (int v = 0; v < h->count(); ++v) {
+        const int atual = hf->visualIndex(h->logicalIndex(v));
+        if (atual != v)
+            hf->moveSection(atual, v);
+    }
+    m_fixas->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
+    m_fixas->setVisible(alguma);
+    m_ajustando = false;
+    PosicionaFixas();
+}
+
+void TDBGridTAV::PosicionaFixas()
+{
+    // The view's own set-up lays out its geometry before the overlay exists.
+    if (!m_fixas || !m_fixas->isVisibleTo(this))
+        return;
+    int largura = 0;
+    for (int c = 0; c < m_modelo->columnCount(); ++c)
+        if (!m_fixas->isColumnHidden(c))
+            largura += horizontalHeader()->sectionSize(c);
+    const int x = frameWidth() + (verticalHeader()->isVisible() ? verticalHeader()->width() : 0);
+    m_fixas->horizontalHeader()->setFixedHeight(horizontalHeader()->height());
+    m_fixas->setGeometry(x, frameWidth(), largura, viewport()->height() + horizontalHeader()->height());
+    m_fixas->verticalScrollBar()->setValue(verticalScrollBar()->value());
+}
+
+void TDBGridTAV::scrollTo(const QModelIndex &indice, ScrollHint dica)
+{
+    QTableView::scrollTo(indice, dica);
+    if (!indice.isValid() || !m_fixas->isVisibleTo(this) || ColunaFixa(indice.column()))
+        return;
+    // A cell reached with the keyboard must not end up under the frozen columns.
+    QScrollBar *barra = horizontalScrollBar();
+    while (visualRect(indice).left() < m_fixas->width() && barra->value() > barra->minimum())
+        barra->setValue(barra->value() - 1);
+}
+
+void TDBGridTAV::updateGeometries()
+{
+    QTableView::updateGeometries();
+    PosicionaFixas();
 }
 
 TDBGridTAV::~TDBGridTAV() = default;
@@ -122,16 +303,14 @@ void TDBGridTAV::MarcaTodos(bool valor)
 void TDBGridTAV::MarcarTodos() { MarcaTodos(true); }
 void TDBGridTAV::DesMarcarTodos() { MarcaTodos(false); }
 
-void TDBGridTAV::SoltouTitulo(QMouseEvent *evento)
+void TDBGridTAV::SoltouTitulo(QHeaderView *cabecalho, QMouseEvent *evento)
 {
     QHeaderView *h = horizontalHeader();
-    const int coluna = h->logicalIndexAt(evento->position().toPoint());
+    const int coluna = cabecalho->logicalIndexAt(evento->position().toPoint());
     if (evento->button() == Qt::RightButton && (evento->modifiers() & Qt::ControlModifier)) {
-        if (coluna >= 0) {
-            // The row indicator is the grid's column 0, so the data column at visual position p is column p + 1.
-            m_fixedCols = h->visualIndex(coluna) + 2;
-            viewport()->update();
-        }
+        // The row indicator is the grid's column 0, so the data column at visual position p is column p + 1.
+        if (coluna >= 0)
+            SetFixedCols(h->visualIndex(coluna) + 2);
     } else if (evento->button() == Qt::RightButton && coluna >= 0) {
         QString titulo = Titulo(coluna);
         if (Dialogos().Entrada(Texto("Rótulo da Coluna", "Rótulo de la Columna"),
@@ -315,7 +494,7 @@ void TDBGridTAV::LeEstado()
             ++fixas;
     }
     if (fixas > 0)
-        m_fixedCols = fixas + 1;
+        SetFixedCols(fixas + 1);
     m_restaurado = true;
 }
 
@@ -377,8 +556,50 @@ void TDBGridTAV::ExportToTxt()
                             TMsgDlgType::mtWarning, mbOK, mbOK);
         return;
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const int registro = m_dataSet->RecNo();
+    bool gravou = false;
+    {
+        // The hourglass shows and the grid is hidden while the rows are read and written; every way out of the
+        // block, a failure included, gives both back before any message shows.
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const bool mostrava = !isHidden();
+        hide();
+        struct Restaura {
+            TDBGridTAV *grid;
+            bool mostrar;
+            ~Restaura()
+            {
+                if (mostrar)
+                    grid->show();
+                QApplication::restoreOverrideCursor();
+            }
+        } restaura{this, mostrava};
+        const int registro = m_dataSet->RecNo();
+        try {
+            gravou = EscreveExportacao(arquivo);
+        } catch (const Exception &) {
+            gravou = false;
+        }
+        try {
+            m_dataSet->SetRecNo(registro);
+        } catch (const Exception &) {
+            // The rows were read already; the cursor simply stays where the failure left it.
+        }
+    }
+    if (!gravou) {
+        Dialogos().Mensagem(QString(),
+                            Texto("Não foi possível gerar o arquivo de exportação!",
+                                  "¡No fue posible generar el archivo de exportación!"),
+                            TMsgDlgType::mtError, mbOK, mbOK);
+        return;
+    }
+    Dialogos().Mensagem(QString(),
+                        Texto("Arquivo Texto [", "Archivo Texto [") + arquivo + Texto("] gerado.", "] generado."),
+                        TMsgDlgType::mtInformation, mbOK, mbOK);
+}
+
+
+bool TDBGridTAV::EscreveExportacao(const QString &arquivo)
+{
     const QHeaderView *h = horizontalHeader();
     QStringList linhas;
     QStringList titulos;
@@ -399,23 +620,9 @@ void TDBGridTAV::ExportToTxt()
         }
         linhas << valores.join(u';');
     }
-    m_dataSet->SetRecNo(registro);
     QFile f(arquivo);
-    const bool gravou = f.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-                        f.write(CodificaCp1252(linhas.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"))) >= 0 &&
-                        f.flush();
-    f.close();
-    QApplication::restoreOverrideCursor();
-    if (!gravou) {
-        Dialogos().Mensagem(QString(),
-                            Texto("Não foi possível gerar o arquivo de exportação!",
-                                  "¡No fue posible generar el archivo de exportación!"),
-                            TMsgDlgType::mtError, mbOK, mbOK);
-        return;
-    }
-    Dialogos().Mensagem(QString(),
-                        Texto("Arquivo Texto [", "Archivo Texto [") + arquivo + Texto("] gerado.", "] generado."),
-                        TMsgDlgType::mtInformation, mbOK, mbOK);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           f.write(CodificaCp1252(linhas.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"))) >= 0 && f.flush();
 }
 
 } // namespace ombrexa

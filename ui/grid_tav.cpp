@@ -53,17 +53,16 @@ const CorNomeada kCores[] = {
     {Sistema(28), "clGradientInactiveCaption"}, {Sistema(29), "clMenuHighlight"}, {Sistema(30), "clMenuBar"},
 };
 
-// A colour to paint with; invalid for the default and the system colours (the platform's own look).
+const char *const kTagsCor[] = {"COR-BKG-TITULO", "COR-BKG-GRUPO", "COR-BKG-LINHA", "COR-BKG-TOTTITULO"};
+
+} // namespace
+
 QColor CorQt(TColor cor)
 {
     if (cor == clDefault || cor == clNone || (static_cast<quint32>(cor) & 0xFF000000u))
         return {};
     return QColor(cor & 0xFF, (cor >> 8) & 0xFF, (cor >> 16) & 0xFF);
 }
-
-const char *const kTagsCor[] = {"COR-BKG-TITULO", "COR-BKG-GRUPO", "COR-BKG-LINHA", "COR-BKG-TOTTITULO"};
-
-} // namespace
 
 QString ColorToString(TColor cor)
 {

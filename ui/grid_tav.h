@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -26,6 +27,8 @@ constexpr TColor clNone = 0x1FFFFFFF;
 constexpr TColor clWhite = 0x00FFFFFF;
 // "clWhite" for a named colour, "$00F2E4D7" otherwise.
 QString ColorToString(TColor cor);
+// A colour to paint with; invalid for the default and the system colours (the platform's own look).
+QColor CorQt(TColor cor);
 // Names and numbers ("$00F2E4D7", "16777215") back to a colour; false when the text is neither.
 bool StringToColor(const QString &texto, TColor &cor);
 

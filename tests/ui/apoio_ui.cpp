@@ -31,6 +31,27 @@ void BancoComConexao::TearDown()
     DefineAplicacao(nullptr);
 }
 
+void BancoComInativos::SetUp()
+{
+    BancoComConexao::SetUp();
+    banco.Executa(QStringLiteral(
+        "create table TAB_A (ID integer, X varchar(10), INATIVO_CONSULTAS char(1));"
+        "create table TAB_B (ID integer);"
+        "create table TAB_C (ID integer, INATIVO_CONSULTAS char(1));"
+        "insert into TAB_A values (1, 'um', 'N');"
+        "insert into TAB_A values (2, 'dois', 'S');"
+        "insert into TAB_A values (3, 'tres', null);"
+        "insert into GER_MENU (MENU, DESCRICAO, TIPO_TELA) values (10, 'Cadastro', 'M');"
+        "insert into GER_MENU (MENU, DESCRICAO, TIPO_TELA) values (11, 'Consulta', 'C');"));
+    DefineMenuAtual(10);
+}
+
+void BancoComInativos::TearDown()
+{
+    DefineMenuAtual(0);
+    BancoComConexao::TearDown();
+}
+
 TSQLConnection *BancoComConexao::Conexao() const { return dm->SQLConnection; }
 
 void NoFormulario(std::function<void(TfrmFindRegistro &)> acao)

@@ -28,6 +28,15 @@ protected:
     std::unique_ptr<TdmConexao> dm;
 };
 
+// Besides the branches, the tables of the inactive-record rule: TAB_A (ID, X, INATIVO_CONSULTAS) with the rows
+// 1 'um' 'N', 2 'dois' 'S' and 3 'tres' null, TAB_B without the flag, TAB_C (ID, INATIVO_CONSULTAS) empty; and
+// the menu with a maintenance screen (10, the current one) and a query screen (11).
+class BancoComInativos : public BancoComConexao {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+};
+
 // Runs the action on the find form as soon as it is shown modally; the form is cancelled afterwards when the
 // action left it open, so a failing test never hangs.
 void NoFormulario(std::function<void(TfrmFindRegistro &)> acao);

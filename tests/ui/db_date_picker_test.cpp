@@ -194,3 +194,63 @@ TEST(TDBDatePicker, ClearWithoutFieldDoesNothingAndWithFieldStoresNull)
     EXPECT_TRUE(r.Campo()->IsNull());
     EXPECT_EQ(p.Date(), 0);
 }
+
+TEST(TDBDatePicker, TextLengthFollowsTheFormatsOfTheKind)
+{
+    struct Caso {
+        TDisplayKind kind;
+        TTimeFormat formato;
+        int tamanho;
+    };
+    const Caso casos[] = {{dtkDate, hhmmss, 10}, {dtkDate, hhmm, 10},   {dtkDateTime, hhmmss, 19},
+                          {dtkDateTime, hhmm, 16}, {dtkTime, hhmmss, 8}, {dtkTime, hhmm, 5}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.tamanho);
+        Registro r(FromDateTime(DataHora(2024, 2, 1, 10, 30, 15)));
+        TDBDatePicker p;
+        p.SetKind(c.kind);
+        p.SetTimeFormat(c.formato);
+        EXPECT_EQ(p.MaxLength(), 0);  // no field yet
+        p.SetDataSource(&r.cds);
+        p.SetDataField(QStringLiteral("QUANDO"));
+        EXPECT_EQ(p.MaxLength(), c.tamanho);
+        EXPECT_EQ(p.Edit()->displayText().size(), c.tamanho);
+        Digita(p.Edit(), QStringLiteral("99999999999999999999"));
+        EXPECT_LE(p.Edit()->displayText().size(), c.tamanho);
+    }
+}
+
+TEST(TDBDatePicker, ReleasingAKeyStartsEditing)
+{
+    struct Caso {
+        const char *nome;
+        bool somenteLeitura;
+        bool campo;
+        TDataSetState estado;
+    };
+    const Caso casos[] = {
+        {"bound field", false, true, TDataSetState::dsEdit},
+        {"read-only field", true, true, TDataSetState::dsBrowse},
+        {"no field", false, false, TDataSetState::dsBrowse},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        Registro r(FromDateTime(DataHora(2024, 3, 5)));
+        r.Campo()->SetReadOnly(c.somenteLeitura);
+        TDBDatePicker p;
+        p.SetDataSource(&r.cds);
+        if (c.campo)
+            p.SetDataField(QStringLiteral("QUANDO"));
+        QList<int> soltas;
+        p.OnKeyUp = [&](TDBDatePicker &quem, int &tecla, Qt::KeyboardModifiers) {
+            EXPECT_EQ(&quem, &p);
+            soltas << tecla;
+        };
+        QKeyEvent solta(QEvent::KeyRelease, Qt::Key_Right, Qt::NoModifier);
+        QCoreApplication::sendEvent(p.Edit(), &solta);
+        EXPECT_EQ(r.cds.State(), c.estado);
+        EXPECT_EQ(soltas, QList<int>{Qt::Key_Right});
+        // The field keeps its value: an arrow changes nothing but the state.
+        EXPECT_EQ(r.Campo()->AsDateTime(), FromDateTime(DataHora(2024, 3, 5)));
+    }
+}

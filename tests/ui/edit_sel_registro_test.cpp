@@ -193,29 +193,19 @@ TEST(TEditSelRegistro, EditWidthMovesButtonAndLabel)
 
 namespace {
 
-// Tables with an inactive flag and a menu with a maintenance (10) and a query (11) screen.
-class EditSelRegistroInativos : public BancoComConexao {
+// The inactive-record tables and menu of the support, with the edit's cached screen answer forgotten around
+// each test.
+class EditSelRegistroInativos : public BancoComInativos {
 protected:
     void SetUp() override
     {
-        BancoComConexao::SetUp();
-        banco.Executa(QStringLiteral(
-            "create table TAB_A (ID integer, X varchar(10), INATIVO_CONSULTAS char(1));"
-            "create table TAB_B (ID integer);"
-            "create table TAB_C (ID integer, INATIVO_CONSULTAS char(1));"
-            "insert into TAB_A values (1, 'um', 'N');"
-            "insert into TAB_A values (2, 'dois', 'S');"
-            "insert into TAB_A values (3, 'tres', null);"
-            "insert into GER_MENU (MENU, DESCRICAO, TIPO_TELA) values (10, 'Cadastro', 'M');"
-            "insert into GER_MENU (MENU, DESCRICAO, TIPO_TELA) values (11, 'Consulta', 'C');"));
+        BancoComInativos::SetUp();
         TEditSelRegistro::EsqueceTelaManutencao();
-        DefineMenuAtual(10);
     }
     void TearDown() override
     {
-        DefineMenuAtual(0);
         TEditSelRegistro::EsqueceTelaManutencao();
-        BancoComConexao::TearDown();
+        BancoComInativos::TearDown();
     }
 
     // The descriptions the edit finds for codes 1..3 after reading the rows.

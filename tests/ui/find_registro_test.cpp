@@ -13,25 +13,8 @@ using namespace ombrexa;
 
 namespace {
 
-class FormularioBusca : public teste::BancoComConexao {
+class FormularioBusca : public teste::BancoComInativos {
 protected:
-    void SetUp() override
-    {
-        BancoComConexao::SetUp();
-        banco.Executa(QStringLiteral(
-            "create table TAB_A (ID integer, X varchar(10), INATIVO_CONSULTAS char(1));"
-            "create table TAB_B (ID integer);"
-            "create table TAB_C (ID integer, INATIVO_CONSULTAS char(1));"
-            "insert into GER_MENU (MENU, DESCRICAO, TIPO_TELA) values (10, 'Cadastro', 'M');"
-            "insert into GER_MENU (MENU, DESCRICAO, TIPO_TELA) values (11, 'Consulta', 'C');"));
-        DefineMenuAtual(10);
-    }
-    void TearDown() override
-    {
-        DefineMenuAtual(0);
-        BancoComConexao::TearDown();
-    }
-
     // A multiple-choice form over the branches of company 1.
     void Preenche(TfrmFindRegistro &f)
     {

@@ -1,4 +1,5 @@
 #include "platform/core/dialogos.h"
+#include "platform/core/exception.h"
 #include "platform/db/client_dataset.h"
 #include "platform/db/sql_dataset.h"
 #include "tests/ui/apoio_ui.h"
@@ -7,7 +8,10 @@
 #include "ui/dataset_model.h"
 #include "ui/grid_selecao.h"
 
+#include <QCursor>
 #include <QDialog>
+#include <QImage>
+#include <QScrollBar>
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -69,9 +73,11 @@ protected:
                                   QStringLiteral("SEL")});
     }
 
-    void Solta(int coluna, Qt::MouseButton botao, Qt::KeyboardModifiers mod = Qt::NoModifier)
+    // A press and release over the title of the column, on the grid's own titles or on the given ones.
+    void Solta(int coluna, Qt::MouseButton botao, Qt::KeyboardModifiers mod = Qt::NoModifier,
+               QHeaderView *titulos = nullptr)
     {
-        QHeaderView *h = grid->horizontalHeader();
+        QHeaderView *h = titulos ? titulos : grid->horizontalHeader();
         const QPoint p(h->sectionViewportPosition(coluna) + h->sectionSize(coluna) / 2, h->height() / 2);
         QMouseEvent press(QEvent::MouseButtonPress, p, h->viewport()->mapToGlobal(p), botao, botao, mod);
         QCoreApplication::sendEvent(h->viewport(), &press);
@@ -107,6 +113,37 @@ protected:
         for (int r = 0; r < grid->Modelo()->rowCount(); ++r)
             n << grid->Modelo()->Texto(r, 1);
         return n;
+    }
+
+    // The colour the grid shows near the right edge of a cell (away from its text) and at the image's place.
+    QColor Fundo(const QImage &imagem, int linha, int coluna)
+    {
+        const QRect r = Celula(linha, coluna);
+        return imagem.pixelColor(r.right() - 3, r.center().y());
+    }
+    QColor Imagem(const QImage &imagem, int linha, int coluna)
+    {
+        const QRect r = Celula(linha, coluna);
+        return imagem.pixelColor(r.left() + 12, r.top() + 3);
+    }
+    QRect Celula(int linha, int coluna)
+    {
+        return grid->visualRect(grid->Modelo()->index(linha, coluna))
+            .translated(grid->viewport()->mapTo(grid, QPoint(0, 0)));
+    }
+    void Clica(int linha, int coluna)
+    {
+        const QPoint p = grid->visualRect(grid->Modelo()->index(linha, coluna)).center();
+        for (auto tipo : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(tipo, p, grid->viewport()->mapToGlobal(p), Qt::LeftButton,
+                          tipo == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(grid->viewport(), &e);
+        }
+    }
+    bool Marcado(int registro)
+    {
+        Dados().SetRecNo(registro);
+        return Dados().FieldByName(QStringLiteral("SEL"))->Value().toBool();
     }
 
     QWidget form;
@@ -312,4 +349,177 @@ TEST(TDBGridTAV, LayoutNameComesFromTheOwningFormOnly)
     EXPECT_EQ(noPainel.NomeLayout(), QString());
     noPainel.NomeFormPai = QStringLiteral("Outro");
     EXPECT_EQ(noPainel.NomeLayout(), QStringLiteral("Outro"));
+}
+
+namespace {
+
+QPixmap Quadrado(Qt::GlobalColor cor)
+{
+    QPixmap p(8, 8);
+    p.fill(cor);
+    return p;
+}
+
+const QColor kZebra(0xDF, 0xEF, 0xFF);
+
+} // namespace
+
+TEST_F(GradeSelecao, EvenRecordsAreShadedAndTheSelectionColumnShowsItsImages)
+{
+    grid->ImageListSelecao = {Quadrado(Qt::blue), Quadrado(Qt::red)};
+    const QColor base = grid->palette().color(QPalette::Base);
+    QImage imagem = grid->grab().toImage();
+    EXPECT_EQ(Fundo(imagem, 0, 1), base);
+    EXPECT_EQ(Fundo(imagem, 1, 1), kZebra);  // record 2
+    EXPECT_EQ(Fundo(imagem, 2, 1), base);
+    EXPECT_EQ(Imagem(imagem, 0, 3), QColor(Qt::blue));  // not ticked
+    EXPECT_EQ(Imagem(imagem, 1, 3), QColor(Qt::red));   // ticked
+    EXPECT_EQ(Fundo(imagem, 1, 3), kZebra);
+    // The images stand in for the column's title.
+    EXPECT_EQ(grid->Titulo(3), QString());
+
+    // A selected row keeps the highlight; its selection cell turns white around the image.
+    // Straight through the selection model: selectRow() would read the keyboard modifiers earlier tests left.
+    grid->selectionModel()->select(grid->Modelo()->index(1, 0),
+                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    imagem = grid->grab().toImage();
+    EXPECT_NE(Fundo(imagem, 1, 1), kZebra);
+    EXPECT_EQ(Fundo(imagem, 1, 3), QColor(Qt::white));
+    EXPECT_EQ(Imagem(imagem, 1, 3), QColor(Qt::red));
+    grid->clearSelection();
+
+    grid->Zebrar = false;
+    imagem = grid->grab().toImage();
+    EXPECT_EQ(Fundo(imagem, 1, 1), base);
+}
+
+TEST_F(GradeSelecao, FrozenColumnsAreDrawnPlainly)
+{
+    grid->ImageListSelecao = {Quadrado(Qt::blue), Quadrado(Qt::red)};
+    grid->horizontalHeader()->moveSection(3, 0);  // SEL first
+    grid->SetFixedCols(3);                         // SEL and CODIGO frozen
+    QCoreApplication::processEvents();
+    int desenhadas = 0;
+    grid->OnDrawColumnCell = [&](TDBGridTAV &, QPainter &, const QStyleOptionViewItem &, const QModelIndex &i) {
+        EXPECT_FALSE(grid->ColunaFixa(i.column()));
+        ++desenhadas;
+    };
+    const QImage imagem = grid->grab().toImage();
+    EXPECT_GT(desenhadas, 0);
+    EXPECT_EQ(Fundo(imagem, 1, 0), grid->palette().color(QPalette::Base));  // CODIGO, frozen
+    EXPECT_NE(Imagem(imagem, 1, 3), QColor(Qt::red));                      // SEL, frozen: no image
+    EXPECT_EQ(Fundo(imagem, 1, 1), kZebra);                                 // NOME
+    EXPECT_EQ(grid->Titulo(3), QStringLiteral("SEL"));
+}
+
+TEST_F(GradeSelecao, ClickOnTheSelectionImageTicksAndUnticks)
+{
+    Clica(0, 3);  // check boxes without images: a click beside the box changes nothing
+    EXPECT_FALSE(Marcado(1));
+    grid->ImageListSelecao = {Quadrado(Qt::blue), Quadrado(Qt::red)};
+    Clica(0, 3);
+    EXPECT_TRUE(Marcado(1));
+    Clica(1, 3);
+    EXPECT_FALSE(Marcado(2));
+    Clica(0, 3);
+    EXPECT_FALSE(Marcado(1));
+    Clica(2, 1);  // another column
+    EXPECT_FALSE(Marcado(3));
+    grid->GridSelecao = false;
+    Clica(2, 3);
+    EXPECT_FALSE(Marcado(3));
+}
+
+TEST_F(GradeSelecao, FrozenColumnsStayInViewWhileTheOthersScroll)
+{
+    for (int c = 0; c < 4; ++c)
+        grid->horizontalHeader()->resizeSection(c, 250);
+    grid->resize(400, 110);
+    grid->horizontalHeader()->moveSection(1, 0);  // NOME first
+    Solta(1, Qt::RightButton, Qt::ControlModifier);
+    ASSERT_EQ(grid->FixedCols(), 2);
+    QCoreApplication::processEvents();
+    QTableView *fixas = grid->ColunasFixas();
+    ASSERT_TRUE(fixas->isVisible());
+    EXPECT_FALSE(fixas->isColumnHidden(1));
+    for (int c : {0, 2, 3})
+        EXPECT_TRUE(fixas->isColumnHidden(c));
+    EXPECT_EQ(fixas->width(), 250);
+    EXPECT_EQ(fixas->mapTo(grid, QPoint(0, 0)).x(), grid->viewport()->mapTo(grid, QPoint(0, 0)).x());
+
+    grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
+    QCoreApplication::processEvents();
+    EXPECT_LT(grid->columnViewportPosition(1), 0);  // scrolled away under the overlay
+    EXPECT_EQ(fixas->columnViewportPosition(1), 0);
+    EXPECT_EQ(fixas->indexAt(QPoint(5, fixas->rowViewportPosition(1) + 2)), grid->Modelo()->index(1, 1));
+    const QImage imagem = grid->grab().toImage();
+    const QPoint linha2 = fixas->viewport()->mapTo(grid, QPoint(100, fixas->rowViewportPosition(1) + 3));
+    EXPECT_EQ(imagem.pixelColor(linha2), grid->palette().color(QPalette::Base));
+
+    // A cell reached with the keyboard comes out from under the frozen columns.
+    grid->setCurrentIndex(grid->Modelo()->index(0, 0));
+    EXPECT_GE(grid->visualRect(grid->Modelo()->index(0, 0)).left(), fixas->width());
+
+    // The overlay follows the grid: widths, vertical scrolling, unfreezing.
+    grid->horizontalHeader()->resizeSection(1, 120);
+    EXPECT_EQ(fixas->width(), 120);
+    ASSERT_GT(grid->verticalScrollBar()->maximum(), 0);
+    grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+    EXPECT_EQ(fixas->verticalScrollBar()->value(), grid->verticalScrollBar()->value());
+    grid->SetFixedCols(1);
+    EXPECT_FALSE(fixas->isVisible());
+}
+
+TEST_F(GradeSelecao, FrozenTitlesAnswerClicksLikeTheGridsOwn)
+{
+    grid->SetFixedCols(3);
+    QCoreApplication::processEvents();
+    Solta(0, Qt::RightButton, Qt::ControlModifier, grid->ColunasFixas()->horizontalHeader());
+    EXPECT_EQ(grid->FixedCols(), 2);
+    EXPECT_EQ(Layout().filter(QStringLiteral("|S|")).size(), 1);
+}
+
+TEST_F(GradeSelecao, ExportShowsTheHourglassAndHidesTheGridUntilItEnds)
+{
+    struct Caso {
+        const char *nome;
+        int falhaNoRegistro;
+        const char *mensagem;
+    };
+    const Caso casos[] = {
+        {"written", 0, "Arquivo Texto ["},
+        {"failing half way", 2, "Não foi possível gerar o arquivo de exportação!"},
+    };
+    QTemporaryDir pasta;
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        dialogos.Limpa();
+        Dados().SetRecNo(3);
+        const QString arquivo = pasta.filePath(QString::fromLatin1(c.nome) + QStringLiteral(".csv"));
+        QList<bool> ocultas;
+        QList<bool> ampulhetas;
+        const int falha = c.falhaNoRegistro;
+        Dados().AfterScroll = [&](TDataSet &ds) {
+            ocultas << grid->isHidden();
+            ampulhetas << (QApplication::overrideCursor() &&
+                           QApplication::overrideCursor()->shape() == Qt::WaitCursor);
+            if (ds.RecNo() == falha)
+                throw Exception(QStringLiteral("leitura recusada"));
+        };
+        NaJanela<TBuscaDirExp>([arquivo](TBuscaDirExp &d) {
+            d.edtArquivo()->setText(arquivo);
+            d.accept();
+        });
+        grid->ExportToTxt();
+        Dados().AfterScroll = nullptr;
+        ASSERT_FALSE(ocultas.isEmpty());
+        EXPECT_FALSE(ocultas.contains(false));
+        EXPECT_FALSE(ampulhetas.contains(false));
+        EXPECT_FALSE(grid->isHidden());
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        ASSERT_EQ(dialogos.Registros().size(), 1u);
+        EXPECT_TRUE(dialogos.Registros()[0].texto.startsWith(QString::fromUtf8(c.mensagem)));
+        EXPECT_EQ(QFile::exists(arquivo), falha == 0);
+        EXPECT_EQ(Dados().RecNo(), 3);
+    }
 }
