@@ -1,6 +1,7 @@
 #include "app/telas/rel_correio.h"
 
 #include "app/aplicacao.h"
+#include "app/telas/impressao_qt.h"
 #include "platform/core/exception.h"
 #include "platform/core/programa.h"
 #include "platform/db/client_dataset.h"
@@ -10,8 +11,7 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
+#include <QPagedPaintDevice>
 
 namespace ombrexa {
 
@@ -134,21 +134,12 @@ void TRelCorreio::Imprime(QPagedPaintDevice &destino)
 
 void TRelCorreio::Visualiza()
 {
-    QPrinter impressora(QPrinter::HighResolution);
-    QPrintPreviewDialog previa(&impressora);
-    previa.setWindowTitle(Titulo);
-    connect(&previa, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter *destino) { Imprime(*destino); });
-    previa.exec();
+    VisualizaRelatorio(Titulo, [this](QPagedPaintDevice &destino) { Imprime(destino); });
 }
 
 void TRelCorreio::GeraPDF(const QString &arquivo)
 {
-    QPrinter pdf(QPrinter::HighResolution);
-    pdf.setOutputFormat(QPrinter::PdfFormat);
-    pdf.setOutputFileName(arquivo);
-    pdf.setDocName(Titulo);
-    pdf.setCreator(QStringLiteral("Ombrexa"));
-    Imprime(pdf);
+    GeraPDFRelatorio(arquivo, Titulo, [this](QPagedPaintDevice &destino) { Imprime(destino); });
 }
 
 } // namespace ombrexa

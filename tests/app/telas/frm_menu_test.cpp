@@ -16,18 +16,31 @@
 
 using namespace ombrexa;
 
+namespace {
+
+// The demo workspace (configuration files and database) with the program's folder pointing at it.
+struct AreaDemo {
+    QTemporaryDir programa;
+    QTemporaryDir area;
+    AreaDemo()
+    {
+        TCenarioDemo c;
+        c.pasta = area.filePath(QStringLiteral("dados"));
+        c.raizProjeto = teste::RaizProjeto();
+        c.pastaPrograma = programa.path();
+        c.notas = 0;
+        CriaCenarioDemo(c);
+        DefinePastaPrograma(programa.path());
+    }
+    ~AreaDemo() { DefinePastaPrograma(QString()); }
+};
+
+} // namespace
+
 // The main window started on the demo workspace (configuration files and database), without a login.
 TEST(MenuPrincipal, FixedCommandsOpenTheirDialogs)
 {
-    QTemporaryDir programa;
-    QTemporaryDir area;
-    TCenarioDemo c;
-    c.pasta = area.filePath(QStringLiteral("dados"));
-    c.raizProjeto = teste::RaizProjeto();
-    c.pastaPrograma = programa.path();
-    c.notas = 0;
-    CriaCenarioDemo(c);
-    DefinePastaPrograma(programa.path());
+    AreaDemo demo;
 
     GravadorDialogos dialogos;
     QStringList abertos;
@@ -42,7 +55,6 @@ TEST(MenuPrincipal, FixedCommandsOpenTheirDialogs)
         menu.AbreMenuFixo(14001);
     }
     DefineExecutorModal({});
-    DefinePastaPrograma(QString());
     EXPECT_EQ(abertos, QStringList{QStringLiteral("frmMntSenha|Altera Senha")});
     EXPECT_EQ(dialogos.Textos(), QStringList{QStringLiteral("Função Inválida. Opção: 14001")});
 }
@@ -50,15 +62,7 @@ TEST(MenuPrincipal, FixedCommandsOpenTheirDialogs)
 // The mailbox command and the mail timer of the main window, on the demo workspace's user 1.
 TEST(MenuPrincipal, MailCommandAndTimerOpenOneMailbox)
 {
-    QTemporaryDir programa;
-    QTemporaryDir area;
-    TCenarioDemo c;
-    c.pasta = area.filePath(QStringLiteral("dados"));
-    c.raizProjeto = teste::RaizProjeto();
-    c.pastaPrograma = programa.path();
-    c.notas = 0;
-    CriaCenarioDemo(c);
-    DefinePastaPrograma(programa.path());
+    AreaDemo demo;
     GravadorDialogos dialogos;
     {
         TfrmMenu menu;
@@ -87,5 +91,4 @@ TEST(MenuPrincipal, MailCommandAndTimerOpenOneMailbox)
         EXPECT_EQ(menu.findChildren<TfrmCorreio *>().size(), 1);
         EXPECT_EQ(menu.ExibeCorreio(), aberto);
     }
-    DefinePastaPrograma(QString());
 }

@@ -4,16 +4,19 @@
 #include "tests/data/apoio_dados.h"
 #include "tests/support/impressao_qt.h"
 #include "ui/combo_tav.h"
+#include "ui/componentes_tela.h"
 #include "ui/date_picker.h"
 #include "ui/edit_sel_registro.h"
 #include "ui/grid_selecao.h"
 #include "ui/radio_group.h"
 #include "util/cp1252.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -377,4 +380,24 @@ TEST_F(PeriodoTela, ConfigurationFileRoundTripAndCleanup)
     EXPECT_EQ(destino.mmoObs->toPlainText(), QStringLiteral("fica"));
     EXPECT_EQ(fechadas, static_cast<int>(esperas.size()));
     EXPECT_TRUE(dialogos.Registros().empty());
+}
+
+TEST(JanelaEspera, ShowsItsTextUntilClosed)
+{
+    const std::function<void()> fecha =
+        MostraJanelaEspera({500, 200, 50, 80, 14, QStringLiteral("Aguarde, salvando os dados para exportação...")});
+    QWidget *janela = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("frmEspera") && w->isVisible())
+            janela = w;
+    ASSERT_NE(janela, nullptr);
+    EXPECT_EQ(janela->size(), QSize(500, 200));
+    EXPECT_TRUE(janela->windowFlags() & Qt::FramelessWindowHint);
+    auto *rotulo = janela->findChild<QLabel *>(QStringLiteral("lblMensagem"));
+    ASSERT_NE(rotulo, nullptr);
+    EXPECT_EQ(rotulo->text(), QStringLiteral("Aguarde, salvando os dados para exportação..."));
+    EXPECT_EQ(rotulo->font().pointSize(), 14);
+    EXPECT_EQ(rotulo->geometry().topLeft(), QPoint(50, 80));
+    fecha();
+    EXPECT_FALSE(janela->isVisible());
 }
