@@ -586,7 +586,7 @@ void TfrmCorreio::grdEntradaDblClick()
     if (LinhaAtual(pgEntrada) < 0)
         return;
     const QString assunto = Recebidas()->FieldByName(QStringLiteral("ASSUNTO"))->AsString();
-    if (!assunto.contains(QLatin1String("Solicitação Atendimento ")))
+    if (!assunto.contains(QStringLiteral("Solicitação Atendimento ")))
         return;
     const QString contato = assunto.mid(24);
     QWidget *menu = nullptr;
@@ -601,10 +601,10 @@ void TfrmCorreio::grdEntradaDblClick()
         if (!principal)
             return;
         for (QAction *a : principal->actions()) {
-            if (!a->menu() || a->text().remove(QLatin1Char('&')) != QLatin1String("Peças"))
+            if (!a->menu() || a->text().remove(QLatin1Char('&')) != QStringLiteral("Peças"))
                 continue;
             for (QAction *sub : a->menu()->actions())
-                if (sub->text().remove(QLatin1Char('&')) == QLatin1String("Atendimento Balcão"))
+                if (sub->text().remove(QLatin1Char('&')) == QStringLiteral("Atendimento Balcão"))
                     sub->trigger();
         }
     }

@@ -227,7 +227,9 @@ void TfrmNovaMensagem::btnEnviarClick()
     TClientDataSet *usuarios = DataSetGeral("cdsUsuarioConUsuLog");
     QList<int> destinos;
     for (const QString &login : std::as_const(logins)) {
-        if (!usuarios->Locate(QStringLiteral("LOGIN"), {login})) {
+        // Users with negative codes are the system's own and receive no mail.
+        if (!usuarios->Locate(QStringLiteral("LOGIN"), {login}) ||
+            usuarios->FieldByName(QStringLiteral("USUARIO"))->AsInteger() < 0) {
             Avisa(QStringLiteral("Usuário não encontrado. [%1].").arg(login), edtPara);
             return;
         }
@@ -508,7 +510,7 @@ void TfrmSelUsuario::PreencheLista()
     }
     TClientDataSet *usuarios = DataSetGeral("cdsUsuarioCon");
     for (usuarios->First(); !usuarios->Eof(); usuarios->Next()) {
-        if (m_filtro && !m_filtro(*usuarios))
+        if (usuarios->FieldByName(QStringLiteral("USUARIO"))->AsInteger() < 0 || (m_filtro && !m_filtro(*usuarios)))
             continue;
         if (!chkInativos->isChecked() && !Ativo(*usuarios))
             continue;

@@ -12,8 +12,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QFile>
 #include <QFontMetricsF>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -392,4 +396,62 @@ TEST_F(Correio, OptionsStoreTheIntervalAndAskForARestart)
     EXPECT_EQ(dialogos.Registros()[0].texto,
               QStringLiteral("A aplicação precisa ser reinicializada para que as novas configurações sejam aplicadas."));
     EXPECT_EQ(dialogos.Registros()[0].tipo, TMsgDlgType::mtInformation);
+}
+
+TEST_F(Correio, BodySavedToAndOpenedFromATextFile)
+{
+    QTemporaryDir pasta;
+    const QString arquivo = pasta.filePath(QStringLiteral("mensagem.txt"));
+    QStringList pedidos;
+    auto escolhe = [&](QWidget *, const QString &titulo, const QString &extensao) {
+        pedidos << titulo + QLatin1Char('.') + extensao;
+        return arquivo;
+    };
+    const auto abrir = TfrmNovaMensagem::EscolheArquivoAbrir;
+    const auto salvar = TfrmNovaMensagem::EscolheArquivoSalvar;
+    TfrmNovaMensagem::EscolheArquivoAbrir = escolhe;
+    TfrmNovaMensagem::EscolheArquivoSalvar = escolhe;
+    TfrmNovaMensagem nova;
+    nova.mmoMensagem->setPlainText(QStringLiteral("Atenção\nsegunda linha"));
+    nova.btnSalvarClick();
+    nova.mmoMensagem->clear();
+    nova.btnAbrirClick();
+    TfrmNovaMensagem::EscolheArquivoAbrir = abrir;
+    TfrmNovaMensagem::EscolheArquivoSalvar = salvar;
+    EXPECT_EQ(nova.mmoMensagem->toPlainText(), QStringLiteral("Atenção\nsegunda linha"));
+    EXPECT_EQ(pedidos, (QStringList{"Salvar.txt", "Abrir.txt"}));
+    QFile bruto(arquivo);
+    ASSERT_TRUE(bruto.open(QIODevice::ReadOnly));
+    EXPECT_EQ(bruto.readAll(), QByteArray("Aten\xe7\xe3o\r\nsegunda linha\r\n"));
+}
+
+TEST_F(Correio, DoubleClickOnACounterRequestOpensTheCounterScreen)
+{
+    Mensagem(kAgora.addDays(-1), 8, 7, QStringLiteral("Solicitação Atendimento 4711"), QStringLiteral("L"));
+    QMainWindow principal;
+    principal.setObjectName(QStringLiteral("frmMenu"));
+    auto *barra = new QMenuBar(&principal);
+    barra->setObjectName(QStringLiteral("mnuPrincipal"));
+    principal.setMenuBar(barra);
+    QMenu *pecas = barra->addMenu(QStringLiteral("&Peças"));
+    QLineEdit *contato = nullptr;
+    QObject::connect(pecas->addAction(QStringLiteral("Atendimento &Balcão")), &QAction::triggered, &principal,
+                     [&principal, &contato]() {
+                         auto *tela = new QWidget(&principal);
+                         tela->setObjectName(QStringLiteral("frmRecepcaoPecas"));
+                         contato = new QLineEdit(tela);
+                         contato->setObjectName(QStringLiteral("edtContato"));
+                     });
+    TfrmCorreio correio;
+    correio.show();
+    correio.SelecionaLinha(TfrmCorreio::pgEntrada, 0);
+    correio.grdEntradaDblClick();
+    ASSERT_NE(contato, nullptr);
+    EXPECT_EQ(contato->text(), QStringLiteral("4711"));
+    // An open counter screen is reused.
+    QLineEdit *primeiro = contato;
+    contato->clear();
+    correio.grdEntradaDblClick();
+    EXPECT_EQ(contato, primeiro);
+    EXPECT_EQ(contato->text(), QStringLiteral("4711"));
 }

@@ -401,3 +401,17 @@ TEST(JanelaEspera, ShowsItsTextUntilClosed)
     fecha();
     EXPECT_FALSE(janela->isVisible());
 }
+
+TEST_F(PeriodoTela, ConfigurationFileThatCannotBeWrittenIsShownAndKeepsTheRows)
+{
+    TelaFechamento tela;
+    Salva(QStringLiteral("G"), &tela);
+    QTemporaryDir pasta;
+    dmGeral->GravaConfig(pasta.filePath(QStringLiteral("nao/existe/tela.cfg")), 1, 2, 900, inicio, fim, &tela, true,
+                         true);
+    ASSERT_EQ(dialogos.Registros().size(), 1u);
+    EXPECT_TRUE(dialogos.Registros()[0].texto.contains(QStringLiteral("tela.cfg")))
+        << dialogos.Registros()[0].texto.toStdString();
+    EXPECT_EQ(Conta("GER_PERIODO_MOV_CONFTELA"), 2);
+    EXPECT_EQ(fechadas, static_cast<int>(esperas.size()));
+}
