@@ -34,7 +34,8 @@ namespace {
 const QDateTime kAgora(QDate(2024, 6, 20), QTime(10, 30, 0));
 
 // Users: EU (7, the logged-on one), ANA and CAIO active, BETO and DIO inactive; ANA and BETO have an address
-// recorded; CAIO and DIO receive corrective actions; group 1 "Vendas" holds EU, ANA and BETO.
+// recorded; CAIO and DIO receive corrective actions; group 1 "Vendas" holds EU, ANA and BETO (and the system's own
+// user -1, which is never a recipient).
 const char *const kUsuarios =
     "insert into GER_DBVERSAO (VERSAO, ATUALIZADO) values ('5.19', 'S');"
     "insert into GER_USUARIO (USUARIO, LOGIN, NOME, ATIVO, GRUPO) values (7, 'EU', 'Eu Mesmo', 'S', 1);"
@@ -46,6 +47,7 @@ const char *const kUsuarios =
     "'Caio Dias', 'S', 2, 'S');"
     "insert into GER_USUARIO (USUARIO, LOGIN, NOME, ATIVO, GRUPO, RECEBE_ACAO_CORRETIVA) values (11, 'DIO', "
     "'Dio Melo', 'N', 2, 'S');"
+    "insert into GER_USUARIO (USUARIO, LOGIN, NOME, ATIVO, GRUPO) values (-1, 'SISTEMA', 'Sistema', 'S', 1);"
     "insert into GER_GRUPO (GRUPO, DES_GRUPO) values (1, 'Vendas');"
     "insert into GER_GRUPO (GRUPO, DES_GRUPO) values (2, 'Oficina');"
     "insert into GER_REVENDA (EMPRESA, REVENDA, NOME_FANTASIA) values (1, 2, 'Loja Centro');"
@@ -134,6 +136,7 @@ TEST_F(Correio, SendingStopsBeforeWritingAnything)
         {"ANA", "a", " \n ", "Campo requerido não informado. [Mensagem]"},
         {"ANA, ZECA", "a", "b", "Usuário não encontrado. [ZECA]."},
         {"ANA,", "a", "b", "Usuário não encontrado. []."},
+        {"SISTEMA", "a", "b", "Usuário não encontrado. [SISTEMA]."},
     };
     for (const Caso &c : casos) {
         dialogos.Limpa();
