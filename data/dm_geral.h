@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/tela_periodo.h"
 #include "platform/core/datetime.h"
 #include "util/json/json_object.h"
 
@@ -243,6 +244,31 @@ public:
     bool EnviaLogLgpd(int Key);
     // Missing until the first CriaLogLgpd and again once its last log was sent.
     std::unique_ptr<std::map<int, std::unique_ptr<TGerLogLgpdContainer>>> LogContainer;
+
+    // Period closing records and screen snapshots (dm_geral_periodo.cpp). The screen arrives as a QObject whose
+    // widgets the widget layer reads and writes through AcessoTela.
+    // Records a status change ("F", "A", "C" or "G") in one transaction: a failed statement rolls everything
+    // back and raises the connection's error text.
+    void SalvaPeriodo(int piEmpresa, int piRevenda, int piMenu, TDateTime pdDataInicio, TDateTime pdDataFim,
+                      const QString &psStatus, QObject *PForm, const QString &pArquivo, bool pExibeTela);
+    QString BaixaArquivoPeriodo(int piEmpresa, int piRevenda, int piMenu, TDateTime pdDataInicio,
+                                TDateTime pdDataFim, const QString &pCaminhoArquivo);
+    QString BaixaArquivoPeriodo(double pdID_PERIODO_MOVIMENTACAO, const QString &pCaminhoArquivo);
+    QString BuscaSituacaoPeriodo(int piEmpresa, int piRevenda, int piMenu, TDateTime pdDataInicio,
+                                 TDateTime pdDataFim);
+    QString CarregaConfTelaPeriodo(int piEmpresa, int piRevenda, int piMenu, TDateTime pdDataInicio,
+                                   TDateTime pdDataFim, QObject *PForm);
+    // Component restore and screen configuration files; none of these raises.
+    static QString LeValor(const QString &ComponentName, const QString &Config);
+    void ConfiguraComponente(QObject *Component, const QString &ValorComp, const QString &Config);
+    void CarregaConfTelaPeriodoExt(int piEmpresa, int piRevenda, int piMenu, TDateTime pdDataIni,
+                                   TDateTime pdDataFim, QObject *PForm);
+    void GravaConfig(const QString &Arquivo, int piEmpresa, int piRevenda, int piMenu, TDateTime pdDataIni,
+                     TDateTime pdDataFim, QObject *PForm, bool pExibeTela, bool pLimpaTabelas);
+    void CarregaConfig(const QString &Arquivo, QObject *PForm, bool pExibeTela);
+    static TAcessoTela AcessoTela;
+    // Shows the waiting window and answers what closes it (installed by the widget layer; none when headless).
+    static std::function<std::function<void()>(const TJanelaEspera &)> MostraEspera;
 
     // Snapshot of the row being deleted, read by the after-delete audit.
     TClientDataSet *cdsLcDelete = nullptr;

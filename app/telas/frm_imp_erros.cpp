@@ -1,6 +1,7 @@
 #include "app/telas/frm_imp_erros.h"
 
 #include "app/aplicacao.h"
+#include "app/telas/impressao_qt.h"
 #include "platform/core/exception.h"
 #include "platform/core/programa.h"
 #include "platform/db/client_dataset.h"
@@ -8,9 +9,8 @@
 #include <QFile>
 #include <QFontMetricsF>
 #include <QPageLayout>
+#include <QPagedPaintDevice>
 #include <QPainter>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
 
 namespace ombrexa {
 
@@ -116,22 +116,12 @@ void TfrmImpErros::Imprime(QPagedPaintDevice &destino)
 void TfrmImpErros::Visualiza()
 {
     cdsErros->SaveToFile(m_arquivoTemporario);
-    QPrinter impressora(QPrinter::HighResolution);
-    QPrintPreviewDialog previa(&impressora);
-    previa.setWindowTitle(Titulo1);
-    connect(&previa, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter *destino) { Imprime(*destino); });
-    previa.exec();
+    VisualizaRelatorio(Titulo1, [this](QPagedPaintDevice &destino) { Imprime(destino); });
 }
 
 void TfrmImpErros::GeraPDF(const QString &arquivo)
 {
-    // The same device as the preview's print, so the file shows what the printer gets.
-    QPrinter pdf(QPrinter::HighResolution);
-    pdf.setOutputFormat(QPrinter::PdfFormat);
-    pdf.setOutputFileName(arquivo);
-    pdf.setDocName(Titulo1);
-    pdf.setCreator(QStringLiteral("Ombrexa"));
-    Imprime(pdf);
+    GeraPDFRelatorio(arquivo, Titulo1, [this](QPagedPaintDevice &destino) { Imprime(destino); });
 }
 
 } // namespace ombrexa

@@ -6,6 +6,7 @@
 #include "app/linha_comando.h"
 #include "app/telas/execucao_modal.h"
 #include "app/telas/frm_atualiza_dados.h"
+#include "app/telas/frm_correio.h"
 #include "app/telas/frm_mnt_senha.h"
 #include "app/telas/frm_login.h"
 #include "app/telas/menu_banco.h"
@@ -32,6 +33,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QThread>
+#include <QTimer>
 
 namespace ombrexa {
 
@@ -74,9 +76,12 @@ protected:
 
 } // namespace
 
-TfrmMenu::TfrmMenu(QWidget *parent) : QMainWindow(parent), popMenu(new QMenu(this)), m_mdi(new AreaComFundo(this))
+TfrmMenu::TfrmMenu(QWidget *parent)
+    : QMainWindow(parent), popMenu(new QMenu(this)), tmrMensagem(new QTimer(this)), m_mdi(new AreaComFundo(this))
 {
     frmMenu = this;
+    tmrMensagem->setObjectName(QStringLiteral("tmrMensagem"));
+    connect(tmrMensagem, &QTimer::timeout, this, &TfrmMenu::tmrMensagemTimer);
     setObjectName(QStringLiteral("frmMenu"));
     setWindowTitle(QStringLiteral("Importa campo XProd do XML"));
     setCentralWidget(m_mdi);
@@ -207,6 +212,7 @@ bool TfrmMenu::EfetuaLogin(const QString &usuario, const QString &senha, const Q
     }
     AtualizaBarraStatus();
     AbreTelaPrograma();
+    IniciaMensagens();
     return true;
 }
 
@@ -252,6 +258,7 @@ void TfrmMenu::mniItemFixoClick(int numero)
         ExecutaModal(senha);
         break;
     }
+    case 16000: ExibeCorreio(); break;
     case 19000: Encerra(0); break;
     case 42900: AbreTelaPrograma(); break;
     case 982000: m_mdi->cascadeSubWindows(); break;
@@ -295,6 +302,45 @@ TfrmAtualizaDados *TfrmMenu::AbreTelaPrograma()
     sub->showMaximized();
     m_frmAtualizaDados->FormCreate();
     return m_frmAtualizaDados;
+}
+
+TfrmCorreio *TfrmMenu::ExibeCorreio()
+{
+    if (JaExiste(m_frmCorreio)) {
+        m_mdi->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(m_frmCorreio->parentWidget()));
+        return m_frmCorreio;
+    }
+    m_frmCorreio = new TfrmCorreio;
+    QMdiSubWindow *sub = m_mdi->addSubWindow(m_frmCorreio);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    connect(m_frmCorreio, &QObject::destroyed, this, [this]() { m_frmCorreio = nullptr; });
+    sub->show();
+    return m_frmCorreio;
+}
+
+void TfrmMenu::IniciaMensagens()
+{
+    tmrMensagem->stop();
+    const int minutos = m_dmConexao->ExecutaSQLInteger(
+        QStringLiteral("select INTERVALO_MSG from GER_USUARIO where USUARIO = ?"), {m_apl->Usuario()});
+    if (minutos <= 0)
+        return;
+    tmrMensagem->start(minutos * 60000);
+}
+
+void TfrmMenu::tmrMensagemTimer()
+{
+    if (JaExiste(m_frmCorreio) || !dmGeral)
+        return;
+    bool mensagem = false, autoriza = false, solicita = false;
+    try {
+        dmGeral->IntervaloMsgTimer(m_apl->Usuario(), mensagem, autoriza, solicita);
+    } catch (const Exception &) {
+        // A failed look waits for the next tick.
+        return;
+    }
+    if (mensagem)
+        ExibeCorreio();
 }
 
 void TfrmMenu::MonitordeSQLmonitortxt1Click()

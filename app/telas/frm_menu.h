@@ -8,6 +8,7 @@
 class QLabel;
 class QMdiArea;
 class QMenu;
+class QTimer;
 
 namespace ombrexa {
 
@@ -15,6 +16,7 @@ class ConsultaBancoQt;
 class TAplicacao;
 class TdmConexao;
 class TfrmAtualizaDados;
+class TfrmCorreio;
 class TMenuBanco;
 
 // Steps of the start-up that other modules provide; each answers false (after showing its own message) when the
@@ -52,6 +54,12 @@ public:
     bool JaExiste(QWidget *janela) const;
     void FechaJanelas();
     TfrmAtualizaDados *AbreTelaPrograma();
+    // The mailbox (fixed command 16000): the open one is brought forward, otherwise one is created.
+    TfrmCorreio *ExibeCorreio();
+    // Starts the mail timer every INTERVALO_MSG minutes of the logged-on user (not at all without a positive
+    // interval); each tick, while no mailbox is open, a new message opens the mailbox.
+    void IniciaMensagens();
+    void tmrMensagemTimer();
     void MonitordeSQLmonitortxt1Click();
     void AtualizaBarraStatus();
     // The builder of the menu bar from GER_MENU (created on first use; nothing in this program starts it).
@@ -62,6 +70,7 @@ public:
     QMdiArea *AreaMdi() const { return m_mdi; }
     QLabel *Painel(int i) const { return m_paineis[i]; }
     QMenu *popMenu;
+    QTimer *tmrMensagem;
     int iPbUltimoTagMenu = 0;
     QString ProcessoLoginAutomatico;
 
@@ -81,6 +90,7 @@ private:
     TdmConexao *m_dmConexao = nullptr;
     QObject *m_modulos = nullptr;
     TfrmAtualizaDados *m_frmAtualizaDados = nullptr;
+    TfrmCorreio *m_frmCorreio = nullptr;
     TMenuBanco *m_menuBanco = nullptr;
     int m_codigoSaida = 0;
     bool m_encerrando = false;

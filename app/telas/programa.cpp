@@ -1,6 +1,7 @@
 #include "app/telas/programa.h"
 
 #include "app/parada_sinal.h"
+#include "app/telas/acesso_tela.h"
 #include "app/telas/frm_atualiza_dados.h"
 #include "app/telas/frm_login.h"
 #include "app/telas/frm_menu.h"
@@ -52,6 +53,7 @@ int ExecutaPrograma(QApplication &app)
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     InstalaRegrasFiscaisPadrao();
     DialogosQt dialogosQt;
+    InstalaAcessoTela();
     if (!SemTela()) {
         InstalaDialogos(&dialogosQt);
         InstalaFormularioMsgErro();
