@@ -43,6 +43,12 @@ public:
                           TTipoIntegracaoNFe &pTipoIntegracaoNFe, QString &pLogotipo, QString &pMarcaDagua,
                           bool PUtiliza4DecimaisPecas);
 
+    // Forward to the server twin with the module's message callback (defined in docservices/operations).
+    bool DistribuicaoDFe(int pEmpresa, int pRevenda, qint64 pNSU, QString &pStatus, QString &pMotivo,
+                         const QString &pCNPJ);
+    bool DistribuicaoCTe(int pEmpresa, int pRevenda, qint64 pNSU, QString &pStatus, QString &pMotivo,
+                         const QString &pCNPJ);
+
     // Audit trail of one row: the header of GER_LOG_CADASTROS and one GER_LOG_CADASTROS_ITENS row per changed
     // field ("I" inserted, "A" changed, "E" deleted); -1 company or branch means the logged-on one.
     void GravaLogAlteracao(TDataSet &DataSet, const QString &sPfTabela, const QString &sPfChave,

@@ -11,6 +11,7 @@ class TAplicacao;
 class TClientDataSet;
 class TDataSet;
 class TDataSetProvider;
+class TMessageCallback;
 class TSQLConnection;
 class TSQLDataSet;
 
@@ -56,6 +57,22 @@ public:
     // errors raise (defined in docservices/operations). PUtiliza4DecimaisPecas is not read.
     void CriaImprimeDanfe(int pEmpresa, int pRevenda, const QString &pChaveNFe, int &pTipoIntegracaoNFe,
                           QString &pLogotipo, QString &pMarcaDagua, bool PUtiliza4DecimaisPecas);
+
+    // Download by NSU (defined in docservices/operations): one request from the stored NSU of the pair (pNSU, when
+    // not 0, instead), the batch of a "138" stored by access key, then the stored NSU moved forward, never back.
+    // True whenever it returns; pStatus and pMotivo are set also when an error leaves it. Empty pCNPJ: the
+    // settings' CNPJ.
+    bool DistribuicaoDFe(int pEmpresa, int pRevenda, qint64 pNSU, TMessageCallback *cbPfMensagem, QString &pStatus,
+                         QString &pMotivo, const QString &pCNPJ);
+    bool DistribuicaoCTe(int pEmpresa, int pRevenda, qint64 pNSU, TMessageCallback *cbPfMensagem, QString &pStatus,
+                         QString &pMotivo, const QString &pCNPJ);
+    // The imports of one distribution reply; pNSU ends at the batch's last NSU (the reply's ultNSU without one).
+    void ImportaXMLNFe(const QString &pXml, qint64 &pNSU, const QString &pCNPJ, bool pMesmaRaiz,
+                       TMessageCallback *cbPfMensagem);
+    void ImportaXMLCTe(const QString &pXml, qint64 &pNSU, const QString &pCNPJ, bool pMesmaRaiz,
+                       TMessageCallback *cbPfMensagem);
+    // The download filter: false only when the branch downloads its own CNPJ's documents and this one differs.
+    bool DocumentoDaRevenda(const QString &pCNPJ) const;
 
     int iPvIDSessao = 0;
     QString sPvMensagemErro;
