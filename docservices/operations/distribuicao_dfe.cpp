@@ -120,6 +120,16 @@ void PreencheServico(Servico &servico, const TAplicacao &apl, qint64 nsu)
     servico.SetTipoServico(apl.NfeTipoUtilizacao());
 }
 
+// One request through a service object; true for a "138", whose batch is to be imported.
+template <class Servico>
+bool Pede(Servico &servico, QString &status, QString &motivo)
+{
+    const bool achou = servico.Executa() && servico.Status() == QLatin1String("138");
+    status = servico.Status();
+    motivo = servico.Motivo();
+    return achou;
+}
+
 // What a download knows before its request: the CNPJ of the filters, the branch's same-root option, the counter
 // (inserted with 0 on the pair's first call) and the NSU to ask from. Errors here leave status and text alone.
 struct TDownload {
@@ -190,10 +200,7 @@ bool TdmFuncoesGeraisServer::DistribuicaoDFe(int pEmpresa, int pRevenda, qint64 
         TDistribuicaoDFe servico;
         PreencheServico(servico, *m_apl, d.inicio);
         servico.SeturlDistribuicaoDFe(m_apl->WsNfeDistribuicaoDFe());
-        const bool achou = servico.Executa() && servico.Status() == QLatin1String("138");
-        status = servico.Status();
-        motivo = servico.Motivo();
-        if (achou)
+        if (Pede(servico, status, motivo))
             d.Conclui(servico.XmlRetorno(), [&](const QString &resposta, qint64 &nsu) {
                 ImportaXMLNFe(resposta, nsu, d.cnpj, d.mesmaRaiz, cbPfMensagem);
             });
@@ -222,10 +229,7 @@ bool TdmFuncoesGeraisServer::DistribuicaoCTe(int pEmpresa, int pRevenda, qint64 
         TDistribuicaoCTe servico;
         PreencheServico(servico, *m_apl, d.inicio);
         servico.SeturlDistribuicaoCTe(m_apl->WsNfeDistribuicaoCTe());
-        const bool achou = servico.Executa() && servico.Status() == QLatin1String("138");
-        status = servico.Status();
-        motivo = servico.Motivo();
-        if (achou)
+        if (Pede(servico, status, motivo))
             d.Conclui(servico.XmlRetorno(), importa);
     });
     return true;

@@ -64,18 +64,20 @@ IXMLDocument CarregaDocumento(const QString &texto, const QString &oQue)
     return doc;
 }
 
-// The batch of a reply, read through the reply binding of its service, in document order.
-template <class Raiz>
-QList<TDocZip> LeLote(const Raiz &raiz, qint64 &ultNSU)
+// Walks the batch of a reply, read through the reply binding of its service, in document order; every docZip's
+// NSU stands whatever becomes of its document. The caller's NSU is set only when the whole batch went through.
+template <class GetRaiz, class Trata>
+void ImportaLote(const QString &xml, const QString &oQue, GetRaiz getRaiz, qint64 &pNSU, Trata trata)
 {
-    ultNSU = NsuDFe(raiz.ultNSU());
-    QList<TDocZip> lote;
+    const auto raiz = getRaiz(CarregaDocumento(xml, oQue));
+    qint64 nsu = NsuDFe(raiz.ultNSU());
     const auto docs = raiz.loteDistDFeInt();
     for (int i = 0; i < docs.Count(); ++i) {
         const auto doc = docs.Items(i);
-        lote.append({NsuDFe(doc.NSU()), doc.schema(), doc.Text()});
+        nsu = NsuDFe(doc.NSU());
+        trata(TDocZip{nsu, doc.schema(), doc.Text()});
     }
-    return lote;
+    pNSU = nsu;
 }
 
 bool MesmaRaiz(const QString &a, const QString &b)
@@ -326,38 +328,31 @@ void TdmFuncoesGeraisServer::ImportaXMLNFe(const QString &pXml, qint64 &pNSU, co
                                            TMessageCallback *cbPfMensagem)
 {
     const TAplicacao &apl = Aplicacao(m_apl);
-    const IXMLDocument resposta = CarregaDocumento(pXml, QStringLiteral("Retorno da distribuição de NF-e"));
-    qint64 nsu = 0;
-    const QList<TDocZip> lote = LeLote(retDistDFeInt_v100::GetRetDistDFeInt(resposta), nsu);
     TGravacaoDFe gravacao(*this, apl, cbPfMensagem);
-    for (const TDocZip &doc : lote) {
-        nsu = doc.nsu;
-        if (doc.schema.contains(QLatin1String("procNFe_")))
-            ImportaNFeCompleta(*this, gravacao, apl, DescompactaDocumentoDFe(doc.conteudo), nsu, pCNPJ, pMesmaRaiz);
-        else if (doc.schema.contains(QLatin1String("resNFe_")))
-            ImportaResumo(gravacao, DescompactaDocumentoDFe(doc.conteudo), nsu, pCNPJ, pMesmaRaiz);
-    }
-    pNSU = nsu;
+    ImportaLote(pXml, QStringLiteral("Retorno da distribuição de NF-e"), retDistDFeInt_v100::GetRetDistDFeInt, pNSU,
+                [&](const TDocZip &doc) {
+                    if (doc.schema.contains(QLatin1String("procNFe_")))
+                        ImportaNFeCompleta(*this, gravacao, apl, DescompactaDocumentoDFe(doc.conteudo), doc.nsu, pCNPJ,
+                                           pMesmaRaiz);
+                    else if (doc.schema.contains(QLatin1String("resNFe_")))
+                        ImportaResumo(gravacao, DescompactaDocumentoDFe(doc.conteudo), doc.nsu, pCNPJ, pMesmaRaiz);
+                });
 }
 
 void TdmFuncoesGeraisServer::ImportaXMLCTe(const QString &pXml, qint64 &pNSU, const QString &pCNPJ, bool pMesmaRaiz,
                                            TMessageCallback *cbPfMensagem)
 {
-    const TAplicacao &apl = Aplicacao(m_apl);
-    const IXMLDocument resposta = CarregaDocumento(pXml, QStringLiteral("Retorno da distribuição de CT-e"));
-    qint64 nsu = 0;
-    const QList<TDocZip> lote = LeLote(retDistCTeInt_v100::GetRetDistDFeInt(resposta), nsu);
-    TGravacaoDFe gravacao(*this, apl, cbPfMensagem);
+    TGravacaoDFe gravacao(*this, Aplicacao(m_apl), cbPfMensagem);
     const QString arquivoTeste = ArquivosTesteCTe().Documento;
     const bool usaArquivo = !arquivoTeste.isEmpty() && QFile::exists(arquivoTeste);
-    for (const TDocZip &doc : lote) {
-        nsu = doc.nsu;
-        if (!doc.schema.contains(QLatin1String("procCTe_")))
-            continue;
-        const QString texto = usaArquivo ? LeArquivoTexto(arquivoTeste) : DescompactaDocumentoDFe(doc.conteudo);
-        ImportaCTe(*this, gravacao, texto, nsu, pCNPJ, pMesmaRaiz);
-    }
-    pNSU = nsu;
+    ImportaLote(pXml, QStringLiteral("Retorno da distribuição de CT-e"), retDistCTeInt_v100::GetRetDistDFeInt, pNSU,
+                [&](const TDocZip &doc) {
+                    if (!doc.schema.contains(QLatin1String("procCTe_")))
+                        return;
+                    const QString texto =
+                        usaArquivo ? LeArquivoTexto(arquivoTeste) : DescompactaDocumentoDFe(doc.conteudo);
+                    ImportaCTe(*this, gravacao, texto, doc.nsu, pCNPJ, pMesmaRaiz);
+                });
 }
 
 } // namespace ombrexa
