@@ -204,6 +204,17 @@ TEST(BindingsDFe, TwoReadsOfAChildAreTheSameObject)
     EXPECT_EQ(b.nCT(), "999");
 }
 
+TEST(BindingsDFe, TheRootKeepsItsDocumentAlive)
+{
+    procCTe_v300::IXMLCteProc proc;
+    {
+        const IXMLDocument doc = Load(LeFixture("cteProc.xml"));
+        proc = procCTe_v300::GetCteProc(doc);
+    }
+    EXPECT_EQ(proc.CTe().infCte().ide().nCT(), "1234");
+    EXPECT_EQ(proc.protCTe().infProt().nProt(), "135190000000001");
+}
+
 TEST(BindingsDFe, TheCTeFixtureReadsAsItsTextHolds)
 {
     const auto proc = procCTe_v300::GetCteProc(Load(LeFixture("cteProc.xml")));

@@ -265,6 +265,58 @@ TEST_F(DistribuicaoDFeTest, TheCTeTestFilesAreReadOnlyWhenASettingNamesThem)
     EXPECT_EQ(Recebido(QStringLiteral("XML_NOTA"), kChaveCTe).toString(), cte);
 }
 
+TEST_F(DistribuicaoDFeTest, TheCTeDocumentTestFileStandsForEveryCTeOfTheBatch)
+{
+    QString cte = DocDFe(QStringLiteral("cteProc.xml"));
+    const QString arquivo = banco.Pasta() + QStringLiteral("/XmlCTEParaTeste.xml");
+    QFile f(arquivo);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(cte.toUtf8());
+    f.close();
+    // The batch's own document is of another taker; the file's is the dealership's.
+    QString outro = cte;
+    outro.replace(QStringLiteral("<toma>3</toma>"), QStringLiteral("<toma>0</toma>"));
+    Semeia(kCTeServico, {{1, QStringLiteral("procCTe_v3.00.xsd"), outro}});
+    DefineArquivosTesteCTe({QString(), arquivo});
+    QString status, motivo;
+    ASSERT_TRUE(Baixa(true, status, motivo));
+    EXPECT_EQ(S(status), "138");
+    EXPECT_EQ(Recebido(QStringLiteral("XML_NOTA"), kChaveCTe).toString(), cte);
+    // A setting that names no existing file is off.
+    banco.Executa(QStringLiteral("delete from FAT_NFE_DOWNLOAD; delete from FAT_XMLNFE_RECEBIDO"));
+    DefineArquivosTesteCTe({banco.Pasta() + QStringLiteral("/nao-existe.xml"), banco.Pasta() + QStringLiteral("/nao.xml")});
+    ASSERT_TRUE(Baixa(true, status, motivo));
+    EXPECT_EQ(S(status), "137");
+    Semeia(kCTeServico, {{2, QStringLiteral("procCTe_v3.00.xsd"), outro}});
+    ASSERT_TRUE(Baixa(true, status, motivo));
+    EXPECT_EQ(S(status), "138");
+    EXPECT_EQ(banco.Conta(QStringLiteral("FAT_NFE_DOWNLOAD")), 0);
+}
+
+// The counter is the pair's of the call, the rows the settings' pair; the request carries the settings' CNPJ, the
+// filters the given one, and the branch's same-root option is read on each call.
+TEST_F(DistribuicaoDFeTest, TheCallsPairOwnsTheCounterAndTheBranchItsSameRootOption)
+{
+    Semeia(kNFeServico, {{1, QStringLiteral("resNFe_v1.01.xsd"), DocDFe(QStringLiteral("resNFe.xml"))}});
+    QString status, motivo;
+    ASSERT_TRUE(Baixa(false, status, motivo, 0, QStringLiteral("99888777000100")));
+    EXPECT_TRUE(autoridade->Pedidos().last().dados.contains(QStringLiteral("<CNPJ>12345678000195</CNPJ>")));
+    EXPECT_EQ(banco.Conta(QStringLiteral("FAT_NFE_DOWNLOAD")), 0);
+    qint64 nsu = 1;
+    for (const char *opcao : {"N", "", "S"}) {
+        SCOPED_TRACE(opcao);
+        MesmaRaiz(opcao);
+        Semeia(kNFeServico, {{++nsu, QStringLiteral("resNFe_v1.01.xsd"), DocDFe(QStringLiteral("resNFe.xml"))}});
+        ASSERT_TRUE(Baixa(false, status, motivo, 0, QStringLiteral("99888777000100")));
+        EXPECT_EQ(banco.Conta(QStringLiteral("FAT_NFE_DOWNLOAD")), QByteArray(opcao) == "S" ? 1 : 0);
+    }
+    ASSERT_TRUE(servidor->DistribuicaoDFe(1, 5, 0, nullptr, status, motivo, QString()));
+    EXPECT_EQ(banco.Valor(QStringLiteral("select PROXIMO_NUMERO from GER_NUMERADOR where REVENDA = 5")).toLongLong(), 4);
+    EXPECT_EQ(Contador("FAT_NFE_DOWNLOAD").toLongLong(), 4);
+    EXPECT_EQ(Download(QStringLiteral("NSU"), kChaveResumo).toLongLong(), 4);
+    EXPECT_EQ(banco.Conta(QStringLiteral("FAT_NFE_DOWNLOAD"), QStringLiteral("REVENDA = 5")), 0);
+}
+
 TEST_F(DistribuicaoDFeTest, TheClientForwardsToItsTwin)
 {
     Semeia(kNFeServico, {{3, QStringLiteral("resNFe_v1.01.xsd"), DocDFe(QStringLiteral("resNFe.xml"))}});
