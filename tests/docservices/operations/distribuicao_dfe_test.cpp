@@ -160,6 +160,22 @@ TEST_F(DistribuicaoDFeTest, TheCTeDownloadHasItsOwnCounter)
     EXPECT_EQ(Contador("FAT_CTE_DOWNLOAD").toLongLong(), 3);
 }
 
+TEST_F(DistribuicaoDFeTest, ABatchHoldsAtMostFiftyDocumentsAndTheNextCallGoesOn)
+{
+    const QByteArray evento = DocDFe(QStringLiteral("resEvento.xml")).toUtf8();
+    for (qint64 nsu = 1; nsu <= 60; ++nsu)
+        autoridade->SemeiaDistribuicao(kNFeServico, nsu, QStringLiteral("resEvento_v1.01.xsd"), evento);
+    QString status, motivo;
+    ASSERT_TRUE(Baixa(false, status, motivo));
+    EXPECT_EQ(Contador("FAT_NFE_DOWNLOAD").toLongLong(), 50);
+    ASSERT_TRUE(Baixa(false, status, motivo));
+    EXPECT_EQ(S(status), "138");
+    EXPECT_EQ(Contador("FAT_NFE_DOWNLOAD").toLongLong(), 60);
+    ASSERT_TRUE(Baixa(false, status, motivo));
+    EXPECT_EQ(S(status), "137");
+    EXPECT_EQ(banco.Conta(QStringLiteral("FAT_NFE_DOWNLOAD")), 0);
+}
+
 TEST_F(DistribuicaoDFeTest, NoDocumentImportsNothingAndLeavesTheCounter)
 {
     QString status = QStringLiteral("x"), motivo;
