@@ -70,6 +70,19 @@ TEST_F(ImportaDFeTest, TheFullDocumentAfterItsSummaryKeepsTheSummarysValues)
     EXPECT_EQ(banco.Conta(QStringLiteral("FAT_XMLNFE_RECEBIDO")), 1);
 }
 
+// A document the NF-e reader cannot read whole keeps its download row and gets no stored XML.
+TEST_F(ImportaDFeTest, ADocumentTheReaderRejectsKeepsOnlyItsDownloadRow)
+{
+    QString proc = Amostra(kProc400);
+    ASSERT_TRUE(proc.contains(QStringLiteral("</infAdic>")));
+    proc.replace(QStringLiteral("</infAdic>"),
+                 QStringLiteral("<procRef><nProc>1</nProc><indProc>X</indProc></procRef></infAdic>"));
+    ImportaNFe({{1, kProcSchema, proc}});
+    EXPECT_EQ(Download(QStringLiteral("NSU"), kChave400).toLongLong(), 1);
+    EXPECT_EQ(Download(QStringLiteral("NRO_DOCUMENTO"), kChave400).toInt(), 46320);
+    EXPECT_EQ(banco.Conta(QStringLiteral("FAT_XMLNFE_RECEBIDO")), 0);
+}
+
 TEST_F(ImportaDFeTest, TheSameDocumentTwiceOnlyMovesItsNsu)
 {
     ImportaNFe({{1, kProcSchema, Amostra(kProc310)}});
