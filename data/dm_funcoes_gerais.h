@@ -112,6 +112,11 @@ public:
     int BuscaFusoHorario();
     // The machine's minutes behind UTC; left unchanged when the zone cannot be read.
     static void LeFusoHorario(int &pFuso);
+    // Forward to the server twin with the module's message callback (defined in docservices/operations).
+    bool DistribuicaoDFe(int pEmpresa, int pRevenda, qint64 pNSU, QString &pStatus, QString &pMotivo,
+                         const QString &pCNPJ);
+    bool DistribuicaoCTe(int pEmpresa, int pRevenda, qint64 pNSU, QString &pStatus, QString &pMotivo,
+                         const QString &pCNPJ);
 
     // Audit trail of one row: the header of GER_LOG_CADASTROS and one GER_LOG_CADASTROS_ITENS row per changed
     // field ("I" inserted, "A" changed, "E" deleted); -1 company or branch means the logged-on one.

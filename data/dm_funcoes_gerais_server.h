@@ -16,6 +16,7 @@ class TAplicacao;
 class TClientDataSet;
 class TDataSet;
 class TDataSetProvider;
+class TMessageCallback;
 class TSQLConnection;
 class TSQLDataSet;
 
@@ -130,6 +131,21 @@ public:
     // through the callback and answers false (updates already made stay).
     bool ConciliarCFeMFE(int pEmpresa, int pRevenda, int pOperacao, const QString &pChave,
                          TAVUtils::TMessageCallback *cbPfMensagem);
+    // Download by NSU (defined in docservices/operations): one request from the stored NSU of the pair (pNSU, when
+    // not 0, instead), the batch of a "138" stored by access key, then the stored NSU moved forward, never back.
+    // True whenever it returns; pStatus and pMotivo are set also when an error leaves it. Empty pCNPJ: the
+    // settings' CNPJ.
+    bool DistribuicaoDFe(int pEmpresa, int pRevenda, qint64 pNSU, TMessageCallback *cbPfMensagem, QString &pStatus,
+                         QString &pMotivo, const QString &pCNPJ);
+    bool DistribuicaoCTe(int pEmpresa, int pRevenda, qint64 pNSU, TMessageCallback *cbPfMensagem, QString &pStatus,
+                         QString &pMotivo, const QString &pCNPJ);
+    // The imports of one distribution reply; pNSU ends at the batch's last NSU (the reply's ultNSU without one).
+    void ImportaXMLNFe(const QString &pXml, qint64 &pNSU, const QString &pCNPJ, bool pMesmaRaiz,
+                       TMessageCallback *cbPfMensagem);
+    void ImportaXMLCTe(const QString &pXml, qint64 &pNSU, const QString &pCNPJ, bool pMesmaRaiz,
+                       TMessageCallback *cbPfMensagem);
+    // The download filter: false only when the branch downloads its own CNPJ's documents and this one differs.
+    bool DocumentoDaRevenda(const QString &pCNPJ) const;
 
     int iPvIDSessao = 0;
     QString sPvMensagemErro;

@@ -61,10 +61,14 @@ QByteArray InflaGZip(const QByteArray &entrada)
 
 QString DescompactaBase64GZip(const QString &texto)
 {
-    const QByteArray compactado = QByteArray::fromBase64(texto.toLatin1());
+    return DeWindows1252(DescompactaGZip(QByteArray::fromBase64(texto.toLatin1())));
+}
+
+QByteArray DescompactaGZip(const QByteArray &compactado)
+{
     if (compactado.isEmpty())
         Falha("conteúdo vazio");
-    return DeWindows1252(InflaGZip(compactado));
+    return InflaGZip(compactado);
 }
 
 } // namespace ombrexa

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace ombrexa {
@@ -8,5 +9,8 @@ namespace ombrexa {
 // code page 1252, not as UTF-8 (the text clean-up repairs the usual UTF-8 pairs later). Input that is not gzip, is
 // truncated or inflates beyond a sane size raises Exception.
 QString DescompactaBase64GZip(const QString &texto);
+
+// The inflated bytes of one gzip stream (further members appended); the same refusals as above.
+QByteArray DescompactaGZip(const QByteArray &compactado);
 
 } // namespace ombrexa

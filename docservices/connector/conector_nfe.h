@@ -20,10 +20,10 @@ struct TConectorNfe {
     std::function<void(QString &, const QString &, const QString &, const QString &, int, int, const QString &,
                        const QString &, const QString &, const QString &, const QString &)>
         InutilizaNfe;
-    std::function<void(QString &, const QString &, const QString &, const QString &, int, int, int, const QString &,
+    std::function<void(QString &, const QString &, const QString &, const QString &, int, int, qint64, const QString &,
                        const QString &, const QString &, const QString &, const QString &)>
         DistribuicaoNFe;
-    std::function<void(QString &, const QString &, const QString &, const QString &, int, int, int, const QString &,
+    std::function<void(QString &, const QString &, const QString &, const QString &, int, int, qint64, const QString &,
                        const QString &, const QString &, const QString &, const QString &)>
         DistribuicaoCTe;
     std::function<void(QString &, int, int, const QString &, const QString &, const QString &, const QString &)>

@@ -51,11 +51,11 @@ private:
     QString FUrlConsultaServico;
 };
 
-// NF-e distribution by NSU, and the Dome distribution.
+// NF-e distribution by NSU (a 15-digit number, so 64-bit), and the Dome distribution.
 class TDistribuicaoDFe : public TNfeObjeto {
 public:
-    int ultNSU() const { return FultNSU; }
-    void SetultNSU(int v) { FultNSU = v; }
+    qint64 ultNSU() const { return FultNSU; }
+    void SetultNSU(qint64 v) { FultNSU = v; }
     QString urlDistribuicaoDFe() const { return FurlDistribuicaoDFe; }
     void SeturlDistribuicaoDFe(const QString &v) { FurlDistribuicaoDFe = v; }
     int DomeEmpresa() const { return Dempresa; }
@@ -70,7 +70,7 @@ public:
     bool ExecutaDome();
 
 private:
-    int FultNSU = 0;
+    qint64 FultNSU = 0;
     QString FurlDistribuicaoDFe;
     int Dempresa = 0;
     int Drevenda = 0;
@@ -80,14 +80,14 @@ private:
 // CT-e distribution by NSU.
 class TDistribuicaoCTe : public TNfeObjeto {
 public:
-    int ultNSU() const { return FultNSU; }
-    void SetultNSU(int v) { FultNSU = v; }
+    qint64 ultNSU() const { return FultNSU; }
+    void SetultNSU(qint64 v) { FultNSU = v; }
     QString urlDistribuicaoCTe() const { return FurlDistribuicaoCTe; }
     void SeturlDistribuicaoCTe(const QString &v) { FurlDistribuicaoCTe = v; }
     bool Executa();
 
 private:
-    int FultNSU = 0;
+    qint64 FultNSU = 0;
     QString FurlDistribuicaoCTe;
 };
 

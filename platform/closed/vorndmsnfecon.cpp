@@ -290,7 +290,7 @@ QString CodigoUF(int codigoUF)
     return QString::number(codigoUF);
 }
 
-QString PedidoDistribuicao(const char *ns, int ambiente, int codigoUF, int ultNSU, const QString &cnpj)
+QString PedidoDistribuicao(const char *ns, int ambiente, int codigoUF, qint64 ultNSU, const QString &cnpj)
 {
     return QStringLiteral("<distDFeInt xmlns=\"%1\" versao=\"1.00\"><tpAmb>%2</tpAmb><cUFAutor>%3</cUFAutor>"
                           "<CNPJ>%4</CNPJ><distNSU><ultNSU>%5</ultNSU></distNSU></distDFeInt>")
@@ -301,7 +301,7 @@ QString PedidoDistribuicao(const char *ns, int ambiente, int codigoUF, int ultNS
 const QStringList kRaizDistribuicao{QStringLiteral("retDistDFeInt")};
 
 void Distribuicao(QString &retorno, const QString &exportacao, bool cte, const QString &tipoServico,
-                  const QString &urlWebService, int ambiente, int codigoUF, int ultNSU, const QString &cnpj,
+                  const QString &urlWebService, int ambiente, int codigoUF, qint64 ultNSU, const QString &cnpj,
                   const QString &url, const QString &serial, const QString &caminho, const QString &senha)
 {
     const QString pedido = PedidoDistribuicao(cte ? kCte : kNfe, ambiente, codigoUF, ultNSU, cnpj);
@@ -453,7 +453,7 @@ void InutilizaNfe(QString &retorno, const QString &, const QString &tipoServico,
 }
 
 void DistribuicaoNFe(QString &retorno, const QString &, const QString &tipoServico, const QString &urlWebService,
-                     int ambiente, int codigoUF, int ultNSU, const QString &cnpj, const QString &urlDistribuicao,
+                     int ambiente, int codigoUF, qint64 ultNSU, const QString &cnpj, const QString &urlDistribuicao,
                      const QString &serial, const QString &caminho, const QString &senha)
 {
     Distribuicao(retorno, QStringLiteral("DistribuicaoNFe"), false, tipoServico, urlWebService, ambiente, codigoUF,
@@ -461,7 +461,7 @@ void DistribuicaoNFe(QString &retorno, const QString &, const QString &tipoServi
 }
 
 void DistribuicaoCTe(QString &retorno, const QString &, const QString &tipoServico, const QString &urlWebService,
-                     int ambiente, int codigoUF, int ultNSU, const QString &cnpj, const QString &urlDistribuicao,
+                     int ambiente, int codigoUF, qint64 ultNSU, const QString &cnpj, const QString &urlDistribuicao,
                      const QString &serial, const QString &caminho, const QString &senha)
 {
     Distribuicao(retorno, QStringLiteral("DistribuicaoCTe"), true, tipoServico, urlWebService, ambiente, codigoUF,

@@ -35,12 +35,13 @@ void EventoNfe(QString &retorno, const QString &versao, const QString &tipoServi
 void InutilizaNfe(QString &retorno, const QString &versao, const QString &tipoServico,
                   const QString &urlWebService, int ambiente, int codigoUF, const QString &urlInutilizacao,
                   const QString &serial, const QString &caminho, const QString &senha, const QString &xmlInut);
+// NSU values are 15-digit numbers: ultNSU is 64-bit.
 void DistribuicaoNFe(QString &retorno, const QString &versao, const QString &tipoServico,
-                     const QString &urlWebService, int ambiente, int codigoUF, int ultNSU, const QString &cnpj,
+                     const QString &urlWebService, int ambiente, int codigoUF, qint64 ultNSU, const QString &cnpj,
                      const QString &urlDistribuicao, const QString &serial, const QString &caminho,
                      const QString &senha);
 void DistribuicaoCTe(QString &retorno, const QString &versao, const QString &tipoServico,
-                     const QString &urlWebService, int ambiente, int codigoUF, int ultNSU, const QString &cnpj,
+                     const QString &urlWebService, int ambiente, int codigoUF, qint64 ultNSU, const QString &cnpj,
                      const QString &urlDistribuicao, const QString &serial, const QString &caminho,
                      const QString &senha);
 // The reply is the middleware's envelope, or "null" when it has nothing.

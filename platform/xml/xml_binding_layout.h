@@ -9,6 +9,7 @@
 //                       root raises EIntfCastError; nothing is loaded); NewName() is a new document, XML version
 //                       "1.0", holding only that empty root
 //   XB_LAYOUT_EXTRA     (optional) a passes file of extra member kinds, included after xml_binding_passes.h
+//   XB_LAYOUT_ONLY_GET  (optional) the roots get GetName only: a layout of documents that are only ever read
 // and the layout gets the handles and descriptors of every table entry, its roots, and AllClasses(count): every
 // class descriptor of the layout, in declaration order. All of these macros are undefined again at the end. The
 // source includes <iterator> first.
@@ -34,9 +35,13 @@
 #include XB_LAYOUT_TABLE
 #undef XB_PASS
 
+#ifdef XB_LAYOUT_ONLY_GET
+#define XB_LAYOUT_ROOT(N, Name, tag, ns) IXML##N Get##Name(const ::ombrexa::IXMLDocument &doc);
+#else
 #define XB_LAYOUT_ROOT(N, Name, tag, ns)                                                                              \
     IXML##N Get##Name(const ::ombrexa::IXMLDocument &doc);                                                           \
     IXML##N New##Name();
+#endif
 XB_LAYOUT_ROOTS(XB_LAYOUT_ROOT)
 #undef XB_LAYOUT_ROOT
 
@@ -80,9 +85,14 @@ const ::ombrexa::TXMLClass *const *AllClasses(int &count)
     return Registry;
 }
 
+#ifdef XB_LAYOUT_ONLY_GET
+#define XB_LAYOUT_ROOT(N, Name, tag, ns)                                                                              \
+    IXML##N Get##Name(const ::ombrexa::IXMLDocument &doc) { return IXML##N(doc.BindRoot(tag, ns, &TXML##N)); }
+#else
 #define XB_LAYOUT_ROOT(N, Name, tag, ns)                                                                              \
     IXML##N Get##Name(const ::ombrexa::IXMLDocument &doc) { return IXML##N(doc.BindRoot(tag, ns, &TXML##N)); }      \
     IXML##N New##Name() { return Get##Name(::ombrexa::IXMLDocument::NewXMLDocument(QStringLiteral("1.0"))); }
+#endif
 XB_LAYOUT_ROOTS(XB_LAYOUT_ROOT)
 #undef XB_LAYOUT_ROOT
 
@@ -94,3 +104,4 @@ XB_LAYOUT_ROOTS(XB_LAYOUT_ROOT)
 #undef XB_LAYOUT_TABLE
 #undef XB_LAYOUT_ROOTS
 #undef XB_LAYOUT_EXTRA
+#undef XB_LAYOUT_ONLY_GET

@@ -1,6 +1,7 @@
 #include "tests/support/autoridade_fake.h"
 
 #include "platform/closed/assinatura_xml.h"
+#include "tests/support/gzip_teste.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -92,6 +93,11 @@ struct AutoridadeFake::Dados {
     int demora = 3;
     QMap<QString, QPair<QString, QString>> consultas;
     int maxNsu = 0;
+    struct DocZip {
+        QString schema;
+        QString conteudo;
+    };
+    QMap<QString, QMap<qint64, DocZip>> distribuicao; // by service, then NSU
     QList<PedidoRecebido> pedidos;
     QStringList erros;
 
@@ -186,13 +192,33 @@ struct AutoridadeFake::Dados {
                                  Agora(), ok ? QStringLiteral("<nProt>135260000000088</nProt>") : QString()));
         }
         if (caminho == QLatin1String("/NFeDistribuicaoDFe") || caminho == QLatin1String("/CTeDistribuicaoDFe")) {
-            const int ult = Tag(dados, QStringLiteral("ultNSU")).toInt();
-            int max = 0;
+            const qint64 ult = Tag(dados, QStringLiteral("ultNSU")).toLongLong();
+            qint64 max = 0;
+            qint64 ultimo = 0;
+            QString lote;
             {
                 QMutexLocker guarda(&trava);
-                max = maxNsu;
+                const QMap<qint64, DocZip> semeados = distribuicao.value(caminho.mid(1));
+                if (semeados.isEmpty()) {
+                    max = maxNsu;
+                    ultimo = max;
+                    if (ult < max)
+                        lote = QStringLiteral("<docZip NSU=\"%1\" schema=\"resNFe_v1.01.xsd\">H4sIAAAAAAAAAwMAAAAAAAAAAAA="
+                                              "</docZip>")
+                                   .arg(max, 15, 10, QLatin1Char('0'));
+                } else {
+                    max = semeados.lastKey();
+                    int n = 0;
+                    ultimo = max;
+                    for (auto it = semeados.upperBound(ult); it != semeados.end() && n < 50; ++it, ++n) {
+                        ultimo = it.key();
+                        lote += QStringLiteral("<docZip NSU=\"%1\" schema=\"%2\">%3</docZip>")
+                                    .arg(it.key(), 15, 10, QLatin1Char('0'))
+                                    .arg(it->schema, it->conteudo);
+                    }
+                }
             }
-            const bool tem = ult < max;
+            const bool tem = !lote.isEmpty();
             const QString ns = caminho.startsWith(QLatin1String("/CTe")) ? QStringLiteral("http://www.portalfiscal.inf.br/cte")
                                                                      : QStringLiteral("http://www.portalfiscal.inf.br/nfe");
             return Soap(caminho.mid(1),
@@ -202,11 +228,9 @@ struct AutoridadeFake::Dados {
                             .arg(ns, tem ? QStringLiteral("138") : QStringLiteral("137"),
                                  tem ? QStringLiteral("Documento localizado") : QStringLiteral("Nenhum documento localizado"),
                                  Agora())
+                            .arg(ultimo, 15, 10, QLatin1Char('0'))
                             .arg(max, 15, 10, QLatin1Char('0'))
-                            .arg(max, 15, 10, QLatin1Char('0'))
-                            .arg(tem ? QStringLiteral("<loteDistDFeInt><docZip NSU=\"%1\" schema=\"resNFe_v1.01.xsd\">"
-                                                      "H4sIAAAAAAAAAwMAAAAAAAAAAAA=</docZip></loteDistDFeInt>")
-                                           .arg(max, 15, 10, QLatin1Char('0'))
+                            .arg(tem ? QStringLiteral("<loteDistDFeInt>") + lote + QStringLiteral("</loteDistDFeInt>")
                                      : QString()));
         }
         return QString();
@@ -293,6 +317,18 @@ void AutoridadeFake::DefineMaxNsu(int maxNsu)
 {
     QMutexLocker guarda(&d->trava);
     d->maxNsu = maxNsu;
+}
+
+void AutoridadeFake::SemeiaDistribuicao(const QString &servico, qint64 nsu, const QString &schema,
+                                        const QByteArray &documento)
+{
+    SemeiaDocZip(servico, nsu, schema, QString::fromLatin1(GZip(documento).toBase64()));
+}
+
+void AutoridadeFake::SemeiaDocZip(const QString &servico, qint64 nsu, const QString &schema, const QString &conteudo)
+{
+    QMutexLocker guarda(&d->trava);
+    d->distribuicao[servico].insert(nsu, {schema, conteudo});
 }
 
 QList<PedidoRecebido> AutoridadeFake::Pedidos() const

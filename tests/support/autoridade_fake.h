@@ -22,7 +22,8 @@ struct PedidoRecebido {
 // The tax authority's NF-e services on 127.0.0.1 over TLS, requiring a client certificate of the given CA. Paths:
 // "/NFeStatusServico4" (107), "/NFeConsultaProtocolo4" (seeded keys; 217 for others), "/NFeRecepcaoEvento4"
 // (135 when the signature holds, 297 when not), "/NFeInutilizacao4" (102 when schema and signature hold),
-// "/NFeDistribuicaoDFe" and "/CTeDistribuicaoDFe" (138 below the seeded last NSU, 137 at or above it). It checks
+// "/NFeDistribuicaoDFe" and "/CTeDistribuicaoDFe" (the seeded documents after the asked ultNSU, at most 50 in NSU order,
+// with 138, else 137; without seeded documents 138 below DefineMaxNsu's value, 137 at or above it). It checks
 // consStatServ, consSitNFe and inutNFe against the published schemas with xmllint (OMBREXA_SCHEMAS_DIR) and
 // signatures with libxmlsec1; what failed is kept in Erros(). A mode makes every service fail on purpose.
 class AutoridadeFake {
@@ -38,6 +39,11 @@ public:
     void DefineModo(Modo modo, int segundosDemora = 3);
     void SemeiaConsulta(const QString &chave, const QString &cStat, const QString &xMotivo);
     void DefineMaxNsu(int maxNsu);
+    // A document the distribution service ("NFeDistribuicaoDFe" or "CTeDistribuicaoDFe") hands out under its NSU:
+    // the bytes are served gzip-compressed in Base64 as docZip with the schema name given.
+    void SemeiaDistribuicao(const QString &servico, qint64 nsu, const QString &schema, const QByteArray &documento);
+    // The same with the docZip content given as it is to be served (a corrupt one, on purpose).
+    void SemeiaDocZip(const QString &servico, qint64 nsu, const QString &schema, const QString &conteudo);
     QList<PedidoRecebido> Pedidos() const;
     QStringList Erros() const;
 

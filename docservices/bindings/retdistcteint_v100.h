@@ -1,0 +1,23 @@
+#pragma once
+
+// Typed access to the CT-e distribution service's reply (retDistDFeInt 1.00, CT-e namespace).
+// Every value stays in the document as text; reading an absent member adds it empty (platform/xml/README.md).
+// The one entry point is the root function: the caller makes and loads the document.
+
+#include "platform/xml/xml_class.h"
+#include "platform/xml/xml_document.h"
+#include "platform/xml/xml_node.h"
+
+#include <QString>
+
+namespace ombrexa::retDistCTeInt_v100 {
+
+inline constexpr const char *CTeNamespace = "http://www.portalfiscal.inf.br/cte";
+
+#define XB_LAYOUT_PART XB_LAYOUT_DECLARATIONS
+#define XB_LAYOUT_TABLE "docservices/bindings/retdistdfeint_v100_table.def"
+#define XB_LAYOUT_ONLY_GET
+#define XB_LAYOUT_ROOTS(R) R(RetDistDFeInt, RetDistDFeInt, "retDistDFeInt", CTeNamespace)
+#include "platform/xml/xml_binding_layout.h"
+
+} // namespace ombrexa::retDistCTeInt_v100
