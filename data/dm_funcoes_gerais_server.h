@@ -13,6 +13,8 @@ class TDataSet;
 class TDataSetProvider;
 class TSQLConnection;
 class TSQLDataSet;
+class TMessageCallback;
+class TcxDBGridTAV;
 
 // The in-process server twin of the business module: its SQL datasets and providers, the session of the closed
 // general-functions library, and the company-branch condition helpers.
@@ -61,6 +63,20 @@ public:
     QString TipoAutorizadorNFe(int pEmpresa, int pRevenda);
     void BuscaUrlsEventoNFe(int pEmpresa, int pRevenda);
     void GravaArquivoXML(const QString &pPasta, const QString &pNome, const QString &pXml, const QString &pSufixo);
+
+    // Fiscal printer control file, grid layouts and price history (fiscal/).
+    bool ImpressoraFiscalOK(const QString &PCaixa, TMessageCallback *cbPfMensagem);
+    void RetornaDadosUltimaRedZKestor(const QString &Pimpressora, QString &PDataReducao,
+                                      QString &PUltimaContadorReducaoZ, QString &PUltimaContadorCOO,
+                                      QString &PUltimaContadorCRO, QString &PUltimaVendaBruta);
+    bool PodeRecomporArquivoEcfSC(int PContadorReducaoZ, int PContadorCRO, double PVendaBruta,
+                                  const QString &PConteudo, const QString &PSerieOuValor, const QString &PImpressora);
+    void AtualizaVendaBrutaEcf(const QString &PPastaArqCriptECF, const QString &PSerieECF, double PGrandeTotal);
+    void GravaPadraoGrid(int pUsuario, const QString &pUnit, TcxDBGridTAV &pView, int iLcPContador,
+                         const QString &sLcPDesConfiguracao);
+    void RestauraPadraoGrid(int pUsuario, const QString &pUnit, TcxDBGridTAV &pView, int pContador);
+    bool GravaPrecoHistorico(int pEmpresa, int pItemEstoque, double pPreco, TMessageCallback *cbPfMensagem,
+                             bool bPfAgenda);
 
     int iPvIDSessao = 0;
     QString sPvMensagemErro;
