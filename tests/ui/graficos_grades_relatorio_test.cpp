@@ -273,3 +273,40 @@ TEST_F(GraficosGrades, GridAndChartPrintToPdfWithTheStandardHeader)
 }
 
 } // namespace
+
+namespace {
+
+TEST(RelatorioGrade, LongGridGoesOnOverPagesWithTheHeaderOnEach)
+{
+    TClientDataSet dados;
+    dados.DefineCampos({{QStringLiteral("LINHA"), TFieldType::ftInteger, 0}});
+    dados.CreateDataSet();
+    for (int i = 1; i <= 300; ++i) {
+        dados.Append();
+        dados.Fields(0)->SetValue(i);
+        dados.Post();
+    }
+    TcxGrid grid;
+    auto *tabela = new TcxDBGridTAV;
+    tabela->RestauraConfig = false;
+    tabela->SetDataSet(&dados);
+    grid.AdicionaNivel(tabela, QStringLiteral("Tabela"));
+    TdxGridReportLink link(&grid);
+    PadraoRelatorio(link, QStringLiteral("Linhas"), QStringLiteral("ANA"), QStringLiteral("E"), QStringLiteral("R"),
+                    QString(), QString(), QString(), QString(), QString());
+    QTemporaryDir pasta;
+    const QString pdf = pasta.filePath(QStringLiteral("longo.pdf"));
+    link.ExportaPDF(pdf);
+    const QStringList paginas = TextoDoPDF(pdf).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    ASSERT_GE(paginas.size(), 2);
+    for (int i = 0; i < paginas.size(); ++i) {
+        if (paginas[i].trimmed().isEmpty())
+            continue;
+        EXPECT_TRUE(paginas[i].contains(QStringLiteral("Página: %1").arg(i + 1))) << i;
+        EXPECT_TRUE(paginas[i].contains(QStringLiteral("Empresa: E"))) << i;
+        EXPECT_TRUE(paginas[i].contains(QStringLiteral("ANA"))) << i;
+    }
+    EXPECT_TRUE(paginas.join(QString()).contains(QStringLiteral("300")));
+}
+
+} // namespace
