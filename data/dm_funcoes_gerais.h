@@ -7,6 +7,12 @@
 
 #include "platform/core/datetime.h"
 
+class QAbstractButton;
+class QModelIndex;
+class QStyleOptionViewItem;
+class QTreeView;
+class QWidget;
+
 namespace ombrexa {
 
 class TAplicacao;
@@ -15,6 +21,10 @@ class TDataSet;
 class TSQLConnection;
 class TSQLDataSetVorn;
 class TdmFuncoesGeraisServer;
+class TcxDBGridTAV;
+class TcxGridDBChartView;
+class TcxGridLevel;
+class TdxGridReportLink;
 
 // Kind of NF-e integration behind the DANFE.
 enum class TTipoIntegracaoNFe { tiKestor = 0, tiTolvVorn = 1 };
@@ -147,6 +157,44 @@ public:
     void CalculaValorICMSRetidoOP(double quantidade, double Base_ICMS_Operacao_Propria, double Valor_Total_Item,
                                   double Pct_Margem_Lucro, double Aliquota_ICMS_Ret, double &Basef_ICMS_Retido,
                                   double &Valor_ICMS_Retido, double &Valor_ICMS_Operacao_Propria);
+
+    // Fiscal printer, grid layouts, price history, DANFE files and the gatehouse release.
+    bool ImpressoraFiscalOK(const QString &PCaixa);
+    // The twin's texts, the date read back in the process-wide format.
+    void RetornaDadosUltimaRedZKestor(const QString &Pimpressora, TDateTime &PDataReducao,
+                                      QString &PUltimaContadorReducaoZ, QString &PUltimaContadorCOO,
+                                      QString &PUltimaContadorCRO, QString &PUltimaVendaBruta);
+    bool PodeRecomporArquivoEcfSC(int PContadorReducaoZ, int PContadorCRO, double PVendaBruta,
+                                  const QString &PConteudo, const QString &PSerieOuValor, const QString &PImpressora);
+    void AtualizaVendaBrutaEcf(const QString &PPastaArqCriptECF, const QString &PSerieECF, double PGrandeTotal);
+    void GravaPadraoGrid(int pUsuario, const QString &pUnit, TcxDBGridTAV &pView, int iLcPContador,
+                         const QString &sLcPDesConfiguracao);
+    void RestauraPadraoGrid(int pUsuario, const QString &pUnit, TcxDBGridTAV &pView, int pContador);
+    bool GravaPrecoHistorico(int pEmpresa, int pItemEstoque, double pPreco, bool bPfAgenda);
+    // Copies the DANFE into the branch's image folder as <CNPJ/CPF><sep><nota><sep><serie><sep>Danfe<ext>.
+    bool GravaArquivoDanfe(const QString &PArquivoOrigem, int PCliente, const QString &Pnota, const QString &PSerie);
+    // Opens a file of the image folder through TdmGeral::ExecutaShell.
+    bool VisualizaArquivoDanfe(const QString &PNomeArquivo);
+    // Whether the gatehouse released the proposal's vehicle (a proposal without a gatehouse row counts as released).
+    bool PortariaLiberada(int pProposta, int pEmpresa, int pRevenda);
+    bool PortariaLiberada(int pProposta, int pEmpresa, int pRevenda, TDateTime &pDtLiberacao);
+    int ShowModalVorn();
+    QString sPbNomeArquivo;
+    // Chart, grid and print helpers of the report screens.
+    void CorDiasEstoque(const QString &pColuna, const QModelIndex &pAViewInfo, QStyleOptionViewItem &pACanvas);
+    void AbreFormLegenda(const QString &pCaption, QWidget *pPanel);
+    void ConfiguraGrafico(TcxGridLevel *pLevel, int pItem);
+    void TipoGrafico(const QString &pTipo, int pContador, TcxGridDBChartView *pView);
+    void AgrupaExpandeGrid(QAbstractButton *pBotao, QTreeView *pView);
+    QString RetornarIndiceCxGridTAV(QString &AscDesc, bool &IndiceDefault, TcxDBGridTAV &Grade);
+    void ImprimeGridGrafico(TdxGridReportLink &pLink, TcxGridLevel *pLevelChart, const QString &pTitulo,
+                            const QString &pUsuario, const QString &pEmpresa, const QString &pRevenda,
+                            const QString &pFiltro1, const QString &pFiltro2, const QString &pFiltro3,
+                            const QString &pFiltro4, const QString &pFiltro5);
+    void PadraoRelatorio(TdxGridReportLink &pLink, const QString &pTitulo, const QString &pUsuario,
+                         const QString &pEmpresa, const QString &pRevenda, const QString &pFiltro1,
+                         const QString &pFiltro2, const QString &pFiltro3, const QString &pFiltro4,
+                         const QString &pFiltro5);
 
     bool bPbMontaSQLMostraMarca = false;
     bool FApenasConfirmaMultiSelecaoRegistros = false;

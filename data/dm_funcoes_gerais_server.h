@@ -19,6 +19,8 @@ class TDataSetProvider;
 class TMessageCallback;
 class TSQLConnection;
 class TSQLDataSet;
+class TMessageCallback;
+class TcxDBGridTAV;
 
 // The in-process server twin of the business module: its SQL datasets and providers, the session of the closed
 // general-functions library, and the company-branch condition helpers.
@@ -146,6 +148,19 @@ public:
                        TMessageCallback *cbPfMensagem);
     // The download filter: false only when the branch downloads its own CNPJ's documents and this one differs.
     bool DocumentoDaRevenda(const QString &pCNPJ) const;
+    // Fiscal printer control file, grid layouts and price history (fiscal/).
+    bool ImpressoraFiscalOK(const QString &PCaixa, TMessageCallback *cbPfMensagem);
+    void RetornaDadosUltimaRedZKestor(const QString &Pimpressora, QString &PDataReducao,
+                                      QString &PUltimaContadorReducaoZ, QString &PUltimaContadorCOO,
+                                      QString &PUltimaContadorCRO, QString &PUltimaVendaBruta);
+    bool PodeRecomporArquivoEcfSC(int PContadorReducaoZ, int PContadorCRO, double PVendaBruta,
+                                  const QString &PConteudo, const QString &PSerieOuValor, const QString &PImpressora);
+    void AtualizaVendaBrutaEcf(const QString &PPastaArqCriptECF, const QString &PSerieECF, double PGrandeTotal);
+    void GravaPadraoGrid(int pUsuario, const QString &pUnit, TcxDBGridTAV &pView, int iLcPContador,
+                         const QString &sLcPDesConfiguracao);
+    void RestauraPadraoGrid(int pUsuario, const QString &pUnit, TcxDBGridTAV &pView, int pContador);
+    bool GravaPrecoHistorico(int pEmpresa, int pItemEstoque, double pPreco, TMessageCallback *cbPfMensagem,
+                             bool bPfAgenda);
 
     int iPvIDSessao = 0;
     QString sPvMensagemErro;

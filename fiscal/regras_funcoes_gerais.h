@@ -7,6 +7,29 @@ namespace ombrexa {
 // The tax rules of the business client module (TdmFuncoesGerais). Each topic keeps its operations in a source file of its own.
 class TRegrasFuncoesGerais : public IRegrasFiscaisFuncoesGerais {
 public:
+    // DANFE files of the branch's image folder and the gatehouse release of a vehicle proposal.
+    bool GravaArquivoDanfe(TdmFuncoesGerais &dm, const QString &PArquivoOrigem, int PCliente, const QString &Pnota,
+                           const QString &PSerie) override;
+    bool VisualizaArquivoDanfe(TdmFuncoesGerais &dm, const QString &PNomeArquivo) override;
+    bool PortariaLiberada(TdmFuncoesGerais &dm, int pProposta, int pEmpresa, int pRevenda,
+                          TDateTime &pDtLiberacao) override;
+    // Chart, grid and print helpers of the report screens (widgets of ui/).
+    void CorDiasEstoque(TdmFuncoesGerais &dm, const QString &pColuna, const QModelIndex &pAViewInfo,
+                        QStyleOptionViewItem &pACanvas) override;
+    void AbreFormLegenda(TdmFuncoesGerais &dm, const QString &pCaption, QWidget *pPanel) override;
+    void ConfiguraGrafico(TdmFuncoesGerais &dm, TcxGridLevel *pLevel, int pItem) override;
+    void TipoGrafico(TdmFuncoesGerais &dm, const QString &pTipo, int pContador, TcxGridDBChartView *pView) override;
+    void AgrupaExpandeGrid(TdmFuncoesGerais &dm, QAbstractButton *pBotao, QTreeView *pView) override;
+    QString RetornarIndiceCxGridTAV(TdmFuncoesGerais &dm, QString &AscDesc, bool &IndiceDefault,
+                                    TcxDBGridTAV &Grade) override;
+    void ImprimeGridGrafico(TdmFuncoesGerais &dm, TdxGridReportLink &pLink, TcxGridLevel *pLevelChart,
+                            const QString &pTitulo, const QString &pUsuario, const QString &pEmpresa,
+                            const QString &pRevenda, const QString &pFiltro1, const QString &pFiltro2,
+                            const QString &pFiltro3, const QString &pFiltro4, const QString &pFiltro5) override;
+    void PadraoRelatorio(TdmFuncoesGerais &dm, TdxGridReportLink &pLink, const QString &pTitulo,
+                         const QString &pUsuario, const QString &pEmpresa, const QString &pRevenda,
+                         const QString &pFiltro1, const QString &pFiltro2, const QString &pFiltro3,
+                         const QString &pFiltro4, const QString &pFiltro5) override;
 };
 
 } // namespace ombrexa

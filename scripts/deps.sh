@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build ccache pkg-config git
-  qt6-base-dev libqt6sql6-ibase libqt6sql6-odbc qt6-base-dev-tools
+  qt6-base-dev libqt6sql6-ibase libqt6sql6-odbc qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev
   libfbclient2 firebird3.0-server-core firebird3.0-utils firebird-dev firebird3.0-server
   libpugixml-dev libcurl4-openssl-dev libcpp-httplib-dev libssl-dev openssl
   libxml2-dev libxml2-utils libxmlsec1-dev libxmlsec1-openssl

@@ -173,6 +173,9 @@ QVariant TDataSetModel::data(const QModelIndex &index, int role) const
         return {};
     if (role == Qt::DisplayRole)
         return Texto(index.row(), index.column());
+    // The value itself, for painting rules that compare numbers rather than shown texts.
+    if (role == Qt::EditRole)
+        return Valor(index.row(), index.column());
     if (role == Qt::CheckStateRole && EhLogico(index.column()))
         return Valor(index.row(), index.column()).toBool() ? Qt::Checked : Qt::Unchecked;
     return {};

@@ -6,7 +6,7 @@
 #include "platform/core/exception.h"
 #include "platform/db/client_dataset.h"
 #include "platform/db/sql_connection.h"
-#include "platform/db/sql_dataset.h"
+#include "platform/db/executa_parametros.h"
 #include "ui/dataset_model.h"
 
 #include <QAbstractProxyModel>
@@ -38,13 +38,7 @@ TDataSetModel *ModeloDados(QTableView *grid)
 
 void ExecutaSql(const QString &sql, const QVariantList &valores)
 {
-    TSQLDataSet sds;
-    sds.SetSQLConnection(dmConexao->SQLConnection);
-    sds.SetNoMetadata(true);
-    sds.SetCommandText(sql);
-    for (const QVariant &v : valores)
-        sds.Params().Add(QString(), v);
-    sds.ExecSQL();
+    ExecutaComParametros(dmConexao->SQLConnection, sql, valores);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "platform/core/dialogos.h"
 #include "platform/core/exception.h"
 #include "platform/db/dataset.h"
+#include "platform/db/executa_parametros.h"
 #include "platform/db/sql_connection.h"
 #include "platform/db/sql_dataset.h"
 #include "ui/busca_dir_exp.h"
@@ -110,13 +111,7 @@ const QString kMarca = QStringLiteral("[*]");
 
 void Executa(TSQLConnection *conexao, const QString &sql, const QVariantList &valores)
 {
-    TSQLDataSet sds;
-    sds.SetSQLConnection(conexao);
-    sds.SetNoMetadata(true);
-    sds.SetCommandText(sql);
-    for (const QVariant &v : valores)
-        sds.Params().Add(QString(), v);
-    sds.ExecSQL();
+    ExecutaComParametros(conexao, sql, valores);
 }
 
 } // namespace

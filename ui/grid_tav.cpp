@@ -126,6 +126,47 @@ public:
     }
 
     QColor corLinhaPar, corLinhaImpar;
+    // The sort columns of the source model, in priority order.
+    QVector<QPair<int, Qt::SortOrder>> chaves;
+
+    void sort(int column, Qt::SortOrder order) override
+    {
+        if (!m_ordenandoChaves) {
+            chaves.clear();
+            if (column >= 0)
+                chaves.append({column, order});
+        }
+        QSortFilterProxyModel::sort(column, order);
+    }
+
+    void OrdenaPorChaves()
+    {
+        m_ordenandoChaves = true;
+        QSortFilterProxyModel::sort(-1);
+        if (!chaves.isEmpty())
+            QSortFilterProxyModel::sort(chaves.first().first,
+                                        chaves.size() == 1 ? chaves.first().second : Qt::AscendingOrder);
+        m_ordenandoChaves = false;
+    }
+
+protected:
+    // Every sort key in turn, each in its own order (the proxy is asked in ascending order).
+    bool lessThan(const QModelIndex &esquerda, const QModelIndex &direita) const override
+    {
+        if (chaves.size() < 2)
+            return QSortFilterProxyModel::lessThan(esquerda, direita);
+        auto *m = static_cast<const TDataSetModel *>(sourceModel());
+        for (const auto &[coluna, ordem] : chaves) {
+            const QVariant a = m->Valor(esquerda.row(), coluna);
+            const QVariant b = m->Valor(direita.row(), coluna);
+            const QPartialOrdering o = QVariant::compare(a, b);
+            if (o == QPartialOrdering::Less)
+                return ordem == Qt::AscendingOrder;
+            if (o == QPartialOrdering::Greater)
+                return ordem == Qt::DescendingOrder;
+        }
+        return false;
+    }
 
 protected:
     bool filterAcceptsRow(int linha, const QModelIndex &) const override
@@ -179,6 +220,7 @@ protected:
 
 private:
     QStringList m_termos;
+    bool m_ordenandoChaves = false;
 };
 
 // Grid ---------------------------------------------------------------------------------------------------------
@@ -288,6 +330,38 @@ QList<int> TcxDBGridTAV::RegistrosFiltrados() const
 }
 
 int TcxDBGridTAV::LinhasVisiveis() const { return m_filtro->rowCount(); }
+
+void TcxDBGridTAV::DefineOrdenacao(const QList<QPair<QString, Qt::SortOrder>> &colunas)
+{
+    m_filtro->chaves.clear();
+    for (const auto &[nome, ordem] : colunas) {
+        const int c = m_modelo->IndiceColuna(nome);
+        if (c >= 0)
+            m_filtro->chaves.append({c, ordem});
+    }
+    // A single key sorts as a header click would, several through the proxy's own comparison.
+    m_filtro->OrdenaPorChaves();
+    QHeaderView *h = m_view->horizontalHeader();
+    h->setSortIndicatorShown(!m_filtro->chaves.isEmpty());
+    if (!m_filtro->chaves.isEmpty()) {
+        const QSignalBlocker bloqueio(h);
+        h->setSortIndicator(m_filtro->chaves.first().first, m_filtro->chaves.first().second);
+    }
+}
+
+int TcxDBGridTAV::IndiceOrdenacao(int coluna) const
+{
+    for (int i = 0; i < m_filtro->chaves.size(); ++i)
+        if (m_filtro->chaves[i].first == coluna)
+            return i;
+    return -1;
+}
+
+Qt::SortOrder TcxDBGridTAV::OrdemColuna(int coluna) const
+{
+    const int i = IndiceOrdenacao(coluna);
+    return i < 0 ? Qt::AscendingOrder : m_filtro->chaves[i].second;
+}
 
 void TcxDBGridTAV::SetZebrar(bool v)
 {

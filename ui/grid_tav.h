@@ -74,6 +74,12 @@ public:
     QList<int> RegistrosFiltrados() const;
     int LinhasVisiveis() const;
 
+    // Sort by several columns (fields or column names), the first given first; a click on a column header sorts by
+    // that column alone. Each column's sort index (0 first, -1 unsorted) and order as the view sorts now.
+    void DefineOrdenacao(const QList<QPair<QString, Qt::SortOrder>> &colunas);
+    int IndiceOrdenacao(int coluna) const;
+    Qt::SortOrder OrdemColuna(int coluna) const;
+
     // Settings ----------------------------------------------------------------------------------------------------
     int Usuario() const { return m_usuario; }
     void SetUsuario(int v) { m_usuario = v; }

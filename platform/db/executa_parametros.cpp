@@ -1,0 +1,18 @@
+#include "platform/db/executa_parametros.h"
+
+#include "platform/db/sql_dataset.h"
+
+namespace ombrexa {
+
+void ExecutaComParametros(TSQLConnection *conexao, const QString &sql, const QVariantList &valores)
+{
+    TSQLDataSet sds;
+    sds.SetSQLConnection(conexao);
+    sds.SetNoMetadata(true);
+    sds.SetCommandText(sql);
+    for (const QVariant &v : valores)
+        sds.Params().Add(QString(), v);
+    sds.ExecSQL();
+}
+
+} // namespace ombrexa

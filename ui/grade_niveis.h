@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QTabWidget>
+#include <QWidget>
+
+class QAbstractSeries;
+class QAbstractButton;
+class QChart;
+class QChartView;
+class QModelIndex;
+class QStyleOptionViewItem;
+class QTreeView;
+
+namespace ombrexa {
+
+class TcxDBGridTAV;
+class TcxGrid;
+
+// A chart view of a grid level over Qt Charts. Each series is known by its component name (objectName), which
+// report screens end with "_VLR" (values), "_QTD" (quantities) or "_PER" (percentages).
+class TcxGridDBChartView : public QWidget {
+    Q_OBJECT
+public:
+    explicit TcxGridDBChartView(QWidget *parent = nullptr);
+
+    QChart *Chart() const;
+    QChartView *ChartView() const { return m_vista; }
+    // Adds the series to the chart (the chart owns it) and to the axes the chart has.
+    void AdicionaSerie(QAbstractSeries *serie);
+    int SeriesCount() const;
+    QAbstractSeries *Series(int indice) const;
+
+private:
+    QChartView *m_vista;
+};
+
+// A level of a grid: one view (table or chart) shown as a tab of the grid.
+class TcxGridLevel : public QObject {
+    Q_OBJECT
+public:
+    TcxGridLevel(TcxGrid *grid, QWidget *view, const QString &caption);
+
+    TcxGrid *Grid() const { return m_grid; }
+    QWidget *GridView() const { return m_view; }
+    bool Visible() const;
+    void SetVisible(bool v);
+    // Shows the level's tab and makes it the grid's active level.
+    void MakeVisible();
+
+private:
+    TcxGrid *m_grid;
+    QWidget *m_view;
+};
+
+// A grid of levels, one tab each; the active level is the tab shown.
+class TcxGrid : public QTabWidget {
+    Q_OBJECT
+public:
+    explicit TcxGrid(QWidget *parent = nullptr);
+
+    // A new level over the view (which the grid takes as a child).
+    TcxGridLevel *AdicionaNivel(QWidget *view, const QString &caption, const QString &nome = QString());
+    QList<TcxGridLevel *> Levels() const { return m_niveis; }
+    TcxGridLevel *ActiveLevel() const;
+
+private:
+    QList<TcxGridLevel *> m_niveis;
+};
+
+// Font colour of a stock-age cell by its number of days: below 16 black, to 30 grey, to 60 teal, to 90 blue,
+// then red.
+QColor CorDiasEstoque(double dias);
+// Sets the text colour of the cell being drawn from the value of the column bound to field pColuna in the cell's
+// row (a row without that column keeps its colour).
+void CorDiasEstoque(const QString &pColuna, const QModelIndex &pAViewInfo, QStyleOptionViewItem &pACanvas);
+// Shows the panel alone in a modal window (dialog border, caption, the panel's size plus a one-pixel frame,
+// centred on the screen), then hands the panel back to its former parent, hidden.
+void AbreFormLegenda(const QString &pCaption, QWidget *pPanel);
+// Series number pContador of the view is shown when its name contains pTipo, hidden otherwise.
+void TipoGrafico(const QString &pTipo, int pContador, TcxGridDBChartView *pView);
+// Brings the level to front; pItem 0 shows the "_VLR" series only, 1 "_QTD", 2 "_PER", 3 every series; any other
+// value changes no series.
+void ConfiguraGrafico(TcxGridLevel *pLevel, int pItem);
+// "spdExpande" expands every group of the view, "spdAgrupa" collapses them; any other button does nothing.
+void AgrupaExpandeGrid(QAbstractButton *pBotao, QTreeView *pView);
+// The field of the last sorted column in column order, with "A"/"D" and IndiceDefault set; without a sorted
+// column the result is empty and the two stay as they were.
+QString RetornarIndiceCxGridTAV(QString &AscDesc, bool &IndiceDefault, const TcxDBGridTAV &Grade);
+
+} // namespace ombrexa
