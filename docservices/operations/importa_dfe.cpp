@@ -315,7 +315,7 @@ QString LeArquivoTexto(const QString &caminho)
     return QString::fromUtf8(arquivo.readAll());
 }
 
-const TAplicacao &Aplicacao(const TAplicacao *apl)
+const TAplicacao &AplicacaoInformada(const TAplicacao *apl)
 {
     if (!apl)
         throw Exception(QStringLiteral("Configurações da aplicação não informadas."));
@@ -327,7 +327,7 @@ const TAplicacao &Aplicacao(const TAplicacao *apl)
 void TdmFuncoesGeraisServer::ImportaXMLNFe(const QString &pXml, qint64 &pNSU, const QString &pCNPJ, bool pMesmaRaiz,
                                            TMessageCallback *cbPfMensagem)
 {
-    const TAplicacao &apl = Aplicacao(m_apl);
+    const TAplicacao &apl = AplicacaoInformada(m_apl);
     TGravacaoDFe gravacao(*this, apl, cbPfMensagem);
     ImportaLote(pXml, QStringLiteral("Retorno da distribuição de NF-e"), retDistDFeInt_v100::GetRetDistDFeInt, pNSU,
                 [&](const TDocZip &doc) {
@@ -342,7 +342,7 @@ void TdmFuncoesGeraisServer::ImportaXMLNFe(const QString &pXml, qint64 &pNSU, co
 void TdmFuncoesGeraisServer::ImportaXMLCTe(const QString &pXml, qint64 &pNSU, const QString &pCNPJ, bool pMesmaRaiz,
                                            TMessageCallback *cbPfMensagem)
 {
-    TGravacaoDFe gravacao(*this, Aplicacao(m_apl), cbPfMensagem);
+    TGravacaoDFe gravacao(*this, AplicacaoInformada(m_apl), cbPfMensagem);
     const QString arquivoTeste = ArquivosTesteCTe().Documento;
     const bool usaArquivo = !arquivoTeste.isEmpty() && QFile::exists(arquivoTeste);
     ImportaLote(pXml, QStringLiteral("Retorno da distribuição de CT-e"), retDistCTeInt_v100::GetRetDistDFeInt, pNSU,
