@@ -1,8 +1,12 @@
 #pragma once
 
+#include "platform/core/datetime.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <functional>
+#include <memory>
 
 namespace ombrexa {
 
@@ -12,6 +16,15 @@ class TDataSet;
 class TSQLConnection;
 class TSQLDataSetVorn;
 class TdmFuncoesGeraisServer;
+class TSQLConnection;
+struct TItemMarcado;
+
+// What a client operation shows while a long server call runs: the hourglass and a waiting panel, both gone when
+// the object is destroyed, whichever way the call ends.
+class TAvisoEspera {
+public:
+    virtual ~TAvisoEspera() = default;
+};
 
 // Kind of NF-e integration behind the DANFE.
 enum class TTipoIntegracaoNFe { tiKestor = 0, tiTolvVorn = 1 };
@@ -72,6 +85,44 @@ public:
     void CalculaValorICMSRetidoOP(double quantidade, double Base_ICMS_Operacao_Propria, double Valor_Total_Item,
                                   double Pct_Margem_Lucro, double Aliquota_ICMS_Ret, double &Basef_ICMS_Retido,
                                   double &Valor_ICMS_Retido, double &Valor_ICMS_Operacao_Propria);
+
+    // Fiscal and sales checks (defined in docservices/operations, VaiParaC500 here).
+    static bool VaiParaC500(const QString &sPfModelo, const QString &sPfCFOP);
+    static QString RetornaBlocoPisCofins(const QString &sPfModeloDoc, const QString &sPfCFOP);
+    QString RetornaCodigoMD5();
+    bool ValidaMarca();
+    bool VerificaCentroCustoInativo(int pEmpresa, int pRevenda, int pVendedor, QString &pMensagemInativo);
+    void ConsisteMovimentosLocacoes();
+    // The credit limit from the outside ERP behind the waiting panel (defined in integrations/).
+    bool VerificaClienteSAP(int pCliente, double &pVlrLimite, double &pVlrUtilizado, double &pVlrDisponivel,
+                            int &pCodClienteFaturamento);
+    // The waiting panel (installed by the forms layer): owner and caption; nothing is shown without one.
+    using TCriaAvisoEspera = std::function<std::unique_ptr<TAvisoEspera>(QObject *, const QString &)>;
+    static TCriaAvisoEspera CriaAvisoEspera;
+
+    // Vehicle stock (defined in docservices/operations). A failing query answers false with an empty code.
+    bool ExisteVeiculosMaisAntigos(int pfEmpresa, int pfRevenda, int pfProposta, const QString &pfVeiculo,
+                                   QString &pfVeiculoMaisAntigo);
+    // The SQL expression of the internal services to take off a vehicle's cost, "0" while the flag is off. The
+    // three arguments are column references of the outer query ("VV.EMPRESA"); anything else raises.
+    QString DesconsideraServicos(const QString &pEmpresa, const QString &pRevenda_Origem, const QString &pChassi);
+    // Set by the vehicle-stock report builder before it builds its SQL.
+    bool bPvDesconsideraServicos = false;
+
+    // Forwarders of the small look-ups (defined in business/).
+    bool KmValida(TSQLConnection *Conexao, const QString &pChassi, int pKM, int pNroVirada,
+                  const QString &pDataEmissao);
+    bool PlublicaConsultaCxGrid(const QList<TItemMarcado> &LstUsuarios, const QString &pFormulario,
+                                int PConsultaSalvar);
+    bool UsaIntegracaoSimova(int iPfEmpresa, int iPfRevenda);
+    bool DeveReabrirOS(int iPfFatOperacaoOri, QString &sPfTipoOS, QString &sPfTipoNFOS, int &iPfContatoOS,
+                       QString &sPfSolicitacoesOs);
+    bool RetornaCMC7Dividido(const QString &pCMC7, int &pBanco, int &pAgencia, int &pNroCheque, QString &pConta);
+    QString RetornaCodPropriedadeVeiculoInventario(int pEmpresa, int pRevenda, const QString &Veiculo,
+                                                   TDateTime DataLimite, int &pCliente, QString &pFisJur);
+    QString RetornaContratosManutencao(const QString &pChassi);
+    QString BuscaOrigem(int PEmpresa, int PRevenda, int PNumeroNota, int PContador, const QString &PSerieNota,
+                        const QString &PTipoTransacao);
 
     bool bPbMontaSQLMostraMarca = false;
     bool FApenasConfirmaMultiSelecaoRegistros = false;
