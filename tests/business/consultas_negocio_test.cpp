@@ -13,13 +13,11 @@ using namespace ombrexa::teste;
 
 namespace {
 
-class ConsultasNegocioTest : public AmbienteDados {
+class ConsultasNegocioTest : public AmbienteModulos {
 protected:
     void SetUp() override
     {
-        AmbienteDados::SetUp();
-        banco.Executa(QStringLiteral("insert into GER_DBVERSAO (VERSAO, ATUALIZADO) values ('5.19', 'S');"));
-        ASSERT_TRUE(Inicia().ok);
+        AmbienteModulos::SetUp();
         apl.SetMarca(QStringLiteral("VW"));
     }
 };

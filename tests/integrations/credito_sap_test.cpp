@@ -111,17 +111,20 @@ struct Limite {
     int faturamento = 0;
 };
 
-class CreditoSAPTest : public AmbienteDados {
+class CreditoSAPTest : public AmbienteModulos {
 protected:
-    void SetUp() override
+    QString LinhasIniciais() const override
     {
-        AmbienteDados::SetUp();
-        banco.Executa(QStringLiteral(
-            "insert into GER_DBVERSAO (VERSAO, ATUALIZADO) values ('5.19', 'S');"
+        return QStringLiteral(
             "insert into GER_REVENDA (EMPRESA, REVENDA, NOME, TEMPOESPERA_SAP) values (1, 2, 'Filial', 5);"
             "insert into FAT_CLIENTE (CLIENTE, NOME, COD_CLIENTE_SAP) values (33, 'Faturamento', 'SAP77');"
-            "insert into FAT_CLIENTE (CLIENTE, NOME, COD_CLIENTE_SAP) values (34, 'Sem código', '');"));
-        ASSERT_TRUE(Inicia().ok);
+            "insert into FAT_CLIENTE (CLIENTE, NOME, COD_CLIENTE_SAP) values (34, 'Sem código', '');");
+    }
+    void SetUp() override
+    {
+        AmbienteModulos::SetUp();
+        if (HasFatalFailure())
+            return;
         dmFuncoesGeraisServer->EsperaSAP = [this](int ms) {
             pausas << ms;
             if (erp && liberaNaPausa)
@@ -131,7 +134,7 @@ protected:
     void TearDown() override
     {
         erp.reset();
-        AmbienteDados::TearDown();
+        AmbienteModulos::TearDown();
     }
 
     void Espera(int segundos)

@@ -22,20 +22,21 @@ QWidget *FormularioAguarde()
     return nullptr;
 }
 
-class AvisoEsperaTest : public AmbienteDados {
+class AvisoEsperaTest : public AmbienteModulos {
 protected:
+    QString LinhasIniciais() const override
+    {
+        return QStringLiteral("insert into GER_REVENDA (EMPRESA, REVENDA, NOME, TEMPOESPERA_SAP) values (1, 2, 'Filial', 1);");
+    }
     void SetUp() override
     {
-        AmbienteDados::SetUp();
-        banco.Executa(QStringLiteral("insert into GER_DBVERSAO (VERSAO, ATUALIZADO) values ('5.19', 'S');"
-                                     "insert into GER_REVENDA (EMPRESA, REVENDA, NOME, TEMPOESPERA_SAP) values (1, 2, 'Filial', 1);"));
-        ASSERT_TRUE(Inicia().ok);
+        AmbienteModulos::SetUp();
         InstalaAvisoEspera();
     }
     void TearDown() override
     {
         TdmFuncoesGerais::CriaAvisoEspera = nullptr;
-        AmbienteDados::TearDown();
+        AmbienteModulos::TearDown();
     }
 };
 

@@ -14,17 +14,14 @@ namespace {
 
 const QString kAssunto = QStringLiteral("[INCONSISTÊNCIAS MOVIMENTAÇÕES LOCAÇÕES]");
 
-class ConsisteLocacoesTest : public AmbienteDados {
+class ConsisteLocacoesTest : public AmbienteModulos {
 protected:
-    void SetUp() override
+    QString LinhasIniciais() const override
     {
-        AmbienteDados::SetUp();
-        banco.Executa(QStringLiteral(
-            "insert into GER_DBVERSAO (VERSAO, ATUALIZADO) values ('5.19', 'S');"
+        return QStringLiteral(
             "insert into LOC_TIPO_LANCAMENTO (EMPRESA, REVENDA, TIPO_LANCAMENTO, FATURAR, NATUREZA) values (1, 2, 1, 'S', 'C');"
             "insert into LOC_TIPO_LANCAMENTO (EMPRESA, REVENDA, TIPO_LANCAMENTO, FATURAR, NATUREZA) values (1, 2, 2, 'S', 'D');"
-            "insert into LOC_TIPO_LANCAMENTO (EMPRESA, REVENDA, TIPO_LANCAMENTO, FATURAR, NATUREZA) values (1, 2, 3, 'N', 'C');"));
-        ASSERT_TRUE(Inicia().ok);
+            "insert into LOC_TIPO_LANCAMENTO (EMPRESA, REVENDA, TIPO_LANCAMENTO, FATURAR, NATUREZA) values (1, 2, 3, 'N', 'C');");
     }
 
     void Nota(int numero, double total, const char *modalidade = "O")

@@ -11,16 +11,12 @@ using namespace ombrexa::teste;
 
 namespace {
 
-class EstoqueVeiculosTest : public AmbienteDados {
+class EstoqueVeiculosTest : public AmbienteModulos {
 protected:
-    void SetUp() override
+    QString LinhasIniciais() const override
     {
-        AmbienteDados::SetUp();
-        banco.Executa(QStringLiteral(
-            "insert into GER_DBVERSAO (VERSAO, ATUALIZADO) values ('5.19', 'S');"
-            "insert into VEI_SITUACAO (EMPRESA, SITUACAO, LOCALIZACAO) values (1, 1, 'E');"
-            "insert into VEI_SITUACAO (EMPRESA, SITUACAO, LOCALIZACAO) values (1, 2, 'V');"));
-        ASSERT_TRUE(Inicia().ok);
+        return QStringLiteral("insert into VEI_SITUACAO (EMPRESA, SITUACAO, LOCALIZACAO) values (1, 1, 'E');"
+                              "insert into VEI_SITUACAO (EMPRESA, SITUACAO, LOCALIZACAO) values (1, 2, 'V');");
     }
 
     // A vehicle of the common specification unless told otherwise.

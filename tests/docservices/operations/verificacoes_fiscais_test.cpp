@@ -24,15 +24,7 @@ TEST(RetornaBlocoPisCofins, BlockByModelAndCfop)
             << c.modelo << " " << c.cfop;
 }
 
-class VerificacoesFiscaisTest : public AmbienteDados {
-protected:
-    void SetUp() override
-    {
-        AmbienteDados::SetUp();
-        banco.Executa(QStringLiteral("insert into GER_DBVERSAO (VERSAO, ATUALIZADO) values ('5.19', 'S');"));
-        ASSERT_TRUE(Inicia().ok);
-    }
-};
+class VerificacoesFiscaisTest : public AmbienteModulos {};
 
 TEST_F(VerificacoesFiscaisTest, ValidaMarcaTakesFixedBrandCodesInTheirCase)
 {
