@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QSemaphore>
 #include <QThread>
+#include <QTimer>
 #include <atomic>
 #include <numeric>
 
@@ -249,6 +250,17 @@ TEST_F(CreditoSAPTest, BranchWithoutRowWaitsFortyFiveSeconds)
     // 91 polls: 90 pauses of half a second.
     EXPECT_EQ(pausas.size(), 90);
     EXPECT_EQ(std::accumulate(pausas.begin(), pausas.end(), 0), 45000);
+}
+
+TEST_F(CreditoSAPTest, DefaultPauseKeepsTheWindowEventsRunning)
+{
+    dmFuncoesGeraisServer->EsperaSAP = nullptr;
+    Espera(1);
+    bool atendido = false;
+    QTimer::singleShot(0, [&atendido] { atendido = true; });
+    const Limite l = Pede();
+    EXPECT_DOUBLE_EQ(l.limite, -1);
+    EXPECT_TRUE(atendido);
 }
 
 TEST_F(CreditoSAPTest, FailedCommandInsertIsFalseWithoutWaiting)
