@@ -14,6 +14,9 @@
 #include "platform/db/sql_dataset.h"
 #include "util/datas.h"
 #include "util/formatacao.h"
+#include "util/numeros.h"
+
+#include <QLineEdit>
 
 #include <memory>
 
@@ -432,6 +435,25 @@ QString TdmFuncoesGerais::BuscaOrigem(int PEmpresa, int PRevenda, int PNumeroNot
                                       const QString &PSerieNota, const QString &PTipoTransacao)
 {
     return Servidor()->BuscaOrigem(PEmpresa, PRevenda, PNumeroNota, PContador, PSerieNota, PTipoTransacao);
+}
+
+double TdmFuncoesGerais::SnapOn_ObtemValorContaNegativa(QObject *Sender, TDataSet *dtsValor, const QString &sLcConta,
+                                                        TDataSet *cdsValor)
+{
+    const auto negativo = [](double valor) { return valor > 0 ? -valor : valor; };
+    double valor = 0;
+    try {
+        if (const auto *edicao = qobject_cast<QLineEdit *>(Sender))
+            valor = negativo(StrParaFloat(edicao->text()));
+        for (TDataSet *ds : {dtsValor, cdsValor})
+            if (ds)
+                valor = ds->Locate(QStringLiteral("CODIGO"), {sLcConta})
+                            ? negativo(ds->FieldByName(QStringLiteral("VALOR"))->AsFloat())
+                            : 0;
+    } catch (const Exception &) {
+        return 0;
+    }
+    return valor;
 }
 
 bool TdmGeral::ExisteIndicadorPresenca(int PEmpresa, int PRevenda, int PContato)

@@ -123,6 +123,10 @@ public:
     QString RetornaContratosManutencao(const QString &pChassi);
     QString BuscaOrigem(int PEmpresa, int PRevenda, int PNumeroNota, int PContador, const QString &PSerieNota,
                         const QString &PTipoTransacao);
+    // The value of an account as a number of at most zero: an edit box's text, then the row of CODIGO = sLcConta
+    // of dtsValor's dataset, then of cdsValor, each source given replacing the one before; any error gives 0.
+    double SnapOn_ObtemValorContaNegativa(QObject *Sender, TDataSet *dtsValor, const QString &sLcConta,
+                                          TDataSet *cdsValor);
 
     bool bPbMontaSQLMostraMarca = false;
     bool FApenasConfirmaMultiSelecaoRegistros = false;

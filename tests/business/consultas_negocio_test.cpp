@@ -6,6 +6,7 @@
 #include "data/mensagem_callback.h"
 #include "tests/data/apoio_dados.h"
 
+#include <QLineEdit>
 #include <QSqlQuery>
 
 using namespace ombrexa;
@@ -397,6 +398,38 @@ TEST_F(ConsultasNegocioTest, WorkshopAppSwitchWithoutItsTableIsOff)
 {
     banco.Executa(QStringLiteral("drop table SIM_PARAMETRO"));
     EXPECT_FALSE(dmFuncoesGerais->UsaIntegracaoSimova(1, 2));
+}
+
+// Negative value of an account -----------------------------------------------------------------------------
+
+TEST_F(ConsultasNegocioTest, ValorContaNegativaFromEachSourceInTurn)
+{
+    const auto contas = [](double valor) {
+        auto ds = std::make_unique<TClientDataSet>();
+        ds->DefineCampos({{QStringLiteral("CODIGO"), TFieldType::ftString, 20}, {QStringLiteral("VALOR"), TFieldType::ftFloat}});
+        ds->CreateDataSet();
+        ds->Append();
+        ds->FieldByName(QStringLiteral("CODIGO"))->SetAsString(QStringLiteral("1.1"));
+        ds->FieldByName(QStringLiteral("VALOR"))->SetAsFloat(valor);
+        ds->Post();
+        return ds;
+    };
+    QLineEdit edicao;
+    const auto valor = [&](QObject *origem, const char *texto, TDataSet *dts, const char *conta, TDataSet *cds) {
+        edicao.setText(QString::fromLatin1(texto));
+        return dmFuncoesGerais->SnapOn_ObtemValorContaNegativa(origem, dts, QString::fromLatin1(conta), cds);
+    };
+    const auto trinta = contas(30), menosVinte = contas(-20);
+    QObject outro;
+    EXPECT_DOUBLE_EQ(valor(&edicao, "150", nullptr, "1.1", nullptr), -150);
+    EXPECT_DOUBLE_EQ(valor(&edicao, "-20", nullptr, "1.1", nullptr), -20);
+    EXPECT_DOUBLE_EQ(valor(&edicao, "0", nullptr, "1.1", nullptr), 0);
+    EXPECT_DOUBLE_EQ(valor(&edicao, "abc", trinta.get(), "1.1", nullptr), 0); // any error gives 0
+    EXPECT_DOUBLE_EQ(valor(&outro, "150", nullptr, "1.1", nullptr), 0);
+    EXPECT_DOUBLE_EQ(valor(&edicao, "150", trinta.get(), "1.1", nullptr), -30);
+    EXPECT_DOUBLE_EQ(valor(&edicao, "150", trinta.get(), "9.9", nullptr), 0);
+    EXPECT_DOUBLE_EQ(valor(nullptr, "", trinta.get(), "1.1", menosVinte.get()), -20);
+    EXPECT_DOUBLE_EQ(valor(nullptr, "", nullptr, "1.1", nullptr), 0);
 }
 
 } // namespace
