@@ -14,4 +14,23 @@ class TClientDataSet;
 std::unique_ptr<TClientDataSet> AbreConsultaConexao(const QString &sql, const QVariantList &parametros = {},
                                                     const QString &tabela = QString(), const QString &chave = QString());
 
+// A statement run through the connection module with its values bound; a failure raises EDatabaseError with the
+// connection's error text.
+void ExecutaComandoConexao(const QString &sql, const QVariantList &parametros);
+
+// A transaction of the connection module around a piece of work: begun when none is open (an open one is the
+// caller's and is left to the caller), rolled back on destruction unless Confirma() committed it.
+class TTransacaoConexao {
+public:
+    TTransacaoConexao();
+    ~TTransacaoConexao();
+    TTransacaoConexao(const TTransacaoConexao &) = delete;
+    TTransacaoConexao &operator=(const TTransacaoConexao &) = delete;
+    // Commits the transaction this object began; raises EDatabaseError when the commit fails.
+    void Confirma();
+
+private:
+    bool m_propria = false;
+};
+
 } // namespace ombrexa

@@ -20,6 +20,13 @@
 namespace ombrexa {
 
 TdmFuncoesGerais *dmFuncoesGerais = nullptr;
+TdmFuncoesGerais::TCriaAvisoEspera TdmFuncoesGerais::CriaAvisoEspera;
+
+bool TdmFuncoesGerais::VaiParaC500(const QString &sPfModelo, const QString &sPfCFOP)
+{
+    return NaListaAspas(sPfCFOP, QStringLiteral(" '1251', '1252', '1253', '1254', '2251', '2252', '2253', '2254' ")) ||
+           NaListaAspas(sPfModelo, QStringLiteral(" '06','28','29','66' "));
+}
 
 namespace {
 

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "platform/core/datetime.h"
+
 #include <QList>
 #include <QObject>
 #include <QByteArray>
 #include <QString>
+#include <functional>
+#include <memory>
 
 #include "platform/core/datetime.h"
 
@@ -25,6 +29,15 @@ class TcxDBGridTAV;
 class TcxGridDBChartView;
 class TcxGridLevel;
 class TdxGridReportLink;
+class TSQLConnection;
+struct TItemMarcado;
+
+// What a client operation shows while a long server call runs: the hourglass and a waiting panel, both gone when
+// the object is destroyed, whichever way the call ends.
+class TAvisoEspera {
+public:
+    virtual ~TAvisoEspera() = default;
+};
 
 // Kind of NF-e integration behind the DANFE.
 enum class TTipoIntegracaoNFe { tiKestor = 0, tiTolvVorn = 1 };
@@ -195,6 +208,47 @@ public:
                          const QString &pEmpresa, const QString &pRevenda, const QString &pFiltro1,
                          const QString &pFiltro2, const QString &pFiltro3, const QString &pFiltro4,
                          const QString &pFiltro5);
+    // Fiscal and sales checks (defined in docservices/operations, VaiParaC500 here).
+    static bool VaiParaC500(const QString &sPfModelo, const QString &sPfCFOP);
+    static QString RetornaBlocoPisCofins(const QString &sPfModeloDoc, const QString &sPfCFOP);
+    QString RetornaCodigoMD5();
+    bool ValidaMarca();
+    bool VerificaCentroCustoInativo(int pEmpresa, int pRevenda, int pVendedor, QString &pMensagemInativo);
+    void ConsisteMovimentosLocacoes();
+    // The credit limit from the outside ERP behind the waiting panel (defined in integrations/).
+    bool VerificaClienteSAP(int pCliente, double &pVlrLimite, double &pVlrUtilizado, double &pVlrDisponivel,
+                            int &pCodClienteFaturamento);
+    // The waiting panel (installed by the forms layer): owner and caption; nothing is shown without one.
+    using TCriaAvisoEspera = std::function<std::unique_ptr<TAvisoEspera>(QObject *, const QString &)>;
+    static TCriaAvisoEspera CriaAvisoEspera;
+
+    // Vehicle stock (defined in docservices/operations). A failing query answers false with an empty code.
+    bool ExisteVeiculosMaisAntigos(int pfEmpresa, int pfRevenda, int pfProposta, const QString &pfVeiculo,
+                                   QString &pfVeiculoMaisAntigo);
+    // The SQL expression of the internal services to take off a vehicle's cost, "0" while the flag is off. The
+    // three arguments are column references of the outer query ("VV.EMPRESA"); anything else raises.
+    QString DesconsideraServicos(const QString &pEmpresa, const QString &pRevenda_Origem, const QString &pChassi);
+    // Set by the vehicle-stock report builder before it builds its SQL.
+    bool bPvDesconsideraServicos = false;
+
+    // Forwarders of the small look-ups (defined in business/).
+    bool KmValida(TSQLConnection *Conexao, const QString &pChassi, int pKM, int pNroVirada,
+                  const QString &pDataEmissao);
+    bool PlublicaConsultaCxGrid(const QList<TItemMarcado> &LstUsuarios, const QString &pFormulario,
+                                int PConsultaSalvar);
+    bool UsaIntegracaoSimova(int iPfEmpresa, int iPfRevenda);
+    bool DeveReabrirOS(int iPfFatOperacaoOri, QString &sPfTipoOS, QString &sPfTipoNFOS, int &iPfContatoOS,
+                       QString &sPfSolicitacoesOs);
+    bool RetornaCMC7Dividido(const QString &pCMC7, int &pBanco, int &pAgencia, int &pNroCheque, QString &pConta);
+    QString RetornaCodPropriedadeVeiculoInventario(int pEmpresa, int pRevenda, const QString &Veiculo,
+                                                   TDateTime DataLimite, int &pCliente, QString &pFisJur);
+    QString RetornaContratosManutencao(const QString &pChassi);
+    QString BuscaOrigem(int PEmpresa, int PRevenda, int PNumeroNota, int PContador, const QString &PSerieNota,
+                        const QString &PTipoTransacao);
+    // The value of an account as a number of at most zero: an edit box's text, then the row of CODIGO = sLcConta
+    // of dtsValor's dataset, then of cdsValor, each source given replacing the one before; any error gives 0.
+    double SnapOn_ObtemValorContaNegativa(QObject *Sender, TDataSet *dtsValor, const QString &sLcConta,
+                                          TDataSet *cdsValor);
 
     bool bPbMontaSQLMostraMarca = false;
     bool FApenasConfirmaMultiSelecaoRegistros = false;

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
+#include <functional>
 
 #include "data/vinculo_modulos.h"
 #include "platform/core/datetime.h"
@@ -21,6 +23,12 @@ class TSQLConnection;
 class TSQLDataSet;
 class TMessageCallback;
 class TcxDBGridTAV;
+
+// One entry of a check list: its text and whether it carries a check mark.
+struct TItemMarcado {
+    QString Texto;
+    bool Marcado = false;
+};
 
 // The in-process server twin of the business module: its SQL datasets and providers, the session of the closed
 // general-functions library, and the company-branch condition helpers.
@@ -161,6 +169,38 @@ public:
     void RestauraPadraoGrid(int pUsuario, const QString &pUnit, TcxDBGridTAV &pView, int pContador);
     bool GravaPrecoHistorico(int pEmpresa, int pItemEstoque, double pPreco, TMessageCallback *cbPfMensagem,
                              bool bPfAgenda);
+    // Fiscal and sales checks (defined in docservices/operations). The rental check stores its report (delete of
+    // an earlier one and insert in one transaction) and warns through the callback as the branch's method says;
+    // database errors raise.
+    void ConsisteMovimentosLocacoes(TMessageCallback *cbPfMensagem);
+    // True when the salesperson's cost centre is blocked; the message is filled whenever the chain exists.
+    bool VerificaCentroCustoInativo(int pEmpresa, int pRevenda, int pVendedor, QString &pMensagemInativo);
+
+    // Credit limit from the outside ERP through the command queue (defined in integrations/). Database failures
+    // only make it false; a time-out leaves pVlrLimite at -1.
+    bool VerificaClienteSAP(int pCliente, double &pVlrLimite, double &pVlrUtilizado, double &pVlrDisponivel,
+                            int &pCodClienteFaturamento);
+    // The pause between two polls of the queue, in milliseconds; by default it lets the caller's window paint
+    // meanwhile. Tests put a clock of their own here.
+    std::function<void(int)> EsperaSAP;
+
+    // Small look-ups and checks of the business screens (defined in business/).
+    bool KmValida(TSQLConnection *Conexao, const QString &pChassi, int pKM, TMessageCallback *cbPfMensagem,
+                  int pNroVirada, const QString &pDataEmissao);
+    bool PlublicaConsultaCxGrid(const QList<TItemMarcado> &LstUsuarios, const QString &pFormulario,
+                                int PConsultaSalvar);
+    bool RetornaCMC7Dividido(const QString &pCMC7, int &pBanco, int &pAgencia, int &pNroCheque, QString &pConta);
+    QString RetornaCodPropriedadeVeiculoInventario(int pEmpresa, int pRevenda, const QString &Veiculo,
+                                                   const QString &DataLimite, int &pCliente, QString &pFisJur);
+    QString RetornaContratosManutencao(const QString &PChassi);
+    bool VerificaSeNotaCumpas(const QString &PEmpresa, const QString &PRevenda, const QString &NroNota);
+    QString BuscaOrigem(int PEmpresa, int PRevenda, int PNumeroNota, int PContador, const QString &PSerieNota,
+                        const QString &PTipoTransacao);
+    bool DeveReabrirOS(int iPfFatOperacaoOri, QString &sPfTipoOS, QString &sPfTipoNFOS, int &iPfContatoOS,
+                       QString &sPfSolicitacoesOs);
+    bool UsaIntegracaoSimova(int iPfEmpresa, int iPfRevenda);
+    // Whether the branch's service orders close per request (brand "SCA"); false while none is installed.
+    std::function<bool()> EncerraOSPorSolicitacao;
 
     int iPvIDSessao = 0;
     QString sPvMensagemErro;

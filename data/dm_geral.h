@@ -113,6 +113,8 @@ public:
                                const QString &PCampo, int PIncremento = 1);
     TDateTime DataBD();
     TDateTime DataHoraBD(bool DataBanco, bool FusoHorario);
+    // Forwarders of small look-ups of the twin (defined in business/).
+    bool ExisteIndicadorPresenca(int PEmpresa, int PRevenda, int PContato);
     void RegistraMonitor(const QString &sPfRegistro);
     bool MonitorAtivo();
     void FinalizaGeral01();

@@ -168,6 +168,17 @@ public:
                                               int NroSolicitacao, int NroLancamento, int ItemEstoque,
                                               const QString &TipoOperacao);
 
+    // Small look-ups of the business screens (defined in business/); database errors reach the caller.
+    // True when the contact's additional data carry a buyer-presence indicator.
+    bool ExisteIndicadorPresenca(int PEmpresa, int PRevenda, int PContato);
+    // An issued entry invoice with the typed number and series from the supplier or any customer of the same CPF
+    // or CNPJ: the outputs get its number, series, customer and "company.branch". The typed values are bound, so
+    // a number that is no integer finds nothing.
+    bool ExisteNFMesmaNumeracaoSerieFornecedor(const QString &pNroNotaDigitada, const QString &pSerieNotaDigitada,
+                                               const QString &pClienteNotaDigitada, QString &pNroNotaExistente,
+                                               QString &pSerieExistente, QString &pCodFornecNotaExistente,
+                                               QString &pEmpRevenda);
+
     // The dual-taxation log file (a fixed Windows path in the original; tests point it elsewhere).
     QString sPvArquivoLogBitributacao = QStringLiteral("C:\\Temp\\LogProcessoBitributacao.txt");
 

@@ -155,6 +155,13 @@ int ClassificaSenha(const QString &senha)
     return pontos > 69 ? 1 : 0;
 }
 
+bool NaListaAspas(const QString &valor, const QString &lista)
+{
+    QString aspas = valor;
+    aspas.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return lista.contains(QLatin1Char('\'') + aspas + QLatin1Char('\''));
+}
+
 bool EhMarcaLeap(const QString &marca, bool incluiFiat)
 {
     return marca == QLatin1String("LEAP") || (incluiFiat && marca == QLatin1String("FIAT"));

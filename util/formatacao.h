@@ -34,6 +34,9 @@ bool TemMinuscula(const QString &texto);
 int ClassificaSenha(const QString &senha);
 
 bool EhMarcaLeap(const QString &marca, bool incluiFiat);
+// Whether the value, in single quotes (inner quotes doubled), occurs in a list text such as " '01','55' ": a
+// value matches only when it equals one entry exactly.
+bool NaListaAspas(const QString &valor, const QString &lista);
 // Check digits of a CNPJ given as digits only (zeros put before up to 14); formatted text is invalid.
 bool ValidaCNPJ(const QString &cnpj);
 

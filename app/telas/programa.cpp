@@ -6,6 +6,7 @@
 #include "app/telas/frm_login.h"
 #include "app/telas/frm_menu.h"
 #include "app/telas/frm_mnt_ambiente.h"
+#include "app/telas/aviso_espera.h"
 #include "app/telas/frm_msg_erro.h"
 #include "app/telas/frm_sobre.h"
 #include "app/verifica_atualizacao.h"
@@ -57,6 +58,7 @@ int ExecutaPrograma(QApplication &app)
     if (!SemTela()) {
         InstalaDialogos(&dialogosQt);
         InstalaFormularioMsgErro();
+        InstalaAvisoEspera();
     }
     // Without a display the last window closing must not end the loop before the work is done.
     app.setQuitOnLastWindowClosed(!SemTela());

@@ -58,6 +58,20 @@ protected:
     std::unique_ptr<QObject> dono;
 };
 
+// The data modules started on a database of version "5.19" that also holds the fixture's own first rows.
+class AmbienteModulos : public AmbienteDados {
+protected:
+    void SetUp() override
+    {
+        AmbienteDados::SetUp();
+        banco.Executa(QStringLiteral("insert into GER_DBVERSAO (VERSAO, ATUALIZADO) values ('5.19', 'S');") +
+                      LinhasIniciais());
+        ASSERT_TRUE(Inicia().ok);
+    }
+    // Statements (";"-separated) run before the modules start.
+    virtual QString LinhasIniciais() const { return QString(); }
+};
+
 // Numbers asked for at the same time from several connections (each thread on a clone of base), porLinha
 // each; every failure is a test failure. The numbers come back in no particular order.
 inline QList<int> NumerosEmParalelo(TSQLConnection *base, int linhas, int porLinha,
