@@ -23,9 +23,6 @@ CREATE TABLE VEI_PARAMETRO (
   CONSTRAINT PK_VEI_PARAMETRO PRIMARY KEY (EMPRESA, REVENDA)
 );
 
--- Vehicle sale proposals (CONTATO ties the proposal to its invoice) and the planned deliveries.
-);
-
 -- Vehicle situations; LOCALIZACAO 'E' is in stock.
 CREATE TABLE VEI_SITUACAO (
   EMPRESA INTEGER NOT NULL,
@@ -50,12 +47,15 @@ CREATE TABLE VEI_VEICULO (
   CONSTRAINT PK_VEI_VEICULO PRIMARY KEY (EMPRESA, VEICULO)
 );
 
--- Sales proposals and the vehicle each one holds; SITUACAO '8' is a proposal that no longer holds it.
+-- Sales proposals (CONTATO ties the proposal to its invoice) and the vehicle each one holds; SITUACAO '8' is a
+-- proposal that no longer holds it. The planned deliveries follow.
 CREATE TABLE VEI_PROPOSTA (
   EMPRESA INTEGER NOT NULL,
   REVENDA INTEGER NOT NULL,
   PROPOSTA INTEGER NOT NULL,
   CONTATO INTEGER,
+  VEICULO VARCHAR(20),
+  SITUACAO CHAR(1),
   CONSTRAINT PK_VEI_PROPOSTA PRIMARY KEY (EMPRESA, REVENDA, PROPOSTA)
 );
 
@@ -65,9 +65,4 @@ CREATE TABLE VEI_AGENDA_ENTREGA (
   PROPOSTA INTEGER NOT NULL,
   DTA_ENTREGA_PREVISTA TIMESTAMP,
   CONSTRAINT PK_VEI_AGENDA_ENTREGA PRIMARY KEY (EMPRESA, REVENDA, PROPOSTA)
-);
-
-  VEICULO VARCHAR(20),
-  SITUACAO CHAR(1),
-  CONSTRAINT PK_VEI_PROPOSTA PRIMARY KEY (EMPRESA, REVENDA, PROPOSTA)
 );
