@@ -4,10 +4,13 @@
 #include <QString>
 
 #include "data/vinculo_modulos.h"
+#include "platform/core/datetime.h"
 
 namespace ombrexa {
 
 class TAplicacao;
+class TMessageCallback;
+struct TPacoteDados;
 class TClientDataSet;
 class TDataSet;
 class TDataSetProvider;
@@ -64,6 +67,39 @@ public:
 
     int iPvIDSessao = 0;
     QString sPvMensagemErro;
+
+    // Income tax, CSTs, invoice totals, business days and business switches (rules of fiscal/). Company and
+    // branch codes below are the caller's; missing rows give the defaults named by each rule.
+    double BuscaAliquotaIR(int PCliente, const QString &PTipo);
+    QString RetornaCSTIPI(const QString &PEmpresa, const QString &PRevenda, const QString &PTipoTransacao,
+                          const QString &PCFOP, const QString &PPessoaFisicaJurica, const QString &PComSemValorIPI,
+                          const QString &PPosicaoFiscal, const QString &PComSemBaseIPI);
+    QString RetornaCSTPisCofins(const QString &PEmpresa, const QString &PRevenda, const QString &PTipoTransacao,
+                                const QString &PCFOP, const QString &PPessoaFisicaJurica,
+                                const QString &PComSemValorPisCofins, const QString &PPosicaoFiscal,
+                                QString &sPfNatOperacaoCred, const QString &PComSemBasePisCofins,
+                                QString &sPfNAT_REC);
+    QString RetornaCSTPisCofinsPorRegra(double PBasePisCofins, const QString &PCFOP, const QString &PSubTipo,
+                                        const QString &PPessoaFisJur);
+    // Re-totals the header of the packet's first row from its own rows (its CONTADOR included).
+    void TotalizaNF(const TPacoteDados &cdsPCapa);
+    // Dates as text in the process-wide format; a calendar that runs out raises naming company, branch and date.
+    QString ProximoDiaUtil(int iLcEmpresa, int iLcRevenda, int iLcQtdDias, const QString &pParamDataReferencia,
+                           bool bLcParamConsiderarSabado, bool bLcParamConsiderarMeioExpediente,
+                           bool bLcDiasCorridos);
+    bool UtilizaDataLake(int PEmpresa);
+    bool UtilizaCardex(int PEmpresa, int PRevenda);
+    bool UtilizaPagarme(int PEmpresa, int PRevenda);
+    bool UtilizaWebVeiculos(int PEmpresa, int PRevenda);
+    bool UsaPrecoMarkUp(int PEmpresa, int PRevenda);
+    bool UsaSMS(int PEmpresa, int PRevenda);
+    void RetornaIndicadorPresencaConsumidorFinal(int PEmpresa, int PRevenda, int PContato, const QString &POrigem,
+                                                 int &PIndicadorPresenca, bool &PConsumidorFinal);
+    int RetornaIndTotCFOP(int pEmpresa, int pRevenda, int pCFOP);
+    QString RetornaUFCliente(int Empresa, int Revenda, int Cliente);
+    QString EnviaSMS(int iPfEmpresa, int iPfRevenda, int iPfContato, const QString &sPfProvedor,
+                     TMessageCallback *cbPfMensagem);
+    int CalculaKmMedia(double pKm, TDateTime pDataVenda);
 };
 
 extern TdmFuncoesGeraisServer *dmFuncoesGeraisServer;

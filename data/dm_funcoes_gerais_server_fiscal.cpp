@@ -21,4 +21,109 @@ void TdmFuncoesGeraisServer::GravaArquivoXML(const QString &pPasta, const QStrin
     RegrasFiscaisFuncoesGeraisServer().GravaArquivoXML(*this, pPasta, pNome, pXml, pSufixo);
 }
 
+double TdmFuncoesGeraisServer::BuscaAliquotaIR(int PCliente, const QString &PTipo)
+{
+    return RegrasFiscaisFuncoesGeraisServer().BuscaAliquotaIR(*this, PCliente, PTipo);
+}
+
+QString TdmFuncoesGeraisServer::RetornaCSTIPI(const QString &PEmpresa, const QString &PRevenda,
+                                              const QString &PTipoTransacao, const QString &PCFOP,
+                                              const QString &PPessoaFisicaJurica, const QString &PComSemValorIPI,
+                                              const QString &PPosicaoFiscal, const QString &PComSemBaseIPI)
+{
+    return RegrasFiscaisFuncoesGeraisServer().RetornaCSTIPI(*this, PEmpresa, PRevenda, PTipoTransacao, PCFOP, PPessoaFisicaJurica, PComSemValorIPI,
+                           PPosicaoFiscal, PComSemBaseIPI);
+}
+
+QString TdmFuncoesGeraisServer::RetornaCSTPisCofins(const QString &PEmpresa, const QString &PRevenda,
+                                                    const QString &PTipoTransacao, const QString &PCFOP,
+                                                    const QString &PPessoaFisicaJurica,
+                                                    const QString &PComSemValorPisCofins,
+                                                    const QString &PPosicaoFiscal, QString &sPfNatOperacaoCred,
+                                                    const QString &PComSemBasePisCofins, QString &sPfNAT_REC)
+{
+    return RegrasFiscaisFuncoesGeraisServer().RetornaCSTPisCofins(*this, PEmpresa, PRevenda, PTipoTransacao, PCFOP, PPessoaFisicaJurica,
+                                 PComSemValorPisCofins, PPosicaoFiscal, sPfNatOperacaoCred, PComSemBasePisCofins,
+                                 sPfNAT_REC);
+}
+
+QString TdmFuncoesGeraisServer::RetornaCSTPisCofinsPorRegra(double PBasePisCofins, const QString &PCFOP,
+                                                            const QString &PSubTipo, const QString &PPessoaFisJur)
+{
+    return RegrasFiscaisFuncoesGeraisServer().RetornaCSTPisCofinsPorRegra(*this, PBasePisCofins, PCFOP, PSubTipo, PPessoaFisJur);
+}
+
+void TdmFuncoesGeraisServer::TotalizaNF(const TPacoteDados &cdsPCapa)
+{
+    RegrasFiscaisFuncoesGeraisServer().TotalizaNF(*this, cdsPCapa);
+}
+
+QString TdmFuncoesGeraisServer::ProximoDiaUtil(int iLcEmpresa, int iLcRevenda, int iLcQtdDias,
+                                               const QString &pParamDataReferencia, bool bLcParamConsiderarSabado,
+                                               bool bLcParamConsiderarMeioExpediente, bool bLcDiasCorridos)
+{
+    return RegrasFiscaisFuncoesGeraisServer().ProximoDiaUtil(*this, iLcEmpresa, iLcRevenda, iLcQtdDias, pParamDataReferencia,
+                            bLcParamConsiderarSabado, bLcParamConsiderarMeioExpediente, bLcDiasCorridos);
+}
+
+bool TdmFuncoesGeraisServer::UtilizaDataLake(int PEmpresa)
+{
+    return RegrasFiscaisFuncoesGeraisServer().UtilizaDataLake(*this, PEmpresa);
+}
+
+bool TdmFuncoesGeraisServer::UtilizaCardex(int PEmpresa, int PRevenda)
+{
+    return RegrasFiscaisFuncoesGeraisServer().UtilizaCardex(*this, PEmpresa, PRevenda);
+}
+
+bool TdmFuncoesGeraisServer::UtilizaPagarme(int PEmpresa, int PRevenda)
+{
+    return RegrasFiscaisFuncoesGeraisServer().UtilizaPagarme(*this, PEmpresa, PRevenda);
+}
+
+bool TdmFuncoesGeraisServer::UtilizaWebVeiculos(int PEmpresa, int PRevenda)
+{
+    return RegrasFiscaisFuncoesGeraisServer().UtilizaWebVeiculos(*this, PEmpresa, PRevenda);
+}
+
+bool TdmFuncoesGeraisServer::UsaPrecoMarkUp(int PEmpresa, int PRevenda)
+{
+    return RegrasFiscaisFuncoesGeraisServer().UsaPrecoMarkUp(*this, PEmpresa, PRevenda);
+}
+
+bool TdmFuncoesGeraisServer::UsaSMS(int PEmpresa, int PRevenda)
+{
+    return RegrasFiscaisFuncoesGeraisServer().UsaSMS(*this, PEmpresa, PRevenda);
+}
+
+void TdmFuncoesGeraisServer::RetornaIndicadorPresencaConsumidorFinal(int PEmpresa, int PRevenda, int PContato,
+                                                                     const QString &POrigem,
+                                                                     int &PIndicadorPresenca,
+                                                                     bool &PConsumidorFinal)
+{
+    RegrasFiscaisFuncoesGeraisServer().RetornaIndicadorPresencaConsumidorFinal(*this, PEmpresa, PRevenda, PContato, POrigem, PIndicadorPresenca,
+                                              PConsumidorFinal);
+}
+
+int TdmFuncoesGeraisServer::RetornaIndTotCFOP(int pEmpresa, int pRevenda, int pCFOP)
+{
+    return RegrasFiscaisFuncoesGeraisServer().RetornaIndTotCFOP(*this, pEmpresa, pRevenda, pCFOP);
+}
+
+QString TdmFuncoesGeraisServer::RetornaUFCliente(int Empresa, int Revenda, int Cliente)
+{
+    return RegrasFiscaisFuncoesGeraisServer().RetornaUFCliente(*this, Empresa, Revenda, Cliente);
+}
+
+QString TdmFuncoesGeraisServer::EnviaSMS(int iPfEmpresa, int iPfRevenda, int iPfContato, const QString &sPfProvedor,
+                                         TMessageCallback *cbPfMensagem)
+{
+    return RegrasFiscaisFuncoesGeraisServer().EnviaSMS(*this, iPfEmpresa, iPfRevenda, iPfContato, sPfProvedor, cbPfMensagem);
+}
+
+int TdmFuncoesGeraisServer::CalculaKmMedia(double pKm, TDateTime pDataVenda)
+{
+    return RegrasFiscaisFuncoesGeraisServer().CalculaKmMedia(*this, pKm, pDataVenda);
+}
+
 } // namespace ombrexa

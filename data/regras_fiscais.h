@@ -2,8 +2,12 @@
 
 #include <QString>
 
+#include "platform/core/datetime.h"
+
 namespace ombrexa {
 
+struct TPacoteDados;
+class TMessageCallback;
 class TdmFuncoesGerais;
 class TdmFuncoesGeraisServer;
 class TdmGeral;
@@ -22,11 +26,50 @@ public:
 class IRegrasFiscaisGeralServer {
 public:
     virtual ~IRegrasFiscaisGeralServer() = default;
+
+    // Last purchase's ICMS-ST and base-reduction benefit code.
+    virtual TPacoteDados BuscaUltimaNotaCompra(TdmGeralServer &dm, int PEmpresa, int PRevenda,
+                                               const QString &PCodigoProduto, const QString &PTipoProduto,
+                                               TDateTime PDataEntSai) = 0;
+    virtual QString RetornaCodBenefFiscalRBC(TdmGeralServer &dm, int pEmpresa, int pRevenda, int pCliente,
+                                             int PCodTributacao, const QString &pTipoTransacao, const QString &pUF,
+                                             const QString &PNCM, int PIndicadorPresenca) = 0;
+    virtual bool EncerrarOSPorSolicitacaoScania(TdmGeralServer &dm) = 0;
 };
 
 class IRegrasFiscaisFuncoesGerais {
 public:
     virtual ~IRegrasFiscaisFuncoesGerais() = default;
+
+    // Interstate ICMS difference and income tax withheld.
+    virtual void VeSeCalcICMSOperInter(TdmFuncoesGerais &dm, const QString &PCliente, const QString &PCodCFOP,
+                                       const QString &Porigem, int PContato, double PValorLiq, double PValIPI,
+                                       QString &PUFCliente, bool &PCalcICMSOperInter, double &PPctParilhaICMSInter,
+                                       double &PAliqICMSUFDest, double &PAliqICMSUFEnvol, double &PAliqICMSCombPobre,
+                                       double &PValICMSPartilUFRem, double &PValICMSPartilUFDest,
+                                       double &PValICMSCombPobreza, double &PVBCUFDest, double &PBCFCP,
+                                       double &pPCT_FCP_DIFERIDO, double &pVAL_FCP_DIFERIDO,
+                                       double &pVAL_FCP_EFETIVO, double &pVAL_ICMS_Normal) = 0;
+    virtual void ConfereEnderecoEntrega(TdmFuncoesGerais &dm, const QString &PCliente, const QString &POrigem,
+                                        int PContato, QString &pUF_ClienteEntrega,
+                                        QString &pConsumidorFinal_ClienteEntrega,
+                                        QString &pContribuinte_ClienteEntrega,
+                                        QString &pIndicadorPresencao_ClienteEntrega) = 0;
+    virtual void CalculaIrServico(TdmFuncoesGerais &dm, int PClienteEmissaoNFServ, int PContadorItem,
+                                  int PQtdServico, const QString &PTipoCalculo, double PValTotal,
+                                  double &PBaseTotalIR, double &PValorIrItem, double &PValorTotalItem,
+                                  double &PSomatorioIRItem, double &PAliquotaIrServico,
+                                  const QString &PArredondaTruncaIR) = 0;
+    virtual void CalcularIrPecas_PorItem(TdmFuncoesGerais &dm, const QString &PEmpresa, const QString &PTipoNota,
+                                         const QString &PSomaICMSRetido, const QString &POrgaoPublico, int PProduto,
+                                         int PCliente, double PValTotal, double PValIcmsRetido, QString &Pcategoria,
+                                         QString &PDescCategoria, double &PBaseIRItem, double &PBaseTotalIR,
+                                         double &PValorIrItem, double &PSomatorioIRItem,
+                                         double &PAliquotaIRItem) = 0;
+    virtual void CalcularIrPecas_PorTotal(TdmFuncoesGerais &dm, const QString &PEmpresa, const QString &PTipoNota,
+                                          const QString &PTipoServicoS, const QString &PSomaICMSRetido,
+                                          const QString &POrgaoPublico, int PIdentificador, int PCliente,
+                                          double &PValorIrItem) = 0;
 };
 
 class IRegrasFiscaisFuncoesGeraisServer {
@@ -41,6 +84,39 @@ public:
     // Writes pXml as {pPasta}/{pNome}-{pSufixo}.xml; never raises.
     virtual void GravaArquivoXML(TdmFuncoesGeraisServer &dm, const QString &pPasta, const QString &pNome,
                                  const QString &pXml, const QString &pSufixo) = 0;
+
+    // Income tax, CSTs, invoice totals, business days and business switches.
+    virtual double BuscaAliquotaIR(TdmFuncoesGeraisServer &dm, int PCliente, const QString &PTipo) = 0;
+    virtual QString RetornaCSTIPI(TdmFuncoesGeraisServer &dm, const QString &PEmpresa, const QString &PRevenda,
+                                  const QString &PTipoTransacao, const QString &PCFOP,
+                                  const QString &PPessoaFisicaJurica, const QString &PComSemValorIPI,
+                                  const QString &PPosicaoFiscal, const QString &PComSemBaseIPI) = 0;
+    virtual QString RetornaCSTPisCofins(TdmFuncoesGeraisServer &dm, const QString &PEmpresa, const QString &PRevenda,
+                                        const QString &PTipoTransacao, const QString &PCFOP,
+                                        const QString &PPessoaFisicaJurica, const QString &PComSemValorPisCofins,
+                                        const QString &PPosicaoFiscal, QString &sPfNatOperacaoCred,
+                                        const QString &PComSemBasePisCofins, QString &sPfNAT_REC) = 0;
+    virtual QString RetornaCSTPisCofinsPorRegra(TdmFuncoesGeraisServer &dm, double PBasePisCofins,
+                                                const QString &PCFOP, const QString &PSubTipo,
+                                                const QString &PPessoaFisJur) = 0;
+    virtual void TotalizaNF(TdmFuncoesGeraisServer &dm, const TPacoteDados &cdsPCapa) = 0;
+    virtual QString ProximoDiaUtil(TdmFuncoesGeraisServer &dm, int iLcEmpresa, int iLcRevenda, int iLcQtdDias,
+                                   const QString &pParamDataReferencia, bool bLcParamConsiderarSabado,
+                                   bool bLcParamConsiderarMeioExpediente, bool bLcDiasCorridos) = 0;
+    virtual bool UtilizaDataLake(TdmFuncoesGeraisServer &dm, int PEmpresa) = 0;
+    virtual bool UtilizaCardex(TdmFuncoesGeraisServer &dm, int PEmpresa, int PRevenda) = 0;
+    virtual bool UtilizaPagarme(TdmFuncoesGeraisServer &dm, int PEmpresa, int PRevenda) = 0;
+    virtual bool UtilizaWebVeiculos(TdmFuncoesGeraisServer &dm, int PEmpresa, int PRevenda) = 0;
+    virtual bool UsaPrecoMarkUp(TdmFuncoesGeraisServer &dm, int PEmpresa, int PRevenda) = 0;
+    virtual bool UsaSMS(TdmFuncoesGeraisServer &dm, int PEmpresa, int PRevenda) = 0;
+    virtual void RetornaIndicadorPresencaConsumidorFinal(TdmFuncoesGeraisServer &dm, int PEmpresa, int PRevenda,
+                                                         int PContato, const QString &POrigem,
+                                                         int &PIndicadorPresenca, bool &PConsumidorFinal) = 0;
+    virtual int RetornaIndTotCFOP(TdmFuncoesGeraisServer &dm, int pEmpresa, int pRevenda, int pCFOP) = 0;
+    virtual QString RetornaUFCliente(TdmFuncoesGeraisServer &dm, int Empresa, int Revenda, int Cliente) = 0;
+    virtual QString EnviaSMS(TdmFuncoesGeraisServer &dm, int iPfEmpresa, int iPfRevenda, int iPfContato,
+                             const QString &sPfProvedor, TMessageCallback *cbPfMensagem) = 0;
+    virtual int CalculaKmMedia(TdmFuncoesGeraisServer &dm, double pKm, TDateTime pDataVenda) = 0;
 };
 
 // The rules in force; a module left out keeps what was installed before it.
