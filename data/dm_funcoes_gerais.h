@@ -135,6 +135,8 @@ public:
     int RetornaIndTotCFOP(int pEmpresa, int pRevenda, int pCFOP);
     QString RetornaUFCliente(int Empresa, int Revenda, int PCliente);
     int CalculaKmMedia(double pKm, TDateTime pDataVenda);
+    void BuscaMediaImpostos(int pEmpresa, int pRevenda, int PitemEstoque, TDateTime pDtaInicio, TDateTime pDtaFim,
+                            const QString &pPastaLog);
 
     TAplicacao *AplicacaoModulo() const { return m_apl; }
 

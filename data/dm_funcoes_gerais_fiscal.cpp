@@ -188,4 +188,10 @@ int TdmFuncoesGerais::CalculaKmMedia(double pKm, TDateTime pDataVenda)
     return Servidor()->CalculaKmMedia(pKm, pDataVenda);
 }
 
+void TdmFuncoesGerais::BuscaMediaImpostos(int pEmpresa, int pRevenda, int PitemEstoque, TDateTime pDtaInicio,
+                                          TDateTime pDtaFim, const QString &pPastaLog)
+{
+    Servidor()->BuscaMediaImpostos(pEmpresa, pRevenda, PitemEstoque, pDtaInicio, pDtaFim, pPastaLog);
+}
+
 } // namespace ombrexa

@@ -100,6 +100,12 @@ public:
     QString EnviaSMS(int iPfEmpresa, int iPfRevenda, int iPfContato, const QString &sPfProvedor,
                      TMessageCallback *cbPfMensagem);
     int CalculaKmMedia(double pKm, TDateTime pDataVenda);
+    // Recomputes the stored averages of the whole months from pDtaInicio to pDtaFim (PitemEstoque below 1: every
+    // item) when the branch's state uses them; the period's rows are replaced in one transaction. pPastaLog: the
+    // logs' folder ("/*label*/folder" also walks the purchases before the period for the opening averages).
+    void BuscaMediaImpostos(int pEmpresa, int pRevenda, int PitemEstoque, TDateTime pDtaInicio, TDateTime pDtaFim,
+                            const QString &pPastaLog);
+    QString EscreveLogSemData(const QString &sLcArquivo, const QString &sLcErro);
 };
 
 extern TdmFuncoesGeraisServer *dmFuncoesGeraisServer;

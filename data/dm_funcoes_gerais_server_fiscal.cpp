@@ -126,4 +126,16 @@ int TdmFuncoesGeraisServer::CalculaKmMedia(double pKm, TDateTime pDataVenda)
     return RegrasFiscaisFuncoesGeraisServer().CalculaKmMedia(*this, pKm, pDataVenda);
 }
 
+void TdmFuncoesGeraisServer::BuscaMediaImpostos(int pEmpresa, int pRevenda, int PitemEstoque, TDateTime pDtaInicio,
+                                                TDateTime pDtaFim, const QString &pPastaLog)
+{
+    RegrasFiscaisFuncoesGeraisServer().BuscaMediaImpostos(*this, pEmpresa, pRevenda, PitemEstoque, pDtaInicio,
+                                                          pDtaFim, pPastaLog);
+}
+
+QString TdmFuncoesGeraisServer::EscreveLogSemData(const QString &sLcArquivo, const QString &sLcErro)
+{
+    return RegrasFiscaisFuncoesGeraisServer().EscreveLogSemData(*this, sLcArquivo, sLcErro);
+}
+
 } // namespace ombrexa

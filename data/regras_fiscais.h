@@ -117,6 +117,11 @@ public:
     virtual QString EnviaSMS(TdmFuncoesGeraisServer &dm, int iPfEmpresa, int iPfRevenda, int iPfContato,
                              const QString &sPfProvedor, TMessageCallback *cbPfMensagem) = 0;
     virtual int CalculaKmMedia(TdmFuncoesGeraisServer &dm, double pKm, TDateTime pDataVenda) = 0;
+    // Weighted moving averages of stock taxes.
+    virtual void BuscaMediaImpostos(TdmFuncoesGeraisServer &dm, int pEmpresa, int pRevenda, int PitemEstoque,
+                                    TDateTime pDtaInicio, TDateTime pDtaFim, const QString &pPastaLog) = 0;
+    virtual QString EscreveLogSemData(TdmFuncoesGeraisServer &dm, const QString &sLcArquivo,
+                                      const QString &sLcErro) = 0;
 };
 
 // The rules in force; a module left out keeps what was installed before it.

@@ -44,6 +44,10 @@ public:
     QString EnviaSMS(TdmFuncoesGeraisServer &dm, int iPfEmpresa, int iPfRevenda, int iPfContato,
                      const QString &sPfProvedor, TMessageCallback *cbPfMensagem) override;
     int CalculaKmMedia(TdmFuncoesGeraisServer &dm, double pKm, TDateTime pDataVenda) override;
+    // Weighted moving averages of stock taxes.
+    void BuscaMediaImpostos(TdmFuncoesGeraisServer &dm, int pEmpresa, int pRevenda, int PitemEstoque,
+                            TDateTime pDtaInicio, TDateTime pDtaFim, const QString &pPastaLog) override;
+    QString EscreveLogSemData(TdmFuncoesGeraisServer &dm, const QString &sLcArquivo, const QString &sLcErro) override;
 };
 
 } // namespace ombrexa
