@@ -137,6 +137,7 @@ public:
     int CalculaKmMedia(double pKm, TDateTime pDataVenda);
     void BuscaMediaImpostos(int pEmpresa, int pRevenda, int PitemEstoque, TDateTime pDtaInicio, TDateTime pDtaFim,
                             const QString &pPastaLog);
+    QString RetornaICMSDESONERADO_NOVAFORMULA(int PCodigoClienteNFrm);
 
     TAplicacao *AplicacaoModulo() const { return m_apl; }
 

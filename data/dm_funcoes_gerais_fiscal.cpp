@@ -194,4 +194,9 @@ void TdmFuncoesGerais::BuscaMediaImpostos(int pEmpresa, int pRevenda, int PitemE
     Servidor()->BuscaMediaImpostos(pEmpresa, pRevenda, PitemEstoque, pDtaInicio, pDtaFim, pPastaLog);
 }
 
+QString TdmFuncoesGerais::RetornaICMSDESONERADO_NOVAFORMULA(int PCodigoClienteNFrm)
+{
+    return Servidor()->RetornaICMSDESONERADO_NOVAFORMULA(PCodigoClienteNFrm);
+}
+
 } // namespace ombrexa

@@ -106,6 +106,21 @@ public:
     void BuscaMediaImpostos(int pEmpresa, int pRevenda, int PitemEstoque, TDateTime pDtaInicio, TDateTime pDtaFim,
                             const QString &pPastaLog);
     QString EscreveLogSemData(const QString &sLcArquivo, const QString &sLcErro);
+    // ICMS relief: the formula mode of the customer's state ("N" none, "D" base formula, else gross-up by CST) and
+    // the relieved amount of a parts row, a vehicle and a free-discount line; -1 company or branch is the logged-on
+    // one. No CFOP found sends "[Erro 2081] ..." through the callback and gives 0.
+    QString RetornaICMSDESONERADO_NOVAFORMULA(int PCodigoClienteNFrm);
+    double CalculaICMSItem(int PCodigoItem, int PCodigoCliente, const QString &PCodigoTransacao,
+                           double PValLiquidoItem_I, TMessageCallback *cbPfMensagem, int pEmpresa, int pRevenda,
+                           int PIndicadorPresenca, bool PConsumidorFinal);
+    double CalculaICMSDesoneradoVeiculo(const QString &PVeiculo, int PCodigoCliente, const QString &PCodigoTransacao,
+                                        int PCodigoTributacaoVeiculo, double PValLiquidoVeiculo,
+                                        TMessageCallback *cbPfMensagem, int pEmpresa, int pRevenda,
+                                        int PIndicadorPresenca, bool PConsumidorFinal);
+    double CalculaICMSDesoneradoDescLivre(int PCodigoCliente, const QString &PCodigoTransacao, int PCodigoTributacao,
+                                          int PCodigoOperacao, double PValLiquido, TMessageCallback *cbPfMensagem,
+                                          int pEmpresa, int pRevenda, int PIndicadorPresenca,
+                                          double PValorPisMaisValorCofins);
 };
 
 extern TdmFuncoesGeraisServer *dmFuncoesGeraisServer;

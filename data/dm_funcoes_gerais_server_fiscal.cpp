@@ -138,4 +138,41 @@ QString TdmFuncoesGeraisServer::EscreveLogSemData(const QString &sLcArquivo, con
     return RegrasFiscaisFuncoesGeraisServer().EscreveLogSemData(*this, sLcArquivo, sLcErro);
 }
 
+QString TdmFuncoesGeraisServer::RetornaICMSDESONERADO_NOVAFORMULA(int PCodigoClienteNFrm)
+{
+    return RegrasFiscaisFuncoesGeraisServer().RetornaICMSDESONERADO_NOVAFORMULA(*this, PCodigoClienteNFrm);
+}
+
+double TdmFuncoesGeraisServer::CalculaICMSItem(int PCodigoItem, int PCodigoCliente, const QString &PCodigoTransacao,
+                                               double PValLiquidoItem_I, TMessageCallback *cbPfMensagem, int pEmpresa,
+                                               int pRevenda, int PIndicadorPresenca, bool PConsumidorFinal)
+{
+    return RegrasFiscaisFuncoesGeraisServer().CalculaICMSItem(*this, PCodigoItem, PCodigoCliente, PCodigoTransacao,
+                                                              PValLiquidoItem_I, cbPfMensagem, pEmpresa, pRevenda,
+                                                              PIndicadorPresenca, PConsumidorFinal);
+}
+
+double TdmFuncoesGeraisServer::CalculaICMSDesoneradoVeiculo(const QString &PVeiculo, int PCodigoCliente,
+                                                            const QString &PCodigoTransacao,
+                                                            int PCodigoTributacaoVeiculo, double PValLiquidoVeiculo,
+                                                            TMessageCallback *cbPfMensagem, int pEmpresa,
+                                                            int pRevenda, int PIndicadorPresenca,
+                                                            bool PConsumidorFinal)
+{
+    return RegrasFiscaisFuncoesGeraisServer().CalculaICMSDesoneradoVeiculo(
+        *this, PVeiculo, PCodigoCliente, PCodigoTransacao, PCodigoTributacaoVeiculo, PValLiquidoVeiculo, cbPfMensagem,
+        pEmpresa, pRevenda, PIndicadorPresenca, PConsumidorFinal);
+}
+
+double TdmFuncoesGeraisServer::CalculaICMSDesoneradoDescLivre(int PCodigoCliente, const QString &PCodigoTransacao,
+                                                              int PCodigoTributacao, int PCodigoOperacao,
+                                                              double PValLiquido, TMessageCallback *cbPfMensagem,
+                                                              int pEmpresa, int pRevenda, int PIndicadorPresenca,
+                                                              double PValorPisMaisValorCofins)
+{
+    return RegrasFiscaisFuncoesGeraisServer().CalculaICMSDesoneradoDescLivre(
+        *this, PCodigoCliente, PCodigoTransacao, PCodigoTributacao, PCodigoOperacao, PValLiquido, cbPfMensagem,
+        pEmpresa, pRevenda, PIndicadorPresenca, PValorPisMaisValorCofins);
+}
+
 } // namespace ombrexa

@@ -122,6 +122,22 @@ public:
                                     TDateTime pDtaInicio, TDateTime pDtaFim, const QString &pPastaLog) = 0;
     virtual QString EscreveLogSemData(TdmFuncoesGeraisServer &dm, const QString &sLcArquivo,
                                       const QString &sLcErro) = 0;
+    // ICMS relief.
+    virtual QString RetornaICMSDESONERADO_NOVAFORMULA(TdmFuncoesGeraisServer &dm, int PCodigoClienteNFrm) = 0;
+    virtual double CalculaICMSItem(TdmFuncoesGeraisServer &dm, int PCodigoItem, int PCodigoCliente,
+                                   const QString &PCodigoTransacao, double PValLiquidoItem_I,
+                                   TMessageCallback *cbPfMensagem, int pEmpresa, int pRevenda, int PIndicadorPresenca,
+                                   bool PConsumidorFinal) = 0;
+    virtual double CalculaICMSDesoneradoVeiculo(TdmFuncoesGeraisServer &dm, const QString &PVeiculo,
+                                                int PCodigoCliente, const QString &PCodigoTransacao,
+                                                int PCodigoTributacaoVeiculo, double PValLiquidoVeiculo,
+                                                TMessageCallback *cbPfMensagem, int pEmpresa, int pRevenda,
+                                                int PIndicadorPresenca, bool PConsumidorFinal) = 0;
+    virtual double CalculaICMSDesoneradoDescLivre(TdmFuncoesGeraisServer &dm, int PCodigoCliente,
+                                                  const QString &PCodigoTransacao, int PCodigoTributacao,
+                                                  int PCodigoOperacao, double PValLiquido,
+                                                  TMessageCallback *cbPfMensagem, int pEmpresa, int pRevenda,
+                                                  int PIndicadorPresenca, double PValorPisMaisValorCofins) = 0;
 };
 
 // The rules in force; a module left out keeps what was installed before it.

@@ -48,6 +48,20 @@ public:
     void BuscaMediaImpostos(TdmFuncoesGeraisServer &dm, int pEmpresa, int pRevenda, int PitemEstoque,
                             TDateTime pDtaInicio, TDateTime pDtaFim, const QString &pPastaLog) override;
     QString EscreveLogSemData(TdmFuncoesGeraisServer &dm, const QString &sLcArquivo, const QString &sLcErro) override;
+    // ICMS relief.
+    QString RetornaICMSDESONERADO_NOVAFORMULA(TdmFuncoesGeraisServer &dm, int PCodigoClienteNFrm) override;
+    double CalculaICMSItem(TdmFuncoesGeraisServer &dm, int PCodigoItem, int PCodigoCliente,
+                           const QString &PCodigoTransacao, double PValLiquidoItem_I, TMessageCallback *cbPfMensagem,
+                           int pEmpresa, int pRevenda, int PIndicadorPresenca, bool PConsumidorFinal) override;
+    double CalculaICMSDesoneradoVeiculo(TdmFuncoesGeraisServer &dm, const QString &PVeiculo, int PCodigoCliente,
+                                        const QString &PCodigoTransacao, int PCodigoTributacaoVeiculo,
+                                        double PValLiquidoVeiculo, TMessageCallback *cbPfMensagem, int pEmpresa,
+                                        int pRevenda, int PIndicadorPresenca, bool PConsumidorFinal) override;
+    double CalculaICMSDesoneradoDescLivre(TdmFuncoesGeraisServer &dm, int PCodigoCliente,
+                                          const QString &PCodigoTransacao, int PCodigoTributacao, int PCodigoOperacao,
+                                          double PValLiquido, TMessageCallback *cbPfMensagem, int pEmpresa,
+                                          int pRevenda, int PIndicadorPresenca,
+                                          double PValorPisMaisValorCofins) override;
 };
 
 } // namespace ombrexa
