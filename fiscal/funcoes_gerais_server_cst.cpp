@@ -24,14 +24,23 @@ qlonglong PosicaoFiscalNumerica(const QString &posicao)
     return numero;
 }
 
-// The first row of the configured CSTs for the person kind; kind "O" without a row of its own is taken as a
-// natural person.
-std::unique_ptr<TClientDataSet> BuscaCST(const QString &sql, QVariantList parametros, int indicePessoa,
-                                         const QString &pessoa)
+// The first row of the configured CSTs (table FAT_CST_<sufixo>, flags COM_SEM_VALOR_/COM_SEM_BASE_<sufixo>) for
+// the person kind; kind "O" without a row of its own is taken as a natural person.
+std::unique_ptr<TClientDataSet> BuscaCST(const QString &colunas, const QString &sufixo, const QString &empresa,
+                                         const QString &revenda, const QString &tipoTransacao, const QString &cfop,
+                                         const QString &pessoa, const QString &comSemValor, const QString &posicao,
+                                         const QString &comSemBase)
 {
+    const QString sql = QStringLiteral("select %1 from FAT_CST_%2 where EMPRESA = ? and REVENDA = ? and "
+                                       "TIPO_TRANSACAO = ? and CODFISCAL_OPERACAO = ? and PESSOA_FISICA_JURIDICA = ? "
+                                       "and COM_SEM_VALOR_%2 = ? and COM_SEM_BASE_%2 = ? and ? between "
+                                       "POSICAO_FISCAL1 and POSICAO_FISCAL2")
+                            .arg(colunas, sufixo);
+    QVariantList parametros = {empresa,     revenda,    tipoTransacao, cfop, pessoa,
+                               comSemValor, comSemBase, PosicaoFiscalNumerica(posicao)};
     auto cds = ConsultaFiscal(sql, parametros);
     if (cds->IsEmpty() && pessoa == QLatin1String("O")) {
-        parametros[indicePessoa] = QStringLiteral("F");
+        parametros[4] = QStringLiteral("F");
         cds = ConsultaFiscal(sql, parametros);
     }
     return cds;
@@ -75,13 +84,8 @@ QString TRegrasFuncoesGeraisServer::RetornaCSTIPI(TdmFuncoesGeraisServer & /*dm*
                                                   const QString &PComSemValorIPI, const QString &PPosicaoFiscal,
                                                   const QString &PComSemBaseIPI)
 {
-    auto cds = BuscaCST(QStringLiteral("select CST_IPI from FAT_CST_IPI where EMPRESA = ? and REVENDA = ? and "
-                                       "TIPO_TRANSACAO = ? and CODFISCAL_OPERACAO = ? and "
-                                       "PESSOA_FISICA_JURIDICA = ? and COM_SEM_VALOR_IPI = ? and "
-                                       "COM_SEM_BASE_IPI = ? and ? between POSICAO_FISCAL1 and POSICAO_FISCAL2"),
-                        {PEmpresa, PRevenda, PTipoTransacao, PCFOP, PPessoaFisicaJurica, PComSemValorIPI,
-                         PComSemBaseIPI, PosicaoFiscalNumerica(PPosicaoFiscal)},
-                        4, PPessoaFisicaJurica);
+    auto cds = BuscaCST(QStringLiteral("CST_IPI"), QStringLiteral("IPI"), PEmpresa, PRevenda, PTipoTransacao, PCFOP,
+                        PPessoaFisicaJurica, PComSemValorIPI, PPosicaoFiscal, PComSemBaseIPI);
     return CSTDoisDigitos(TextoCampo(*cds, QStringLiteral("CST_IPI")));
 }
 
@@ -94,14 +98,9 @@ QString TRegrasFuncoesGeraisServer::RetornaCSTPisCofins(TdmFuncoesGeraisServer &
 {
     sPfNatOperacaoCred.clear();
     sPfNAT_REC.clear();
-    auto cds = BuscaCST(QStringLiteral("select CST_PIS_COFINS, NAT_REC, NAT_BC_CRED from FAT_CST_PIS_COFINS where "
-                                       "EMPRESA = ? and REVENDA = ? and TIPO_TRANSACAO = ? and "
-                                       "CODFISCAL_OPERACAO = ? and PESSOA_FISICA_JURIDICA = ? and "
-                                       "COM_SEM_VALOR_PIS_COFINS = ? and COM_SEM_BASE_PIS_COFINS = ? and "
-                                       "? between POSICAO_FISCAL1 and POSICAO_FISCAL2"),
-                        {PEmpresa, PRevenda, PTipoTransacao, PCFOP, PPessoaFisicaJurica, PComSemValorPisCofins,
-                         PComSemBasePisCofins, PosicaoFiscalNumerica(PPosicaoFiscal)},
-                        4, PPessoaFisicaJurica);
+    auto cds = BuscaCST(QStringLiteral("CST_PIS_COFINS, NAT_REC, NAT_BC_CRED"), QStringLiteral("PIS_COFINS"), PEmpresa,
+                        PRevenda, PTipoTransacao, PCFOP, PPessoaFisicaJurica, PComSemValorPisCofins, PPosicaoFiscal,
+                        PComSemBasePisCofins);
     sPfNatOperacaoCred = TextoCampo(*cds, QStringLiteral("NAT_BC_CRED"));
     sPfNAT_REC = TextoCampo(*cds, QStringLiteral("NAT_REC"));
     return CSTDoisDigitos(TextoCampo(*cds, QStringLiteral("CST_PIS_COFINS")));

@@ -206,17 +206,11 @@ double TRegrasFuncoesGeraisServer::CalculaICMSItem(TdmFuncoesGeraisServer &dm, i
                                                    TMessageCallback *cbPfMensagem, int pEmpresa, int pRevenda,
                                                    int PIndicadorPresenca, bool PConsumidorFinal)
 {
-    TLinhaDesonerada linha;
-    linha.origem = TOrigem::Peca;
-    linha.codigoItem = PCodigoItem;
-    linha.cliente = PCodigoCliente;
-    linha.tipoTransacao = PCodigoTransacao;
-    linha.valor = PValLiquidoItem_I;
-    linha.empresa = pEmpresa;
-    linha.revenda = pRevenda;
-    linha.presenca = PIndicadorPresenca;
-    linha.consumidorFinal = PConsumidorFinal;
-    return Desonerado(dm.Aplicacao(), linha, cbPfMensagem);
+    return Desonerado(dm.Aplicacao(),
+                      {.origem = TOrigem::Peca, .empresa = pEmpresa, .revenda = pRevenda, .cliente = PCodigoCliente,
+                       .presenca = PIndicadorPresenca, .tipoTransacao = PCodigoTransacao, .valor = PValLiquidoItem_I,
+                       .consumidorFinal = PConsumidorFinal, .codigoItem = PCodigoItem},
+                      cbPfMensagem);
 }
 
 double TRegrasFuncoesGeraisServer::CalculaICMSDesoneradoVeiculo(TdmFuncoesGeraisServer &dm, const QString &PVeiculo,
@@ -227,18 +221,12 @@ double TRegrasFuncoesGeraisServer::CalculaICMSDesoneradoVeiculo(TdmFuncoesGerais
                                                                 int pRevenda, int PIndicadorPresenca,
                                                                 bool PConsumidorFinal)
 {
-    TLinhaDesonerada linha;
-    linha.origem = TOrigem::Veiculo;
-    linha.veiculo = PVeiculo;
-    linha.cliente = PCodigoCliente;
-    linha.tipoTransacao = PCodigoTransacao;
-    linha.tributacaoPropria = PCodigoTributacaoVeiculo;
-    linha.valor = PValLiquidoVeiculo;
-    linha.empresa = pEmpresa;
-    linha.revenda = pRevenda;
-    linha.presenca = PIndicadorPresenca;
-    linha.consumidorFinal = PConsumidorFinal;
-    return Desonerado(dm.Aplicacao(), linha, cbPfMensagem);
+    return Desonerado(dm.Aplicacao(),
+                      {.origem = TOrigem::Veiculo, .empresa = pEmpresa, .revenda = pRevenda, .cliente = PCodigoCliente,
+                       .presenca = PIndicadorPresenca, .tipoTransacao = PCodigoTransacao, .valor = PValLiquidoVeiculo,
+                       .consumidorFinal = PConsumidorFinal, .veiculo = PVeiculo,
+                       .tributacaoPropria = PCodigoTributacaoVeiculo},
+                      cbPfMensagem);
 }
 
 double TRegrasFuncoesGeraisServer::CalculaICMSDesoneradoDescLivre(TdmFuncoesGeraisServer &dm, int PCodigoCliente,
@@ -249,17 +237,12 @@ double TRegrasFuncoesGeraisServer::CalculaICMSDesoneradoDescLivre(TdmFuncoesGera
                                                                   int /*PIndicadorPresenca*/,
                                                                   double PValorPisMaisValorCofins)
 {
-    TLinhaDesonerada linha;
-    linha.origem = TOrigem::DescontoLivre;
-    linha.cliente = PCodigoCliente;
-    linha.tipoTransacao = PCodigoTransacao;
-    linha.tributacaoPropria = PCodigoTributacao;
-    linha.cfop = PCodigoOperacao;
-    linha.valor = PValLiquido;
-    linha.empresa = pEmpresa;
-    linha.revenda = pRevenda;
-    linha.pisMaisCofins = PValorPisMaisValorCofins;
-    return Desonerado(dm.Aplicacao(), linha, cbPfMensagem);
+    return Desonerado(dm.Aplicacao(),
+                      {.origem = TOrigem::DescontoLivre, .empresa = pEmpresa, .revenda = pRevenda,
+                       .cliente = PCodigoCliente, .tipoTransacao = PCodigoTransacao, .valor = PValLiquido,
+                       .tributacaoPropria = PCodigoTributacao, .cfop = PCodigoOperacao,
+                       .pisMaisCofins = PValorPisMaisValorCofins},
+                      cbPfMensagem);
 }
 
 } // namespace ombrexa
