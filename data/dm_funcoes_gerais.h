@@ -138,6 +138,19 @@ public:
     void BuscaMediaImpostos(int pEmpresa, int pRevenda, int PitemEstoque, TDateTime pDtaInicio, TDateTime pDtaFim,
                             const QString &pPastaLog);
     QString RetornaICMSDESONERADO_NOVAFORMULA(int PCodigoClienteNFrm);
+    // These add the general module's message callback for what the twin tells the user.
+    double CalculaICMSItem(int PCodigoItem, int PCodigoCliente, const QString &PCodigoTransacao,
+                           double PValLiquidoItem_I, int pEmpresa, int pRevenda, int PIndicadorPresenca,
+                           bool PConsumidorFinal);
+    double CalculaICMSDesoneradoVeiculo(const QString &PVeiculo, int PCodigoCliente, const QString &PCodigoTransacao,
+                                        int PCodigoTributacaoVeiculo, double PValLiquidoVeiculo, int pEmpresa,
+                                        int pRevenda, int PIndicadorPresenca, bool PConsumidorFinal);
+    double CalculaICMSDesoneradoDescLivre(int PCodigoCliente, const QString &PCodigoTransacao, int PCodigoTributacao,
+                                          int PCodigoOperacao, double PValLiquido, int pEmpresa, int pRevenda,
+                                          int PIndicadorPresenca, double PValorPisMaisValorCofins);
+    QString EnviaSMS(int iPfEmpresa, int iPfRevenda, int iPfContato, const QString &sPfProvedor);
+    void BuscaUrlsEventoNFe(int pEmpresa, int pRevenda);
+    void GravaArquivoXML(const QString &pPasta, const QString &pNome, const QString &pXml, const QString &pSufixo);
 
     TAplicacao *AplicacaoModulo() const { return m_apl; }
 

@@ -5,6 +5,7 @@
 
 #include "app/aplicacao.h"
 #include "data/dm_funcoes_gerais_server.h"
+#include "data/mensagem_callback.h"
 #include "data/ponte_dll.h"
 #include "data/regras_fiscais.h"
 #include "platform/db/client_dataset.h"
@@ -197,6 +198,50 @@ void TdmFuncoesGerais::BuscaMediaImpostos(int pEmpresa, int pRevenda, int PitemE
 QString TdmFuncoesGerais::RetornaICMSDESONERADO_NOVAFORMULA(int PCodigoClienteNFrm)
 {
     return Servidor()->RetornaICMSDESONERADO_NOVAFORMULA(PCodigoClienteNFrm);
+}
+
+double TdmFuncoesGerais::CalculaICMSItem(int PCodigoItem, int PCodigoCliente, const QString &PCodigoTransacao,
+                                         double PValLiquidoItem_I, int pEmpresa, int pRevenda, int PIndicadorPresenca,
+                                         bool PConsumidorFinal)
+{
+    return Servidor()->CalculaICMSItem(PCodigoItem, PCodigoCliente, PCodigoTransacao, PValLiquidoItem_I, cbMensagem,
+                                       pEmpresa, pRevenda, PIndicadorPresenca, PConsumidorFinal);
+}
+
+double TdmFuncoesGerais::CalculaICMSDesoneradoVeiculo(const QString &PVeiculo, int PCodigoCliente,
+                                                      const QString &PCodigoTransacao, int PCodigoTributacaoVeiculo,
+                                                      double PValLiquidoVeiculo, int pEmpresa, int pRevenda,
+                                                      int PIndicadorPresenca, bool PConsumidorFinal)
+{
+    return Servidor()->CalculaICMSDesoneradoVeiculo(PVeiculo, PCodigoCliente, PCodigoTransacao,
+                                                    PCodigoTributacaoVeiculo, PValLiquidoVeiculo, cbMensagem, pEmpresa,
+                                                    pRevenda, PIndicadorPresenca, PConsumidorFinal);
+}
+
+double TdmFuncoesGerais::CalculaICMSDesoneradoDescLivre(int PCodigoCliente, const QString &PCodigoTransacao,
+                                                        int PCodigoTributacao, int PCodigoOperacao, double PValLiquido,
+                                                        int pEmpresa, int pRevenda, int PIndicadorPresenca,
+                                                        double PValorPisMaisValorCofins)
+{
+    return Servidor()->CalculaICMSDesoneradoDescLivre(PCodigoCliente, PCodigoTransacao, PCodigoTributacao,
+                                                      PCodigoOperacao, PValLiquido, cbMensagem, pEmpresa, pRevenda,
+                                                      PIndicadorPresenca, PValorPisMaisValorCofins);
+}
+
+QString TdmFuncoesGerais::EnviaSMS(int iPfEmpresa, int iPfRevenda, int iPfContato, const QString &sPfProvedor)
+{
+    return Servidor()->EnviaSMS(iPfEmpresa, iPfRevenda, iPfContato, sPfProvedor, cbMensagem);
+}
+
+void TdmFuncoesGerais::BuscaUrlsEventoNFe(int pEmpresa, int pRevenda)
+{
+    Servidor()->BuscaUrlsEventoNFe(pEmpresa, pRevenda);
+}
+
+void TdmFuncoesGerais::GravaArquivoXML(const QString &pPasta, const QString &pNome, const QString &pXml,
+                                       const QString &pSufixo)
+{
+    Servidor()->GravaArquivoXML(pPasta, pNome, pXml, pSufixo);
 }
 
 } // namespace ombrexa

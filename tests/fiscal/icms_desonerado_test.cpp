@@ -164,6 +164,22 @@ TEST_F(IcmsDesoneradoTest, SuframaBranchAddsPisAndCofinsToTheBaseFormula)
                 115.6, 1e-9);
 }
 
+TEST_F(IcmsDesoneradoTest, BusinessModuleWarnsThroughItsOwnCallback)
+{
+    ASSERT_NE(cbMensagem, nullptr);
+    EXPECT_NEAR(dmFuncoesGerais->CalculaICMSItem(1, 60, QStringLiteral("V1"), 880, -1, -1, 0, false), 120, 1e-9);
+    EXPECT_NEAR(dmFuncoesGerais->CalculaICMSDesoneradoVeiculo(QStringLiteral("CH1"), 61, QStringLiteral("V1"), 0, 880,
+                                                              1, 2, 0, false),
+                31.68, 1e-9);
+    dialogos.Limpa();
+    EXPECT_DOUBLE_EQ(dmFuncoesGerais->CalculaICMSDesoneradoDescLivre(60, QStringLiteral("V1"), 40, -1, 880, -1, -1, 0, 0),
+                     0);
+    ASSERT_EQ(dialogos.Registros().size(), 1u);
+    EXPECT_TRUE(dialogos.Registros().front().texto.startsWith(QStringLiteral("[Erro 2081]")))
+        << dialogos.Registros().front().texto.toStdString();
+    EXPECT_EQ(dialogos.Registros().front().tipo, TMsgDlgType::mtWarning);
+}
+
 TEST_F(IcmsDesoneradoTest, WithoutTheTaxCodeRulesNothingIsComputed)
 {
     DefineRegrasCodTributacaoCFO({}, {});

@@ -255,7 +255,7 @@ TEST_F(TotaisDiasUteisChavesTest, EventReplyIsSavedAsKeyDashEve)
 {
     QTemporaryDir tmp;
     const QString chave = QStringLiteral("35250112345678000199550010000000101000000109");
-    dmFuncoesGeraisServer->GravaArquivoXML(tmp.path(), chave, QStringLiteral("<retEvento/>"), QStringLiteral("eve"));
+    dmFuncoesGerais->GravaArquivoXML(tmp.path(), chave, QStringLiteral("<retEvento/>"), QStringLiteral("eve"));
     QFile arquivo(QDir(tmp.path()).filePath(chave + QStringLiteral("-eve.xml")));
     ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
     EXPECT_EQ(arquivo.readAll(), QByteArray("<retEvento/>"));
@@ -296,6 +296,11 @@ TEST_F(TotaisDiasUteisChavesTest, SmsGoesThroughTheLibraryAndItsTextComesBackUnc
     });
     EXPECT_EQ(dmFuncoesGeraisServer->EnviaSMS(1, 2, 77, QStringLiteral("ZENVIA"), &callback),
               QStringLiteral("Enviado: 1 de 1"));
+    EXPECT_EQ(recebido, &callback);
+    // The business module hands over its own callback.
+    EXPECT_EQ(dmFuncoesGerais->EnviaSMS(1, 2, 77, QStringLiteral("ZENVIA")), QStringLiteral("Enviado: 1 de 1"));
+    EXPECT_EQ(recebido, cbMensagem);
+    dmFuncoesGeraisServer->EnviaSMS(1, 2, 77, QStringLiteral("ZENVIA"), &callback);
     EXPECT_EQ(empresa, 1);
     EXPECT_EQ(revenda, 2);
     EXPECT_EQ(contato, 77);
