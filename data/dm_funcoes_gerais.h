@@ -17,6 +17,8 @@ class QStyleOptionViewItem;
 class QTreeView;
 class QWidget;
 
+#include "platform/core/datetime.h"
+
 namespace ombrexa {
 
 class TAplicacao;
@@ -256,6 +258,85 @@ public:
     int EmpresaA = -1;
     QString RevendaA = QStringLiteral("-1");
     QString dir_imagem_cliente, dir_imagem_nota_fiscal, separador, terminacao, Cliente;
+
+    // Interstate ICMS, income tax, CSTs, invoice totals, business days and switches: the interstate difference and
+    // the income tax of the lines are rules of this module, the rest forward to the server twin.
+    void VeSeCalcICMSOperInter(const QString &PCliente, const QString &PCodCFOP, const QString &Porigem,
+                               int PContato, double PValorLiq, double PValIPI, QString &PUFCliente,
+                               bool &PCalcICMSOperInter, double &PPctParilhaICMSInter, double &PAliqICMSUFDest,
+                               double &PAliqICMSUFEnvol, double &PAliqICMSCombPobre, double &PValICMSPartilUFRem,
+                               double &PValICMSPartilUFDest, double &PValICMSCombPobreza, double &PVBCUFDest,
+                               double &PBCFCP, double &pPCT_FCP_DIFERIDO, double &pVAL_FCP_DIFERIDO,
+                               double &pVAL_FCP_EFETIVO, double &pVAL_ICMS_Normal);
+    void ConfereEnderecoEntrega(const QString &PCliente, const QString &POrigem, int PContato,
+                                QString &pUF_ClienteEntrega, QString &pConsumidorFinal_ClienteEntrega,
+                                QString &pContribuinte_ClienteEntrega, QString &pIndicadorPresencao_ClienteEntrega);
+    double BuscaAliquotaIR(int PCliente, const QString &PTipo);
+    void CalculaIrServico(int PClienteEmissaoNFServ, int PContadorItem, int PQtdServico, const QString &PTipoCalculo,
+                          double PValTotal, double &PBaseTotalIR, double &PValorIrItem, double &PValorTotalItem,
+                          double &PSomatorioIRItem, double &PAliquotaIrServico, const QString &PArredondaTruncaIR);
+    void CalcularIrPecas_PorItem(const QString &PEmpresa, const QString &PTipoNota, const QString &PSomaICMSRetido,
+                                 const QString &POrgaoPublico, int PProduto, int PCliente, double PValTotal,
+                                 double PValIcmsRetido, QString &Pcategoria, QString &PDescCategoria,
+                                 double &PBaseIRItem, double &PBaseTotalIR, double &PValorIrItem,
+                                 double &PSomatorioIRItem, double &PAliquotaIRItem);
+    void CalcularIrPecas_PorTotal(const QString &PEmpresa, const QString &PTipoNota, const QString &PTipoServicoS,
+                                  const QString &PSomaICMSRetido, const QString &POrgaoPublico, int PIdentificador,
+                                  int PCliente, double &PValorIrItem);
+    QString RetornaCSTIPI(const QString &PEmpresa, const QString &PRevenda, const QString &PTipoTransacao,
+                          const QString &PCFOP, const QString &PPessoaFisicaJurica, const QString &PComSemValorIPI,
+                          const QString &PPosicaoFiscal, const QString &PComSemBaseIPI);
+    QString RetornaCSTPisCofins(const QString &PEmpresa, const QString &PRevenda, const QString &PTipoTransacao,
+                                const QString &PCFOP, const QString &PPessoaFisicaJurica,
+                                const QString &PComSemValorPisCofins, const QString &PPosicaoFiscal,
+                                QString &sPfNatOperacaoCred, const QString &PComSemBasePisCofins,
+                                QString &sPfNAT_REC);
+    QString RetornaCSTPisCofinsPorRegra(double PBasePisCofins, const QString &PCFOP, const QString &PSubTipo,
+                                        const QString &PPessoaFisJur);
+    // Sends the whole packet of cdsCapa.
+    void TotalizaNF(TClientDataSet &cdsCapa);
+    TDateTime ProximoDiaUtil(int iLcEmpresa, int iLcRevenda, int iLcQtdDias, TDateTime dLcParamDataReferencia,
+                             bool bLcParamConsiderarSabado, bool bLcParamConsiderarMeioExpediente,
+                             bool bLcDiasCorridos);
+    bool UtilizaDataLake(int PEmpresa);
+    bool UtilizaCardex(int PEmpresa, int PRevenda);
+    bool UtilizaCardex();
+    bool UtilizaPagarme(int PEmpresa, int PRevenda);
+    bool UtilizaPagarme();
+    bool UtilizaWebVeiculos(int PEmpresa, int PRevenda);
+    bool UtilizaWebVeiculos();
+    bool UsaPrecoMarkUp(int PEmpresa, int PRevenda);
+    bool UsaSMS(int PEmpresa, int PRevenda);
+    void RetornaIndicadorPresencaConsumidorFinal(int PEmpresa, int PRevenda, int PContato, const QString &POrigem,
+                                                 int &PIndicadorPresenca, bool &PConsumidorFinal);
+    int RetornaIndTotCFOP(int pEmpresa, int pRevenda, int pCFOP);
+    QString RetornaUFCliente(int Empresa, int Revenda, int PCliente);
+    int CalculaKmMedia(double pKm, TDateTime pDataVenda);
+    void BuscaMediaImpostos(int pEmpresa, int pRevenda, int PitemEstoque, TDateTime pDtaInicio, TDateTime pDtaFim,
+                            const QString &pPastaLog);
+    QString RetornaICMSDESONERADO_NOVAFORMULA(int PCodigoClienteNFrm);
+    // These add the general module's message callback for what the twin tells the user.
+    double CalculaICMSItem(int PCodigoItem, int PCodigoCliente, const QString &PCodigoTransacao,
+                           double PValLiquidoItem_I, int pEmpresa, int pRevenda, int PIndicadorPresenca,
+                           bool PConsumidorFinal);
+    double CalculaICMSDesoneradoVeiculo(const QString &PVeiculo, int PCodigoCliente, const QString &PCodigoTransacao,
+                                        int PCodigoTributacaoVeiculo, double PValLiquidoVeiculo, int pEmpresa,
+                                        int pRevenda, int PIndicadorPresenca, bool PConsumidorFinal);
+    double CalculaICMSDesoneradoDescLivre(int PCodigoCliente, const QString &PCodigoTransacao, int PCodigoTributacao,
+                                          int PCodigoOperacao, double PValLiquido, int pEmpresa, int pRevenda,
+                                          int PIndicadorPresenca, double PValorPisMaisValorCofins);
+    QString EnviaSMS(int iPfEmpresa, int iPfRevenda, int iPfContato, const QString &sPfProvedor);
+    void BuscaUrlsEventoNFe(int pEmpresa, int pRevenda);
+    void GravaArquivoXML(const QString &pPasta, const QString &pNome, const QString &pXml, const QString &pSufixo);
+
+    TAplicacao *AplicacaoModulo() const { return m_apl; }
+
+    // State of the interstate difference: sPvTipoOS replaces the origin when set, iPvAnoDevolucao (a returned
+    // invoice's year) replaces the branch's split; the last two are written for the callers of form "P".
+    QString sPvTipoOS;
+    int iPvAnoDevolucao = 0;
+    double dPvValICMSInterUFEnv = 0;
+    QString sPvFormaCalcImpostosNT201503;
 
 private:
     TAplicacao *m_apl;

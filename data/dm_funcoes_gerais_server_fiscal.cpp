@@ -71,6 +71,158 @@ bool TdmFuncoesGeraisServer::GravaPrecoHistorico(int pEmpresa, int pItemEstoque,
 {
     return RegrasFiscaisFuncoesGeraisServer().GravaPrecoHistorico(*this, pEmpresa, pItemEstoque, pPreco,
                                                                   cbPfMensagem, bPfAgenda);
+double TdmFuncoesGeraisServer::BuscaAliquotaIR(int PCliente, const QString &PTipo)
+{
+    return RegrasFiscaisFuncoesGeraisServer().BuscaAliquotaIR(*this, PCliente, PTipo);
+}
+
+QString TdmFuncoesGeraisServer::RetornaCSTIPI(const QString &PEmpresa, const QString &PRevenda,
+                                              const QString &PTipoTransacao, const QString &PCFOP,
+                                              const QString &PPessoaFisicaJurica, const QString &PComSemValorIPI,
+                                              const QString &PPosicaoFiscal, const QString &PComSemBaseIPI)
+{
+    return RegrasFiscaisFuncoesGeraisServer().RetornaCSTIPI(*this, PEmpresa, PRevenda, PTipoTransacao, PCFOP, PPessoaFisicaJurica, PComSemValorIPI,
+                           PPosicaoFiscal, PComSemBaseIPI);
+}
+
+QString TdmFuncoesGeraisServer::RetornaCSTPisCofins(const QString &PEmpresa, const QString &PRevenda,
+                                                    const QString &PTipoTransacao, const QString &PCFOP,
+                                                    const QString &PPessoaFisicaJurica,
+                                                    const QString &PComSemValorPisCofins,
+                                                    const QString &PPosicaoFiscal, QString &sPfNatOperacaoCred,
+                                                    const QString &PComSemBasePisCofins, QString &sPfNAT_REC)
+{
+    return RegrasFiscaisFuncoesGeraisServer().RetornaCSTPisCofins(*this, PEmpresa, PRevenda, PTipoTransacao, PCFOP, PPessoaFisicaJurica,
+                                 PComSemValorPisCofins, PPosicaoFiscal, sPfNatOperacaoCred, PComSemBasePisCofins,
+                                 sPfNAT_REC);
+}
+
+QString TdmFuncoesGeraisServer::RetornaCSTPisCofinsPorRegra(double PBasePisCofins, const QString &PCFOP,
+                                                            const QString &PSubTipo, const QString &PPessoaFisJur)
+{
+    return RegrasFiscaisFuncoesGeraisServer().RetornaCSTPisCofinsPorRegra(*this, PBasePisCofins, PCFOP, PSubTipo, PPessoaFisJur);
+}
+
+void TdmFuncoesGeraisServer::TotalizaNF(const TPacoteDados &cdsPCapa)
+{
+    RegrasFiscaisFuncoesGeraisServer().TotalizaNF(*this, cdsPCapa);
+}
+
+QString TdmFuncoesGeraisServer::ProximoDiaUtil(int iLcEmpresa, int iLcRevenda, int iLcQtdDias,
+                                               const QString &pParamDataReferencia, bool bLcParamConsiderarSabado,
+                                               bool bLcParamConsiderarMeioExpediente, bool bLcDiasCorridos)
+{
+    return RegrasFiscaisFuncoesGeraisServer().ProximoDiaUtil(*this, iLcEmpresa, iLcRevenda, iLcQtdDias, pParamDataReferencia,
+                            bLcParamConsiderarSabado, bLcParamConsiderarMeioExpediente, bLcDiasCorridos);
+}
+
+bool TdmFuncoesGeraisServer::UtilizaDataLake(int PEmpresa)
+{
+    return RegrasFiscaisFuncoesGeraisServer().UtilizaDataLake(*this, PEmpresa);
+}
+
+bool TdmFuncoesGeraisServer::UtilizaCardex(int PEmpresa, int PRevenda)
+{
+    return RegrasFiscaisFuncoesGeraisServer().UtilizaCardex(*this, PEmpresa, PRevenda);
+}
+
+bool TdmFuncoesGeraisServer::UtilizaPagarme(int PEmpresa, int PRevenda)
+{
+    return RegrasFiscaisFuncoesGeraisServer().UtilizaPagarme(*this, PEmpresa, PRevenda);
+}
+
+bool TdmFuncoesGeraisServer::UtilizaWebVeiculos(int PEmpresa, int PRevenda)
+{
+    return RegrasFiscaisFuncoesGeraisServer().UtilizaWebVeiculos(*this, PEmpresa, PRevenda);
+}
+
+bool TdmFuncoesGeraisServer::UsaPrecoMarkUp(int PEmpresa, int PRevenda)
+{
+    return RegrasFiscaisFuncoesGeraisServer().UsaPrecoMarkUp(*this, PEmpresa, PRevenda);
+}
+
+bool TdmFuncoesGeraisServer::UsaSMS(int PEmpresa, int PRevenda)
+{
+    return RegrasFiscaisFuncoesGeraisServer().UsaSMS(*this, PEmpresa, PRevenda);
+}
+
+void TdmFuncoesGeraisServer::RetornaIndicadorPresencaConsumidorFinal(int PEmpresa, int PRevenda, int PContato,
+                                                                     const QString &POrigem,
+                                                                     int &PIndicadorPresenca,
+                                                                     bool &PConsumidorFinal)
+{
+    RegrasFiscaisFuncoesGeraisServer().RetornaIndicadorPresencaConsumidorFinal(*this, PEmpresa, PRevenda, PContato, POrigem, PIndicadorPresenca,
+                                              PConsumidorFinal);
+}
+
+int TdmFuncoesGeraisServer::RetornaIndTotCFOP(int pEmpresa, int pRevenda, int pCFOP)
+{
+    return RegrasFiscaisFuncoesGeraisServer().RetornaIndTotCFOP(*this, pEmpresa, pRevenda, pCFOP);
+}
+
+QString TdmFuncoesGeraisServer::RetornaUFCliente(int Empresa, int Revenda, int Cliente)
+{
+    return RegrasFiscaisFuncoesGeraisServer().RetornaUFCliente(*this, Empresa, Revenda, Cliente);
+}
+
+QString TdmFuncoesGeraisServer::EnviaSMS(int iPfEmpresa, int iPfRevenda, int iPfContato, const QString &sPfProvedor,
+                                         TMessageCallback *cbPfMensagem)
+{
+    return RegrasFiscaisFuncoesGeraisServer().EnviaSMS(*this, iPfEmpresa, iPfRevenda, iPfContato, sPfProvedor, cbPfMensagem);
+}
+
+int TdmFuncoesGeraisServer::CalculaKmMedia(double pKm, TDateTime pDataVenda)
+{
+    return RegrasFiscaisFuncoesGeraisServer().CalculaKmMedia(*this, pKm, pDataVenda);
+}
+
+void TdmFuncoesGeraisServer::BuscaMediaImpostos(int pEmpresa, int pRevenda, int PitemEstoque, TDateTime pDtaInicio,
+                                                TDateTime pDtaFim, const QString &pPastaLog)
+{
+    RegrasFiscaisFuncoesGeraisServer().BuscaMediaImpostos(*this, pEmpresa, pRevenda, PitemEstoque, pDtaInicio,
+                                                          pDtaFim, pPastaLog);
+}
+
+QString TdmFuncoesGeraisServer::EscreveLogSemData(const QString &sLcArquivo, const QString &sLcErro)
+{
+    return RegrasFiscaisFuncoesGeraisServer().EscreveLogSemData(*this, sLcArquivo, sLcErro);
+}
+
+QString TdmFuncoesGeraisServer::RetornaICMSDESONERADO_NOVAFORMULA(int PCodigoClienteNFrm)
+{
+    return RegrasFiscaisFuncoesGeraisServer().RetornaICMSDESONERADO_NOVAFORMULA(*this, PCodigoClienteNFrm);
+}
+
+double TdmFuncoesGeraisServer::CalculaICMSItem(int PCodigoItem, int PCodigoCliente, const QString &PCodigoTransacao,
+                                               double PValLiquidoItem_I, TMessageCallback *cbPfMensagem, int pEmpresa,
+                                               int pRevenda, int PIndicadorPresenca, bool PConsumidorFinal)
+{
+    return RegrasFiscaisFuncoesGeraisServer().CalculaICMSItem(*this, PCodigoItem, PCodigoCliente, PCodigoTransacao,
+                                                              PValLiquidoItem_I, cbPfMensagem, pEmpresa, pRevenda,
+                                                              PIndicadorPresenca, PConsumidorFinal);
+}
+
+double TdmFuncoesGeraisServer::CalculaICMSDesoneradoVeiculo(const QString &PVeiculo, int PCodigoCliente,
+                                                            const QString &PCodigoTransacao,
+                                                            int PCodigoTributacaoVeiculo, double PValLiquidoVeiculo,
+                                                            TMessageCallback *cbPfMensagem, int pEmpresa,
+                                                            int pRevenda, int PIndicadorPresenca,
+                                                            bool PConsumidorFinal)
+{
+    return RegrasFiscaisFuncoesGeraisServer().CalculaICMSDesoneradoVeiculo(
+        *this, PVeiculo, PCodigoCliente, PCodigoTransacao, PCodigoTributacaoVeiculo, PValLiquidoVeiculo, cbPfMensagem,
+        pEmpresa, pRevenda, PIndicadorPresenca, PConsumidorFinal);
+}
+
+double TdmFuncoesGeraisServer::CalculaICMSDesoneradoDescLivre(int PCodigoCliente, const QString &PCodigoTransacao,
+                                                              int PCodigoTributacao, int PCodigoOperacao,
+                                                              double PValLiquido, TMessageCallback *cbPfMensagem,
+                                                              int pEmpresa, int pRevenda, int PIndicadorPresenca,
+                                                              double PValorPisMaisValorCofins)
+{
+    return RegrasFiscaisFuncoesGeraisServer().CalculaICMSDesoneradoDescLivre(
+        *this, PCodigoCliente, PCodigoTransacao, PCodigoTributacao, PCodigoOperacao, PValLiquido, cbPfMensagem,
+        pEmpresa, pRevenda, PIndicadorPresenca, PValorPisMaisValorCofins);
 }
 
 } // namespace ombrexa

@@ -27,6 +27,7 @@ class TGerLogLgpdContainer;
 class TListaMenus;
 class NotaFiscalModel;
 struct TImpostosAjusteDLL;
+struct TPacoteDados;
 struct TTotaisNotaTexto;
 
 
@@ -278,6 +279,14 @@ public:
     int iPvUsuarioFuncao = -1;
     int iPvUsuarioAnt = -1;
     QString sPvNomeUnitAnt;
+
+    // Last purchase's ICMS-ST and base-reduction benefit code, forwarded to the server twin.
+    TPacoteDados BuscaUltimaNotaCompra(int PEmpresa, int PRevenda, const QString &PCodigoProduto,
+                                       const QString &PTipoProduto, TDateTime PDataEntSai);
+    QString RetornaCodBenefFiscalRBC(int pEmpresa, int pRevenda, int pCliente, int PCodTributacao,
+                                     const QString &pTipoTransacao, const QString &pUF, const QString &PNCM,
+                                     int PIndicadorPresenca);
+    bool EncerrarOSPorSolicitacaoScania();
 
 protected:
     QString sPtForm, sPtMens, sPtSQL, sPtEmesage;

@@ -15,6 +15,7 @@ class TMessageCallback;
 }
 class TAplicacao;
 struct TImpostosAjusteDLL;
+struct TPacoteDados;
 
 // The invoice identification and the sixteen totals of AtualizaTotalOutros, as SQL number texts.
 struct TTotaisNotaTexto {
@@ -207,6 +208,18 @@ public:
     int iPvRevendaPromocaoAnt = -1;
     TDateTime tLcDataPromocaoAnt = 0;
     QString sPvDepartamentoPromocaoAnt;
+
+    // Last purchase's ICMS-ST and base-reduction benefit code (rules of fiscal/). The last entry of a part ("P")
+    // or vehicle into the branch up to the date, per unit, following transfers back to the branch that bought it.
+    TPacoteDados BuscaUltimaNotaCompra(int PEmpresa, int PRevenda, const QString &PCodigoProduto,
+                                       const QString &PTipoProduto, TDateTime PDataEntSai);
+    QString RetornaCodBenefFiscalRBC(int pEmpresa, int pRevenda, int pCliente, int PCodTributacao,
+                                     const QString &pTipoTransacao, const QString &pUF, const QString &PNCM,
+                                     int PIndicadorPresenca);
+    bool EncerrarOSPorSolicitacaoScania();
+    // Trace of the transfer walk: on while "DEBUGANDO.TXT" is beside the program.
+    bool bPvDebugando = false;
+    QString sPvArquivoLog;
 
 private:
     void CriaComponentes();

@@ -12,6 +12,8 @@ class QWidget;
 
 namespace ombrexa {
 
+struct TPacoteDados;
+class TMessageCallback;
 class TdmFuncoesGerais;
 class TdmFuncoesGeraisServer;
 class TdmGeral;
@@ -35,6 +37,15 @@ public:
 class IRegrasFiscaisGeralServer {
 public:
     virtual ~IRegrasFiscaisGeralServer() = default;
+
+    // Last purchase's ICMS-ST and base-reduction benefit code.
+    virtual TPacoteDados BuscaUltimaNotaCompra(TdmGeralServer &dm, int PEmpresa, int PRevenda,
+                                               const QString &PCodigoProduto, const QString &PTipoProduto,
+                                               TDateTime PDataEntSai) = 0;
+    virtual QString RetornaCodBenefFiscalRBC(TdmGeralServer &dm, int pEmpresa, int pRevenda, int pCliente,
+                                             int PCodTributacao, const QString &pTipoTransacao, const QString &pUF,
+                                             const QString &PNCM, int PIndicadorPresenca) = 0;
+    virtual bool EncerrarOSPorSolicitacaoScania(TdmGeralServer &dm) = 0;
 };
 
 class IRegrasFiscaisFuncoesGerais {
@@ -64,6 +75,35 @@ public:
                                  const QString &pUsuario, const QString &pEmpresa, const QString &pRevenda,
                                  const QString &pFiltro1, const QString &pFiltro2, const QString &pFiltro3,
                                  const QString &pFiltro4, const QString &pFiltro5) = 0;
+    // Interstate ICMS difference and income tax withheld.
+    virtual void VeSeCalcICMSOperInter(TdmFuncoesGerais &dm, const QString &PCliente, const QString &PCodCFOP,
+                                       const QString &Porigem, int PContato, double PValorLiq, double PValIPI,
+                                       QString &PUFCliente, bool &PCalcICMSOperInter, double &PPctParilhaICMSInter,
+                                       double &PAliqICMSUFDest, double &PAliqICMSUFEnvol, double &PAliqICMSCombPobre,
+                                       double &PValICMSPartilUFRem, double &PValICMSPartilUFDest,
+                                       double &PValICMSCombPobreza, double &PVBCUFDest, double &PBCFCP,
+                                       double &pPCT_FCP_DIFERIDO, double &pVAL_FCP_DIFERIDO,
+                                       double &pVAL_FCP_EFETIVO, double &pVAL_ICMS_Normal) = 0;
+    virtual void ConfereEnderecoEntrega(TdmFuncoesGerais &dm, const QString &PCliente, const QString &POrigem,
+                                        int PContato, QString &pUF_ClienteEntrega,
+                                        QString &pConsumidorFinal_ClienteEntrega,
+                                        QString &pContribuinte_ClienteEntrega,
+                                        QString &pIndicadorPresencao_ClienteEntrega) = 0;
+    virtual void CalculaIrServico(TdmFuncoesGerais &dm, int PClienteEmissaoNFServ, int PContadorItem,
+                                  int PQtdServico, const QString &PTipoCalculo, double PValTotal,
+                                  double &PBaseTotalIR, double &PValorIrItem, double &PValorTotalItem,
+                                  double &PSomatorioIRItem, double &PAliquotaIrServico,
+                                  const QString &PArredondaTruncaIR) = 0;
+    virtual void CalcularIrPecas_PorItem(TdmFuncoesGerais &dm, const QString &PEmpresa, const QString &PTipoNota,
+                                         const QString &PSomaICMSRetido, const QString &POrgaoPublico, int PProduto,
+                                         int PCliente, double PValTotal, double PValIcmsRetido, QString &Pcategoria,
+                                         QString &PDescCategoria, double &PBaseIRItem, double &PBaseTotalIR,
+                                         double &PValorIrItem, double &PSomatorioIRItem,
+                                         double &PAliquotaIRItem) = 0;
+    virtual void CalcularIrPecas_PorTotal(TdmFuncoesGerais &dm, const QString &PEmpresa, const QString &PTipoNota,
+                                          const QString &PTipoServicoS, const QString &PSomaICMSRetido,
+                                          const QString &POrgaoPublico, int PIdentificador, int PCliente,
+                                          double &PValorIrItem) = 0;
 };
 
 class IRegrasFiscaisFuncoesGeraisServer {
@@ -102,6 +142,59 @@ public:
     // The public price of the processing date; false on any failure (told through the callback unless bPfAgenda).
     virtual bool GravaPrecoHistorico(TdmFuncoesGeraisServer &dm, int pEmpresa, int pItemEstoque, double pPreco,
                                      TMessageCallback *cbPfMensagem, bool bPfAgenda) = 0;
+    // Income tax, CSTs, invoice totals, business days and business switches.
+    virtual double BuscaAliquotaIR(TdmFuncoesGeraisServer &dm, int PCliente, const QString &PTipo) = 0;
+    virtual QString RetornaCSTIPI(TdmFuncoesGeraisServer &dm, const QString &PEmpresa, const QString &PRevenda,
+                                  const QString &PTipoTransacao, const QString &PCFOP,
+                                  const QString &PPessoaFisicaJurica, const QString &PComSemValorIPI,
+                                  const QString &PPosicaoFiscal, const QString &PComSemBaseIPI) = 0;
+    virtual QString RetornaCSTPisCofins(TdmFuncoesGeraisServer &dm, const QString &PEmpresa, const QString &PRevenda,
+                                        const QString &PTipoTransacao, const QString &PCFOP,
+                                        const QString &PPessoaFisicaJurica, const QString &PComSemValorPisCofins,
+                                        const QString &PPosicaoFiscal, QString &sPfNatOperacaoCred,
+                                        const QString &PComSemBasePisCofins, QString &sPfNAT_REC) = 0;
+    virtual QString RetornaCSTPisCofinsPorRegra(TdmFuncoesGeraisServer &dm, double PBasePisCofins,
+                                                const QString &PCFOP, const QString &PSubTipo,
+                                                const QString &PPessoaFisJur) = 0;
+    virtual void TotalizaNF(TdmFuncoesGeraisServer &dm, const TPacoteDados &cdsPCapa) = 0;
+    virtual QString ProximoDiaUtil(TdmFuncoesGeraisServer &dm, int iLcEmpresa, int iLcRevenda, int iLcQtdDias,
+                                   const QString &pParamDataReferencia, bool bLcParamConsiderarSabado,
+                                   bool bLcParamConsiderarMeioExpediente, bool bLcDiasCorridos) = 0;
+    virtual bool UtilizaDataLake(TdmFuncoesGeraisServer &dm, int PEmpresa) = 0;
+    virtual bool UtilizaCardex(TdmFuncoesGeraisServer &dm, int PEmpresa, int PRevenda) = 0;
+    virtual bool UtilizaPagarme(TdmFuncoesGeraisServer &dm, int PEmpresa, int PRevenda) = 0;
+    virtual bool UtilizaWebVeiculos(TdmFuncoesGeraisServer &dm, int PEmpresa, int PRevenda) = 0;
+    virtual bool UsaPrecoMarkUp(TdmFuncoesGeraisServer &dm, int PEmpresa, int PRevenda) = 0;
+    virtual bool UsaSMS(TdmFuncoesGeraisServer &dm, int PEmpresa, int PRevenda) = 0;
+    virtual void RetornaIndicadorPresencaConsumidorFinal(TdmFuncoesGeraisServer &dm, int PEmpresa, int PRevenda,
+                                                         int PContato, const QString &POrigem,
+                                                         int &PIndicadorPresenca, bool &PConsumidorFinal) = 0;
+    virtual int RetornaIndTotCFOP(TdmFuncoesGeraisServer &dm, int pEmpresa, int pRevenda, int pCFOP) = 0;
+    virtual QString RetornaUFCliente(TdmFuncoesGeraisServer &dm, int Empresa, int Revenda, int Cliente) = 0;
+    virtual QString EnviaSMS(TdmFuncoesGeraisServer &dm, int iPfEmpresa, int iPfRevenda, int iPfContato,
+                             const QString &sPfProvedor, TMessageCallback *cbPfMensagem) = 0;
+    virtual int CalculaKmMedia(TdmFuncoesGeraisServer &dm, double pKm, TDateTime pDataVenda) = 0;
+    // Weighted moving averages of stock taxes.
+    virtual void BuscaMediaImpostos(TdmFuncoesGeraisServer &dm, int pEmpresa, int pRevenda, int PitemEstoque,
+                                    TDateTime pDtaInicio, TDateTime pDtaFim, const QString &pPastaLog) = 0;
+    virtual QString EscreveLogSemData(TdmFuncoesGeraisServer &dm, const QString &sLcArquivo,
+                                      const QString &sLcErro) = 0;
+    // ICMS relief.
+    virtual QString RetornaICMSDESONERADO_NOVAFORMULA(TdmFuncoesGeraisServer &dm, int PCodigoClienteNFrm) = 0;
+    virtual double CalculaICMSItem(TdmFuncoesGeraisServer &dm, int PCodigoItem, int PCodigoCliente,
+                                   const QString &PCodigoTransacao, double PValLiquidoItem_I,
+                                   TMessageCallback *cbPfMensagem, int pEmpresa, int pRevenda, int PIndicadorPresenca,
+                                   bool PConsumidorFinal) = 0;
+    virtual double CalculaICMSDesoneradoVeiculo(TdmFuncoesGeraisServer &dm, const QString &PVeiculo,
+                                                int PCodigoCliente, const QString &PCodigoTransacao,
+                                                int PCodigoTributacaoVeiculo, double PValLiquidoVeiculo,
+                                                TMessageCallback *cbPfMensagem, int pEmpresa, int pRevenda,
+                                                int PIndicadorPresenca, bool PConsumidorFinal) = 0;
+    virtual double CalculaICMSDesoneradoDescLivre(TdmFuncoesGeraisServer &dm, int PCodigoCliente,
+                                                  const QString &PCodigoTransacao, int PCodigoTributacao,
+                                                  int PCodigoOperacao, double PValLiquido,
+                                                  TMessageCallback *cbPfMensagem, int pEmpresa, int pRevenda,
+                                                  int PIndicadorPresenca, double PValorPisMaisValorCofins) = 0;
 };
 
 // The rules in force; a module left out keeps what was installed before it.

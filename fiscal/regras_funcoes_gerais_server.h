@@ -30,6 +30,55 @@ public:
                             int pContador) override;
     bool GravaPrecoHistorico(TdmFuncoesGeraisServer &dm, int pEmpresa, int pItemEstoque, double pPreco,
                              TMessageCallback *cbPfMensagem, bool bPfAgenda) override;
+    // Income tax, CSTs, invoice totals, business days and business switches.
+    double BuscaAliquotaIR(TdmFuncoesGeraisServer &dm, int PCliente, const QString &PTipo) override;
+    QString RetornaCSTIPI(TdmFuncoesGeraisServer &dm, const QString &PEmpresa, const QString &PRevenda,
+                          const QString &PTipoTransacao, const QString &PCFOP, const QString &PPessoaFisicaJurica,
+                          const QString &PComSemValorIPI, const QString &PPosicaoFiscal,
+                          const QString &PComSemBaseIPI) override;
+    QString RetornaCSTPisCofins(TdmFuncoesGeraisServer &dm, const QString &PEmpresa, const QString &PRevenda,
+                                const QString &PTipoTransacao, const QString &PCFOP,
+                                const QString &PPessoaFisicaJurica, const QString &PComSemValorPisCofins,
+                                const QString &PPosicaoFiscal, QString &sPfNatOperacaoCred,
+                                const QString &PComSemBasePisCofins, QString &sPfNAT_REC) override;
+    QString RetornaCSTPisCofinsPorRegra(TdmFuncoesGeraisServer &dm, double PBasePisCofins, const QString &PCFOP,
+                                        const QString &PSubTipo, const QString &PPessoaFisJur) override;
+    void TotalizaNF(TdmFuncoesGeraisServer &dm, const TPacoteDados &cdsPCapa) override;
+    QString ProximoDiaUtil(TdmFuncoesGeraisServer &dm, int iLcEmpresa, int iLcRevenda, int iLcQtdDias,
+                           const QString &pParamDataReferencia, bool bLcParamConsiderarSabado,
+                           bool bLcParamConsiderarMeioExpediente, bool bLcDiasCorridos) override;
+    bool UtilizaDataLake(TdmFuncoesGeraisServer &dm, int PEmpresa) override;
+    bool UtilizaCardex(TdmFuncoesGeraisServer &dm, int PEmpresa, int PRevenda) override;
+    bool UtilizaPagarme(TdmFuncoesGeraisServer &dm, int PEmpresa, int PRevenda) override;
+    bool UtilizaWebVeiculos(TdmFuncoesGeraisServer &dm, int PEmpresa, int PRevenda) override;
+    bool UsaPrecoMarkUp(TdmFuncoesGeraisServer &dm, int PEmpresa, int PRevenda) override;
+    bool UsaSMS(TdmFuncoesGeraisServer &dm, int PEmpresa, int PRevenda) override;
+    void RetornaIndicadorPresencaConsumidorFinal(TdmFuncoesGeraisServer &dm, int PEmpresa, int PRevenda,
+                                                 int PContato, const QString &POrigem, int &PIndicadorPresenca,
+                                                 bool &PConsumidorFinal) override;
+    int RetornaIndTotCFOP(TdmFuncoesGeraisServer &dm, int pEmpresa, int pRevenda, int pCFOP) override;
+    QString RetornaUFCliente(TdmFuncoesGeraisServer &dm, int Empresa, int Revenda, int Cliente) override;
+    QString EnviaSMS(TdmFuncoesGeraisServer &dm, int iPfEmpresa, int iPfRevenda, int iPfContato,
+                     const QString &sPfProvedor, TMessageCallback *cbPfMensagem) override;
+    int CalculaKmMedia(TdmFuncoesGeraisServer &dm, double pKm, TDateTime pDataVenda) override;
+    // Weighted moving averages of stock taxes.
+    void BuscaMediaImpostos(TdmFuncoesGeraisServer &dm, int pEmpresa, int pRevenda, int PitemEstoque,
+                            TDateTime pDtaInicio, TDateTime pDtaFim, const QString &pPastaLog) override;
+    QString EscreveLogSemData(TdmFuncoesGeraisServer &dm, const QString &sLcArquivo, const QString &sLcErro) override;
+    // ICMS relief.
+    QString RetornaICMSDESONERADO_NOVAFORMULA(TdmFuncoesGeraisServer &dm, int PCodigoClienteNFrm) override;
+    double CalculaICMSItem(TdmFuncoesGeraisServer &dm, int PCodigoItem, int PCodigoCliente,
+                           const QString &PCodigoTransacao, double PValLiquidoItem_I, TMessageCallback *cbPfMensagem,
+                           int pEmpresa, int pRevenda, int PIndicadorPresenca, bool PConsumidorFinal) override;
+    double CalculaICMSDesoneradoVeiculo(TdmFuncoesGeraisServer &dm, const QString &PVeiculo, int PCodigoCliente,
+                                        const QString &PCodigoTransacao, int PCodigoTributacaoVeiculo,
+                                        double PValLiquidoVeiculo, TMessageCallback *cbPfMensagem, int pEmpresa,
+                                        int pRevenda, int PIndicadorPresenca, bool PConsumidorFinal) override;
+    double CalculaICMSDesoneradoDescLivre(TdmFuncoesGeraisServer &dm, int PCodigoCliente,
+                                          const QString &PCodigoTransacao, int PCodigoTributacao, int PCodigoOperacao,
+                                          double PValLiquido, TMessageCallback *cbPfMensagem, int pEmpresa,
+                                          int pRevenda, int PIndicadorPresenca,
+                                          double PValorPisMaisValorCofins) override;
 };
 
 } // namespace ombrexa
