@@ -1,5 +1,7 @@
 #include "data/dm_funcoes_gerais_server.h"
 
+#include "data/dm_geral_server.h"
+
 #include "app/aplicacao.h"
 #include "app/dm_conexao.h"
 #include "data/abertura_sql.h"
@@ -56,6 +58,7 @@ TdmFuncoesGeraisServer::TdmFuncoesGeraisServer(TAplicacao *apl, TSQLConnection *
     : TServidorDados(apl, conexao, owner)
 {
     setObjectName(QStringLiteral("dmFuncoesGeraisServer"));
+    EncerraOSPorSolicitacao = [] { return dmGeralServer && dmGeralServer->EncerrarOSPorSolicitacaoScania(); };
     for (const auto &d : kDataSets)
         CriaDataSetServidor(this, QString::fromLatin1(d.nome), QString::fromLatin1(d.comando),
                             QString::fromLatin1(d.provedor), d.opcoes, d.chave);

@@ -201,7 +201,8 @@ public:
     bool DeveReabrirOS(int iPfFatOperacaoOri, QString &sPfTipoOS, QString &sPfTipoNFOS, int &iPfContatoOS,
                        QString &sPfSolicitacoesOs);
     bool UsaIntegracaoSimova(int iPfEmpresa, int iPfRevenda);
-    // Whether the branch's service orders close per request (brand "SCA"); false while none is installed.
+    // Whether the branch's service orders close per request: the general twin's rule for the brand "SCA"; a test
+    // may put its own answer here.
     std::function<bool()> EncerraOSPorSolicitacao;
 
     int iPvIDSessao = 0;
