@@ -285,8 +285,8 @@ void TRegrasFuncoesGerais::RetornaIdTabelaGerCst(TdmFuncoesGerais & /*dm*/, int 
     junta(sPfCodClassifCbsIbs, "ID_CST, 0, 0", "IMPOSTO = 'CI'");
     junta(sPfCodClassifIs, "0, ID_CST, 0", "IMPOSTO = 'SI'");
     junta(sPfClassTribReg, "0, 0, ID_CST", "IND_G_TRIB_REGULAR = 1 and IMPOSTO = 'CI'");
-    auto cds = AbreConsultaConexao(QStringLiteral("select max(X.ID_REFERENCIA_CST), max(X.ID_CBSIBS), max(X.ID_IS), "
-                                                  "max(X.ID_REGULAR) from (") +
+    auto cds = AbreConsultaConexao(QStringLiteral("select max(X.ID_REFERENCIA_CST) ID_REFERENCIA_CST, max(X.ID_CBSIBS) "
+                                                  "ID_CBSIBS, max(X.ID_IS) ID_IS, max(X.ID_REGULAR) ID_REGULAR from (") +
                                        uniao + QStringLiteral(") X"),
                                    parametros);
     if (cds->IsEmpty())
