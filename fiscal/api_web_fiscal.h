@@ -6,6 +6,7 @@
 #include "util/json/json_mapping.h"
 
 #include <QString>
+#include <vector>
 
 namespace ombrexa {
 
@@ -44,5 +45,54 @@ bool LeCorpoJson(T &obj, const QString &texto)
     TJsonObjectHelper::FromJson(obj, completo);
     return true;
 }
+
+// One translated text of a web error body.
+class TIdiomaErroWeb {
+public:
+    QString tag;
+    QString description;
+    OMBREXA_JSON_FIELDS(TIdiomaErroWeb)
+    {
+        OMBREXA_JSON_FIELD(tag)
+        OMBREXA_JSON_FIELD(description)
+    }
+};
+
+// The error body of the web API's routes: its model and the message the user reads.
+class TModeloErroWeb {
+public:
+    QString code;
+    QString _message;
+    qint32 _type = 0;
+    std::vector<TIdiomaErroWeb> languages;
+    OMBREXA_JSON_FIELDS(TModeloErroWeb)
+    {
+        OMBREXA_JSON_FIELD(code)
+        OMBREXA_JSON_FIELD(_message)
+        OMBREXA_JSON_FIELD(_type)
+        OMBREXA_JSON_FIELD(languages)
+    }
+};
+
+class TErroWeb {
+public:
+    TModeloErroWeb error;
+    // The description of the last "pt-br" language (tag compared in lower case); _message when none or empty.
+    QString RetornaMensagemErro() const { return MensagemErroEmPortugues(error.languages, error._message); }
+    OMBREXA_JSON_FIELDS(TErroWeb) { OMBREXA_JSON_FIELD(error) }
+};
+
+// The JSON mapping of a web client object itself (its public members).
+template <class T>
+class TClienteWebJson {
+public:
+    QString AsJSON(bool Ident = false, bool /*UniversalTime*/ = false) const { return AsJSONObject()->AsJSon(Ident); }
+    IJsonObject AsJSONObject() const { return TJsonObjectHelper::ToJson(static_cast<const T &>(*this)); }
+    void AssignFromJSON(const QString &AJsonString) { TJsonObjectHelper::FromJson(static_cast<T &>(*this), AJsonString); }
+    void AssignFromJSON(const IJsonObject &AJsonObject)
+    {
+        TJsonObjectHelper::FromJson(static_cast<T &>(*this), AJsonObject);
+    }
+};
 
 } // namespace ombrexa

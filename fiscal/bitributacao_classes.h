@@ -3,6 +3,7 @@
 // Bodies of the dual-taxation routes of the system's web API. Each member's name is its JSON key; date-times
 // travel as local "yyyy-MM-ddThh:mm:ss.zzz" text (empty when not set).
 
+#include "fiscal/api_web_fiscal.h"
 #include "util/json/json_mapping.h"
 
 #include <QString>
@@ -196,39 +197,10 @@ public:
     }
 };
 
-class TBitributacaoLanguage {
-public:
-    QString tag;
-    QString description;
-    OMBREXA_JSON_FIELDS(TBitributacaoLanguage)
-    {
-        OMBREXA_JSON_FIELD(tag)
-        OMBREXA_JSON_FIELD(description)
-    }
-};
+// The error body of the routes.
+using TBitributacaoLanguage = TIdiomaErroWeb;
 using TQRVornLanguages = std::vector<TBitributacaoLanguage>;
-
-class TBitributacaoErrorModel {
-public:
-    QString code;
-    QString _message;
-    qint32 _type = 0;
-    TQRVornLanguages languages;
-    OMBREXA_JSON_FIELDS(TBitributacaoErrorModel)
-    {
-        OMBREXA_JSON_FIELD(code)
-        OMBREXA_JSON_FIELD(_message)
-        OMBREXA_JSON_FIELD(_type)
-        OMBREXA_JSON_FIELD(languages)
-    }
-};
-
-class TBitributacaoError {
-public:
-    TBitributacaoErrorModel error;
-    // The description of the last "pt-br" language (tag compared in lower case); _message when none or empty.
-    QString RetornaMensagemErro() const;
-    OMBREXA_JSON_FIELDS(TBitributacaoError) { OMBREXA_JSON_FIELD(error) }
-};
+using TBitributacaoErrorModel = TModeloErroWeb;
+using TBitributacaoError = TErroWeb;
 
 } // namespace ombrexa

@@ -27,11 +27,6 @@ QString Rota(const char *nome)
 
 } // namespace
 
-QString TBitributacaoError::RetornaMensagemErro() const
-{
-    return MensagemErroEmPortugues(error.languages, error._message);
-}
-
 QString TBitributacaoMetodos::ArquivoLog()
 {
     return dmGeralServer ? dmGeralServer->sPvArquivoLogBitributacao
@@ -181,26 +176,6 @@ void TBitributacaoMetodos::AbreTelaExternaConsultaMovimentoBiTributacao(
                                                       TJsonObjectHelper::ToJson(filtros));
     LancaPrograma(NavegadorDoSistema(), {QStringLiteral("--app=") + (apl ? apl->URLVornDMS() : QString()) +
                                          QStringLiteral("/#/externallogin?token=") + token});
-}
-
-QString TBitributacaoMetodos::AsJSON(bool Ident, bool /*UniversalTime*/) const
-{
-    return AsJSONObject()->AsJSon(Ident);
-}
-
-IJsonObject TBitributacaoMetodos::AsJSONObject() const
-{
-    return TJsonObjectHelper::ToJson(*this);
-}
-
-void TBitributacaoMetodos::AssignFromJSON(const QString &AJsonString)
-{
-    TJsonObjectHelper::FromJson(*this, AJsonString);
-}
-
-void TBitributacaoMetodos::AssignFromJSON(const IJsonObject &AJsonObject)
-{
-    TJsonObjectHelper::FromJson(*this, AJsonObject);
 }
 
 } // namespace ombrexa

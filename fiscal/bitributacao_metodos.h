@@ -9,7 +9,7 @@ namespace ombrexa {
 // Client of the web API's dual-taxation routes. A failed call never raises: it writes an error file in
 // "BitributacaoErrors" of the current folder, logs, and answers "Código Erro:...}" (a transport failure or a reply
 // that is no JSON also warns the user). Callers create one per use.
-class TBitributacaoMetodos {
+class TBitributacaoMetodos : public TClienteWebJson<TBitributacaoMetodos> {
 public:
     QString ExclusaoNotaEntrada(const QString &PJSONEnvio);
     QString GravaNotaPecPecaDuasTributacoes(const QString &PJSONEnvio);
@@ -37,10 +37,6 @@ public:
     // Opens the web screen of dual-taxation movements in the browser with the logged-on user's token.
     void AbreTelaExternaConsultaMovimentoBiTributacao(const TFiltrosConsultaMovimentoBiTributacao &filtros);
 
-    QString AsJSON(bool Ident = false, bool UniversalTime = false) const;
-    IJsonObject AsJSONObject() const;
-    void AssignFromJSON(const QString &AJsonString);
-    void AssignFromJSON(const IJsonObject &AJsonObject);
 
     TBitributacaoError Error;
     OMBREXA_JSON_FIELDS(TBitributacaoMetodos) { OMBREXA_JSON_FIELD(Error) }

@@ -83,13 +83,13 @@ TRespostaCalculoImpostos ChamaCalculoImpostos(TdmFuncoesGerais &dm, const TReque
     return r;
 }
 
-QString TRegrasFuncoesGerais::ChamaAPICalculoMovimentoImpostos(
-    TdmFuncoesGerais &dm, int PEmpresa, int PRevenda, const QString &PTipoTransacao,
-    const QString &POrigemDaTabelaImpostos, const QString &PRealizaGravacao, int PContato, int PCodigoCliente,
-    const QString &PVeiculoServico, int PItemEstoque, int POrdemDoItem, const QString &PNCM, double PBaseCalculo,
-    int PPropostaVeiculo, int PNegociacaoVeiculo, int PNroOs, int PNroLancamento, int PNroSolicitacao,
-    int PNroLancamentoSol, double PNBSServico, double dPQuantidade, const QString &sPfUf,
-    const QString &sPfMunicipio, int iPfCategoriaCliente)
+TRequest_RetornaMovimentoImpostos MontaRequisicaoImpostos(
+    int PEmpresa, int PRevenda, const QString &PTipoTransacao, const QString &POrigemDaTabelaImpostos,
+    const QString &PRealizaGravacao, int PContato, int PCodigoCliente, const QString &PVeiculoServico,
+    int PItemEstoque, int POrdemDoItem, const QString &PNCM, double PBaseCalculo, int PPropostaVeiculo,
+    int PNegociacaoVeiculo, int PNroOs, int PNroLancamento, int PNroSolicitacao, int PNroLancamentoSol,
+    double PNBSServico, double dPQuantidade, const QString &sPfUf, const QString &sPfMunicipio,
+    int iPfCategoriaCliente)
 {
     TRequest_RetornaMovimentoImpostos req;
     req.Empresa = PEmpresa;
@@ -116,7 +116,24 @@ QString TRegrasFuncoesGerais::ChamaAPICalculoMovimentoImpostos(
     req.NroLancamentoSol = PNroLancamentoSol;
     req.NBSServico = PNBSServico;
     req.Quantidade = dPQuantidade;
-    return ChamaCalculoImpostos(dm, req).Texto;
+    return req;
+}
+
+QString TRegrasFuncoesGerais::ChamaAPICalculoMovimentoImpostos(
+    TdmFuncoesGerais &dm, int PEmpresa, int PRevenda, const QString &PTipoTransacao,
+    const QString &POrigemDaTabelaImpostos, const QString &PRealizaGravacao, int PContato, int PCodigoCliente,
+    const QString &PVeiculoServico, int PItemEstoque, int POrdemDoItem, const QString &PNCM, double PBaseCalculo,
+    int PPropostaVeiculo, int PNegociacaoVeiculo, int PNroOs, int PNroLancamento, int PNroSolicitacao,
+    int PNroLancamentoSol, double PNBSServico, double dPQuantidade, const QString &sPfUf,
+    const QString &sPfMunicipio, int iPfCategoriaCliente)
+{
+    return ChamaCalculoImpostos(dm, MontaRequisicaoImpostos(
+                                        PEmpresa, PRevenda, PTipoTransacao, POrigemDaTabelaImpostos, PRealizaGravacao,
+                                        PContato, PCodigoCliente, PVeiculoServico, PItemEstoque, POrdemDoItem, PNCM,
+                                        PBaseCalculo, PPropostaVeiculo, PNegociacaoVeiculo, PNroOs, PNroLancamento,
+                                        PNroSolicitacao, PNroLancamentoSol, PNBSServico, dPQuantidade, sPfUf,
+                                        sPfMunicipio, iPfCategoriaCliente))
+        .Texto;
 }
 
 bool TRegrasFuncoesGerais::EntraComValoresRTCNaRetaguarda(TdmFuncoesGerais & /*dm*/, const QString &pModalidade,

@@ -450,27 +450,13 @@ bool TRegrasFuncoesGerais::InsereMovimentoImpostos(
             double base = BaseCalculo(linha, sPfTipoItem, item, impostos, outros, 0, 0);
             primeiraBase = base;
             const auto chama = [&](double baseCalculo) {
-                TRequest_RetornaMovimentoImpostos req;
-                req.Empresa = linha.I("EMPRESA");
-                req.Revenda = linha.I("REVENDA");
-                req.OrigemDaTabelaImpostos = origem;
-                req.RealizaGravacao = QStringLiteral("N");
-                req.Contato = iPfContato;
-                req.DataMovimentacao = TextoDataHoraJson(QDateTime(QDate::currentDate(), QTime(0, 0)));
-                req.CodigoCliente = clienteEntrega;
-                req.UFCliente = uf;
-                req.CodMunicipioCliente = municipio;
-                req.CategoriaCliente = categoria;
-                req.VeiculoServico = linha.S("CODIGO_ITEM");
-                req.NCM = linha.S("POSICAO_FISCAL");
-                req.ItemEstoque = linha.I("ITEM_ESTOQUE");
-                req.BaseCalculo = baseCalculo;
-                req.TipoTransacao = linha.S("TIPO_TRANSACAO");
-                req.OrdemItem = linha.I("ORDEM");
-                req.NroOs = iPfNumeroOs;
-                req.NBSServico = linha.D("NBS_SERVICO");
-                req.Quantidade = linha.D("QUANTIDADE");
-                return ChamaCalculoImpostos(dm, req);
+                return ChamaCalculoImpostos(
+                    dm, MontaRequisicaoImpostos(linha.I("EMPRESA"), linha.I("REVENDA"), linha.S("TIPO_TRANSACAO"),
+                                                origem, QStringLiteral("N"), iPfContato, clienteEntrega,
+                                                linha.S("CODIGO_ITEM"), linha.I("ITEM_ESTOQUE"), linha.I("ORDEM"),
+                                                linha.S("POSICAO_FISCAL"), baseCalculo, 0, 0, iPfNumeroOs, 0, 0, 0,
+                                                linha.D("NBS_SERVICO"), linha.D("QUANTIDADE"), uf, municipio,
+                                                categoria));
             };
             const auto usavel = [](const TRespostaCalculoImpostos &resposta) {
                 return !resposta.Texto.isEmpty() && !resposta.Texto.contains(QLatin1String("Erro:")) &&

@@ -4,6 +4,7 @@
 // CBS, IBS and IS values, and the error body. Each member's name is its JSON key; date-times travel as local
 // "yyyy-MM-ddThh:mm:ss.zzz" text.
 
+#include "fiscal/api_web_fiscal.h"
 #include "util/json/json_mapping.h"
 
 #include <QString>
@@ -205,41 +206,11 @@ public:
     }
 };
 
-// One translated text of an error body.
-class TMovimentoImpostos {
-public:
-    QString tag;
-    QString description;
-    OMBREXA_JSON_FIELDS(TMovimentoImpostos)
-    {
-        OMBREXA_JSON_FIELD(tag)
-        OMBREXA_JSON_FIELD(description)
-    }
-};
+// The error body of the route.
+using TMovimentoImpostos = TIdiomaErroWeb;
 using TImpostosLanguages = std::vector<TMovimentoImpostos>;
-
-class TMovimentoImpostosErrorModel {
-public:
-    QString code;
-    QString _message;
-    qint32 _type = 0;
-    TImpostosLanguages languages;
-    OMBREXA_JSON_FIELDS(TMovimentoImpostosErrorModel)
-    {
-        OMBREXA_JSON_FIELD(code)
-        OMBREXA_JSON_FIELD(_message)
-        OMBREXA_JSON_FIELD(_type)
-        OMBREXA_JSON_FIELD(languages)
-    }
-};
-
-class TMovimentoImpostosError {
-public:
-    TMovimentoImpostosErrorModel error;
-    // The description of the last "pt-br" language (tag compared in lower case); _message when none or empty.
-    QString RetornaMensagemErro() const;
-    OMBREXA_JSON_FIELDS(TMovimentoImpostosError) { OMBREXA_JSON_FIELD(error) }
-};
+using TMovimentoImpostosErrorModel = TModeloErroWeb;
+using TMovimentoImpostosError = TErroWeb;
 
 // "yyyy-MM-ddThh:mm:ss.zzz" of a local date-time, as the web API's bodies carry them.
 QString TextoDataHoraJson(const QDateTime &momento);

@@ -29,11 +29,6 @@ QString TextoDataHoraJson(const QDateTime &momento)
     return momento.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
 }
 
-QString TMovimentoImpostosError::RetornaMensagemErro() const
-{
-    return MensagemErroEmPortugues(error.languages, error._message);
-}
-
 QString MensagemErro3800()
 {
     return QStringLiteral("[Erro 3800] Não foi possível localizar os dados para calcular os Impostos CBS / IBS / IS - "
@@ -137,26 +132,6 @@ QString TMovimentoImpostosMetodos::ExecutaRequisicao(const QString &rota, const 
     MensagemDlg(erroFormatado.isEmpty() ? MensagemErro3800() + MensagemErro3801(arquivoLog) : erroFormatado,
                 TMsgDlgType::mtError, mbOK);
     return FResponse;
-}
-
-QString TMovimentoImpostosMetodos::AsJSON(bool Ident, bool /*UniversalTime*/) const
-{
-    return AsJSONObject()->AsJSon(Ident);
-}
-
-IJsonObject TMovimentoImpostosMetodos::AsJSONObject() const
-{
-    return TJsonObjectHelper::ToJson(*this);
-}
-
-void TMovimentoImpostosMetodos::AssignFromJSON(const QString &AJsonString)
-{
-    TJsonObjectHelper::FromJson(*this, AJsonString);
-}
-
-void TMovimentoImpostosMetodos::AssignFromJSON(const IJsonObject &AJsonObject)
-{
-    TJsonObjectHelper::FromJson(*this, AJsonObject);
 }
 
 } // namespace ombrexa

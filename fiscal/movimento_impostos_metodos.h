@@ -8,7 +8,7 @@ namespace ombrexa {
 
 // Client of the web API's tax-calculation route. Every call replaces Error; a failed call shows its dialog and
 // answers an empty text (or the formatted HTTP error), never raising, so the caller can roll its work back.
-class TMovimentoImpostosMetodos {
+class TMovimentoImpostosMetodos : public TClienteWebJson<TMovimentoImpostosMetodos> {
 public:
     static constexpr const char *Rota = "/api/fiscal/tributacao";
 
@@ -21,12 +21,6 @@ public:
     bool FalhaDeChamada() const { return m_falhaDeChamada; }
     // The text of that dialog, for the caller's own report.
     QString MensagemFalha() const { return m_mensagemFalha; }
-
-    // The client's public members as JSON, and back.
-    QString AsJSON(bool Ident = false, bool UniversalTime = false) const;
-    IJsonObject AsJSONObject() const;
-    void AssignFromJSON(const QString &AJsonString);
-    void AssignFromJSON(const IJsonObject &AJsonObject);
 
     TMovimentoImpostosError Error;
     OMBREXA_JSON_FIELDS(TMovimentoImpostosMetodos) { OMBREXA_JSON_FIELD(Error) }

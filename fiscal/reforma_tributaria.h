@@ -2,6 +2,8 @@
 
 // Pieces shared by the tax-reform operations of the business client module (not operations themselves).
 
+#include "fiscal/movimento_impostos_classes.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -11,7 +13,6 @@
 namespace ombrexa {
 
 class TdmFuncoesGerais;
-class TRequest_RetornaMovimentoImpostos;
 
 // One bound value of a statement and the literal it stands for in the statement's readable text.
 struct TValorSql {
@@ -42,6 +43,14 @@ struct TRespostaCalculoImpostos {
     bool FalhaDeChamada = false;
     QString MensagemFalha;
 };
+// The request of one line, DataMovimentacao being today.
+TRequest_RetornaMovimentoImpostos MontaRequisicaoImpostos(
+    int PEmpresa, int PRevenda, const QString &PTipoTransacao, const QString &POrigemDaTabelaImpostos,
+    const QString &PRealizaGravacao, int PContato, int PCodigoCliente, const QString &PVeiculoServico,
+    int PItemEstoque, int POrdemDoItem, const QString &PNCM, double PBaseCalculo, int PPropostaVeiculo,
+    int PNegociacaoVeiculo, int PNroOs, int PNroLancamento, int PNroSolicitacao, int PNroLancamentoSol,
+    double PNBSServico, double dPQuantidade, const QString &sPfUf, const QString &sPfMunicipio,
+    int iPfCategoriaCliente);
 TRespostaCalculoImpostos ChamaCalculoImpostos(TdmFuncoesGerais &dm, const TRequest_RetornaMovimentoImpostos &req);
 
 // The lines of one kind ("P", "L", "S", "V") of an invoice with what the reform rows need; an empty statement for
