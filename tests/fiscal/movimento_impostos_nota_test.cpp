@@ -265,6 +265,40 @@ TEST_F(MovimentoImpostosNotaTest, RefusedOrUnreachableCallAnswersFalseAndRollsBa
     EXPECT_EQ(banco.Valor(QStringLiteral("select CONTATO from FAT_MOVIMENTO_CAPA")).toInt(), 77);
 }
 
+TEST_F(MovimentoImpostosNotaTest, CustomerAbroadIsCalculatedTwiceWithTheImportedValues)
+{
+    banco.Executa(QStringLiteral("update FAT_CLIENTE set UF_ENTREGA = 'EX', CEP_ENTREGA = null where CLIENTE = 501;"));
+    api.Sucesso(kRota, Resposta());
+    Nota(100, QStringLiteral("S01"), 501);
+    Item(100, 1, 100, 30);
+    ASSERT_TRUE(Insere(100).ok);
+    ASSERT_EQ(api.ChamadasDe(kRota).size(), 2u);
+    EXPECT_NEAR(BaseEnviada(), 70.7, 1e-9);
+    EXPECT_DOUBLE_EQ(Coluna(QStringLiteral("BASE_IS")).toDouble(), 70);
+    EXPECT_DOUBLE_EQ(Coluna(QStringLiteral("VAL_IS")).toDouble(), 0.7);
+}
+
+TEST_F(MovimentoImpostosNotaTest, CreditNoteEnteredInTheBackOfficeGetsOnlyTheGovernmentRates)
+{
+    api.Sucesso(kRota, Resposta());
+    Nota(100);
+    Item(100, 1, 100, 30);
+    ASSERT_TRUE(Insere(100).ok);
+    banco.Executa(QStringLiteral("update FAT_MOVIMENTO_CAPA set MODALIDADE = 'F';"));
+    api.Sucesso(kRota, Resposta(QStringLiteral(",\"AliquotaCbsGov\":1.5,\"TribCbsGov\":1.05")));
+    const Resultado r = Insere(100);
+    ASSERT_TRUE(r.ok) << r.excecao.toStdString();
+    EXPECT_EQ(banco.Conta(QStringLiteral("FAT_MOVIMENTO_IMPOSTOS")), 1);
+    EXPECT_DOUBLE_EQ(Coluna(QStringLiteral("ALIQCBS_GOV")).toDouble(), 1.5);
+    EXPECT_DOUBLE_EQ(Coluna(QStringLiteral("VAL_TRIBCBS_GOV")).toDouble(), 1.05);
+    EXPECT_TRUE(r.sql.startsWith(QStringLiteral("update FAT_MOVIMENTO_IMPOSTOS set ALIQIBSUF_GOV = 0.00")));
+    EXPECT_EQ(banco.Valor(QStringLiteral("select TIPO_OPERACAO_GOVERNO from FAT_MOVIMENTO_CAPA")).toInt(), 2);
+    // Other back-office modalities write nothing for the line.
+    banco.Executa(QStringLiteral("update FAT_MOVIMENTO_CAPA set MODALIDADE = 'J';"));
+    ASSERT_TRUE(Insere(100).ok);
+    EXPECT_EQ(banco.Conta(QStringLiteral("FAT_MOVIMENTO_IMPOSTOS")), 1);
+}
+
 TEST_F(MovimentoImpostosNotaTest, WithholdingIsApportionedWithTheDifferenceOnTheLastLine)
 {
     double base = 0, acumulado = 0, calculado = 0, diferenca = 0;
