@@ -1,3 +1,4 @@
+#include "app/dm_conexao.h"
 #include "data/dm_funcoes_gerais.h"
 #include "data/dm_geral.h"
 #include "data/dm_geral_server.h"
@@ -120,6 +121,15 @@ TEST_F(BitributacaoOficinaTest, FailedLinkTakesNothing)
     EXPECT_DOUBLE_EQ(GravaOficinaMaisTrib(*dmFuncoesGerais, pedido, 55, 2), 0);
     EXPECT_DOUBLE_EQ(Saldo(100), 3);
     EXPECT_EQ(banco.Conta(QStringLiteral("OFI_PECA_OS_MAISTRIB")), 0);
+
+    // Inside the caller's transaction only this work is undone; the caller's own stays for it to commit.
+    ASSERT_TRUE(dmConexao->IniciaTransacao());
+    ASSERT_TRUE(dmConexao->ExecutaDML(QStringLiteral("update OFI_PECA_OS set QUANTIDADE = 6"), false));
+    EXPECT_DOUBLE_EQ(GravaOficinaMaisTrib(*dmFuncoesGerais, pedido, 55, 2), 0);
+    EXPECT_TRUE(dmConexao->EmTransacao());
+    ASSERT_TRUE(dmConexao->ComitaTransacao());
+    EXPECT_DOUBLE_EQ(banco.Valor(QStringLiteral("select QUANTIDADE from OFI_PECA_OS")).toDouble(), 6);
+    EXPECT_DOUBLE_EQ(Saldo(100), 3);
 }
 
 TEST_F(BitributacaoOficinaTest, BudgetPartsWalkTheEntryLinesWithoutTouchingBalances)
