@@ -19,6 +19,8 @@ class QWidget;
 
 #include "platform/core/datetime.h"
 
+#include "data/regras_fiscais.h"
+
 namespace ombrexa {
 
 class TAplicacao;
@@ -337,6 +339,59 @@ public:
     int iPvAnoDevolucao = 0;
     double dPvValICMSInterUFEnv = 0;
     QString sPvFormaCalcImpostosNT201503;
+    // Tax reform (CBS, IBS, IS) and dual taxation of parts: forwarders to the rules of fiscal/.
+    TAplicacao *AplicacaoDoModulo() const { return m_apl; }
+    QString RetornaFileLogImpostos();
+    QString ChamaAPICalculoMovimentoImpostos(int PEmpresa, int PRevenda, const QString &PTipoTransacao,
+                                             const QString &POrigemDaTabelaImpostos, const QString &PRealizaGravacao,
+                                             int PContato, int PCodigoCliente, const QString &PVeiculoServico,
+                                             int PItemEstoque, int POrdemDoItem, const QString &PNCM,
+                                             double PBaseCalculo, int PPropostaVeiculo, int PNegociacaoVeiculo,
+                                             int PNroOs, int PNroLancamento, int PNroSolicitacao,
+                                             int PNroLancamentoSol, double PNBSServico, double dPQuantidade,
+                                             const QString &sPfUf, const QString &sPfMunicipio,
+                                             int iPfCategoriaCliente);
+    bool EntraComValoresRTCNaRetaguarda(const QString &pModalidade, const QString &pTipoNfCredDeb);
+    bool ConsiderarReformaTributaria2025();
+    QString RetornaSQLItensDaNF(int PNumeroNota, const QString &PSerieNota, const QString &PTipoTransacao,
+                                const QString &PTipoItem, int PContadorNota, int iPfEmpresa, int iPfRevenda);
+    void RetornaIdTabelaGerCst(int &iPfIdCstIs, int &iPfIdCstIbsCbs, int &iPfIdCstRegular,
+                               QString &sPfIdReferenciaCst, const QString &sPfTipoTransacao,
+                               const QString &sPfCodFornecedor, const QString &sPfCodClassifIs,
+                               const QString &sPfCodClassifCbsIbs, const QString &sPfClassTribReg);
+    QString ConsisteBaseECodCSTReforma(double dPfBaseCbsIbs, double dPfBaseIs, double dPfValTribCbsReg,
+                                       double dPfValTribIbsMunReg, double dPfValTribIbsUfReg,
+                                       const QString &sCstCbsIbs, const QString &sCstIs, const QString &sCstReg);
+    TResultArray BuscaCOD_CLASSIF_CBSIBS(const QString &sPfImposto, const QString &sPfCOD_CLASSIF_CBSIBS_Atual,
+                                         const QString &sPfFiltroGer_CST);
+    bool InsereMovimentoImpostos(int iPfNumeroNota, const QString &sPfSerieNota, const QString &sPfTipoTransacao,
+                                 const QString &sPfTipoItem, const QString &sPfOrigemDaTabelaImpostos, int iPfContato,
+                                 int iPfContadorNota, int iPfNumeroOs, bool bPfEhNFEletronicaServicos,
+                                 bool bPfFormularioEhNFe, QString &sPfMensagem, bool &bPfEmitiuNFeDePecas,
+                                 QString &sPfSQLInsert, QString &sPfMsgException, int iPfEmpresaDest = 0,
+                                 int iPfRevendaDest = 0, int iPfEmpresaOrig = 0, int iPfRevendaOrig = 0);
+    bool AtualizarImpostosNaCapaDaNF(int iPfNumeroNota, int iPfServidorPublico, int iPfTipoEnteGov,
+                                     int iPfTipoOperGov, int iPfContadorNota, const QString &sPfSerieNota,
+                                     const QString &sPfTipoTransacao, double dPfPercentualRedutorGov,
+                                     bool bPfEhSuframa, bool bPfEhOrgaoPublico, bool bPfEhZonaFranca,
+                                     QString &sPfMsgException, int iPfEmpresa, int iPfRevenda,
+                                     const QString &sPfIndBemMovelUsado);
+    void RetornaUfMunicipioCategoriaCliente(int iPfCodigoCliente, int iPfEmpresaDest, int iPfRevendaDest,
+                                            int iPfContato, QString &sPfUf, QString &sPfMunicipio,
+                                            int &iPfCategoriaCliente, int &iPfClienteEntrega);
+    QString BuscaIdMovImp();
+    int BuscaClienteTomador(int PContato);
+    // PIS/COFINS/CSLL withheld on a service invoice, apportioned line by line; the last line of a "T" calculation
+    // takes the difference to the total of the accumulated base.
+    void CalculaPCCServico(int iPfContadorItem, int iPfQtdServico, const QString &sPfTipoCalculo,
+                           const QString &sPfArredondaTruncaPCC, double dPfValServico, double dPfPAliquota,
+                           double &dPfValBaseAcumulada, double &dPfValItemAcumulado, double &dPfValItemCalculado,
+                           double &dPfDiferenca);
+    bool VerificaSeJaTemLancamentoNoOrcamento(int pOrcamento, int pNroLancamento, int pItemEstoque, int pEmpresa,
+                                              int pRevenda, int pContato, int pNroSolicitacao);
+    void ChamaGravaNotaPecPecaDuasTributacoes(int pEmpresa, int pRevenda, double pNumeroNotaFiscal,
+                                              const QString &pSerieNotaFiscal, const QString &pTipoTransacao,
+                                              int pContador);
 
 private:
     TAplicacao *m_apl;

@@ -287,6 +287,21 @@ public:
                                      const QString &pTipoTransacao, const QString &pUF, const QString &PNCM,
                                      int PIndicadorPresenca);
     bool EncerrarOSPorSolicitacaoScania();
+    // Dual taxation of parts: forwarders to the server twin.
+    bool ExclusaoItemOS(int Empresa, int Revenda, int Contato, int NroSolicitacao, int NroLancamento);
+    void SubtraiQuantidadePecPecaDuasTributacoes(int Empresa, int Revenda, int NumeroNotaFiscal,
+                                                 const QString &SerieNotaFiscal, const QString &TipoTransacao,
+                                                 int Contador, int ItemEstoque, int OrdemItemNf,
+                                                 double quantidadeUtilizada);
+    void SomaQuantidadePecPecaDuasTributacoes(int Empresa, int Revenda, int NumeroNotaFiscal,
+                                              const QString &SerieNotaFiscal, const QString &TipoTransacao,
+                                              int Contador, int ItemEstoque, int OrdemItemNf,
+                                              double quantidadeDevolvida);
+    bool Orcamento_OperacoesNaPecPecaDuasTrib(int Empresa, int Revenda, int Contato, int NroOrcamento,
+                                              int NroSolicitacao, int NroLancamento, int ItemEstoque,
+                                              const QString &TipoOperacao);
+    // The external-login token of a web screen that receives its own data (the screen's filters).
+    QString TokenExternalLogin(const QString &sPfRota, const IJsonObject &dados) const;
 
 protected:
     QString sPtForm, sPtMens, sPtSQL, sPtEmesage;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/core/datetime.h"
+#include "platform/core/programa.h"
 
 #include "data/vinculo_modulos.h"
 
@@ -159,8 +160,8 @@ public:
     // vehicle has open internal service orders; false on any error.
     bool VeiculoPossuiOSInternaAberta(const QString &psTipoTransacao, const QString &psChassi, QString &sPfMsge);
 
-    // Dual taxation: the service-order parts of a contact that have an entry reference with a balance row (the
-    // caller owns the rows), deletion of those references, and the balance move of a budget part ("S" takes the
+    // Dual taxation: the service-order parts of a contact that have an entry reference with a balance row, with
+    // their own request and entry numbers (the caller owns the rows), deletion of those references, and the balance move of a budget part ("S" takes the
     // allocated whole units, anything else gives them back; a failure is logged and answers false).
     std::unique_ptr<TClientDataSet> RetornaPecasOSDuasTributacoes(int empresa, int revenda, int contato,
                                                                   int nro_solicitacao, int nro_lancamento);
@@ -182,6 +183,9 @@ public:
 
     // The dual-taxation log file (a fixed Windows path in the original; tests point it elsewhere).
     QString sPvArquivoLogBitributacao = QStringLiteral("C:\\Temp\\LogProcessoBitributacao.txt");
+    // The dual-taxation log file: beside the program unless configured (tests point it elsewhere); messages that
+    // name it show this path.
+    QString sPvArquivoLogBitributacao = PastaPrograma() + QStringLiteral("/LogProcessoBitributacao.txt");
 
     // Readers and writers of the settings the client hands over.
     bool AtendeLigacao() const { return FAtendeLigacao; }
@@ -220,6 +224,8 @@ public:
     // Trace of the transfer walk: on while "DEBUGANDO.TXT" is beside the program.
     bool bPvDebugando = false;
     QString sPvArquivoLog;
+    // Dual taxation of service-order parts (rules in fiscal/).
+    bool ExclusaoItemOS(int Empresa, int Revenda, int Contato, int NroSolicitacao, int NroLancamento);
 
 private:
     void CriaComponentes();

@@ -83,7 +83,7 @@ QString Base64ParaUrl(const QString &texto)
 }
 
 template <class Dados>
-QString JsonExternalLogin(const TAplicacao &apl, const QString &rota)
+QString JsonExternalLogin(const TAplicacao &apl, const QString &rota, const IJsonObject &dadosTela = {})
 {
     Dados dados;
     dados.empresa = apl.Empresa();
@@ -92,6 +92,7 @@ QString JsonExternalLogin(const TAplicacao &apl, const QString &rota)
     dados.user->login = apl.LoginUsuario();
     dados.user->senha = apl.sPbSenhaUsuario();
     dados.pathFrontend = rota;
+    dados.data = dadosTela;
     return dados.ToJson()->AsString();
 }
 
@@ -270,6 +271,11 @@ QString TdmGeral::TokenExternalLogin(const QString &sPfMenu, bool fabrica) const
     const QString json = fabrica ? JsonExternalLogin<TDadosExternalLoginFabrica>(*m_apl, sPfMenu)
                                  : JsonExternalLogin<TDadosExternalLogin>(*m_apl, sPfMenu);
     return Base64ParaUrl(json);
+}
+
+QString TdmGeral::TokenExternalLogin(const QString &sPfRota, const IJsonObject &dados) const
+{
+    return Base64ParaUrl(JsonExternalLogin<TDadosExternalLogin>(*m_apl, sPfRota, dados));
 }
 
 void TdmGeral::AbreMenuWeb(const QString &sPfMenu, const QStringList &sPfParametros)

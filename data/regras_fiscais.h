@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <array>
 
 #include "platform/core/datetime.h"
 
@@ -46,7 +47,15 @@ public:
                                              int PCodTributacao, const QString &pTipoTransacao, const QString &pUF,
                                              const QString &PNCM, int PIndicadorPresenca) = 0;
     virtual bool EncerrarOSPorSolicitacaoScania(TdmGeralServer &dm) = 0;
+    // Dual taxation of service-order parts.
+    // Gives each linked quantity of the order's part back to its entry line and deletes the part's links, each row's
+    // give-back and deletion committed together; true also when dual taxation is off, false when any row failed.
+    virtual bool ExclusaoItemOS(TdmGeralServer &dm, int Empresa, int Revenda, int Contato, int NroSolicitacao,
+                                int NroLancamento) = 0;
 };
+
+// Four texts answered by the classification choice: "S"/"N", the classification, its CST, unused.
+using TResultArray = std::array<QString, 4>;
 
 class IRegrasFiscaisFuncoesGerais {
 public:
@@ -104,6 +113,63 @@ public:
                                           const QString &PTipoServicoS, const QString &PSomaICMSRetido,
                                           const QString &POrgaoPublico, int PIdentificador, int PCliente,
                                           double &PValorIrItem) = 0;
+    // Tax reform (CBS, IBS, IS) and dual taxation of parts.
+    virtual QString RetornaFileLogImpostos(TdmFuncoesGerais &dm) = 0;
+    virtual QString ChamaAPICalculoMovimentoImpostos(
+        TdmFuncoesGerais &dm, int PEmpresa, int PRevenda, const QString &PTipoTransacao,
+        const QString &POrigemDaTabelaImpostos, const QString &PRealizaGravacao, int PContato, int PCodigoCliente,
+        const QString &PVeiculoServico, int PItemEstoque, int POrdemDoItem, const QString &PNCM, double PBaseCalculo,
+        int PPropostaVeiculo, int PNegociacaoVeiculo, int PNroOs, int PNroLancamento, int PNroSolicitacao,
+        int PNroLancamentoSol, double PNBSServico, double dPQuantidade, const QString &sPfUf,
+        const QString &sPfMunicipio, int iPfCategoriaCliente) = 0;
+    virtual bool EntraComValoresRTCNaRetaguarda(TdmFuncoesGerais &dm, const QString &pModalidade,
+                                                const QString &pTipoNfCredDeb) = 0;
+    virtual bool ConsiderarReformaTributaria2025(TdmFuncoesGerais &dm) = 0;
+    virtual QString RetornaSQLItensDaNF(TdmFuncoesGerais &dm, int PNumeroNota, const QString &PSerieNota,
+                                        const QString &PTipoTransacao, const QString &PTipoItem, int PContadorNota,
+                                        int iPfEmpresa, int iPfRevenda) = 0;
+    virtual void RetornaIdTabelaGerCst(TdmFuncoesGerais &dm, int &iPfIdCstIs, int &iPfIdCstIbsCbs,
+                                       int &iPfIdCstRegular, QString &sPfIdReferenciaCst,
+                                       const QString &sPfTipoTransacao, const QString &sPfCodFornecedor,
+                                       const QString &sPfCodClassifIs, const QString &sPfCodClassifCbsIbs,
+                                       const QString &sPfClassTribReg) = 0;
+    virtual QString ConsisteBaseECodCSTReforma(TdmFuncoesGerais &dm, double dPfBaseCbsIbs, double dPfBaseIs,
+                                               double dPfValTribCbsReg, double dPfValTribIbsMunReg,
+                                               double dPfValTribIbsUfReg, const QString &sCstCbsIbs,
+                                               const QString &sCstIs, const QString &sCstReg) = 0;
+    virtual TResultArray BuscaCOD_CLASSIF_CBSIBS(TdmFuncoesGerais &dm, const QString &sPfImposto,
+                                                 const QString &sPfCOD_CLASSIF_CBSIBS_Atual,
+                                                 const QString &sPfFiltroGer_CST) = 0;
+    virtual bool InsereMovimentoImpostos(TdmFuncoesGerais &dm, int iPfNumeroNota, const QString &sPfSerieNota,
+                                         const QString &sPfTipoTransacao, const QString &sPfTipoItem,
+                                         const QString &sPfOrigemDaTabelaImpostos, int iPfContato,
+                                         int iPfContadorNota, int iPfNumeroOs, bool bPfEhNFEletronicaServicos,
+                                         bool bPfFormularioEhNFe, QString &sPfMensagem, bool &bPfEmitiuNFeDePecas,
+                                         QString &sPfSQLInsert, QString &sPfMsgException, int iPfEmpresaDest,
+                                         int iPfRevendaDest, int iPfEmpresaOrig, int iPfRevendaOrig) = 0;
+    virtual bool AtualizarImpostosNaCapaDaNF(TdmFuncoesGerais &dm, int iPfNumeroNota, int iPfServidorPublico,
+                                             int iPfTipoEnteGov, int iPfTipoOperGov, int iPfContadorNota,
+                                             const QString &sPfSerieNota, const QString &sPfTipoTransacao,
+                                             double dPfPercentualRedutorGov, bool bPfEhSuframa,
+                                             bool bPfEhOrgaoPublico, bool bPfEhZonaFranca, QString &sPfMsgException,
+                                             int iPfEmpresa, int iPfRevenda, const QString &sPfIndBemMovelUsado) = 0;
+    virtual void RetornaUfMunicipioCategoriaCliente(TdmFuncoesGerais &dm, int iPfCodigoCliente, int iPfEmpresaDest,
+                                                    int iPfRevendaDest, int iPfContato, QString &sPfUf,
+                                                    QString &sPfMunicipio, int &iPfCategoriaCliente,
+                                                    int &iPfClienteEntrega) = 0;
+    virtual QString BuscaIdMovImp(TdmFuncoesGerais &dm) = 0;
+    virtual int BuscaClienteTomador(TdmFuncoesGerais &dm, int PContato) = 0;
+    virtual void CalculaPCCServico(TdmFuncoesGerais &dm, int iPfContadorItem, int iPfQtdServico,
+                                   const QString &sPfTipoCalculo, const QString &sPfArredondaTruncaPCC,
+                                   double dPfValServico, double dPfPAliquota, double &dPfValBaseAcumulada,
+                                   double &dPfValItemAcumulado, double &dPfValItemCalculado,
+                                   double &dPfDiferenca) = 0;
+    virtual bool VerificaSeJaTemLancamentoNoOrcamento(TdmFuncoesGerais &dm, int pOrcamento, int pNroLancamento,
+                                                      int pItemEstoque, int pEmpresa, int pRevenda, int pContato,
+                                                      int pNroSolicitacao) = 0;
+    virtual void ChamaGravaNotaPecPecaDuasTributacoes(TdmFuncoesGerais &dm, int pEmpresa, int pRevenda,
+                                                      double pNumeroNotaFiscal, const QString &pSerieNotaFiscal,
+                                                      const QString &pTipoTransacao, int pContador) = 0;
 };
 
 class IRegrasFiscaisFuncoesGeraisServer {

@@ -14,6 +14,9 @@ public:
                                      const QString &pTipoTransacao, const QString &pUF, const QString &PNCM,
                                      int PIndicadorPresenca) override;
     bool EncerrarOSPorSolicitacaoScania(TdmGeralServer &dm) override;
+    // Dual taxation of service-order parts.
+    bool ExclusaoItemOS(TdmGeralServer &dm, int Empresa, int Revenda, int Contato, int NroSolicitacao,
+                        int NroLancamento) override;
 };
 
 } // namespace ombrexa

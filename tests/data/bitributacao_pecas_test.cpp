@@ -11,18 +11,30 @@ protected:
     void SetUp() override
     {
         AmbienteDados::SetUp();
-        banco.Executa(QStringLiteral(
-            "insert into GER_DBVERSAO (VERSAO, ATUALIZADO) values ('5.19', 'S');insert into PEC_PECA_DUAS_TRIBUTACOES "
-            "values (1, 2, 100, 'U', 'E01', 1, 55, 1, 10);insert into OFI_PECA_OS (EMPRESA, REVENDA, CONTATO, NRO_OS, "
-            "NRO_SOLICITACAO, NRO_LANCAMENTO, ITEM_ESTOQUE, QUANTIDADE, QTD_DEVOLVIDA) values (1, 2, 7, 70, 1, 1, 55, "
-            "5, null);insert into OFI_PECA_OS (EMPRESA, REVENDA, CONTATO, NRO_OS, NRO_SOLICITACAO, NRO_LANCAMENTO, "
-            "ITEM_ESTOQUE, QUANTIDADE, QTD_DEVOLVIDA) values (1, 2, 7, 70, 2, 1, 55, 4, 1.5);insert into OFI_PECA_OS "
-            "(EMPRESA, REVENDA, CONTATO, NRO_OS, NRO_SOLICITACAO, NRO_LANCAMENTO, ITEM_ESTOQUE, QUANTIDADE) values (1, "
-            "2, 7, 70, 2, 2, 56, 9);insert into OFI_PECA_OS_MAISTRIB values (1, 2, 70, 1, 7, 1, 1, 2, 100, 'U', 'E01', "
-            "1, 1);insert into OFI_PECA_OS_MAISTRIB values (1, 2, 70, 1, 7, 2, 1, 2, 100, 'U', 'E01', 1, 1);insert "
-            "into OFI_PECA_SOLICITADA (EMPRESA, REVENDA, CONTATO, NRO_SOLICITACAO, NRO_LANCAMENTO, ITEM_ESTOQUE, "
-            "QTD_ALOCADA) values (1, 2, 7, 3, 1, 55, 2.7);insert into OFI_ORCAMENTO_MAISTRIB values (1, 2, "
-            "7, 3, 1, 40, 1, 2, 100, 'U', 'E01', 1, 1);"));
+        const QString duas = QStringLiteral("insert into PEC_PECA_DUAS_TRIBUTACOES (EMPRESA, REVENDA, "
+                                            "NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO, CONTADOR, "
+                                            "ITEM_ESTOQUE, ORDEM_ITEM_NF, QTDE_SALDO) values ");
+        const QString os = QStringLiteral("insert into OFI_PECA_OS_MAISTRIB (EMPRESA, REVENDA, NRO_OS, NRO_LANCAMENTO, "
+                                          "CONTATO, NRO_SOLICITACAO, EMPRESA_NOTA_FISCAL_E, REVENDA_NOTA_FISCAL_E, "
+                                          "NUMERO_NOTA_FISCAL_E, SERIE_NOTA_FISCAL_E, TIPO_TRANSACAO_E, CONTADOR_E, "
+                                          "ORDEM_ITEM_NF_E) values ");
+        banco.Executa(QStringLiteral("insert into GER_DBVERSAO (VERSAO, ATUALIZADO) values ('5.19', 'S');") + duas +
+                      QStringLiteral(
+                          "(1, 2, 100, 'U', 'E01', 1, 55, 1, 10);insert into OFI_PECA_OS (EMPRESA, REVENDA, CONTATO, "
+                          "NRO_OS, NRO_SOLICITACAO, NRO_LANCAMENTO, ITEM_ESTOQUE, QUANTIDADE, QTD_DEVOLVIDA) values (1, "
+                          "2, 7, 70, 1, 1, 55, 5, null);insert into OFI_PECA_OS (EMPRESA, REVENDA, CONTATO, NRO_OS, "
+                          "NRO_SOLICITACAO, NRO_LANCAMENTO, ITEM_ESTOQUE, QUANTIDADE, QTD_DEVOLVIDA) values (1, 2, 7, 70, "
+                          "2, 1, 55, 4, 1.5);insert into OFI_PECA_OS (EMPRESA, REVENDA, CONTATO, NRO_OS, "
+                          "NRO_SOLICITACAO, NRO_LANCAMENTO, ITEM_ESTOQUE, QUANTIDADE) values (1, 2, 7, 70, 2, 2, 56, 9);") +
+                      os + QStringLiteral("(1, 2, 70, 1, 7, 1, 1, 2, 100, 'U', 'E01', 1, 1);") + os +
+                      QStringLiteral("(1, 2, 70, 1, 7, 2, 1, 2, 100, 'U', 'E01', 1, 1);insert into OFI_PECA_SOLICITADA "
+                                     "(EMPRESA, REVENDA, CONTATO, NRO_SOLICITACAO, NRO_LANCAMENTO, ITEM_ESTOQUE, "
+                                     "QTD_ALOCADA) values (1, 2, 7, 3, 1, 55, 2.7);insert into OFI_ORCAMENTO_MAISTRIB "
+                                     "(EMPRESA, REVENDA, CONTATO, NRO_SOLICITACAO, NRO_LANCAMENTO, NRO_ORCAMENTO, "
+                                     "EMPRESA_NOTA_FISCAL_E, REVENDA_NOTA_FISCAL_E, NUMERO_NOTA_FISCAL_E, "
+                                     "SERIE_NOTA_FISCAL_E, TIPO_TRANSACAO_E, CONTADOR_E, ORDEM_ITEM_NF_E) values (1, 2, "
+                                     "7, 3, 1, 40, 1, 2, 100, 'U', 'E01', 1, 1);"));
+
         ASSERT_TRUE(Inicia().ok);
         log = banco.Pasta() + QStringLiteral("/bitributacao.txt");
         dmGeralServer->sPvArquivoLogBitributacao = log;

@@ -93,7 +93,9 @@ TEST_F(ServicosModulos, DualTaxationBalances)
 {
     const QString log = banco.Pasta() + QStringLiteral("/bitributacao.txt");
     dmGeralServer->sPvArquivoLogBitributacao = log;
-    banco.Executa(QStringLiteral("insert into PEC_PECA_DUAS_TRIBUTACOES values (1, 2, 100, 'U', 'E01', 1, 55, 1, 10);"));
+    banco.Executa(QStringLiteral("insert into PEC_PECA_DUAS_TRIBUTACOES (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, "
+                                 "SERIE_NOTA_FISCAL, TIPO_TRANSACAO, CONTADOR, ITEM_ESTOQUE, ORDEM_ITEM_NF, QTDE_SALDO) "
+                                 "values (1, 2, 100, 'U', 'E01', 1, 55, 1, 10);"));
     dmGeralServer->SomaQuantidadePecPecaDuasTributacoes(1, 2, 100, QStringLiteral("U"), QStringLiteral("E01"), 1, 55,
                                                         1, 2.5);
     EXPECT_FALSE(QFile::exists(log)); // dual taxation off: nothing at all
