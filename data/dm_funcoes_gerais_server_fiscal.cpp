@@ -71,6 +71,8 @@ bool TdmFuncoesGeraisServer::GravaPrecoHistorico(int pEmpresa, int pItemEstoque,
 {
     return RegrasFiscaisFuncoesGeraisServer().GravaPrecoHistorico(*this, pEmpresa, pItemEstoque, pPreco,
                                                                   cbPfMensagem, bPfAgenda);
+}
+
 double TdmFuncoesGeraisServer::BuscaAliquotaIR(int PCliente, const QString &PTipo)
 {
     return RegrasFiscaisFuncoesGeraisServer().BuscaAliquotaIR(*this, PCliente, PTipo);

@@ -181,8 +181,6 @@ public:
                                                QString &pSerieExistente, QString &pCodFornecNotaExistente,
                                                QString &pEmpRevenda);
 
-    // The dual-taxation log file (a fixed Windows path in the original; tests point it elsewhere).
-    QString sPvArquivoLogBitributacao = QStringLiteral("C:\\Temp\\LogProcessoBitributacao.txt");
     // The dual-taxation log file: beside the program unless configured (tests point it elsewhere); messages that
     // name it show this path.
     QString sPvArquivoLogBitributacao = PastaPrograma() + QStringLiteral("/LogProcessoBitributacao.txt");
