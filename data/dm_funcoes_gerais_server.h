@@ -64,6 +64,28 @@ public:
 
     int iPvIDSessao = 0;
     QString sPvMensagemErro;
+
+    // Public price, DIFAL switches, leads, appraisal hand-over, margins and PIS/COFINS bases by NCM (answered by the
+    // rules of fiscal/). Hands the settings and the shared connection to the general-functions library.
+    void EntregaContextoDLL();
+    double RetornaPrecoPublico(const QString &pValorizacao, bool pUsaPrecoMarkUp, int CodItem);
+    void PovoaUsa4CasasDecimais();
+    bool RetornaICMSSTPelaDIFAL(const QString &pUFCliente);
+    bool CalculaStVeiculoNovoPorDIFAL(const QString &pUFCliente);
+    bool RetornaFCPCompoeICMSSTDIFAL(const QString &pUFCliente);
+    bool ExisteContatoLead(int iLcParamEmpresa, int iLcParamRevenda, int iLcParamContato);
+    void AtualizaVMotors(int pAvaliacao, int pIDVMotors, const QString &pJSon);
+    double BuscaPercMargemLucro(int pEmpresa, int pRevenda, int pCliente, int PCodTributacao,
+                                const QString &pTipoTransacao, const QString &pUF, const QString &PNCM,
+                                const QString &PItemOriginal);
+    double RetornaAliqFCPST(int pEmpresa, int pRevenda, int pCodCFO, int pCodCliente, const QString &pUFRevenda);
+    void RetornaBasePisCofinsRefNCM(int Empresa, int Revenda, const QString &UF, const QString &TipoTransacao,
+                                    int Cliente, int Tributacao, const QString &TipoItem,
+                                    const QString &UFForaMunicipio, const QString &NCM, int PIndicadorPresenca,
+                                    double &PBasePISRefNCM, double &PBaseCOFINSRefNCM, double &PPctPisRefNCM,
+                                    double &PPctCofinsRefNCM);
+    QString BuscaTipoFamilia(const QString &sPfChassi);
+    bool bPvUtiliza4DecimaisPecas = false;
 };
 
 extern TdmFuncoesGeraisServer *dmFuncoesGeraisServer;
