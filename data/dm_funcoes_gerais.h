@@ -11,6 +11,9 @@ namespace ombrexa {
 class TAplicacao;
 class TClientDataSet;
 class TDataSet;
+struct TPacoteDados;
+struct TContextoInsercaoPecas;
+struct TColunasSelecaoPecas;
 class TSQLConnection;
 class TSQLDataSetVorn;
 class TdmFuncoesGeraisServer;
@@ -117,6 +120,11 @@ public:
     QString DescricaoMotivosDesoneracao(const QString &sPLista);
     bool VerificaMotivoDesoneracaoPorCST(const QString &sPCST, const QString &sPMotivoDesoneracao, QString &sPErro);
     bool CalculaPercentualOrigemPeca(int pEmpresa, int pRevenda, double &percentual, const QString &origem);
+    // The parts insertion of the server twin, with the same arguments.
+    void InsereSelecao(TPacoteDados &pcdsSelecao, const TPacoteDados &pcdsSelecionado,
+                       const TContextoInsercaoPecas &contexto, const TColunasSelecaoPecas &colunas);
+    void InsereUmItem(int Ordem, int itemestoque, double quantidade, double valor, double desconto, double pctdesconto,
+                      double val_frete, TPacoteDados &pcdsSelecao, const TContextoInsercaoPecas &contexto);
 
 private:
     TAplicacao *m_apl;

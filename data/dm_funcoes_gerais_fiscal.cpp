@@ -115,3 +115,21 @@ bool TdmFuncoesGerais::CalculaPercentualOrigemPeca(int pEmpresa, int pRevenda, d
 }
 
 } // namespace ombrexa
+
+namespace ombrexa {
+
+void TdmFuncoesGerais::InsereSelecao(TPacoteDados &pcdsSelecao, const TPacoteDados &pcdsSelecionado,
+                                     const TContextoInsercaoPecas &contexto, const TColunasSelecaoPecas &colunas)
+{
+    Servidor()->InsereSelecao(pcdsSelecao, pcdsSelecionado, contexto, colunas);
+}
+
+void TdmFuncoesGerais::InsereUmItem(int Ordem, int itemestoque, double quantidade, double valor, double desconto,
+                                    double pctdesconto, double val_frete, TPacoteDados &pcdsSelecao,
+                                    const TContextoInsercaoPecas &contexto)
+{
+    Servidor()->InsereUmItem(Ordem, itemestoque, quantidade, valor, desconto, pctdesconto, val_frete, pcdsSelecao,
+                             contexto);
+}
+
+} // namespace ombrexa

@@ -13,9 +13,31 @@ class TDataSet;
 class TDataSetProvider;
 class TSQLConnection;
 class TSQLDataSet;
+struct TPacoteDados;
 
 // The in-process server twin of the business module: its SQL datasets and providers, the session of the closed
 // general-functions library, and the company-branch condition helpers.
+// The operation context of a parts insertion, in the order the callers hand it over (the order texts are taken
+// from each selection row by InsereSelecao).
+struct TContextoInsercaoPecas {
+    QString Para_ICMS_Retido, TipoTransacao;
+    bool pEnquadradoSimples = false;
+    int CEmpresa = 0, CRevenda = 0;
+    QString pValorizacao, SubTipoTransacao, pIpiVendaTransacao, Categoria_Pecas_ST, CalculaICMRetVendaDE, pUFCliente,
+        pFisjur, pSuframa, pSomaIPIICMSCalcST;
+    bool pUsaPrecoMarkUp = false, pCalculaIPIValorizacao = false;
+    double ICMS_InterEstadual = 0, pPctCargaTribMedia = 0;
+    QString pOrdemCompraCliente, pCodItemPedidoCompra;
+    int PIndicadorPresenca = 0;
+    bool pCalculaComDifal = false;
+};
+
+// The selection's column names (empty: the selection has no such column).
+struct TColunasSelecaoPecas {
+    QString pCampoOrdem, pCampoCodigo, pCampoQuantidade, pCampoPreco, pCampoDesconto, pCampoPreco4Casas,
+        pCampoPerDesconto;
+};
+
 class TdmFuncoesGeraisServer : public TServidorDados {
     Q_OBJECT
 public:
@@ -86,6 +108,14 @@ public:
                                     double &PPctCofinsRefNCM);
     QString BuscaTipoFamilia(const QString &sPfChassi);
     bool bPvUtiliza4DecimaisPecas = false;
+    // Parts insertion: one composed row per selection row (InsereSelecao) or for one part (InsereUmItem), appended
+    // to the document packet. A missing column, part or a pFisjur whose third character is no digit raises and
+    // leaves the caller's packet as it was.
+    void InsereSelecao(TPacoteDados &pcdsSelecao, const TPacoteDados &pcdsSelecionado,
+                       const TContextoInsercaoPecas &contexto, const TColunasSelecaoPecas &colunas);
+    void InsereUmItem(int Ordem, int itemestoque, double quantidade, double valor, double desconto, double pctdesconto,
+                      double val_frete, TPacoteDados &pcdsSelecao, const TContextoInsercaoPecas &contexto);
+    QString sPvUFClienteAux;
 };
 
 extern TdmFuncoesGeraisServer *dmFuncoesGeraisServer;

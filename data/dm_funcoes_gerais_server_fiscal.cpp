@@ -103,3 +103,22 @@ QString TdmFuncoesGeraisServer::BuscaTipoFamilia(const QString &sPfChassi)
 }
 
 } // namespace ombrexa
+
+namespace ombrexa {
+
+void TdmFuncoesGeraisServer::InsereSelecao(TPacoteDados &pcdsSelecao, const TPacoteDados &pcdsSelecionado,
+                                           const TContextoInsercaoPecas &contexto,
+                                           const TColunasSelecaoPecas &colunas)
+{
+    RegrasFiscaisFuncoesGeraisServer().InsereSelecao(*this, pcdsSelecao, pcdsSelecionado, contexto, colunas);
+}
+
+void TdmFuncoesGeraisServer::InsereUmItem(int Ordem, int itemestoque, double quantidade, double valor, double desconto,
+                                          double pctdesconto, double val_frete, TPacoteDados &pcdsSelecao,
+                                          const TContextoInsercaoPecas &contexto)
+{
+    RegrasFiscaisFuncoesGeraisServer().InsereUmItem(*this, Ordem, itemestoque, quantidade, valor, desconto,
+                                                    pctdesconto, val_frete, pcdsSelecao, contexto);
+}
+
+} // namespace ombrexa

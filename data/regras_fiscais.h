@@ -12,6 +12,9 @@ class TdmGeral;
 class TdmGeralServer;
 class TSQLConnection;
 class TDataSet;
+struct TPacoteDados;
+struct TContextoInsercaoPecas;
+struct TColunasSelecaoPecas;
 class TMessageCallback;
 
 // The tax rules of the data modules (CFOP, tax codes, prices, ICMS, reform rows, fiscal settings of a branch) are
@@ -141,6 +144,13 @@ public:
                                             double &PBaseCOFINSRefNCM, double &PPctPisRefNCM,
                                             double &PPctCofinsRefNCM) = 0;
     virtual QString BuscaTipoFamilia(TdmFuncoesGeraisServer &dm, const QString &sPfChassi) = 0;
+    // Parts composed into a sales document (one row per part).
+    virtual void InsereSelecao(TdmFuncoesGeraisServer &dm, TPacoteDados &pcdsSelecao,
+                               const TPacoteDados &pcdsSelecionado, const TContextoInsercaoPecas &contexto,
+                               const TColunasSelecaoPecas &colunas) = 0;
+    virtual void InsereUmItem(TdmFuncoesGeraisServer &dm, int Ordem, int itemestoque, double quantidade, double valor,
+                              double desconto, double pctdesconto, double val_frete, TPacoteDados &pcdsSelecao,
+                              const TContextoInsercaoPecas &contexto) = 0;
 };
 
 // The rules in force; a module left out keeps what was installed before it.

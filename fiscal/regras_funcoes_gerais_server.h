@@ -2,6 +2,8 @@
 
 #include "data/regras_fiscais.h"
 
+#include <functional>
+
 namespace ombrexa {
 
 // The tax rules of the business server twin. Each topic keeps its operations in a source file of its own
@@ -36,6 +38,15 @@ public:
                                             double &PBaseCOFINSRefNCM, double &PPctPisRefNCM,
                                             double &PPctCofinsRefNCM) override;
     QString BuscaTipoFamilia(TdmFuncoesGeraisServer &dm, const QString &sPfChassi) override;
+    // Parts insertion with price and tax composition (funcoes_gerais_server_insercao_pecas.cpp). EnquadramentoIPI:
+    // whether an IPI framing rule covers the operation (company, branch, transaction type, tax code, customer); the
+    // framing rules' table is not kept by this library, so it answers false until that look-up is joined here.
+    static std::function<bool(int, int, const QString &, int, int)> EnquadramentoIPI;
+    void InsereSelecao(TdmFuncoesGeraisServer &dm, TPacoteDados &pcdsSelecao, const TPacoteDados &pcdsSelecionado,
+                       const TContextoInsercaoPecas &contexto, const TColunasSelecaoPecas &colunas) override;
+    void InsereUmItem(TdmFuncoesGeraisServer &dm, int Ordem, int itemestoque, double quantidade, double valor,
+                      double desconto, double pctdesconto, double val_frete, TPacoteDados &pcdsSelecao,
+                      const TContextoInsercaoPecas &contexto) override;
 };
 
 } // namespace ombrexa
