@@ -18,6 +18,7 @@ namespace ombrexa {
 class TAplicacao;
 class TClientDataSet;
 class TDataSet;
+struct TPacoteDados;
 class TField;
 class TSQLConnection;
 class TSQLDataSetVorn;
@@ -268,6 +269,7 @@ public:
     double CalculaCustoReposicao(int PEmpresa, int PRevenda, int Codigo_Interno);
     double CalculaCustoFidelidade(int PEmpresa, int PRevenda, int Codigo_Interno, double Perc_Lote, bool pGeral);
     int ImpressoraRomaneio(int Item_Estoque);
+    void CalculaCustoFidelidadeDataset(TPacoteDados &pCds);
     int RetornaCFO(int Empresa, int Revenda, const QString &UF, const QString &TipoTransacao, int Cliente,
                    int Tributacao, const QString &TipoItem, const QString &UFForaMunicipio, const QString &NCM,
                    int PIndicadorPresenca, double EndClienteEmissaoNF);

@@ -65,6 +65,7 @@ public:
     // the cost and of the availability (the value of the last calculation used once, else asked again).
     void cdsSelPecaBeforeOpen(TDataSet &DataSet);
     void cdsSelPecaCalcFields(TDataSet &DataSet);
+    void cdsSelPecaAfterOpen(TDataSet &DataSet);
     QString cdsSelPecaPRC_CUSTOGetText(const TField &Sender) const;
     QString cdsSelPecaDISPONIVELGetText(const TField &Sender);
 

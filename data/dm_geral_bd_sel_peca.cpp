@@ -263,6 +263,28 @@ void TdmGeralBD::cdsSelPecaCalcFields(TDataSet &DataSet)
         custo->SetAsFloat(dPvPrecoCusto);
 }
 
+void TdmGeralBD::cdsSelPecaAfterOpen(TDataSet &DataSet)
+{
+    const struct {
+        const char *campo, *rotulo;
+        int largura;
+    } rotulos[] = {{"ITEM_ESTOQUE_PUB", "Item Estoque", 22}, {"DES_ITEM_ESTOQUE", "Descrição", 40},
+                   {"UNIDADE_MEDIDA", "UM", 3},            {"PRECO", "Preço", 15},
+                   {"PRECO_REAL", "Preço", 15},           {"ITEM_ESTOQUE_SUBSTITUTO", "Substituto", 10},
+                   {"ITEM_PUB_REFERENCIADO", "Item Alternativo", 22}};
+    for (const auto &r : rotulos)
+        if (TField *f = DataSet.FindField(QString::fromLatin1(r.campo))) {
+            f->SetDisplayLabel(QString::fromUtf8(r.rotulo));
+            f->SetDisplayWidth(r.largura);
+        }
+    for (const char *c : {"PRECO", "PRECO_REAL", "DISPONIVEL", "PRECO_GARANTIA", "PRECO_A_VISTA"})
+        if (TField *f = DataSet.FindField(QString::fromLatin1(c)))
+            f->SetDisplayFormat(QStringLiteral("###,###,##0.00"));
+    for (const char *c : {"PCT_DESCONTO", "PCT_DESCONTO_VENDA", "PRECO_ALTERNATIVO", "MVA", "PRECO_ACRESCIMO_PARTILHA"})
+        if (TField *f = DataSet.FindField(QString::fromLatin1(c)))
+            f->SetDisplayFormat(QStringLiteral("###,##0.00"));
+}
+
 QString TdmGeralBD::cdsSelPecaPRC_CUSTOGetText(const TField &Sender) const
 {
     const double custo = Sender.AsFloat();

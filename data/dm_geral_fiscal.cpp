@@ -193,3 +193,12 @@ void TdmGeral::CalculaValorCredPresumido(double pBaseICMS, double pAliqICMS, dou
 }
 
 } // namespace ombrexa
+
+namespace ombrexa {
+
+void TdmGeral::CalculaCustoFidelidadeDataset(TPacoteDados &pCds)
+{
+    Servidor()->CalculaCustoFidelidadeDataset(pCds);
+}
+
+} // namespace ombrexa

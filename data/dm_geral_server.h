@@ -24,6 +24,7 @@ struct TTotaisNotaTexto {
 };
 class TClientDataSet;
 class TDataSet;
+struct TPacoteDados;
 class TDataSetProvider;
 class TMessageCallback;
 class TSQLConnection;
@@ -248,6 +249,8 @@ public:
                             int Nro_cliente, int Politica, const QString &OrigemContato);
     double CalculaCustoFidelidade(int PEmpresa, int PRevenda, int Codigo_Interno, double Perc_Lote, bool pGeral);
     int ImpressoraRomaneio(int Item_Estoque);
+    // Fills the loyalty-cost columns of every row of the packet (bulk mode, rounded to cents).
+    void CalculaCustoFidelidadeDataset(TPacoteDados &pCds);
     // The requested part becomes a part of the service order and its quantity is booked in the workshop's stock,
     // both in one transaction: a failed movement leaves no row and answers false.
     bool GravaPecaPendenteOS(int Empresa, int Revenda, int Contato, int Nro_Solicitacao, int Nro_Lancamento,

@@ -223,3 +223,12 @@ QString TdmGeralServer::ListaDLL(const QString &pasta)
 }
 
 } // namespace ombrexa
+
+namespace ombrexa {
+
+void TdmGeralServer::CalculaCustoFidelidadeDataset(TPacoteDados &pCds)
+{
+    RegrasFiscaisGeralServer().CalculaCustoFidelidadeDataset(*this, pCds);
+}
+
+} // namespace ombrexa

@@ -86,6 +86,7 @@ public:
     virtual double CalculaCustoFidelidade(TdmGeralServer &dm, int PEmpresa, int PRevenda, int Codigo_Interno,
                                           double Perc_Lote, bool pGeral) = 0;
     virtual int ImpressoraRomaneio(TdmGeralServer &dm, int Item_Estoque) = 0;
+    virtual void CalculaCustoFidelidadeDataset(TdmGeralServer &dm, TPacoteDados &pCds) = 0;
     virtual bool GravaPecaPendenteOS(TdmGeralServer &dm, int Empresa, int Revenda, int Contato, int Nro_Solicitacao,
                                      int Nro_Lancamento, int Nro_OS, TMessageCallback *cbPfMensagem) = 0;
 };

@@ -261,6 +261,33 @@ double TRegrasGeralServer::CalculaCustoFidelidade(TdmGeralServer &dm, int PEmpre
     return c;
 }
 
+void TRegrasGeralServer::CalculaCustoFidelidadeDataset(TdmGeralServer &dm, TPacoteDados &pCds)
+{
+    TAplicacao *apl = dm.Aplicacao();
+    TClientDataSet cds;
+    cds.SetData(pCds);
+    cds.SetLogChanges(false);
+    const auto custo = [&](int item, double lote) {
+        return std::round(CalculaCustoFidelidade(dm, apl->Empresa(), apl->Revenda(), item, lote, true) * 100) / 100;
+    };
+    const std::pair<const char *, const char *> colunas[] = {{"CUSTO_MEDIO_CALC", "DESCONTO_1"},
+                                                             {"CUSTO_TOTAL", "DESCONTO_2"},
+                                                             {"PUBLICO", "DESCONTO_3"},
+                                                             {"CUSTO_REPOSICAO", "DESCONTO_4"},
+                                                             {"LUCRO", "DESCONTO_5"}};
+    for (cds.First(); !cds.Eof(); cds.Next()) {
+        const int item = cds.FieldByName(QStringLiteral("ITEM_ESTOQUE"))->AsInteger();
+        cds.Edit();
+        if (apl->Marca() == QLatin1String("FORD"))
+            cds.FieldByName(QStringLiteral("VAL_UNITARIO"))->SetAsFloat(custo(item, 0));
+        for (const auto &[coluna, desconto] : colunas)
+            cds.FieldByName(QString::fromLatin1(coluna))
+                ->SetAsFloat(custo(item, cds.FieldByName(QString::fromLatin1(desconto))->AsFloat()));
+        cds.Post();
+    }
+    pCds = cds.Data();
+}
+
 int TRegrasGeralServer::ImpressoraRomaneio(TdmGeralServer &dm, int Item_Estoque)
 {
     TAplicacao *apl = dm.Aplicacao();

@@ -63,6 +63,7 @@ public:
     double CalculaCustoFidelidade(TdmGeralServer &dm, int PEmpresa, int PRevenda, int Codigo_Interno,
                                           double Perc_Lote, bool pGeral) override;
     int ImpressoraRomaneio(TdmGeralServer &dm, int Item_Estoque) override;
+    void CalculaCustoFidelidadeDataset(TdmGeralServer &dm, TPacoteDados &pCds) override;
     bool GravaPecaPendenteOS(TdmGeralServer &dm, int Empresa, int Revenda, int Contato, int Nro_Solicitacao,
                                      int Nro_Lancamento, int Nro_OS, TMessageCallback *cbPfMensagem) override;
 };

@@ -2,10 +2,12 @@
 #include "app/dm_conexao.h"
 #include "data/dm_geral.h"
 #include "data/dm_geral_server.h"
+#include "platform/db/client_dataset.h"
 #include "platform/db/sql_connection.h"
 #include "tests/fiscal/apoio_fiscal.h"
 
 #include <QDateTime>
+#include <cmath>
 
 using namespace ombrexa;
 using namespace ombrexa::teste;
@@ -127,6 +129,42 @@ TEST_F(EstoqueDescontosTest, FordLoyaltyCost)
     EXPECT_NEAR(dmGeral->CalculaCustoFidelidade(1, 2, 600, 0, true), monofasica, 1e-9);
     EXPECT_NEAR(dmGeral->CalculaCustoFidelidade(1, 3, 600, 0, true), 80 * 0.9 / 1.05, 1e-9);
     EXPECT_NEAR(dmGeral->CalculaCustoFidelidade(1, 2, 600, 0, true), 80 * 0.8 / 1.05, 1e-9);
+}
+
+TEST_F(EstoqueDescontosTest, LoyaltyCostColumnsOfADataset)
+{
+    TClientDataSet ds;
+    QVector<TFieldDef> campos{{QStringLiteral("ITEM_ESTOQUE"), TFieldType::ftInteger, 0}};
+    for (const char *c : {"VAL_UNITARIO", "CUSTO_MEDIO_CALC", "CUSTO_TOTAL", "PUBLICO", "CUSTO_REPOSICAO", "LUCRO",
+                          "DESCONTO_1", "DESCONTO_2", "DESCONTO_3", "DESCONTO_4", "DESCONTO_5"})
+        campos.append({QString::fromLatin1(c), TFieldType::ftFloat, 0});
+    ds.DefineCampos(campos);
+    ds.CreateDataSet();
+    for (int item : {600, 602}) {
+        ds.Append();
+        ds.FieldByName(QStringLiteral("ITEM_ESTOQUE"))->SetAsInteger(item);
+        ds.FieldByName(QStringLiteral("VAL_UNITARIO"))->SetAsFloat(-1);
+        for (int i = 1; i <= 5; ++i)
+            ds.FieldByName(QStringLiteral("DESCONTO_%1").arg(i))->SetAsFloat(i * 10);
+        ds.Post();
+    }
+    TPacoteDados pacote = ds.Data();
+    apl.SetMarca(QStringLiteral("FORD"));
+    dmGeral->CalculaCustoFidelidadeDataset(pacote);
+    TClientDataSet resultado;
+    resultado.SetData(pacote);
+    resultado.First();
+    const double base = 80 * 0.8 * 0.9 / 1.05;
+    const auto centavos = [](double v) { return std::round(v * 100) / 100; };
+    EXPECT_DOUBLE_EQ(resultado.FieldByName(QStringLiteral("VAL_UNITARIO"))->AsFloat(), centavos(base));
+    const char *colunas[] = {"CUSTO_MEDIO_CALC", "CUSTO_TOTAL", "PUBLICO", "CUSTO_REPOSICAO", "LUCRO"};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_DOUBLE_EQ(resultado.FieldByName(QString::fromLatin1(colunas[i]))->AsFloat(),
+                         centavos(base * (1 - (i + 1) * 0.1)))
+            << colunas[i];
+    resultado.Next();
+    EXPECT_DOUBLE_EQ(resultado.FieldByName(QStringLiteral("VAL_UNITARIO"))->AsFloat(), 0); // another brand
+    EXPECT_DOUBLE_EQ(resultado.FieldByName(QStringLiteral("LUCRO"))->AsFloat(), 0);
 }
 
 TEST_F(EstoqueDescontosTest, PickingListPrinterByLocation)

@@ -231,6 +231,19 @@ TEST_F(SelecaoPecasLinhaTest, PartilhaSurchargeOnlyForAnotherStateAndPresence)
     EXPECT_DOUBLE_EQ(Valor("PRECO_REAL"), 100);
 }
 
+TEST_F(SelecaoPecasLinhaTest, LabelsWidthsAndFormatsAfterOpening)
+{
+    dmGeralBD->cdsSelPecaAfterOpen(*linha);
+    TField *preco = linha->FieldByName(QStringLiteral("PRECO_REAL"));
+    EXPECT_EQ(preco->DisplayLabel(), QStringLiteral("Preço"));
+    EXPECT_EQ(preco->DisplayWidth(), 15);
+    EXPECT_EQ(preco->DisplayFormat(), QStringLiteral("###,###,##0.00"));
+    EXPECT_EQ(linha->FieldByName(QStringLiteral("PRECO_ACRESCIMO_PARTILHA"))->DisplayFormat(),
+              QStringLiteral("###,##0.00"));
+    EXPECT_EQ(linha->FieldByName(QStringLiteral("ITEM_ESTOQUE_SUBSTITUTO"))->DisplayLabel(),
+              QStringLiteral("Substituto"));
+}
+
 TEST_F(SelecaoPecasLinhaTest, OriginPolicyOfThePartAndTheTexts)
 {
     linha->Edit();
