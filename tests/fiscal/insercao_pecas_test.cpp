@@ -12,7 +12,7 @@ using namespace ombrexa::teste;
 
 namespace {
 
-// Part 800 (public price 100, IPI 10 %, tax code 60 with ST, bonus code 90, 7 available at the counter) sold by
+// Stock item 800 (public price 100, IPI 10 %, tax code 60 with ST, bonus code 90, 7 available at the counter) sold by
 // branch 1.2 of SP under transaction V55, whose CFOP 5405 adds the retained ICMS to the invoice.
 class InsercaoPecasTest : public AmbienteFiscal {
 protected:

@@ -13,7 +13,7 @@ using namespace ombrexa::teste;
 
 namespace {
 
-// Part 500 of company 1 holds 10 units worth 1000.00 at branch 2 (unit cost 100.00); part 501 has no stock.
+// Stock item 500 of company 1 holds 10 units worth 1000.00 at branch 2 (unit cost 100.00); part 501 has no stock.
 class PrecosPecasTest : public AmbienteFiscal {
 protected:
     void SetUp() override

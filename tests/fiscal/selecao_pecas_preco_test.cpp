@@ -11,7 +11,7 @@ using namespace ombrexa::teste;
 
 namespace {
 
-// Part 700 (class AX, 10 units worth 500.00, 4 available at the counter and 2 at the workshop) and its substitute 701
+// Stock item 700 (class AX, 10 units worth 500.00, 4 available at the counter and 2 at the workshop) and its substitute 701
 // (class BY); promotion 6 sells part 700 at 0.
 class SelecaoPecasTest : public AmbienteFiscal {
 protected:
