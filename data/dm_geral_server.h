@@ -265,6 +265,13 @@ public:
     // system's time, not converted to local time), one a line; only the heading when the folder cannot be listed.
     QString ListaDLL();
     static QString ListaDLL(const QString &pasta);
+    // The default events of the twin's client datasets: the shared after-cancel, after-delete, after-post and
+    // reconcile handlers of the data modules (vinculo_modulos.h).
+    void cdsPadraoAfterCacel(TDataSet &DataSet);
+    void cdsPadraoAfterDelete(TDataSet &DataSet);
+    void cdsPadraoAfterPost(TDataSet &DataSet);
+    TReconcileAction cdsPadraoReconcileError(TClientDataSet &DataSet, TUpdateKind UpdateKind,
+                                             const TErroReconcile &E);
 
 private:
     void CriaComponentes();

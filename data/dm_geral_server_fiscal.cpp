@@ -232,3 +232,28 @@ void TdmGeralServer::CalculaCustoFidelidadeDataset(TPacoteDados &pCds)
 }
 
 } // namespace ombrexa
+
+namespace ombrexa {
+
+void TdmGeralServer::cdsPadraoAfterCacel(TDataSet &DataSet)
+{
+    PadraoAfterCancel(DataSet);
+}
+
+void TdmGeralServer::cdsPadraoAfterDelete(TDataSet &DataSet)
+{
+    PadraoAfterDelete(DataSet);
+}
+
+void TdmGeralServer::cdsPadraoAfterPost(TDataSet &DataSet)
+{
+    PadraoAfterPost(DataSet);
+}
+
+TReconcileAction TdmGeralServer::cdsPadraoReconcileError(TClientDataSet &DataSet, TUpdateKind UpdateKind,
+                                                         const TErroReconcile &E)
+{
+    return PadraoReconcileError(DataSet, UpdateKind, E);
+}
+
+} // namespace ombrexa

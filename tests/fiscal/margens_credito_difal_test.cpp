@@ -5,6 +5,7 @@
 #include "data/dm_geral_server.h"
 #include "platform/closed/vxfuncoesgerais01.h"
 #include "platform/core/exception.h"
+#include "platform/db/client_dataset.h"
 #include "tests/fiscal/apoio_fiscal.h"
 
 #include <QDateTime>
@@ -243,6 +244,28 @@ TEST(ListaBibliotecas, ListsDllAndBplFilesOfTheFolderOnly)
                 utc.time() == QTime(0, 0));
     EXPECT_EQ(TdmGeralServer::ListaDLL(pasta.filePath(QStringLiteral("nao-existe"))),
               QStringLiteral("DLL pasta Client ") + pasta.filePath(QStringLiteral("nao-existe")) + QLatin1Char('\n'));
+}
+
+} // namespace
+
+namespace {
+
+// The twin's default after-cancel event drops the pending changes of a client dataset.
+TEST_F(MargensCreditoTest, DefaultCancelEventDropsPendingChanges)
+{
+    TClientDataSet ds;
+    ds.DefineCampos({{QStringLiteral("NOME"), TFieldType::ftString, 20}});
+    ds.CreateDataSet();
+    ds.SetLogChanges(true);
+    ds.Append();
+    ds.Fields(0)->SetAsString(QStringLiteral("novo"));
+    ds.Post();
+    ASSERT_GT(ds.ChangeCount(), 0);
+    dmGeralServer->cdsPadraoAfterCacel(ds);
+    EXPECT_EQ(ds.ChangeCount(), 0);
+    EXPECT_EQ(ds.RecordCount(), 0);
+    dmGeralServer->cdsPadraoAfterCacel(ds); // nothing pending: nothing happens
+    EXPECT_EQ(ds.RecordCount(), 0);
 }
 
 } // namespace
