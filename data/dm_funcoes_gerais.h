@@ -21,11 +21,16 @@ class QWidget;
 
 #include "data/regras_fiscais.h"
 
+#include "platform/core/datetime.h"
+
 namespace ombrexa {
 
 class TAplicacao;
 class TClientDataSet;
 class TDataSet;
+struct TPacoteDados;
+struct TContextoInsercaoPecas;
+struct TColunasSelecaoPecas;
 class TSQLConnection;
 class TSQLDataSetVorn;
 class TdmFuncoesGeraisServer;
@@ -392,6 +397,46 @@ public:
     void ChamaGravaNotaPecPecaDuasTributacoes(int pEmpresa, int pRevenda, double pNumeroNotaFiscal,
                                               const QString &pSerieNotaFiscal, const QString &pTipoTransacao,
                                               int pContador);
+    // Prices, DIFAL switches, leads, margins and the appraisal hand-over: forwarders to the server twin
+    // (dm_funcoes_gerais_fiscal.cpp). PovoaUsa4CasasDecimais runs once after a successful logon.
+    double RetornaPrecoPublico(const QString &pValorizacao, bool pUsaPrecoMarkUp, int CodItem);
+    void PovoaUsa4CasasDecimais();
+    bool RetornaICMSSTPelaDIFAL(const QString &pUFCliente);
+    bool CalculaStVeiculoNovoPorDIFAL(const QString &pUFCliente);
+    bool RetornaFCPCompoeICMSSTDIFAL(const QString &pUFCliente);
+    bool ExisteContatoLead(int iLcParamEmpresa, int iLcParamRevenda, int iLcParamContato);
+    void AtualizaVMotors(int pAvaliacao, int pIDVMotors, const QString &pJSon);
+    double BuscaPercMargemLucro(int pEmpresa, int pRevenda, int pCliente, int PCodTributacao,
+                                const QString &pTipoTransacao, const QString &pUF, const QString &PNCM,
+                                const QString &PItemOriginal);
+    QString BuscaTipoFamilia(const QString &sPfChassi);
+    // The shared ICMS-ST computation with the current branch's state added.
+    void CalculaValorICMSRetido(const QString &PPara_ICMS_Retido, double Quantidade, double Valor_IPI,
+                                double Pct_Margem_Lucro, double Base_ICMS_Retido, double Valor_Total_Item,
+                                double Aliquota_ICMS, double Aliq_ICMS_Retido, double ICMS_Interestadual,
+                                double &BaseF_ICMS_Retido, double &Valor_ICMS_Retido,
+                                double &Valor_ICMS_Operacao_Propria, double &PValFCP, const QString &PSuframa,
+                                double ValorTotalItemICMSNormal, double PPctCargaTribMedia,
+                                bool PUtilizaSuframaNordeste, const QString &PSomaIPIICMSCalcST,
+                                double PctBaseICMSRetido, const QString &PUFCliente, double PPctFECP,
+                                double PAliqFCPST, bool PbFCPCompoeICMSSTDIFAL, const QString &PEhOrgaoPublico,
+                                bool PbSomaICMSSTBasePCC, double PValICMSComoDesconto, int PNroOS,
+                                const QString &PConsumidorFinal);
+    // Spreads the sale's freight, insurance, charges and packaging over the lines of dtsTabelaRateio (the data
+    // source's dataset); an error is shown and the lines already posted stay.
+    void RateioDadosAdicionais(TDataSet &dtsTabelaRateio, int PContato, const QString &POrigem,
+                               const QString &PEmpresa, const QString &PRevenda, double PTotalPecas,
+                               const QString &QuantidadeQTde);
+    bool ProcuraStringEmString(const QString &pCampo, const QString &pCaracter);
+    QString MotivosDesoneracaoAceitos(const QString &sPCST);
+    QString DescricaoMotivosDesoneracao(const QString &sPLista);
+    bool VerificaMotivoDesoneracaoPorCST(const QString &sPCST, const QString &sPMotivoDesoneracao, QString &sPErro);
+    bool CalculaPercentualOrigemPeca(int pEmpresa, int pRevenda, double &percentual, const QString &origem);
+    // The parts insertion of the server twin, with the same arguments.
+    void InsereSelecao(TPacoteDados &pcdsSelecao, const TPacoteDados &pcdsSelecionado,
+                       const TContextoInsercaoPecas &contexto, const TColunasSelecaoPecas &colunas);
+    void InsereUmItem(int Ordem, int itemestoque, double quantidade, double valor, double desconto, double pctdesconto,
+                      double val_frete, TPacoteDados &pcdsSelecao, const TContextoInsercaoPecas &contexto);
 
 private:
     TAplicacao *m_apl;

@@ -31,9 +31,31 @@ struct TItemMarcado {
     QString Texto;
     bool Marcado = false;
 };
+struct TPacoteDados;
 
 // The in-process server twin of the business module: its SQL datasets and providers, the session of the closed
 // general-functions library, and the company-branch condition helpers.
+// The operation context of a parts insertion, in the order the callers hand it over (the order texts are taken
+// from each selection row by InsereSelecao).
+struct TContextoInsercaoPecas {
+    QString Para_ICMS_Retido, TipoTransacao;
+    bool pEnquadradoSimples = false;
+    int CEmpresa = 0, CRevenda = 0;
+    QString pValorizacao, SubTipoTransacao, pIpiVendaTransacao, Categoria_Pecas_ST, CalculaICMRetVendaDE, pUFCliente,
+        pFisjur, pSuframa, pSomaIPIICMSCalcST;
+    bool pUsaPrecoMarkUp = false, pCalculaIPIValorizacao = false;
+    double ICMS_InterEstadual = 0, pPctCargaTribMedia = 0;
+    QString pOrdemCompraCliente, pCodItemPedidoCompra;
+    int PIndicadorPresenca = 0;
+    bool pCalculaComDifal = false;
+};
+
+// The selection's column names (empty: the selection has no such column).
+struct TColunasSelecaoPecas {
+    QString pCampoOrdem, pCampoCodigo, pCampoQuantidade, pCampoPreco, pCampoDesconto, pCampoPreco4Casas,
+        pCampoPerDesconto;
+};
+
 class TdmFuncoesGeraisServer : public TServidorDados {
     Q_OBJECT
 public:
@@ -261,6 +283,35 @@ public:
                                           int PCodigoOperacao, double PValLiquido, TMessageCallback *cbPfMensagem,
                                           int pEmpresa, int pRevenda, int PIndicadorPresenca,
                                           double PValorPisMaisValorCofins);
+    // Public price, DIFAL switches, leads, appraisal hand-over, margins and PIS/COFINS bases by NCM (answered by the
+    // rules of fiscal/). Hands the settings and the shared connection to the general-functions library.
+    void EntregaContextoDLL();
+    double RetornaPrecoPublico(const QString &pValorizacao, bool pUsaPrecoMarkUp, int CodItem);
+    void PovoaUsa4CasasDecimais();
+    bool RetornaICMSSTPelaDIFAL(const QString &pUFCliente);
+    bool CalculaStVeiculoNovoPorDIFAL(const QString &pUFCliente);
+    bool RetornaFCPCompoeICMSSTDIFAL(const QString &pUFCliente);
+    bool ExisteContatoLead(int iLcParamEmpresa, int iLcParamRevenda, int iLcParamContato);
+    void AtualizaVMotors(int pAvaliacao, int pIDVMotors, const QString &pJSon);
+    double BuscaPercMargemLucro(int pEmpresa, int pRevenda, int pCliente, int PCodTributacao,
+                                const QString &pTipoTransacao, const QString &pUF, const QString &PNCM,
+                                const QString &PItemOriginal);
+    double RetornaAliqFCPST(int pEmpresa, int pRevenda, int pCodCFO, int pCodCliente, const QString &pUFRevenda);
+    void RetornaBasePisCofinsRefNCM(int Empresa, int Revenda, const QString &UF, const QString &TipoTransacao,
+                                    int Cliente, int Tributacao, const QString &TipoItem,
+                                    const QString &UFForaMunicipio, const QString &NCM, int PIndicadorPresenca,
+                                    double &PBasePISRefNCM, double &PBaseCOFINSRefNCM, double &PPctPisRefNCM,
+                                    double &PPctCofinsRefNCM);
+    QString BuscaTipoFamilia(const QString &sPfChassi);
+    bool bPvUtiliza4DecimaisPecas = false;
+    // Parts insertion: one composed row per selection row (InsereSelecao) or for one part (InsereUmItem), appended
+    // to the document packet. A missing column, part or a pFisjur whose third character is no digit raises and
+    // leaves the caller's packet as it was.
+    void InsereSelecao(TPacoteDados &pcdsSelecao, const TPacoteDados &pcdsSelecionado,
+                       const TContextoInsercaoPecas &contexto, const TColunasSelecaoPecas &colunas);
+    void InsereUmItem(int Ordem, int itemestoque, double quantidade, double valor, double desconto, double pctdesconto,
+                      double val_frete, TPacoteDados &pcdsSelecao, const TContextoInsercaoPecas &contexto);
+    QString sPvUFClienteAux;
 };
 
 extern TdmFuncoesGeraisServer *dmFuncoesGeraisServer;

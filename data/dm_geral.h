@@ -19,6 +19,7 @@ namespace ombrexa {
 class TAplicacao;
 class TClientDataSet;
 class TDataSet;
+struct TPacoteDados;
 class TField;
 class TSQLConnection;
 class TSQLDataSetVorn;
@@ -302,6 +303,58 @@ public:
                                               const QString &TipoOperacao);
     // The external-login token of a web screen that receives its own data (the screen's filters).
     QString TokenExternalLogin(const QString &sPfRota, const IJsonObject &dados) const;
+    // Tax codes, prices, stock movement and discounts: forwarders to the server twin (dm_geral_fiscal.cpp). Dates
+    // travel to the twin as text in the process-wide format.
+    double MovimentaItem(int PEmpresa, int PRevenda, int Codigo_Interno, const QString &PCampo, const QString &Opcao,
+                         double Quantidade);
+    double MovimentaItem(int PEmpresa, int PRevenda, int Codigo_Interno, const QString &PCampo, const QString &Opcao,
+                         double Quantidade, bool UsaTransacao);
+    double MovimentaItem(TSQLConnection *PConexao, int PEmpresa, int PRevenda, int Codigo_Interno,
+                         const QString &PCampo, const QString &Opcao, double Quantidade, bool UsaTransacao);
+    int Desconto_Individual(int Item_Estoque, double Pct_Desconto, bool VerificarPermissaoItem, int Nro_cliente,
+                            const QString &OrigemContato);
+    int Desconto_Individual(int Item_Estoque, double Pct_Desconto, double Vlr_Peca, bool VerificarPermissaoItem,
+                            int Nro_cliente, int Politica, const QString &OrigemContato);
+    bool DevolveItemOS(int Empresa, int Revenda, int Contato, int NroSolicitacao, int NroLancamento,
+                       double Quantidade);
+    double CalculaCustoReposicao(int PEmpresa, int PRevenda, int Codigo_Interno);
+    double CalculaCustoFidelidade(int PEmpresa, int PRevenda, int Codigo_Interno, double Perc_Lote, bool pGeral);
+    int ImpressoraRomaneio(int Item_Estoque);
+    void CalculaCustoFidelidadeDataset(TPacoteDados &pCds);
+    int RetornaCFO(int Empresa, int Revenda, const QString &UF, const QString &TipoTransacao, int Cliente,
+                   int Tributacao, const QString &TipoItem, const QString &UFForaMunicipio, const QString &NCM,
+                   int PIndicadorPresenca, double EndClienteEmissaoNF);
+    int RetornaCodTributacao(int Empresa, int Revenda, const QString &TipoTransacao, int CodTributacao,
+                             QString &vCodBeneficioFiscal, int pCodCliente, const QString &NCM, int PIndicadorPresenca);
+    int RetornaCodTributacao(int Empresa, int Revenda, const QString &TipoTransacao, int CodTributacao,
+                             int pCodCliente, const QString &NCM, int PIndicadorPresenca);
+    QString RetornaCodigoCST(int PEmpresa, int PCodTributacao);
+    QString RetornaSubstituicao(int PEmpresa, int PCodTributacao);
+    void RetornaPctPisPctCofins(int Empresa, int Revenda, const QString &UF, const QString &TipoTransacao,
+                                int Cliente, int Tributacao, const QString &TipoItem, const QString &UFForaMunicipio,
+                                const QString &NCM, double &PctPISRefNCM, double &PctCOFINSRefNCM,
+                                double &PBasePISNCM, double &PBaseCOFINSNCM);
+    double ArredondamentoISSQN(const QString &PArredondaISSQN, double PBaseISSQN, double PAliquotaISSQN);
+    bool AchouSchemaNfe();
+    double CalculaPrecoAcrescimo(int PEmpresa, int PRevenda, int PItemEstoque, const QString &PTipoTransacao,
+                                 double PValor);
+    double CalculaPrecoCusto(int Empresa, int Revenda, int ItemEstoque, const QString &TipoTransacao, int pCliente);
+    bool GravaPecaPendenteOS(int Empresa, int Revenda, int Contato, int Nro_Solicitacao, int Nro_Lancamento,
+                             int Nro_OS);
+    int ItemEmPromocao(int PEmpresa, int PRevenda, int CodigoInterno, double &PrecoPromocao, TDateTime PData);
+    int ItemEmPromocao(int PEmpresa, int PRevenda, int CodigoInterno, double &PrecoPromocao);
+    int ItemEmPromocao(int PEmpresa, int PRevenda, int CodigoInterno);
+    bool ItemTributaIPI(int PEmpresa, int CodigoInterno);
+    double BuscaAliquotaICMS(int PCfop, int pEmpresa, int pRevenda);
+    bool LancaEncerramentoItem(int PEmpresa, int PRevenda, int Codigo_Interno, TDateTime pDataInicialMovimento,
+                               bool pEncerramento);
+    void RetornaIndPresEConsFinal(int PEmpresa, int PRevenda, int PContato, int &PIndPres, QString &PConsFinal,
+                                  const QString &PUFRevenda, bool &PEhZonaFrancaManaus);
+    QString RetornaCodBenefCredPresumido(int pEmpresa, int pRevenda, int pCliente, int PCodTributacao,
+                                         const QString &pTipoTransacao, const QString &pUF, const QString &PNCM,
+                                         int PIndicadorPresenca);
+    void CalculaValorCredPresumido(double pBaseICMS, double pAliqICMS, double pValICMS, int PCodFiscal,
+                                   double &pAliqICMSEFetiva, double &pValCredPresumido);
 
 protected:
     QString sPtForm, sPtMens, sPtSQL, sPtEmesage;

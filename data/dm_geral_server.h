@@ -26,6 +26,7 @@ struct TTotaisNotaTexto {
 };
 class TClientDataSet;
 class TDataSet;
+struct TPacoteDados;
 class TDataSetProvider;
 class TMessageCallback;
 class TSQLConnection;
@@ -224,6 +225,80 @@ public:
     QString sPvArquivoLog;
     // Dual taxation of service-order parts (rules in fiscal/).
     bool ExclusaoItemOS(int Empresa, int Revenda, int Contato, int NroSolicitacao, int NroLancamento);
+    // Tax codes, CFOP, rates, prices, stock movement, discounts and loyalty cost (answered by the rules of fiscal/).
+    // Hands the settings and the shared connection to the general and parts libraries before a call into them.
+    void EntregaContextoDLLs();
+    int RetornaCFO(int Empresa, int Revenda, const QString &UF, const QString &TipoTransacao, int Cliente,
+                   int Tributacao, const QString &TipoItem, const QString &UFForaMunicipio, const QString &NCM,
+                   int PIndicadorPresenca, double EndClienteEmissaoNF);
+    int RetornaCodTributacaoBenef(int Empresa, int Revenda, const QString &TipoTransacao, int CodTributacao,
+                                  QString &vCodigoBeneficioFiscal, int pCodCliente, const QString &NCM,
+                                  int PIndicadorPresenca);
+    int RetornaCodTributacao(int Empresa, int Revenda, const QString &TipoTransacao, int CodTributacao,
+                             int pCodCliente, const QString &NCM, int PIndicadorPresenca);
+    QString RetornaCodigoCST(int PEmpresa, int PCodTributacao);
+    QString RetornaSubstituicao(int PEmpresa, int PCodTributacao);
+    void RetornaPctPisPctCofins(int Empresa, int Revenda, const QString &UF, const QString &TipoTransacao,
+                                int Cliente, int Tributacao, const QString &TipoItem, const QString &UFForaMunicipio,
+                                const QString &NCM, double &PctPISRefNCM, double &PctCOFINSRefNCM,
+                                double &PBasePISNCM, double &PBaseCOFINSNCM);
+    bool ItemTributaIPI(int PEmpresa, int CodigoInterno);
+    double BuscaAliquotaICMS(int PCfop, int pEmpresa, int pRevenda);
+    double BuscaAliquotaFCPSTARecolher(int pEmpresa, int pRevenda, int PCFOP, const QString &PUFFornecedor);
+    double ArredondamentoISSQN(const QString &PArredondaISSQN, double PBaseISSQN, double PAliquotaISSQN);
+    bool AchouSchemaNfe();
+    void RetornaIndPresEConsFinal(int PEmpresa, int PRevenda, int PContato, int &PIndPres, QString &PConsFinal,
+                                  const QString &PUFRevenda, bool &PEhZonaFrancaManaus);
+    double CalculaICMSFSEE(const QString &PArredonda, const QString &PBCReduz, double PValor, double PAliq_ICMS,
+                           int PCodtributacao, double &PValIsento, double &PValOutros, double &PValBase,
+                           double &PICMS_Reduzido, bool &PSubstituicao);
+    double CalculaPrecoCusto(int Empresa, int Revenda, int ItemEstoque, const QString &TipoTransacao, int pCliente);
+    double CalculaPrecoAcrescimo(int PEmpresa, int PRevenda, int PItemEstoque, const QString &PTipoTransacao,
+                                 double PValor);
+    double CalculaCustoReposicao(int Empresa, int Revenda, int ItemEstoque);
+    // PData is read in the process-wide date format; the promotions valid for the company, branch, date and
+    // sPbDepartamentoPromocao are read once and kept until one of them changes.
+    int ItemEmPromocao(int PEmpresa, int PRevenda, int CodigoInterno, double &PrecoPromocao, const QString &PData);
+    QString RetornaCodBenefCredPresumido(int pEmpresa, int pRevenda, int pCliente, int PCodTributacao,
+                                         const QString &pTipoTransacao, const QString &pUF, const QString &PNCM,
+                                         int PIndicadorPresenca);
+    void CalculaValorCredPresumido(double pBaseICMS, double pAliqICMS, double pValICMS, int PCodFiscal,
+                                   double &pAliqICMSEFetiva, double &pValCredPresumido);
+    double MovimentaItem(TSQLConnection *PConexao, int PEmpresa, int PRevenda, int Codigo_Interno,
+                         const QString &PCampo, const QString &Opcao, double Quantidade, bool UsaTransacao);
+    bool LancaEncerramentoItem(int PEmpresa, int PRevenda, int Codigo_Interno, const QString &pDataInicialMovimento,
+                               bool pEncerramento);
+    bool DevolveItemOS(int Empresa, int Revenda, int Contato, int NroSolicitacao, int NroLancamento,
+                       double Quantidade);
+    // 0 accepted, 1 group/lot maximum, 2 user's limit, 3 below cost, 4 no part or above 100 %, 5 no price change,
+    // 6 discounts only, 7 increases only, 8 customer's limit, 9 segment's limit.
+    int Desconto_Individual(int Item_Estoque, double Pct_Desconto, double Vlr_Peca, bool VerificarPermissaoItem,
+                            int Nro_cliente, int Politica, const QString &OrigemContato);
+    double CalculaCustoFidelidade(int PEmpresa, int PRevenda, int Codigo_Interno, double Perc_Lote, bool pGeral);
+    int ImpressoraRomaneio(int Item_Estoque);
+    // Fills the loyalty-cost columns of every row of the packet (bulk mode, rounded to cents).
+    void CalculaCustoFidelidadeDataset(TPacoteDados &pCds);
+    // The requested part becomes a part of the service order and its quantity is booked in the workshop's stock,
+    // both in one transaction: a failed movement leaves no row and answers false.
+    bool GravaPecaPendenteOS(int Empresa, int Revenda, int Contato, int Nro_Solicitacao, int Nro_Lancamento,
+                             int Nro_OS, TMessageCallback *cbPfMensagem);
+    bool bPvEhZonaFrancaManaus = false;
+    bool bPvIsentoCalculaPisCofinsZFM = false;
+    bool bPvUsarPctAcrescPartilha = false;
+    bool bpvUsaPrecoMarkUp = false;
+    // The loyalty-cost caches of bulk use (rows of the company's parts, its Ford parameters and discount groups).
+    std::shared_ptr<TClientDataSet> cdsPvItemEstoque, cdsPvForParametro, cdsPvGrupoDesconto;
+    // "DLL pasta Client " + the program's folder, then "name|last write time" of each .DLL/.BPL entry there (the file
+    // system's time, not converted to local time), one a line; only the heading when the folder cannot be listed.
+    QString ListaDLL();
+    static QString ListaDLL(const QString &pasta);
+    // The default events of the twin's client datasets: the shared after-cancel, after-delete, after-post and
+    // reconcile handlers of the data modules (vinculo_modulos.h).
+    void cdsPadraoAfterCacel(TDataSet &DataSet);
+    void cdsPadraoAfterDelete(TDataSet &DataSet);
+    void cdsPadraoAfterPost(TDataSet &DataSet);
+    TReconcileAction cdsPadraoReconcileError(TClientDataSet &DataSet, TUpdateKind UpdateKind,
+                                             const TErroReconcile &E);
 
 private:
     void CriaComponentes();

@@ -113,6 +113,17 @@ public:
     void ChamaGravaNotaPecPecaDuasTributacoes(TdmFuncoesGerais &dm, int pEmpresa, int pRevenda,
                                               double pNumeroNotaFiscal, const QString &pSerieNotaFiscal,
                                               const QString &pTipoTransacao, int pContador) override;
+    // Additional-value apportionment, relief reasons and parts origin (funcoes_gerais_rateio_desoneracao.cpp).
+    void RateioDadosAdicionais(TdmFuncoesGerais &dm, TDataSet &dtsTabelaRateio, int PContato, const QString &POrigem,
+                               const QString &PEmpresa, const QString &PRevenda, double PTotalPecas,
+                               const QString &QuantidadeQTde) override;
+    bool ProcuraStringEmString(TdmFuncoesGerais &dm, const QString &pCampo, const QString &pCaracter) override;
+    QString MotivosDesoneracaoAceitos(TdmFuncoesGerais &dm, const QString &sPCST) override;
+    QString DescricaoMotivosDesoneracao(TdmFuncoesGerais &dm, const QString &sPLista) override;
+    bool VerificaMotivoDesoneracaoPorCST(TdmFuncoesGerais &dm, const QString &sPCST,
+                                         const QString &sPMotivoDesoneracao, QString &sPErro) override;
+    bool CalculaPercentualOrigemPeca(TdmFuncoesGerais &dm, int pEmpresa, int pRevenda, double &percentual,
+                                     const QString &origem) override;
 };
 
 } // namespace ombrexa

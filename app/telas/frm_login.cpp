@@ -8,6 +8,7 @@
 #include "app/telas/skin.h"
 #include "data/consulta_conexao.h"
 #include "data/consultas_gerais.h"
+#include "data/dm_funcoes_gerais.h"
 #include "data/dm_geral.h"
 #include "data/variaveis_login.h"
 #include "data/verifica_versao.h"
@@ -635,6 +636,9 @@ void TfrmLogin::Tentativa()
     if (!TConsultasGerais::EhBaseDeProducao() && apl->StatusUsuario() == QLatin1String("A") &&
         apl->ProcessoLoginAutomatico().isEmpty())
         Dialogos().Mensagem(QString(), kBaseTestes, TMsgDlgType::mtWarning, mbOK, mbOK);
+    // The branch's 4-decimal parts option, read once per logon for the parts screens.
+    if (dmFuncoesGerais)
+        dmFuncoesGerais->PovoaUsa4CasasDecimais();
     m_modalResult = mrOk;
 }
 

@@ -2,6 +2,8 @@
 
 #include "platform/closed/biblioteca_fechada.h"
 
+#include <QList>
+
 namespace ombrexa {
 
 // Stand-in for the maker's closed general-functions library, holding the calls of the business server twin's
@@ -27,5 +29,27 @@ bool DLL_VerificaCertificados(int sessao);
 // Days ahead in which a certificate counts as expiring: set in code, else OMBREXA_DIAS_AVISO_CERTIFICADO, else 30.
 void DefineDiasAvisoCertificado(int dias);
 int DiasAvisoCertificado();
+
+// SMS to a contact through a provider: the send is recorded (SMSEnviadosDLL) and reported through the callback
+// ("I#$#SMS enviado ..."); the answer is empty on success, else the reason (no provider, session not handed over,
+// refused library).
+struct TEnvioSMSDLL {
+    int Empresa = 0, Revenda = 0, Contato = 0;
+    QString Provedor;
+};
+QString DLL_EnviaSMS(int empresa, int revenda, int contato, const QString &provedor, const TCallbackDLL &callback,
+                     int sessao);
+QList<TEnvioSMSDLL> SMSEnviadosDLL();
+
+// An appraisal record handed to the outside vehicle-pricing service: recorded (AtualizacoesVMotorsDLL); a session
+// not handed over or a refused library raises Exception.
+struct TAtualizacaoVMotorsDLL {
+    int Avaliacao = 0, IdVMotors = 0;
+    QString Json;
+};
+void DLL_AtualizaVMotors(int avaliacao, int idVMotors, const QString &json, int sessao);
+QList<TAtualizacaoVMotorsDLL> AtualizacoesVMotorsDLL();
+// Forgets the recorded sends and hand-overs (tests).
+void LimpaRegistrosFuncoesGerais01();
 
 } // namespace ombrexa

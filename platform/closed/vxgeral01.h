@@ -50,4 +50,18 @@ int DLL_PegaCodTributacaoPeca(const QString &ItemEstoque, const QString &Entrada
 // Whether a session of the library is open (for tests of start-up and end).
 bool SessaoGeral01Aberta(int sessao);
 
+// CFOP and tax code of an operation, from the reference tables: the NCM range row (FAT_REF_NCM_COD_TRIB) that holds
+// the NCM, else the tax-code row (FAT_REF_CODIGO_FISCAL), for company, branch, transaction type, origin tax code,
+// the customer's category and destination (delivery state, else the state given, else the branch's; an out-of-town
+// state replaces it). DLL_RetornaCFO answers -1 when no row gives a CFOP; DLL_RetornaCodTributacao the code given
+// (benefit code empty) when no row gives one. A refused library answers the same.
+int DLL_RetornaCFO(int Empresa, int Revenda, const QString &UF, const QString &TipoTransacao, int Cliente,
+                   int Tributacao, const QString &TipoItem, const QString &UFForaMunicipio, const QString &NCM,
+                   int PIndicadorPresenca, double EndClienteEmissaoNF, int sessao);
+int DLL_RetornaCodTributacao(int Empresa, int Revenda, const QString &TipoTransacao, int CodTributacao,
+                             QString &vCodigoBeneficioFiscal, int pCodCliente, const QString &NCM,
+                             int PIndicadorPresenca, int sessao);
+// The replacement cost of a part: the branch's stock value over its book quantity, unrounded; 0 without stock.
+double DLL_CalculaCustoReposicao(int Empresa, int Revenda, int ItemEstoque, int opcao, int sessao);
+
 } // namespace ombrexa

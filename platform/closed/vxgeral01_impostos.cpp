@@ -126,4 +126,118 @@ void DLL_CalculaImpostoNFAjuste(int PCodTributacao, int PCodFiscalOperacao, doub
     }
 }
 
+// CFOP and tax code of an operation ------------------------------------------------------------------------------
+
+namespace {
+
+// The destination of an operation: the customer's delivery state (else the state given, else the branch's), the
+// out-of-town state when one is given, and the customer's category (0 without a customer).
+struct DestinoOperacao {
+    QString uf;
+    int categoria = 0;
+};
+
+DestinoOperacao Destino(SessaoDLL &s, int empresa, int revenda, int cliente, const QString &uf,
+                        const QString &ufForaMunicipio)
+{
+    DestinoOperacao d;
+    const QSqlRecord c = PrimeiraLinha(
+        *s.conexao, QStringLiteral("select UF_ENTREGA, CATEGORIA from FAT_CLIENTE where CLIENTE = ?"), {cliente});
+    if (!c.isEmpty()) {
+        d.uf = c.value(0).toString().trimmed();
+        d.categoria = c.value(1).toInt();
+    }
+    if (d.uf.isEmpty())
+        d.uf = uf.trimmed();
+    if (d.uf.isEmpty()) {
+        const QSqlRecord r = PrimeiraLinha(
+            *s.conexao, QStringLiteral("select UF from GER_REVENDA where EMPRESA = ? and REVENDA = ?"),
+            {empresa, revenda});
+        d.uf = r.isEmpty() ? QString() : r.value(0).toString().trimmed();
+    }
+    if (!ufForaMunicipio.trimmed().isEmpty())
+        d.uf = ufForaMunicipio.trimmed();
+    return d;
+}
+
+// The NCM as the number the ranges hold; 0 (no range) for an empty or non-numeric text.
+qlonglong NumeroNcm(const QString &ncm)
+{
+    QString digitos;
+    for (const QChar c : ncm)
+        if (c.isDigit())
+            digitos += c;
+    return digitos.isEmpty() ? 0 : digitos.toLongLong();
+}
+
+// The first reference row of the operation: by NCM range when the NCM is given and a range holds it, else by
+// tax code. Empty record when neither has one.
+QSqlRecord Referencia(SessaoDLL &s, int empresa, int revenda, const QString &tipoTransacao, int tributacao,
+                      const DestinoOperacao &d, const QString &ncm, const char *colunasNcm, const char *colunasCodigo)
+{
+    const qlonglong numero = NumeroNcm(ncm);
+    if (numero > 0) {
+        const QSqlRecord r = PrimeiraLinha(
+            *s.conexao,
+            QStringLiteral("select %1 from FAT_REF_NCM_COD_TRIB where EMPRESA = ? and REVENDA = ? and ? between "
+                           "NCM_INICIAL and NCM_FINAL and TIPO_TRANSACAO = ? and UF = ? and CATEGORIA = ? and "
+                           "COD_TRIBUTACAO_ORI = ?")
+                .arg(QLatin1String(colunasNcm)),
+            {empresa, revenda, numero, tipoTransacao, d.uf, d.categoria, tributacao});
+        if (!r.isEmpty() && !r.value(0).isNull())
+            return r;
+    }
+    return PrimeiraLinha(*s.conexao,
+                         QStringLiteral("select %1 from FAT_REF_CODIGO_FISCAL where EMPRESA = ? and REVENDA = ? and "
+                                        "CATEGORIA = ? and CODIGO_TRIBUTACAO_ORI = ? and TIPO_TRANSACAO = ? and UF = ?")
+                             .arg(QLatin1String(colunasCodigo)),
+                         {empresa, revenda, d.categoria, tributacao, tipoTransacao, d.uf});
+}
+
+} // namespace
+
+int DLL_RetornaCFO(int Empresa, int Revenda, const QString &UF, const QString &TipoTransacao, int Cliente,
+                   int Tributacao, const QString & /*TipoItem*/, const QString &UFForaMunicipio, const QString &NCM,
+                   int /*PIndicadorPresenca*/, double /*EndClienteEmissaoNF*/, int sessao)
+{
+    if (BibliotecaRecusada(QStringLiteral("VXGeral01")))
+        return -1;
+    SessaoDLL &s = SessaoImpostos(sessao);
+    const DestinoOperacao d = Destino(s, Empresa, Revenda, Cliente, UF, UFForaMunicipio);
+    const QSqlRecord r =
+        Referencia(s, Empresa, Revenda, TipoTransacao, Tributacao, d, NCM, "CODFISCAL_OPERACAO", "CODFISCAL_OPERACAO");
+    return r.isEmpty() || r.value(0).isNull() ? -1 : r.value(0).toInt();
+}
+
+int DLL_RetornaCodTributacao(int Empresa, int Revenda, const QString &TipoTransacao, int CodTributacao,
+                             QString &vCodigoBeneficioFiscal, int pCodCliente, const QString &NCM,
+                             int /*PIndicadorPresenca*/, int sessao)
+{
+    vCodigoBeneficioFiscal.clear();
+    if (BibliotecaRecusada(QStringLiteral("VXGeral01")))
+        return CodTributacao;
+    SessaoDLL &s = SessaoImpostos(sessao);
+    const DestinoOperacao d = Destino(s, Empresa, Revenda, pCodCliente, QString(), QString());
+    const QSqlRecord r = Referencia(s, Empresa, Revenda, TipoTransacao, CodTributacao, d, NCM,
+                                    "COD_TRIBUTACAO_DEST, COD_BENEFICIO_FISCAL",
+                                    "CODIGO_TRIBUTACAO_DEST, COD_BENEFICIO_FISCAL");
+    if (r.isEmpty() || r.value(0).isNull())
+        return CodTributacao;
+    vCodigoBeneficioFiscal = r.value(1).toString().trimmed();
+    return r.value(0).toInt();
+}
+
+double DLL_CalculaCustoReposicao(int Empresa, int Revenda, int ItemEstoque, int /*opcao*/, int sessao)
+{
+    if (BibliotecaRecusada(QStringLiteral("VXGeral01")))
+        return 0;
+    SessaoDLL &s = SessaoImpostos(sessao);
+    const QSqlRecord r = PrimeiraLinha(*s.conexao,
+                                       QStringLiteral("select VAL_ESTOQUE, QTD_CONTABIL from PEC_ITEM_REVENDA where "
+                                                      "EMPRESA = ? and REVENDA = ? and ITEM_ESTOQUE = ?"),
+                                       {Empresa, Revenda, ItemEstoque});
+    const double quantidade = Num(r, "QTD_CONTABIL");
+    return quantidade > 0 ? Num(r, "VAL_ESTOQUE") / quantidade : 0;
+}
+
 } // namespace ombrexa
