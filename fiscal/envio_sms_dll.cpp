@@ -1,20 +1,21 @@
 #include "fiscal/envio_sms_dll.h"
 
-#include "platform/core/exception.h"
+#include "data/mensagem_callback.h"
+#include "platform/closed/vxfuncoesgerais01.h"
 
 namespace ombrexa {
 
 namespace {
 
-TEnvioSMSDLL &Envio()
+TEnvioSMSBiblioteca &Envio()
 {
-    static TEnvioSMSDLL envio;
+    static TEnvioSMSBiblioteca envio;
     return envio;
 }
 
 } // namespace
 
-void DefineEnvioSMSDLL(TEnvioSMSDLL envio)
+void DefineEnvioSMSDLL(TEnvioSMSBiblioteca envio)
 {
     Envio() = std::move(envio);
 }
@@ -22,9 +23,11 @@ void DefineEnvioSMSDLL(TEnvioSMSDLL envio)
 QString ChamaEnvioSMSDLL(int empresa, int revenda, int contato, const QString &provedor, TMessageCallback *callback,
                          int sessao)
 {
-    if (!Envio())
-        throw Exception(QStringLiteral("A biblioteca de envio de SMS não está disponível."));
-    return Envio()(empresa, revenda, contato, provedor, callback, sessao);
+    if (Envio())
+        return Envio()(empresa, revenda, contato, provedor, callback, sessao);
+    // The library reports through a plain text callback; the module's callback shows it.
+    const TCallbackDLL texto = [callback](const QString &mensagem) { return callback && callback->Texto(mensagem); };
+    return DLL_EnviaSMS(empresa, revenda, contato, provedor, texto, sessao);
 }
 
 } // namespace ombrexa

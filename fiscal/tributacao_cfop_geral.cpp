@@ -1,5 +1,6 @@
 #include "fiscal/tributacao_cfop_geral.h"
 
+#include "data/dm_geral_server.h"
 #include "platform/core/exception.h"
 
 namespace ombrexa {
@@ -17,9 +18,11 @@ TRegras &Regras()
     return regras;
 }
 
-[[noreturn]] void NaoInstaladas()
+TdmGeralServer &TwinGeral()
 {
-    throw Exception(QStringLiteral("Regras de código de tributação e CFOP não instaladas."));
+    if (!dmGeralServer)
+        throw Exception(QStringLiteral("Módulo geral não iniciado."));
+    return *dmGeralServer;
 }
 
 } // namespace
@@ -34,7 +37,8 @@ int ChamaRetornaCodTributacao(int empresa, int revenda, const QString &tipoTrans
                               const QString &ncm, int indicadorPresenca)
 {
     if (!Regras().codTributacao)
-        NaoInstaladas();
+        return TwinGeral().RetornaCodTributacao(empresa, revenda, tipoTransacao, codTributacao, cliente, ncm,
+                                                indicadorPresenca);
     return Regras().codTributacao(empresa, revenda, tipoTransacao, codTributacao, cliente, ncm, indicadorPresenca);
 }
 
@@ -43,7 +47,8 @@ int ChamaRetornaCFO(int empresa, int revenda, const QString &uf, const QString &
                     int indicadorPresenca, double endClienteEmissaoNF)
 {
     if (!Regras().cfo)
-        NaoInstaladas();
+        return TwinGeral().RetornaCFO(empresa, revenda, uf, tipoTransacao, cliente, tributacao, tipoItem,
+                                      ufForaMunicipio, ncm, indicadorPresenca, endClienteEmissaoNF);
     return Regras().cfo(empresa, revenda, uf, tipoTransacao, cliente, tributacao, tipoItem, ufForaMunicipio, ncm,
                         indicadorPresenca, endClienteEmissaoNF);
 }

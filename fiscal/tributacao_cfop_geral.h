@@ -6,8 +6,8 @@
 namespace ombrexa {
 
 // The tax code of an operation and the CFOP of a sale, answered by the general server twin's rules of the tax
-// codes (RetornaCodTributacao, RetornaCFO). The relief calculations reach them here; until they are joined a call
-// raises "Regras de código de tributação e CFOP não instaladas.", so no relief is ever computed on a made-up code.
+// codes (RetornaCodTributacao, RetornaCFO). The relief calculations reach them here; a test may put its own
+// answers in.
 using TRetornaCodTributacao = std::function<int(int empresa, int revenda, const QString &tipoTransacao,
                                                 int codTributacao, int cliente, const QString &ncm,
                                                 int indicadorPresenca)>;

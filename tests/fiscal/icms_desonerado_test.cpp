@@ -180,10 +180,11 @@ TEST_F(IcmsDesoneradoTest, BusinessModuleWarnsThroughItsOwnCallback)
     EXPECT_EQ(dialogos.Registros().front().tipo, TMsgDlgType::mtWarning);
 }
 
-TEST_F(IcmsDesoneradoTest, WithoutTheTaxCodeRulesNothingIsComputed)
+TEST_F(IcmsDesoneradoTest, WithoutReplacementsTheGeneralTwinsTaxCodeRulesAnswer)
 {
+    // The general twin's own rules (the closed library's tables) take the call instead of a raise.
     DefineRegrasCodTributacaoCFO({}, {});
-    EXPECT_THROW(Item(1, 60), Exception);
+    EXPECT_NO_THROW(Item(1, 60));
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "platform/closed/vxfuncoesgerais01.h"
 #include "app/aplicacao.h"
 #include "data/dm_funcoes_gerais.h"
 #include "data/dm_funcoes_gerais_server.h"
@@ -307,9 +308,13 @@ TEST_F(TotaisDiasUteisChavesTest, SmsGoesThroughTheLibraryAndItsTextComesBackUnc
     EXPECT_EQ(provedor, QStringLiteral("ZENVIA"));
     EXPECT_EQ(recebido, &callback);
 
-    // Without the library nothing is reported as sent.
+    // Without a replacement the closed library's stand-in takes the send, with the session handed over first.
     DefineEnvioSMSDLL({});
-    EXPECT_THROW(dmFuncoesGeraisServer->EnviaSMS(1, 2, 77, QStringLiteral("ZENVIA"), &callback), Exception);
+    const qsizetype antes = SMSEnviadosDLL().size();
+    EXPECT_EQ(dmFuncoesGeraisServer->EnviaSMS(1, 2, 78, QStringLiteral("ZENVIA"), &callback), QString());
+    ASSERT_EQ(SMSEnviadosDLL().size(), antes + 1);
+    EXPECT_EQ(SMSEnviadosDLL().last().Contato, 78);
+    EXPECT_EQ(SMSEnviadosDLL().last().Provedor, QStringLiteral("ZENVIA"));
 }
 
 } // namespace
