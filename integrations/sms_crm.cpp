@@ -247,7 +247,7 @@ void TdmFuncoesGeraisServer::SetSQLsdsEnviaSMS()
                        "varchar(1)) GRAVA from CAC_CONTATO CC inner join FAT_CLIENTE FC on FC.CLIENTE = CC.CLIENTE "
                        "where CC.EMPRESA = :Empresa and CC.REVENDA = :Revenda and CC.ORIGEM = 'A' and CC.STATUS_SMS "
                        "IS NULL and CC.PAIS_CELULAR_SMS > 0 and CC.DDD_CELULAR_SMS > 0 and CC.CELULAR_SMS > 0 "
-                       "union all select PR.EMPRESA, PR.REVENDA, PR.CONTATO, CC.CLIENTE, PR.DES_PROVIDENCIA SMS, "
+                       "union select PR.EMPRESA, PR.REVENDA, PR.CONTATO, CC.CLIENTE, PR.DES_PROVIDENCIA SMS, "
                        "PR.PAIS_CELULAR_SMS, PR.DDD_CELULAR_SMS, PR.CELULAR_SMS, ") +
         destino.arg(QStringLiteral("PR")) +
         QStringLiteral(", PR.STATUS_SMS, PR.TIPO_SMS, FC.NOME, PR.DTA_PROVIDENCIA DATA, cast(PR.PROVIDENCIA as "

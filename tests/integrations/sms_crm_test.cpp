@@ -85,6 +85,29 @@ TEST_F(SmsCRM, MailingTextIsWrittenVerbatimWithTheContactsColumns)
         << "country 0 takes the branch's default; order 0 and empty extras stay null";
 }
 
+TEST_F(SmsCRM, GivenExtrasAreWrittenAndTheOriginatingContactLeadsToItsBranch)
+{
+    ASSERT_TRUE(dmFuncoesGerais->GeraContatoSMS(50, 55, 11, 988887777, QStringLiteral("P"), QStringLiteral("FILTRO"),
+                                                false, QString(), 0, 0, 1, 2, 77, 3, QStringLiteral("9BWZZZ"),
+                                                QStringLiteral("RC'01")));
+    EXPECT_EQ(banco.Valor(QStringLiteral("select TIPO_REVISAO_SERVICO || '|' || CHASSI || '|' || CAMPANHA_RECALL || '|' "
+                                         "|| DES_CONTATO from CAC_CONTATO"))
+                  .toString(),
+              QString::fromUtf8("3|9BWZZZ|RC'01|Peça FILTRO chegou"));
+
+    // Contact 500 of this customer lives in branch 1/5 only: the SMS goes there, with that contact's department.
+    banco.Executa(QStringLiteral(
+        "delete from CAC_CONTATO;insert into CAC_CONTATO (EMPRESA, REVENDA, CONTATO, CLIENTE, DEPARTAMENTO, "
+        "DTA_CONTATO) values (1, 5, 500, 50, 44, '2026-03-01 10:00:00');insert into CAC_PARAMETRO (EMPRESA, REVENDA, "
+        "SMS_PECA_REQ_CARTA, PAIS_CELULAR_PADRAO) values (1, 5, 4, 55);"));
+    ASSERT_TRUE(dmFuncoesGerais->GeraContatoSMS(50, 0, 11, 988887777, QStringLiteral("P"), QStringLiteral("PNEU"),
+                                                false, QString(), 0, 500, 1, 2, 77, 0, QString(), QString()));
+    EXPECT_EQ(banco.Valor(QStringLiteral("select EMPRESA || '/' || REVENDA || '|' || DEPARTAMENTO || '|' || "
+                                         "CONTATO_ORIGEM_SMS from CAC_CONTATO where CONTATO <> 500"))
+                  .toString(),
+              QStringLiteral("1/5|44|500"));
+}
+
 TEST_F(SmsCRM, ConclusionSmsIsWrittenOncePerOrder)
 {
     ASSERT_TRUE(Gera("C", QStringLiteral("123"), QStringLiteral("R"), 123));
