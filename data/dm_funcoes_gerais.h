@@ -71,6 +71,23 @@ public:
     // Hands the program's name (the executable's file name in upper case when pAplicacao is empty) and build
     // stamp to the library; a refusal raises.
     void VerificaVersao(const QString &pVersao, const QString &pAplicacao = QString());
+    // SMS contacts and providences, forwarded to the server twin with the module's callback (defined in
+    // integrations/). SetSQLsdsEnviaSMS leaves cdsEnviaSMS with the integer parameters EMPRESA, REVENDA, EMPRESA,
+    // REVENDA of the list's two selects.
+    void SetSQLsdsEnviaSMS();
+    bool SMSCliente(int iPfCliente, int &iPfCodPais, int &iPfDDD, int &iPfCelular);
+    bool SMSConfigurado(int iPfEmpresa, int iPfRevenda, const QString &sPfTipoSMS, const QString &sPfTipoOS);
+    bool GeraContatoSMS(int iPfCliente, int iPfCodPais, int iPfDDD, int iPfCelular, const QString &sPfTipoSMS,
+                        const QString &sPfTextoTAG, bool bPfPerguntar, const QString &sPfTipoOS, int iPfNroOS,
+                        int iPfNroContato, int iPfEmpresaProposta, int iPfRevendaProposta, int iPfPropostaProposta,
+                        int iPfTipoRevisaoServico, const QString &iPfChassi, const QString &iPfCampanhaRecall);
+    bool GravaProvidenciaEmail(int iPfEmpresa, int iPfRevenda, int iPfContato, int iPfCliente, int iPfUsuario,
+                               int iPfFormaContato, const QString &tPfDtaProvidencia, const QString &sPfTexto);
+    bool GravaProvidenciaSMS(int iPfEmpresa, int iPfRevenda, int iPfContato, int iPfCliente, int iPfCodPais,
+                             int iPfDDD, int iPfCelular, int iPfFormaContato, const QString &tPfDtaProvidencia,
+                             const QString &sPfTexto, const QString &sPfTipoSMS);
+    QString EnviaSMSProvidencia(int iPfEmpresa, int iPfRevenda, int iPfContato, int iPfProvidencia,
+                                const QString &sPfProvedor);
     // Forwards to the server twin (defined in docservices/operations).
     void VerificaCertificados();
     // Forwards to the server twin (defined in docservices/operations).

@@ -227,6 +227,30 @@ public:
     // may put its own answer here.
     std::function<bool()> EncerraOSPorSolicitacao;
 
+    // SMS contacts and providences (defined in integrations/). Messages go through cbPfMensagem as
+    // "mtWarning#$#...", "mtError#$#..." and "mtConfirmation#$#..." (answered true for Yes). Dates of providences
+    // arrive as text in the process-wide format.
+    void SetSQLsdsEnviaSMS();
+    bool SMSCliente(int iPfCliente, int &iPfCodPais, int &iPfDDD, int &iPfCelular);
+    bool SMSConfigurado(int iPfEmpresa, int iPfRevenda, const QString &sPfTipoSMS, const QString &sPfTipoOS);
+    bool GeraContatoSMS(int iPfCliente, int iPfCodPais, int iPfDDD, int iPfCelular, const QString &sPfTipoSMS,
+                        const QString &sPfTextoTAG, bool bPfPerguntar, TAVUtils::TMessageCallback *cbPfMensagem,
+                        const QString &sPfTipoOS, int iPfNroOS, int iPfNroContato, int iPfEmpresaProposta,
+                        int iPfRevendaProposta, int iPfPropostaProposta, int iPfTipoRevisaoServico,
+                        const QString &iPfChassi, const QString &iPfCampanhaRecall);
+    bool GravaProvidenciaEmail(int iPfEmpresa, int iPfRevenda, int iPfContato, int iPfCliente, int iPfUsuario,
+                               int iPfFormaContato, const QString &tPfDtaProvidencia, const QString &sPfTexto,
+                               TAVUtils::TMessageCallback *cbPfMensagem);
+    bool GravaProvidenciaSMS(int iPfEmpresa, int iPfRevenda, int iPfContato, int iPfCliente, int iPfCodPais,
+                             int iPfDDD, int iPfCelular, int iPfFormaContato, const QString &tPfDtaProvidencia,
+                             const QString &sPfTexto, const QString &sPfTipoSMS,
+                             TAVUtils::TMessageCallback *cbPfMensagem);
+    QString EnviaSMSProvidencia(int iPfEmpresa, int iPfRevenda, int iPfContato, int iPfProvidencia,
+                                const QString &sPfProvedor, TAVUtils::TMessageCallback *cbPfMensagem);
+    static QString PrimeiraPalavra(const QString &texto);
+    // The order-type test of SMSConfigurado over the parameter row in dsParametro.
+    bool CampoSMSPorTipoOS(const QString &sPfTipoOS, TDataSet &dsParametro);
+
     int iPvIDSessao = 0;
     QString sPvMensagemErro;
 

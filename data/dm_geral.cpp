@@ -12,6 +12,7 @@
 #include "data/tipos_web.h"
 #include "data/mensagem_callback.h"
 #include "data/ponte_dll.h"
+#include "data/servicos_crm.h"
 #include "data/vinculo_modulos.h"
 #include "platform/core/exception.h"
 #include "platform/core/programa.h"
@@ -762,6 +763,21 @@ void TdmGeral::RegistraMonitor(const QString &s) { Servidor()->RegistraMonitor(s
 bool TdmGeral::MonitorAtivo() { return Servidor()->MonitorAtivo(); }
 void TdmGeral::FinalizaGeral01() { Servidor()->FinalizaGeral01(); }
 int TdmGeral::ShowModalVorn() { return m_apl ? m_apl->ExibeFormularioWeb(this) : 0; }
+bool TdmGeral::UtilizaIntegracaoCentralTelefonica() { return Servidor()->UtilizaIntegracaoCentralTelefonica(); }
+void TdmGeral::SetaLigacaoTelefonica(int DDD, int Numero) { Servidor()->SetaLigacaoTelefonica(DDD, Numero); }
+void TdmGeral::FechaContatoLigacaoTel(int Empresa, int Revenda, int Cliente, int Contato, int DDD, int Telefone,
+                                      const QString &Origem)
+{
+    Servidor()->FechaContatoLigacaoTel(Empresa, Revenda, Cliente, Contato, DDD, Telefone, Origem);
+}
+int TdmGeral::BuscaUsuarioResgate(int Empresa, int Revenda, int Usuario)
+{
+    return Servidor()->BuscaUsuarioResgate(Empresa, Revenda, Usuario);
+}
+void TdmGeral::AtualizaVinculoRevendaEIS(int EmpresaKestor, int RevendaKestor, int EmpresaEIS, int RevendaEIS)
+{
+    ServicosCRMGeral().AtualizaVinculoRevendaEIS(*this, EmpresaKestor, RevendaKestor, EmpresaEIS, RevendaEIS);
+}
 void TdmGeral::SetAtendeLigacao(bool v) { Servidor()->SetAtendeLigacao(v); }
 void TdmGeral::SetbPbFormularioEhNFe(bool v) { Servidor()->SetbPbFormularioEhNFe(v); }
 void TdmGeral::SetDDDLigacaoTelefonica(int v) { Servidor()->SetDDDLigacaoTelefonica(v); }

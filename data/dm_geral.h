@@ -183,6 +183,14 @@ public:
     int BuscaVendedorPorUsuario(int Empresa, int Revenda, int Usuario, int &Departamento);
     int BuscaUsuarioPorVendedor(int Empresa, int Revenda, int Vendedor);
     int BuscaGerenteUsuario(int PUsuario);
+    bool UtilizaIntegracaoCentralTelefonica();
+    void SetaLigacaoTelefonica(int DDD, int Numero);
+    void FechaContatoLigacaoTel(int Empresa, int Revenda, int Cliente, int Contato, int DDD, int Telefone,
+                                const QString &Origem);
+    int BuscaUsuarioResgate(int Empresa, int Revenda, int Usuario);
+    // Links the EIS branch (EmpresaEIS, RevendaEIS) to the system branch being saved, clearing the link of the
+    // first EIS branch that pointed to it; EIS codes of 0 or less only clear.
+    void AtualizaVinculoRevendaEIS(int EmpresaKestor, int RevendaKestor, int EmpresaEIS, int RevendaEIS);
     void SetAtendeLigacao(bool v);
     void SetbPbFormularioEhNFe(bool v);
     void SetDDDLigacaoTelefonica(int v);

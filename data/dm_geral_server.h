@@ -186,6 +186,15 @@ public:
     // name it show this path.
     QString sPvArquivoLogBitributacao = PastaPrograma() + QStringLiteral("/LogProcessoBitributacao.txt");
 
+    // Phone-exchange contacts and the CRM rescue user (handed over to the services of integrations/).
+    // FechaContatoLigacaoTel closes the caller's newest phone contact (origin 'T') and records which attendance
+    // was opened for it; without such a contact only AtendeLigacao changes.
+    bool UtilizaIntegracaoCentralTelefonica();
+    void SetaLigacaoTelefonica(int DDD, int Numero);
+    void FechaContatoLigacaoTel(int Empresa, int Revenda, int Cliente, int Contato, int DDD, int Telefone,
+                                const QString &Origem);
+    int BuscaUsuarioResgate(int Empresa, int Revenda, int Usuario);
+
     // Readers and writers of the settings the client hands over.
     bool AtendeLigacao() const { return FAtendeLigacao; }
     void SetAtendeLigacao(bool v) { FAtendeLigacao = v; }

@@ -145,7 +145,7 @@ QString TSmsService::Chama(const QString &corpo) const
 {
     // The port registers an empty default action.
     try {
-        return InvocaSoap(m_endereco, QString(), corpo);
+        return InvocaSoap(m_endereco, QString(), corpo, m_tempoLimite);
     } catch (const ESoapFalha &f) {
         if (f.Classe() == QLatin1String("InvalidRequestException"))
             throw InvalidRequestException(f.Codigo(), f.Message(), f.Classe(), f.MensagemDetalhe());

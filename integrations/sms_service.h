@@ -163,6 +163,8 @@ public:
 class TSmsService {
 public:
     TSmsService(QString endereco, QString espacoNomes) : m_endereco(std::move(endereco)), m_ns(std::move(espacoNomes)) {}
+    // Seconds each call waits for the provider (60 unless set).
+    void SetTempoLimite(int segundos) { m_tempoLimite = segundos; }
     sendSmsResp sendSms(const sendSmsReq &requisicao) const;
     cancelSmsResp cancelSms(const cancelSmsReq &requisicao) const;
     getSmsStatusResp getSmsStatus(const getStatusSmsReq &requisicao) const;
@@ -177,6 +179,7 @@ private:
     QString Chama(const QString &corpo) const;
     QString m_endereco;
     QString m_ns;
+    int m_tempoLimite = 60;
 };
 
 } // namespace ombrexa

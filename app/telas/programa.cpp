@@ -11,6 +11,7 @@
 #include "app/telas/frm_sobre.h"
 #include "app/verifica_atualizacao.h"
 #include "fiscal/regras_fiscais_padrao.h"
+#include "integrations/servicos_crm_padrao.h"
 #include "platform/core/dialogos.h"
 #include "platform/ui/dialogos_qt.h"
 
@@ -53,6 +54,7 @@ int ExecutaPrograma(QApplication &app)
     // would cut the dialogs' own titles short.
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     InstalaRegrasFiscaisPadrao();
+    InstalaServicosCRMPadrao();
     DialogosQt dialogosQt;
     InstalaAcessoTela();
     if (!SemTela()) {

@@ -7,6 +7,7 @@
 #include "platform/core/exception.h"
 
 #include <QDateTime>
+#include <QMap>
 #include <QMutex>
 #include <QSqlQuery>
 #include <atomic>
@@ -188,6 +189,117 @@ void LimpaRegistrosFuncoesGerais01()
     QMutexLocker trava(&travaEnvios);
     Envios().clear();
     AtualizacoesVM().clear();
+}
+
+// SMS of a providence -----------------------------------------------------------------------------------------
+
+namespace {
+
+struct ProvedoresSMS {
+    QMutex trava;
+    TEnvioSMS envio;
+    QMap<QString, QString> enderecos;
+};
+
+ProvedoresSMS &Provedores()
+{
+    static ProvedoresSMS p;
+    return p;
+}
+
+QString ChaveProvedor(const QString &provedor)
+{
+    QString chave;
+    for (const QChar c : provedor.trimmed().toUpper())
+        if (c.isLetterOrNumber() && c.unicode() < 128)
+            chave += c;
+    return chave;
+}
+
+QString FalhaSMS(const std::function<bool(const QString &)> &mensagem, const QString &texto)
+{
+    if (mensagem)
+        mensagem(QStringLiteral("mtError#$#") + texto);
+    return QString();
+}
+
+} // namespace
+
+void DefineEnvioSMS(TEnvioSMS envio)
+{
+    QMutexLocker trava(&Provedores().trava);
+    Provedores().envio = std::move(envio);
+}
+
+void DefineEnderecoProvedorSMS(const QString &provedor, const QString &endereco)
+{
+    QMutexLocker trava(&Provedores().trava);
+    Provedores().enderecos.insert(ChaveProvedor(provedor), endereco);
+}
+
+QString EnderecoProvedorSMS(const QString &provedor)
+{
+    const QString chave = ChaveProvedor(provedor);
+    if (chave.isEmpty())
+        return QString();
+    {
+        QMutexLocker trava(&Provedores().trava);
+        const auto it = Provedores().enderecos.constFind(chave);
+        if (it != Provedores().enderecos.constEnd())
+            return *it;
+    }
+    return qEnvironmentVariable(("OMBREXA_SMS_" + chave).toLatin1().constData());
+}
+
+QString DLL_EnviaSMSProvidencia(int empresa, int revenda, int contato, int providencia, const QString &provedor,
+                                const std::function<bool(const QString &)> &mensagem, int sessao)
+{
+    SessaoDLL *s = Sessoes().ComConexao(sessao);
+    if (!s)
+        throw Exception(QStringLiteral("VXFuncoesGerais01: sessão %1 sem conexão.").arg(sessao));
+    const QString rotulo = QStringLiteral("[%1/%2/%3/%4]").arg(empresa).arg(revenda).arg(contato).arg(providencia);
+    const QString endereco = EnderecoProvedorSMS(provedor);
+    if (endereco.isEmpty())
+        return FalhaSMS(mensagem, QStringLiteral("Provedor de SMS [%1] sem endereço configurado.").arg(provedor));
+    TEnvioSMS envio;
+    {
+        QMutexLocker trava(&Provedores().trava);
+        envio = Provedores().envio;
+    }
+    if (!envio)
+        return FalhaSMS(mensagem, QStringLiteral("Envio de SMS não disponível neste programa."));
+
+    TSQLConnection &conexao = *s->conexao;
+    if (!conexao.Connected())
+        conexao.Open();
+    QSqlQuery q(conexao.Banco());
+    const QVariantList chave{empresa, revenda, contato, providencia};
+    ExecutaComandoDLL(q, QStringLiteral("select DES_PROVIDENCIA, PAIS_CELULAR_SMS, DDD_CELULAR_SMS, CELULAR_SMS, "
+                                        "STATUS_SMS from CAC_PROVIDENCIA where EMPRESA = ? and REVENDA = ? and "
+                                        "CONTATO = ? and PROVIDENCIA = ?"),
+                      chave);
+    if (!q.next())
+        return FalhaSMS(mensagem, QStringLiteral("Providência %1 não encontrada.").arg(rotulo));
+    if (!q.value(4).isNull() && !q.value(4).toString().isEmpty())
+        return FalhaSMS(mensagem, QStringLiteral("O SMS da providência %1 já foi enviado.").arg(rotulo));
+    const qint64 pais = q.value(1).toLongLong(), ddd = q.value(2).toLongLong(), numero = q.value(3).toLongLong();
+    if (pais <= 0 || ddd <= 0 || numero <= 0)
+        return FalhaSMS(mensagem, QStringLiteral("Providência %1 sem celular para o SMS.").arg(rotulo));
+    const QString texto = q.value(0).toString();
+    q.finish();
+
+    QString status;
+    try {
+        status = envio(endereco, QString::number(pais) + QString::number(ddd) + QString::number(numero), texto);
+    } catch (const Exception &e) {
+        return FalhaSMS(mensagem, QStringLiteral("Erro ao enviar o SMS da providência %1:\r\n%2").arg(rotulo, e.Message()));
+    }
+    // An empty status would leave the row looking unsent and it would go out again.
+    const QString gravado = status.isEmpty() ? QStringLiteral("ENVIADO") : status.left(200);
+    ExecutaComandoDLL(q, QStringLiteral("update CAC_PROVIDENCIA set STATUS_SMS = ? where EMPRESA = ? and REVENDA = ? "
+                                        "and CONTATO = ? and PROVIDENCIA = ?"),
+                      QVariantList{gravado} + chave);
+    return status;
 }
 
 } // namespace ombrexa

@@ -3,6 +3,7 @@
 #include "platform/closed/biblioteca_fechada.h"
 
 #include <QList>
+#include <functional>
 
 namespace ombrexa {
 
@@ -20,6 +21,22 @@ void DLL_FinalizaFuncoesGerais01(int sessao);
 void DLL_VerificaVersao(const QString &programa, const QString &versao, int sessao);
 
 bool SessaoFuncoesGerais01Aberta(int sessao);
+
+// The SMS provider's send (installed by the program's start): the provider's address, the destination number
+// (country, area and number run together) and the text; answers the provider's status text and raises on any
+// failure (fault, refusal, time-out).
+using TEnvioSMS = std::function<QString(const QString &endereco, const QString &destino, const QString &texto)>;
+void DefineEnvioSMS(TEnvioSMS envio);
+// The address of a named provider: set in code, else the environment variable OMBREXA_SMS_<NAME in upper case>
+// (letters and digits of the name only), else none.
+void DefineEnderecoProvedorSMS(const QString &provedor, const QString &endereco);
+QString EnderecoProvedorSMS(const QString &provedor);
+// Sends the SMS of a providence (CAC_PROVIDENCIA) through the provider and writes the provider's status into its
+// STATUS_SMS; answers that status. A providence that is missing, already sent (STATUS_SMS set) or without a
+// number, an unknown provider or a failed send is reported through mensagem ("mtError#$#...") and answers an
+// empty text, leaving STATUS_SMS empty so a later run sends it again.
+QString DLL_EnviaSMSProvidencia(int empresa, int revenda, int contato, int providencia, const QString &provedor,
+                                const std::function<bool(const QString &)> &mensagem, int sessao);
 
 // The certificate check: reads the A1 file of the session's last hand-over and, when the certificate has expired
 // or expires within DiasAvisoCertificado days, writes one GER_MENSAGEM a day to the logged-on user through a

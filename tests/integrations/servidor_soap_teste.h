@@ -2,6 +2,8 @@
 
 #include <QString>
 #include <httplib.h>
+#include <atomic>
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -14,6 +16,8 @@ public:
     ServidorSoap()
     {
         servidor.Post("/soap", [this](const httplib::Request &req, httplib::Response &res) {
+            if (atrasoMs > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(atrasoMs));
             std::lock_guard<std::mutex> guarda(trava);
             acao = req.get_header_value("SOAPAction");
             tipo = req.get_header_value("Content-Type");
@@ -45,6 +49,8 @@ public:
     int porta = 0;
     std::mutex trava;
     int status = 200;
+    // Delay before each answer (a late peer).
+    std::atomic<int> atrasoMs{0};
     std::string resposta;
     std::string acao, tipo, corpo;
 };

@@ -1,0 +1,15 @@
+-- Executive-information system (EIS_): its companies and branches, each branch linked to the system branch whose
+-- data it shows (0 and 0 when unlinked).
+
+CREATE TABLE EIS_EMPRESA (
+  EMPRESA INTEGER NOT NULL,
+  CONSTRAINT PK_EIS_EMPRESA PRIMARY KEY (EMPRESA)
+);
+
+CREATE TABLE EIS_REVENDA (
+  EMPRESA INTEGER NOT NULL,
+  REVENDA INTEGER NOT NULL,
+  EMPRESA_KESTOR INTEGER,
+  REVENDA_KESTOR INTEGER,
+  CONSTRAINT PK_EIS_REVENDA PRIMARY KEY (EMPRESA, REVENDA)
+);
