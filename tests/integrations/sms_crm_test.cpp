@@ -42,9 +42,9 @@ protected:
             "CONSULTOR>');"
             "insert into CAC_TEXTO_CARTA values (1, 7, '   ');"
             "insert into GER_USUARIO (USUARIO, NOME) values (8, 'JOAO PEDRO');"
-            "insert into VEI_MODELO values (1, 'RGR', 'RANGER XLT CABINE DUPLA');"
-            "insert into VEI_VEICULO values (1, 900, 'RGR');"
-            "insert into VEI_AGENDA_ENTREGA values (1, 2, 77, 900, 8);"
+            "insert into VEI_MODELO (EMPRESA, MODELO, DES_MODELO) values (1, 'RGR', 'RANGER XLT CABINE DUPLA');"
+            "insert into VEI_VEICULO (EMPRESA, VEICULO, MODELO) values (1, '900', 'RGR');"
+            "insert into VEI_AGENDA_ENTREGA (EMPRESA, REVENDA, PROPOSTA, VEICULO, USUARIO) values (1, 2, 77, 900, 8);"
             "insert into OFI_FICHA_SEGUIMENTO (EMPRESA, CHASSI, MODELO, REVENDA) values (1, '9BWZZZ', 'RGR', 2);"
             "insert into OFI_FICHA_PROPRIETARIO values ('9BWZZZ', 50, 'S');"));
     }
