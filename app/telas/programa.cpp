@@ -9,6 +9,7 @@
 #include "app/telas/frm_sobre.h"
 #include "app/verifica_atualizacao.h"
 #include "fiscal/regras_fiscais_padrao.h"
+#include "integrations/dm_integracao_vorn_dms_geral.h"
 #include "platform/core/dialogos.h"
 #include "platform/ui/dialogos_qt.h"
 
@@ -51,6 +52,7 @@ int ExecutaPrograma(QApplication &app)
     // would cut the dialogs' own titles short.
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     InstalaRegrasFiscaisPadrao();
+    InstalaRegrasCreditoPadrao();
     DialogosQt dialogosQt;
     if (!SemTela()) {
         InstalaDialogos(&dialogosQt);
