@@ -9,12 +9,11 @@
 #include "data/regras_credito.h"
 #include "platform/core/exception.h"
 #include "platform/db/client_dataset.h"
+#include "platform/db/sql_dataset.h"
 #include "util/datas.h"
 #include "util/numeros.h"
 
-#include <QRegularExpression>
 #include <QStringList>
-#include "platform/db/sql_dataset.h"
 
 namespace ombrexa {
 
@@ -27,10 +26,6 @@ int TdmGeralServer::VerificaCreditoClienteA(int Empresa, int Revenda, int Contat
                                                    Revenda, Contato, Contador, Nro_OS, Cliente, Status,
                                                    Tipo_Servico_OS, DataProcessamento, BancoDados, pParcelas);
 }
-
-} // namespace ombrexa
-
-namespace ombrexa {
 
 namespace {
 
@@ -47,12 +42,6 @@ const QString kValorSolicitacao = QStringLiteral(
 const QString kDoOrcamento = QStringLiteral(
     "exists (select 1 from OFI_ORCAMENTO ORC where ORC.EMPRESA = OS.EMPRESA and ORC.REVENDA = OS.REVENDA and "
     "ORC.CONTATO = OS.CONTATO and ORC.NRO_ORCAMENTO = OS.NRO_ORCAMENTO)");
-
-// A title of a vehicle sale: its invoice belongs to a CRM contact born in vehicle sales.
-const QString kVendaVeiculoTitulo = QStringLiteral(
-    "exists (select 1 from FAT_MOVIMENTO_CAPA FMC join CAC_CONTATO CC on CC.EMPRESA = FMC.EMPRESA and "
-    "CC.REVENDA = FMC.REVENDA and CC.CONTATO = FMC.CONTATO where FMC.EMPRESA = FTI.EMPRESA and "
-    "FMC.REVENDA = FTI.REVENDA and FMC.OPERACAO = FTI.OPERACAO and CC.ORIGEM = 'V')");
 
 const QString kTemOS = QStringLiteral("exists (select 1 from OFI_ORDEM_SERVICO OOS where OOS.EMPRESA = OA.EMPRESA "
                                       "and OOS.REVENDA = OA.REVENDA and OOS.CONTATO = OA.CONTATO)");
@@ -234,7 +223,7 @@ bool TdmGeralServer::ValorTitulosAbertoMensal(TPacoteDados &pDatset, int pClient
                            "FTP.CLIENTE = FTI.CLIENTE), 0) VALOR from FIN_TITULO FTI where FTI.CLIENTE in (%1) and "
                            "FTI.TIPO = 'CR' and FTI.STATUS in ('EM', 'PP') and not ")
                     .arg(marcas.join(QStringLiteral(", "))) +
-                kVendaVeiculoTitulo + QStringLiteral(" order by DTA_VENCIMENTO desc "),
+                CondicaoVendaVeiculo() + QStringLiteral(" order by DTA_VENCIMENTO desc "),
             clientes);
         const auto mesDe = [](const TClientDataSet &t) {
             return AmPMesAno(QString::number(
@@ -284,26 +273,6 @@ bool TdmGeralServer::ValorTitulosAbertoMensal(TPacoteDados &pDatset, int pClient
 }
 
 namespace {
-
-// Instalment lines that are not blank.
-QStringList LinhasParcelas(const QString &pParcelas)
-{
-    QStringList linhas;
-    for (const QString &l : pParcelas.split(QRegularExpression(QStringLiteral("\r\n|\n|\r"))))
-        if (!l.trimmed().isEmpty())
-            linhas << l;
-    return linhas;
-}
-
-int DiasParcela(const QString &linha)
-{
-    const int sep = linha.indexOf(QStringLiteral("||"));
-    bool ok = false;
-    const int dias = (sep < 0 ? linha : linha.left(sep)).trimmed().toInt(&ok);
-    if (!ok)
-        throw EConvertError(QStringLiteral("Parcela inválida: '%1' não começa por um número de dias.").arg(linha));
-    return dias;
-}
 
 // A due-date condition with its values.
 struct Janela {

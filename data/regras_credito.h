@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace ombrexa {
 
@@ -19,6 +20,14 @@ public:
                                         const QString &Tipo_Servico_OS, const QString &DataProcessamento,
                                         const QString &BancoDados, const QString &pParcelas) = 0;
 };
+
+// Shared by the checks: "exists (...)" true when the title FTI belongs to a vehicle sale (its invoice is of a CRM
+// contact born in vehicle sales).
+QString CondicaoVendaVeiculo();
+// The instalment lines that are not blank; each holds the days to its due date, "||" and the amount.
+QStringList LinhasParcelas(const QString &pParcelas);
+// The days of an instalment line; a line that does not begin with a whole number raises EConvertError.
+int DiasParcela(const QString &linha);
 
 void InstalaRegrasCredito(IRegrasCredito *regras);
 // A call before installation raises "Regras de crédito não instaladas.".

@@ -10,19 +10,12 @@
 #include "util/datas.h"
 #include "util/numeros.h"
 
-#include <QRegularExpression>
 #include <QStringList>
 #include <cmath>
 
 namespace ombrexa {
 
 namespace {
-
-// A title belongs to a vehicle sale when its invoice is of a CRM contact born in vehicle sales.
-const QString kVendaVeiculo = QStringLiteral(
-    "exists (select 1 from FAT_MOVIMENTO_CAPA FMC join CAC_CONTATO CC on CC.EMPRESA = FMC.EMPRESA and "
-    "CC.REVENDA = FMC.REVENDA and CC.CONTATO = FMC.CONTATO where FMC.EMPRESA = FTI.EMPRESA and "
-    "FMC.REVENDA = FTI.REVENDA and FMC.OPERACAO = FTI.OPERACAO and CC.ORIGEM = 'V')");
 
 // The six key columns that tie a payment or a return to its title.
 QString ChaveTitulo(const QString &alias)
@@ -54,34 +47,16 @@ qint64 DiasEntre(TDateTime anterior, TDateTime posterior)
     return static_cast<qint64>(std::trunc(posterior - anterior));
 }
 
-struct Parcela {
-    int dias;
-};
-
-// One instalment line: the days to its due date, "||", the amount. Both parts must convert; the amount takes no
-// part in the comparison.
-Parcela LeParcela(const QString &linha)
+// The days of an instalment line, whose amount must convert too although it takes no part in the comparison.
+int LeParcela(const QString &linha)
 {
+    const int dias = DiasParcela(linha);
     const int sep = linha.indexOf(QStringLiteral("||"));
-    const QString dias = (sep < 0 ? linha : linha.left(sep)).trimmed();
-    bool ok = false;
-    const int n = dias.toInt(&ok);
-    if (!ok)
-        throw EConvertError(QStringLiteral("Parcela inválida: '%1' não é um número de dias.").arg(linha));
     const QString valor = sep < 0 ? QString() : linha.mid(sep + 2).trimmed();
     if (valor.isEmpty())
         throw EConvertError(QStringLiteral("Parcela inválida: '%1' não tem valor.").arg(linha));
     StrParaFloat(valor);
-    return {n};
-}
-
-QStringList LinhasParcelas(const QString &pParcelas)
-{
-    QStringList linhas;
-    for (const QString &l : pParcelas.split(QRegularExpression(QStringLiteral("\r\n|\n|\r"))))
-        if (!l.trimmed().isEmpty())
-            linhas << l;
-    return linhas;
+    return dias;
 }
 
 } // namespace
@@ -259,7 +234,7 @@ int TdmIntegracaoVornDMSGeral::Regras(const Contexto &c)
                 const double t = Soma(QStringLiteral("select sum(FTI.VAL_TITULO) from FIN_TITULO FTI where ") +
                                           filtro(QStringLiteral("FTI.CLIENTE")) +
                                           QStringLiteral(" and FTI.STATUS <> 'CA' and FTI.TIPO ") + tipos1 +
-                                          QStringLiteral(" and not ") + kVendaVeiculo + naJanela,
+                                          QStringLiteral(" and not ") + CondicaoVendaVeiculo() + naJanela,
                                       v);
                 const auto ligado = [&](const QString &tabela, const QString &alias, const QString &coluna,
                                         const QString &tipos) {
@@ -267,7 +242,7 @@ int TdmIntegracaoVornDMSGeral::Regras(const Contexto &c)
                                         .arg(alias, coluna, tabela) +
                                     ChaveTitulo(alias) + QStringLiteral(" where ") + filtro(alias + QStringLiteral(".CLIENTE")) +
                                     QStringLiteral(" and %1.TIPO ").arg(alias) + tipos + QStringLiteral(" and not ") +
-                                    kVendaVeiculo + naJanela,
+                                    CondicaoVendaVeiculo() + naJanela,
                                 v);
                 };
                 const double p = ligado(QStringLiteral("FIN_TITULO_PAGAMENTO"), QStringLiteral("FTP"),
@@ -281,7 +256,7 @@ int TdmIntegracaoVornDMSGeral::Regras(const Contexto &c)
             const QStringList parcelas = LinhasParcelas(c.pParcelas);
             if (mensal && !parcelas.isEmpty()) {
                 for (const QString &linha : parcelas) {
-                    const TDateTime referencia = c.processamento + LeParcela(linha).dias;
+                    const TDateTime referencia = c.processamento + LeParcela(linha);
                     if (saldo(DateOf(PrimeiroDiaTdt(referencia)), DateOf(UltimoDiaTdt(referencia))) > limite) {
                         codigo = 3;
                         break;
