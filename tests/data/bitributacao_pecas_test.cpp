@@ -20,7 +20,8 @@ protected:
             "(EMPRESA, REVENDA, CONTATO, NRO_OS, NRO_SOLICITACAO, NRO_LANCAMENTO, ITEM_ESTOQUE, QUANTIDADE) values (1, "
             "2, 7, 70, 2, 2, 56, 9);insert into OFI_PECA_OS_MAISTRIB values (1, 2, 70, 1, 7, 1, 1, 2, 100, 'U', 'E01', "
             "1, 1);insert into OFI_PECA_OS_MAISTRIB values (1, 2, 70, 1, 7, 2, 1, 2, 100, 'U', 'E01', 1, 1);insert "
-            "into OFI_PECA_SOLICITADA values (1, 2, 7, 3, 1, 55, 2.7);insert into OFI_ORCAMENTO_MAISTRIB values (1, 2, "
+            "into OFI_PECA_SOLICITADA (EMPRESA, REVENDA, CONTATO, NRO_SOLICITACAO, NRO_LANCAMENTO, ITEM_ESTOQUE, "
+            "QTD_ALOCADA) values (1, 2, 7, 3, 1, 55, 2.7);insert into OFI_ORCAMENTO_MAISTRIB values (1, 2, "
             "7, 3, 1, 40, 1, 2, 100, 'U', 'E01', 1, 1);"));
         ASSERT_TRUE(Inicia().ok);
         log = banco.Pasta() + QStringLiteral("/bitributacao.txt");
