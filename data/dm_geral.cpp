@@ -16,6 +16,7 @@
 #include "data/vinculo_modulos.h"
 #include "platform/core/exception.h"
 #include "platform/core/programa.h"
+#include "platform/db/client_dataset.h"
 #include "platform/db/sql_connection.h"
 #include "platform/db/sql_dataset.h"
 #include "platform/db/sql_dataset_vorn.h"
@@ -692,6 +693,38 @@ int TdmGeral::ValidaClienteFaturamento(int Empresa, int Revenda, int Contato, in
                                        const QString &Tipo_Servico_os)
 {
     return Servidor()->ValidaClienteFaturamento(Empresa, Revenda, Contato, Nro_os, ClienteFat, Tipo_Servico_os);
+}
+
+int TdmGeral::VerificaCreditoCliente(int Empresa, int Revenda, int Contato, int Contador, int Nro_OS, int Cliente,
+                                     int Status, const QString &Tipo_Servico_OS, TDateTime DataProcessamento,
+                                     const QString &BancoDados, const QString &pParcelas)
+{
+    return Servidor()->VerificaCreditoClienteA(Empresa, Revenda, Contato, Contador, Nro_OS, Cliente, Status,
+                                               Tipo_Servico_OS, TextoDataHora(DataProcessamento), BancoDados,
+                                               pParcelas);
+}
+
+int TdmGeral::VerificaCreditoCliente(int Empresa, int Revenda, int Contato, int Contador, int Nro_OS, int Cliente,
+                                     int Status, const QString &Tipo_Servico_OS, TDateTime DataProcessamento,
+                                     const QString &BancoDados, double &dPfTotPrazo, double &dPfTotVencido,
+                                     const QString &pParcelas, bool pConsideraContatoAtual)
+{
+    return Servidor()->VerificaCreditoClienteB(Empresa, Revenda, Contato, Contador, Nro_OS, Cliente, Status,
+                                               Tipo_Servico_OS, TextoDataHora(DataProcessamento), BancoDados,
+                                               dPfTotPrazo, dPfTotVencido, pParcelas, pConsideraContatoAtual);
+}
+
+double TdmGeral::BuscaValoresNaoFaturados(int pCliente, int pGrupo, int pcontato, bool pConsideraContatoAtual)
+{
+    return Servidor()->BuscaValoresNaoFaturados(pCliente, pGrupo, pcontato, pConsideraContatoAtual);
+}
+
+bool TdmGeral::ValorTitulosAbertoMensal(TClientDataSet &pDatset, int pCliente, int pGrupo)
+{
+    TPacoteDados pacote = pDatset.Data();
+    const bool achou = Servidor()->ValorTitulosAbertoMensal(pacote, pCliente, pGrupo);
+    pDatset.SetData(pacote);
+    return achou;
 }
 
 bool TdmGeral::BloqueiaCondicaoZerada(int pContato) { return Servidor()->BloqueiaCondicaoZerada(pContato); }

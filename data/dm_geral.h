@@ -139,6 +139,17 @@ public:
                                double Valor_aprovacao);
     int ValidaClienteFaturamento(int Empresa, int Revenda, int Contato, int Nro_os, int ClienteFat,
                                  const QString &Tipo_Servico_os);
+    // Customer credit; the processing date travels as text in the process-wide format.
+    int VerificaCreditoCliente(int Empresa, int Revenda, int Contato, int Contador, int Nro_OS, int Cliente,
+                               int Status, const QString &Tipo_Servico_OS, TDateTime DataProcessamento,
+                               const QString &BancoDados, const QString &pParcelas);
+    int VerificaCreditoCliente(int Empresa, int Revenda, int Contato, int Contador, int Nro_OS, int Cliente,
+                               int Status, const QString &Tipo_Servico_OS, TDateTime DataProcessamento,
+                               const QString &BancoDados, double &dPfTotPrazo, double &dPfTotVencido,
+                               const QString &pParcelas, bool pConsideraContatoAtual);
+    double BuscaValoresNaoFaturados(int pCliente, int pGrupo, int pcontato, bool pConsideraContatoAtual);
+    // Loads the server's packet into pDatset.
+    bool ValorTitulosAbertoMensal(TClientDataSet &pDatset, int pCliente, int pGrupo);
     bool BloqueiaCondicaoZerada(int pContato);
     void IntervaloMsgTimer(int pUsuario, bool &pAbreMensagem, bool &pAbreAutoriza, bool &pAbreSolicita);
     void GravaMensagem(int UsuarioOrigem, int UsuarioDestino, const QString &Assunto, const QString &Mensagem);

@@ -25,6 +25,7 @@ struct TTotaisNotaTexto {
         PCustoComICMSRet, PCustoSemICMSRet, PBaseICMSRetARecol, PValorICMSRetARecol;
 };
 class TClientDataSet;
+struct TPacoteDados;
 class TDataSet;
 struct TPacoteDados;
 class TDataSetProvider;
@@ -123,6 +124,24 @@ public:
     // 0 when invoicing to ClienteFat needs no approval, else the state of function 368's request plus 1.
     int ValidaClienteFaturamento(int Empresa, int Revenda, int Contato, int Nro_os, int ClienteFat,
                                  const QString &Tipo_Servico_os);
+    // Credit of a customer for a sale on term: the rule check on this module's connection (the code of the rule
+    // that blocks the sale, 0 when none does). Raises on database and conversion errors.
+    int VerificaCreditoClienteA(int Empresa, int Revenda, int Contato, int Contador, int Nro_OS, int Cliente,
+                                int Status, const QString &Tipo_Servico_OS, const QString &DataProcessamento,
+                                const QString &BancoDados, const QString &pParcelas);
+    // The full check of a sale on term: receivables against the limit of the customer (or group), then the rule
+    // check. dPfTotPrazo and dPfTotVencido receive the term debt and the overdue total. The processing date and
+    // database kind come from the settings object; the two text arguments of that name are not read.
+    int VerificaCreditoClienteB(int Empresa, int Revenda, int Contato, int Contador, int Nro_OS, int Cliente,
+                                int Status, const QString &Tipo_Servico_OS, const QString &DataProcessamento,
+                                const QString &BancoDados, double &dPfTotPrazo, double &dPfTotVencido,
+                                const QString &pParcelas, bool pConsideraContatoAtual);
+    // What the customer (pGrupo not 0: the group) bought and was not billed for yet, by the switches of the
+    // branch's finance parameters. pcontato is left out unless pConsideraContatoAtual. Database errors raise.
+    double BuscaValoresNaoFaturados(int pCliente, int pGrupo, int pcontato, bool pConsideraContatoAtual);
+    // Open receivables per due month (MES, VALOR, SALDO under the limit), oldest month first; pGrupo below 1
+    // selects pCliente. False when there is none or anything fails.
+    bool ValorTitulosAbertoMensal(TPacoteDados &pDatset, int pCliente, int pGrupo);
     bool BloqueiaCondicaoZerada(int pContato);
     // The main window's notices for the logged-on user: new messages, requests to approve, answered requests.
     void IntervaloMsgTimer(int pUsuario, bool &pAbreMensagem, bool &pAbreAutoriza, bool &pAbreSolicita);

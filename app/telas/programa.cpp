@@ -12,6 +12,7 @@
 #include "app/verifica_atualizacao.h"
 #include "fiscal/regras_fiscais_padrao.h"
 #include "integrations/servicos_crm_padrao.h"
+#include "integrations/dm_integracao_vorn_dms_geral.h"
 #include "platform/core/dialogos.h"
 #include "platform/ui/dialogos_qt.h"
 
@@ -55,6 +56,7 @@ int ExecutaPrograma(QApplication &app)
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     InstalaRegrasFiscaisPadrao();
     InstalaServicosCRMPadrao();
+    InstalaRegrasCreditoPadrao();
     DialogosQt dialogosQt;
     InstalaAcessoTela();
     if (!SemTela()) {
