@@ -88,6 +88,10 @@ bool SelecionaRegistros(TdmFuncoesGerais &modulo, const QString &SqlString, cons
         if (!dmConexao || !dmConexao->RetornaDataset(resultado, SqlString))
             throw EDatabaseError(dmConexao ? dmConexao->GetMensagemErro() : QStringLiteral("Sem conexão."));
         std::unique_ptr<TClientDataSet> guarda(resultado);
+        if (chaves.size() < 2 && (SeleIndex < 0 || SeleIndex >= resultado->FieldCount()))
+            throw EListError(QStringLiteral("Índice de campo %1 fora da consulta (%2 campos).")
+                                 .arg(SeleIndex)
+                                 .arg(resultado->FieldCount()));
         for (int i = titulos.size(); i < resultado->FieldCount(); ++i) {
             titulos << resultado->Fields(i)->DisplayLabel();
             larguras << QStringLiteral("0");

@@ -194,6 +194,9 @@ TEST_F(SelecaoRegistros, CancelKeepsTheListAndErrorsRaiseAfterClearingTheMode)
     EXPECT_THROW(SelecionaRegistros(*modulo, sql, QStringLiteral("EMPRESA;REVENDA"), QStringLiteral("T"),
                                     QStringLiteral("EMPRESA|x"), lista),
                  Exception);
+    // A field index beyond the statement's columns is refused before any row is read.
+    EXPECT_THROW(SelecionaRegistros(*modulo, sql, QStringLiteral("REVENDA"), QStringLiteral("T"), QString(), 3, lista),
+                 EListError);
     EXPECT_EQ(lista, QStringList{QStringLiteral("1<|>2")});
 }
 
