@@ -236,4 +236,11 @@ TEST_F(Validacao, LinkGoesToTheBrowserAsOneArgumentWithoutAShell)
     EXPECT_EQ(QString::fromUtf8(lido.readAll()), QStringLiteral("1|") + link + QLatin1Char('|'));
     EXPECT_FALSE(QFile::exists(pasta.filePath(QStringLiteral("invadiu"))));
     EXPECT_FALSE(VisualizaLink(pasta.filePath(QStringLiteral("nao-existe")), link));
+
+    // A link far beyond the old command-line buffer arrives whole.
+    const QString longo = QStringLiteral("https://exemplo.test/?q=") + QString(400, QLatin1Char('a'));
+    EXPECT_TRUE(VisualizaLink(navegador, longo));
+    lido.close();
+    ASSERT_TRUE(lido.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(lido.readAll()), QStringLiteral("1|") + longo + QLatin1Char('|'));
 }
