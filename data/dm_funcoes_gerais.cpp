@@ -163,7 +163,10 @@ void TdmFuncoesGerais::GravaLogAlteracao(TDataSet &DataSet, const QString &sPfTa
         return;
     const int empresa = pEmpresa == -1 && m_apl ? m_apl->Empresa() : pEmpresa;
     const int revenda = pRevenda == -1 && m_apl ? m_apl->Revenda() : pRevenda;
-    int numero = -1;
+    struct Item {
+        QString campo, antigo, novo;
+    };
+    QList<Item> itens;
     for (int i = 0; i < DataSet.FieldCount(); ++i) {
         const TField *f = DataSet.Fields(i);
         if (f->FieldKind() != TFieldKind::fkData)
@@ -185,34 +188,88 @@ void TdmFuncoesGerais::GravaLogAlteracao(TDataSet &DataSet, const QString &sPfTa
         if (sPfTipo == QLatin1String("I")) {
             antigo.clear();
             if (sPfTabela == QLatin1String("OFI_ATENDIMENTO") ? f->FieldName() != QLatin1String("DEPARTAMENTO")
-                                                             : numero != -1)
+                                                             : !itens.isEmpty())
                 novo.clear();
         }
         if (antigo.size() > 400 || novo.size() > 400 || antigo == novo)
             continue;
-        if (numero == -1) {
-            numero = dmConexao->EmTransacao()
-                         ? dmGeral->BuscaProximoNumeroTran(dmConexao->SQLConnection, 1, 1,
-                                                           QStringLiteral("GER_LOG_CADASTROS"),
-                                                           QStringLiteral("LOG_CADASTROS"), 1)
-                         : dmGeral->BuscaProximoNumero(1, 1, QStringLiteral("GER_LOG_CADASTROS"),
-                                                       QStringLiteral("LOG_CADASTROS"), 1);
-            QVariant quando;
-            try {
-                quando = FromDateTime(dmGeral->DataHoraBD(false, true));
-            } catch (const Exception &) {
-                quando = AgoraLocal();
-            }
-            dmConexao->ExecutaDML(QStringLiteral("insert into GER_LOG_CADASTROS (LOG_CADASTROS, EMPRESA, REVENDA, "
-                                                 "USUARIO, DTA_ALTERACAO, TIPO_ALTERACAO, TABELA) values (?, ?, ?, ?, "
-                                                 "?, ?, ?)"),
-                                  QVariantList{numero, empresa, revenda, m_apl ? m_apl->Usuario() : 0, quando,
-                                               sPfTipo, sPfTabela});
-        }
-        dmConexao->ExecutaDML(QStringLiteral("insert into GER_LOG_CADASTROS_ITENS (LOG_CADASTROS, CAMPO, "
-                                             "VALOR_ANTERIOR, VALOR_ATUAL, CONTEUDO_CHAVE) values (?, ?, ?, ?, ?)"),
-                              QVariantList{numero, f->FieldName(), antigo, novo, sPfChave});
+        itens.append({f->FieldName(), antigo, novo});
     }
+    if (itens.isEmpty())
+        return;
+    const bool emTransacao = dmConexao->EmTransacao();
+    const int numero = emTransacao ? dmGeral->BuscaProximoNumeroTran(dmConexao->SQLConnection, 1, 1,
+                                                                     QStringLiteral("GER_LOG_CADASTROS"),
+                                                                     QStringLiteral("LOG_CADASTROS"), 1)
+                                   : dmGeral->BuscaProximoNumero(1, 1, QStringLiteral("GER_LOG_CADASTROS"),
+                                                                 QStringLiteral("LOG_CADASTROS"), 1);
+    QVariant quando;
+    try {
+        quando = FromDateTime(dmGeral->DataHoraBD(false, true));
+    } catch (const Exception &) {
+        quando = AgoraLocal();
+    }
+    // The header and its items are written together: outside a caller's transaction one of our own is rolled back
+    // when any insert fails; inside one, no item is written once its header failed.
+    if (!emTransacao && !dmConexao->IniciaTransacao())
+        return;
+    bool ok = dmConexao->ExecutaDML(
+        QStringLiteral("insert into GER_LOG_CADASTROS (LOG_CADASTROS, EMPRESA, REVENDA, USUARIO, DTA_ALTERACAO, "
+                       "TIPO_ALTERACAO, TABELA) values (?, ?, ?, ?, ?, ?, ?)"),
+        QVariantList{numero, empresa, revenda, m_apl ? m_apl->Usuario() : 0, quando, sPfTipo, sPfTabela});
+    for (qsizetype i = 0; ok && i < itens.size(); ++i)
+        ok = dmConexao->ExecutaDML(QStringLiteral("insert into GER_LOG_CADASTROS_ITENS (LOG_CADASTROS, CAMPO, "
+                                                  "VALOR_ANTERIOR, VALOR_ATUAL, CONTEUDO_CHAVE) values (?, ?, ?, ?, ?)"),
+                                   QVariantList{numero, itens[i].campo, itens[i].antigo, itens[i].novo, sPfChave});
+    if (emTransacao)
+        return;
+    if (ok)
+        dmConexao->ComitaTransacao();
+    else
+        dmConexao->RollbackTransacao();
+}
+
+namespace {
+
+// The key text of the aggregate convention: every aggregate named "CHAVE:field;field..." adds its fields' values,
+// all joined by "-"; a list stops at its first empty name.
+QString ChaveDosAgregados(TDataSet &ds)
+{
+    QStringList valores;
+    for (const QString &agregado : ds.Aggregates()) {
+        if (!agregado.contains(QLatin1String("CHAVE:")))
+            continue;
+        for (const QString &peca : agregado.section(QLatin1Char(':'), 1, 1).split(QLatin1Char(';'))) {
+            const QString campo = peca.trimmed();
+            if (campo.isEmpty())
+                break;
+            valores << ds.FieldByName(campo)->AsString();
+        }
+    }
+    return valores.join(QLatin1Char('-'));
+}
+
+} // namespace
+
+void TdmFuncoesGerais::GravaLogAlteracaoGenerico(TDataSet &DataSet, const QString &sPfTipo)
+{
+    if (DataSet.Aggregates().isEmpty() || DataSet.Aggregates().first().isEmpty())
+        return;
+    GravaLogAlteracao(DataSet, DataSet.Aggregates().first(), ChaveDosAgregados(DataSet), sPfTipo, -1, -1);
+}
+
+void TdmFuncoesGerais::GravaLogAlteracaoBeforePost(TDataSet &DataSet)
+{
+    if (DataSet.State() == TDataSetState::dsEdit)
+        GravaLogAlteracaoGenerico(DataSet, QStringLiteral("A"));
+    else if (DataSet.State() == TDataSetState::dsInsert)
+        GravaLogAlteracaoGenerico(DataSet, QStringLiteral("I"));
+}
+
+void TdmFuncoesGerais::GravaLogAlteracaoAfterDelete(TDataSet &DataSet)
+{
+    if (DataSet.State() == TDataSetState::dsBrowse)
+        GravaLogAlteracaoGenerico(DataSet, QStringLiteral("E"));
 }
 
 // Client-side rules ---------------------------------------------------------------------------------------------

@@ -171,6 +171,11 @@ public:
     // field ("I" inserted, "A" changed, "E" deleted); -1 company or branch means the logged-on one.
     void GravaLogAlteracao(TDataSet &DataSet, const QString &sPfTabela, const QString &sPfChave,
                            const QString &sPfTipo, int pEmpresa, int pRevenda);
+    // Handlers a form binds to a client dataset whose first aggregate names the table and whose aggregates named
+    // "CHAVE:field;field" name the key; a dataset without a named first aggregate is not logged. After a delete the
+    // record the dataset then stands on is the one logged.
+    void GravaLogAlteracaoBeforePost(TDataSet &DataSet);
+    void GravaLogAlteracaoAfterDelete(TDataSet &DataSet);
 
     // One GER_LOG_ERRO row: blank texts and, when company or branch is below 1, both of them become null; the date
     // is the settings object's (processing date, branch time zone). False when the insert failed.
@@ -456,6 +461,8 @@ public:
                       double val_frete, TPacoteDados &pcdsSelecao, const TContextoInsercaoPecas &contexto);
 
 private:
+    void GravaLogAlteracaoGenerico(TDataSet &DataSet, const QString &sPfTipo);
+
     TAplicacao *m_apl;
     bool m_versaoRecusada = false;
     QString m_mensagemRecusa;

@@ -1,8 +1,11 @@
+#include "data/dm_funcoes_gerais.h"
 #include "data/dm_geral.h"
 #include "data/dm_geral_bd.h"
 #include "data/vinculo_modulos.h"
 #include "platform/db/client_dataset.h"
 #include "tests/data/apoio_dados.h"
+
+#include <memory>
 
 using namespace ombrexa;
 
@@ -122,4 +125,110 @@ TEST_P(Auditoria, GoalWithoutKeyIsRefusedInSilence)
     EXPECT_EQ(banco.Conta(QStringLiteral("GER_OBJETIVO_DEPARTAMENTO"), QStringLiteral("ANO_MES = 202401")), 1);
     EXPECT_EQ(Cabecalhos(QStringLiteral("TABELA = 'GER_OBJETIVO_DEPARTAMENTO' and TIPO_ALTERACAO = 'I'")), 1);
     EXPECT_EQ(objetivo->FieldByName(QStringLiteral("ANO_MES"))->EditMask(), QStringLiteral("0000/00"));
+}
+
+namespace {
+
+// A master-data grid as a form binds it: table name in the first aggregate, key fields in a "CHAVE:" one.
+std::unique_ptr<TClientDataSet> GradeAuditada(const QStringList &agregados)
+{
+    auto cds = std::make_unique<TClientDataSet>();
+    cds->DefineCampos({{QStringLiteral("EMPRESA"), TFieldType::ftInteger, 0},
+                       {QStringLiteral("REVENDA"), TFieldType::ftInteger, 0},
+                       {QStringLiteral("NOME"), TFieldType::ftString, 300}});
+    cds->CreateDataSet();
+    cds->Aggregates() = agregados;
+    return cds;
+}
+
+} // namespace
+
+TEST_P(Auditoria, GenericHandlersTakeTableAndKeyFromTheAggregates)
+{
+    struct Caso {
+        QStringList agregados;
+        const char *tabela; // nullptr: nothing logged
+        const char *chave;
+    };
+    const Caso casos[] = {
+        {{QStringLiteral("GER_REVENDA"), QStringLiteral("CHAVE:EMPRESA;REVENDA")}, "GER_REVENDA", "1-2"},
+        {{QStringLiteral("GER_REVENDA"), QStringLiteral("CHAVE: EMPRESA ;;REVENDA")}, "GER_REVENDA", "1"},
+        {{QStringLiteral("GER_REVENDA"), QStringLiteral("CHAVE:EMPRESA:X"), QStringLiteral("CHAVE:REVENDA")},
+         "GER_REVENDA", "1-2"},
+        {{}, nullptr, ""},
+        {{QString(), QStringLiteral("CHAVE:EMPRESA")}, nullptr, ""},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.agregados.join(QLatin1Char('|')).toStdString());
+        banco.Executa(QStringLiteral("delete from GER_LOG_CADASTROS_ITENS; delete from GER_LOG_CADASTROS;"));
+        auto cds = GradeAuditada(c.agregados);
+        cds->Append();
+        cds->FieldByName(QStringLiteral("EMPRESA"))->SetValue(1);
+        cds->FieldByName(QStringLiteral("REVENDA"))->SetValue(2);
+        dmFuncoesGerais->GravaLogAlteracaoBeforePost(*cds);
+        if (!c.tabela) {
+            EXPECT_EQ(Cabecalhos(QString()), 0);
+            continue;
+        }
+        EXPECT_EQ(Cabecalhos(QStringLiteral("TIPO_ALTERACAO = 'I' and TABELA = '%1' and EMPRESA = 1 and REVENDA = 2")
+                                 .arg(QString::fromLatin1(c.tabela))),
+                  1);
+        EXPECT_EQ(Itens(QStringLiteral("CAMPO = 'EMPRESA' and CONTEUDO_CHAVE = '%1'").arg(QString::fromLatin1(c.chave))),
+                  1);
+    }
+}
+
+TEST_P(Auditoria, GenericHandlersLogOnlyInTheirStates)
+{
+    auto cds = GradeAuditada({QStringLiteral("GER_REVENDA"), QStringLiteral("CHAVE:EMPRESA;REVENDA")});
+    cds->Append();
+    cds->FieldByName(QStringLiteral("EMPRESA"))->SetValue(1);
+    cds->FieldByName(QStringLiteral("REVENDA"))->SetValue(2);
+    cds->FieldByName(QStringLiteral("NOME"))->SetAsString(QStringLiteral("Matriz"));
+    cds->Post();
+    cds->Append();
+    cds->FieldByName(QStringLiteral("EMPRESA"))->SetValue(1);
+    cds->FieldByName(QStringLiteral("REVENDA"))->SetValue(3);
+    cds->Post();
+    cds->MergeChangeLog();
+    // Browse state: a post handler logs nothing.
+    dmFuncoesGerais->GravaLogAlteracaoBeforePost(*cds);
+    EXPECT_EQ(Cabecalhos(QString()), 0);
+    // After a deletion the record the dataset now stands on is logged, with every data field's old value.
+    ASSERT_TRUE(cds->Locate(QStringLiteral("REVENDA"), {2}));
+    cds->Delete();
+    dmFuncoesGerais->GravaLogAlteracaoAfterDelete(*cds);
+    const QString chave = cds->FieldByName(QStringLiteral("EMPRESA"))->AsString() + QLatin1Char('-') +
+                          cds->FieldByName(QStringLiteral("REVENDA"))->AsString();
+    EXPECT_EQ(chave, QStringLiteral("1-3"));
+    EXPECT_EQ(Cabecalhos(QStringLiteral("TIPO_ALTERACAO = 'E'")), 1);
+    EXPECT_EQ(Itens(QStringLiteral("CONTEUDO_CHAVE = '1-3' and coalesce(VALOR_ATUAL, '') = ''")), 2);
+    // Edit state: an "A" row for the changed field only.
+    cds->Edit();
+    cds->FieldByName(QStringLiteral("NOME"))->SetAsString(QStringLiteral("Filial"));
+    dmFuncoesGerais->GravaLogAlteracaoBeforePost(*cds);
+    EXPECT_EQ(Cabecalhos(QStringLiteral("TIPO_ALTERACAO = 'A'")), 1);
+    EXPECT_EQ(Itens(QStringLiteral("CAMPO = 'NOME' and VALOR_ATUAL = 'Filial'")), 1);
+}
+
+TEST_P(Auditoria, AFailedItemLeavesNoHeaderBehind)
+{
+    auto cds = GradeAuditada({QStringLiteral("GER_REVENDA"), QStringLiteral("CHAVE:NOME")});
+    cds->Append();
+    cds->FieldByName(QStringLiteral("EMPRESA"))->SetValue(1);
+    // The key text is longer than the audit column holds, so the item insert fails.
+    cds->FieldByName(QStringLiteral("NOME"))->SetAsString(QString(250, QLatin1Char('N')));
+    dmFuncoesGerais->GravaLogAlteracaoBeforePost(*cds);
+    EXPECT_EQ(Cabecalhos(QString()), 0);
+    EXPECT_EQ(Itens(QString()), 0);
+    EXPECT_FALSE(conexao->EmTransacao());
+
+    // Inside the caller's transaction the header and its items stay for the caller to commit.
+    cds->FieldByName(QStringLiteral("NOME"))->SetAsString(QStringLiteral("curto"));
+    ASSERT_TRUE(conexao->IniciaTransacao());
+    dmFuncoesGerais->GravaLogAlteracaoBeforePost(*cds);
+    EXPECT_TRUE(conexao->EmTransacao());
+    ASSERT_TRUE(conexao->ComitaTransacao());
+    EXPECT_EQ(Cabecalhos(QString()), 1);
+    EXPECT_EQ(Itens(QStringLiteral("CONTEUDO_CHAVE = 'curto'")), 1);
 }
