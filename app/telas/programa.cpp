@@ -8,6 +8,7 @@
 #include "app/telas/frm_msg_erro.h"
 #include "app/telas/frm_sobre.h"
 #include "app/verifica_atualizacao.h"
+#include "business/instala_negocio.h"
 #include "fiscal/regras_fiscais_padrao.h"
 #include "platform/core/dialogos.h"
 #include "platform/ui/dialogos_qt.h"
@@ -51,6 +52,7 @@ int ExecutaPrograma(QApplication &app)
     // would cut the dialogs' own titles short.
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     InstalaRegrasFiscaisPadrao();
+    InstalaServicosNegocio();
     DialogosQt dialogosQt;
     if (!SemTela()) {
         InstalaDialogos(&dialogosQt);

@@ -1,4 +1,6 @@
 #include "business/humanus_api.h"
+#include "business/instala_negocio.h"
+#include "data/dm_funcoes_gerais.h"
 
 #include "platform/db/campo.h"
 #include "platform/db/client_dataset.h"
@@ -212,6 +214,26 @@ TEST_F(HumanusApi, Exclusao)
     EXPECT_FALSE(cliente->ExcluirMovimento(QStringLiteral("PROC9")));
     EXPECT_EQ(cliente->Erros(),
               QStringList({QStringLiteral("Ocorreram erros na execução:\r"), QStringLiteral("não achei")}));
+}
+
+TEST_F(HumanusApi, ModuloDeNegocioEntregaOsServicosInstalados)
+{
+    banco.Executa(QStringLiteral("insert into GER_DBVERSAO (VERSAO, ATUALIZADO) values ('5.19', 'S');"));
+    ASSERT_TRUE(Inicia().ok);
+    ASSERT_NE(dmFuncoesGerais, nullptr);
+    InstalaServicosNegocio();
+    api.Joga(rotaImportar, TJogadaApi{500, "", "application/json", 0});
+    auto ds = Movimentos({{QStringLiteral("111"), 9}});
+    auto cliente = dmFuncoesGerais->CriaHumanusAPI();
+    EXPECT_FALSE(cliente->ImportarMovimento(QStringLiteral("P"), ds.get()));
+    EXPECT_EQ(cliente->Erros(), QStringList{QStringLiteral("Erro 500")});
+    EXPECT_EQ(dmFuncoesGerais->CriaLayoutTXTHumanus()->ColunaPorID(0)->FieldName, QStringLiteral("USUARIO"));
+    auto layout = dmFuncoesGerais->CriaLayoutTXT(QStringLiteral("|"));
+    layout->AddColuna(QStringLiteral("A"), QStringLiteral("COMPETENCIA"), 4, QString());
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(layout->GeraArquivo(ds.get(), buffer));
+    EXPECT_EQ(buffer.data(), QByteArray("2024\r\n"));
 }
 
 TEST(LayoutHumanus, ColunasEArquivo)
