@@ -16,12 +16,6 @@ namespace ombrexa {
 
 namespace {
 
-QString TextoData(const QDateTime &dt)
-{
-    return dt.time() == QTime(0, 0) ? dt.toString(QStringLiteral("dd/MM/yyyy"))
-                                    : dt.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
-}
-
 bool TemCpf(const QString &texto)
 {
     static const QRegularExpression algoMaisQueZeros(QStringLiteral("[^0 ]+"));
@@ -39,8 +33,8 @@ IHumanusAPI &THumanusAPI::AddValorDefault(const QString &nome, const QVariant &v
 {
     IJsonObject json;
     switch (valor.typeId()) {
-    case QMetaType::QDate: json = TJsonObject::CreateString(valor.toDate().toString(QStringLiteral("dd/MM/yyyy"))); break;
-    case QMetaType::QDateTime: json = TJsonObject::CreateString(TextoData(valor.toDateTime())); break;
+    case QMetaType::QDate:
+    case QMetaType::QDateTime: json = TJsonObject::CreateString(TextoDoValor(valor)); break;
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::LongLong:
@@ -63,8 +57,8 @@ IJsonObject THumanusAPI::ValorItem(TDataSet &ds, const QString &campo) const
         return TJsonObject::Create(stNull);
     }
     switch (f->DataType()) {
-    case TFieldType::ftDate: return TJsonObject::CreateString(f->AsDateTime().date().toString(QStringLiteral("dd/MM/yyyy")));
-    case TFieldType::ftDateTime: return TJsonObject::CreateString(TextoData(f->AsDateTime()));
+    case TFieldType::ftDate:
+    case TFieldType::ftDateTime: return TJsonObject::CreateString(f->AsString());
     case TFieldType::ftInteger:
     case TFieldType::ftLargeint: return TJsonObject::CreateInt(f->AsLargeInt());
     case TFieldType::ftFloat:

@@ -35,6 +35,8 @@ QString SemVirgulas(QString texto)
     return texto.remove(QLatin1Char(','));
 }
 
+} // namespace
+
 QString TextoDoValor(const QVariant &valor)
 {
     if (!valor.isValid() || valor.isNull())
@@ -51,6 +53,8 @@ QString TextoDoValor(const QVariant &valor)
     default: return valor.toString();
     }
 }
+
+namespace {
 
 bool DefaultFlutuante(const QVariant &valor)
 {
@@ -147,18 +151,19 @@ TColuna *TLayoutTxt::ColunaPorID(int Index) const
 
 TColuna *TLayoutTxt::ColunaPorFieldName(const QString &FieldName) const
 {
-    const QString alvo = FieldName.toUpper();
-    for (const auto &c : colunas)
-        if (c->FieldName.toUpper() == alvo)
-            return c.get();
-    return nullptr;
+    return PrimeiraColuna(&TColuna::FieldName, FieldName);
 }
 
 TColuna *TLayoutTxt::ColunaPorNomeColuna(const QString &NomeColuna) const
 {
-    const QString alvo = NomeColuna.toUpper();
+    return PrimeiraColuna(&TColuna::NomeColuna, NomeColuna);
+}
+
+TColuna *TLayoutTxt::PrimeiraColuna(QString TColuna::*membro, const QString &nome) const
+{
+    const QString alvo = nome.toUpper();
     for (const auto &c : colunas)
-        if (c->NomeColuna.toUpper() == alvo)
+        if ((*c.*membro).toUpper() == alvo)
             return c.get();
     return nullptr;
 }

@@ -85,8 +85,15 @@ public:
 
     std::vector<std::unique_ptr<TColuna>> colunas;
     QString Separador;
+
+private:
+    TColuna *PrimeiraColuna(QString TColuna::*membro, const QString &nome) const;
 };
 
 std::shared_ptr<ILayoutTXT> CriaLayoutTXT(const QString &Separador);
+
+// The usual text of a tagged value: dates "dd/mm/yyyy" (with the time when not midnight), decimals with a comma,
+// an empty value as empty text.
+QString TextoDoValor(const QVariant &valor);
 
 } // namespace ombrexa
