@@ -23,8 +23,12 @@ class QWidget;
 
 #include "platform/core/datetime.h"
 
+#include <memory>
+
 namespace ombrexa {
 
+class IHumanusAPI;
+class ILayoutTXT;
 class TAplicacao;
 class TClientDataSet;
 class TDataSet;
@@ -181,6 +185,12 @@ public:
     // is the settings object's (processing date, branch time zone). False when the insert failed.
     bool GravaLogErro(int PUsuario, const QString &PFormulario, const QString &PEMessage, const QString &PSQL,
                       const QString &PMensagem, int PEmpresa, int PRevenda, const QString &pVornDMS);
+
+    // Text layouts of datasets and the payroll client, built in business/ (data/servicos_negocio.h).
+    std::shared_ptr<ILayoutTXT> CriaLayoutTXT(const QString &Separador);
+    std::shared_ptr<IHumanusAPI> CriaHumanusAPI();
+    // The ";"-separated layout of the payroll movements.
+    std::shared_ptr<ILayoutTXT> CriaLayoutTXTHumanus();
 
     // Client-side rules.
     bool ClienteAptoParaDifal(int PCliente);

@@ -11,14 +11,18 @@
 #include "app/telas/frm_login.h"
 #include "app/telas/menu_banco.h"
 #include "app/telas/frm_reconcile_erro.h"
+#include "business/telas/agenda.h"
 #include "data/dm_geral.h"
 #include "data/inicio_modulos.h"
 #include "platform/core/dialogos.h"
 #include "platform/core/exception.h"
 #include "platform/core/programa.h"
+#include "platform/db/client_dataset.h"
+#include "platform/db/campo.h"
 #include "platform/db/sql_connection.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QCloseEvent>
 #include <QFile>
 #include <QHostAddress>
@@ -29,11 +33,14 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QNetworkInterface>
+#include <QPushButton>
 #include <QPainter>
 #include <QScreen>
 #include <QStatusBar>
 #include <QThread>
 #include <QTimer>
+
+#include <cmath>
 
 namespace ombrexa {
 
@@ -187,6 +194,8 @@ bool TfrmMenu::FormShow()
     if (!EfetuaLogin(linha.Usuario, linha.Senha, linha.Empresa, linha.Revenda))
         return false;
     showMaximized();
+    if (!linha.Menu.isEmpty() && !ProcessoLoginAutomatico.isEmpty())
+        return ExecutaAgenda(linha.Menu);
     if (!linha.Menu.isEmpty()) {
         bool ok = false;
         const int numero = linha.Menu.toInt(&ok);
@@ -225,6 +234,78 @@ void TfrmMenu::AtualizaBarraStatus()
                               .arg(m_apl->Empresa())
                               .arg(m_apl->Revenda())
                               .arg(m_apl->RevendaRodape()));
+}
+
+namespace {
+
+// Ends the scheduled run that cannot start: the message goes through the dialogs (standard error without a display).
+bool FalhaAgenda(int &codigoSaida, const QString &mensagem)
+{
+    Dialogos().Mensagem(QString(), mensagem, TMsgDlgType::mtError, mbOK, mbOK);
+    codigoSaida = kSaidaAgendaInvalida;
+    return false;
+}
+
+} // namespace
+
+bool TfrmMenu::ExecutaAgenda(const QString &menuTexto)
+{
+    bool okMenu = false;
+    bool okContador = false;
+    const int menu = menuTexto.toInt(&okMenu);
+    const int contador = ProcessoLoginAutomatico.toInt(&okContador);
+    if (!okMenu || !okContador)
+        return FalhaAgenda(m_codigoSaida, QStringLiteral("Agendamento inválido: /MEN=%1 /PRO=%2.")
+                                              .arg(menuTexto, ProcessoLoginAutomatico));
+    TClientDataSet *cds = nullptr;
+    if (!m_dmConexao->RetornaDataset(cds,
+                                     QStringLiteral("select FORMULARIO, PANEL, BOTAO, DIRETORIO, EMAIL_DESTINO, PERIODO, "
+                                                    "ULTIMA_GERACAO from GER_AGENDAMENTO where MENU = ? and CONTADOR = ?"),
+                                     QString(), QString(), {menu, contador}))
+        return FalhaAgenda(m_codigoSaida, m_dmConexao->GetMensagemErro());
+    const std::unique_ptr<TClientDataSet> agenda(cds);
+    if (agenda->IsEmpty())
+        return FalhaAgenda(m_codigoSaida,
+                           QStringLiteral("Agendamento não encontrado: menu %1, processo %2.").arg(menu).arg(contador));
+    const QString nomeForm = agenda->FieldByName(QStringLiteral("FORMULARIO"))->AsString();
+    const QString nomePainel = agenda->FieldByName(QStringLiteral("PANEL"))->AsString();
+    const QString nomeBotao = agenda->FieldByName(QStringLiteral("BOTAO"))->AsString();
+    const TField *ultima = agenda->FieldByName(QStringLiteral("ULTIMA_GERACAO"));
+    const TDateTime dataAnterior = ultima->IsNull() ? 0 : std::floor(ToDateTime(ultima->AsDateTime()));
+
+    mniItemFixoClick(menu);
+    QWidget *form = nullptr;
+    for (QWidget *w : QApplication::allWidgets())
+        if (!nomeForm.isEmpty() && w->objectName() == nomeForm) {
+            form = w;
+            break;
+        }
+    if (!form)
+        return FalhaAgenda(m_codigoSaida, QStringLiteral("Tela %1 do agendamento não encontrada.").arg(nomeForm));
+    QWidget *painel = form->findChild<QWidget *>(nomePainel);
+    auto *botao = form->findChild<QPushButton *>(nomeBotao);
+    if (!painel || !botao || nomeBotao.isEmpty())
+        return FalhaAgenda(m_codigoSaida, QStringLiteral("Painel %1 ou botão %2 não encontrado na tela %3.")
+                                              .arg(nomePainel, nomeBotao, nomeForm));
+    m_apl->SetAgendCamin(agenda->FieldByName(QStringLiteral("DIRETORIO"))->AsString());
+    m_apl->SetAgendDest(agenda->FieldByName(QStringLiteral("EMAIL_DESTINO"))->AsString());
+    try {
+        TAgendaRelatorio agendaTela;
+        agendaTela.RestauraAgenda(form, painel, contador, menu);
+        agendaTela.AtualizaDatas(form, painel, agenda->FieldByName(QStringLiteral("PERIODO"))->AsString(),
+                                 dataAnterior);
+        agendaTela.GravaAgenda(form, painel, true, contador, menu, nomeBotao);
+    } catch (const Exception &e) {
+        return FalhaAgenda(m_codigoSaida, e.Message());
+    }
+    if (!m_dmConexao->ExecutaDML(
+            QStringLiteral("update GER_AGENDAMENTO set ULTIMA_GERACAO = ? where MENU = ? and CONTADOR = ?"),
+            QVariantList{QDateTime::currentDateTime(), menu, contador}))
+        return FalhaAgenda(m_codigoSaida, m_dmConexao->GetMensagemErro());
+    botao->click();
+    form->close();
+    Encerra(0);
+    return true;
 }
 
 void TfrmMenu::AbreMenuFixo(int numero)

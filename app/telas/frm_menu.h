@@ -35,6 +35,9 @@ struct TEtapasInicio {
 };
 TEtapasInicio &EtapasInicio();
 
+// Exit status of a scheduled run ("/MEN" with "/PRO") whose row, screen, panel or button is missing.
+constexpr int kSaidaAgendaInvalida = 12;
+
 // The MDI main window: start-up, status bar, fixed commands, popup, shutdown.
 class TfrmMenu : public QMainWindow {
     Q_OBJECT
@@ -50,6 +53,10 @@ public:
 
     bool EfetuaLogin(const QString &usuario, const QString &senha, const QString &empresa, const QString &revenda);
     void AbreMenuFixo(int numero);
+    // The scheduled run of the "/MEN" function with the "/PRO" counter: restores the screen's saved filters, moves
+    // their dates, saves them, presses the row's push button and ends the program (status 0). False, with exit
+    // status kSaidaAgendaInvalida, when the row, the screen, its panel or its button is missing.
+    bool ExecutaAgenda(const QString &menuTexto);
     void mniItemFixoClick(int numero);
     bool JaExiste(QWidget *janela) const;
     void FechaJanelas();

@@ -10,6 +10,7 @@
 #include "app/telas/frm_msg_erro.h"
 #include "app/telas/frm_sobre.h"
 #include "app/verifica_atualizacao.h"
+#include "business/instala_negocio.h"
 #include "fiscal/regras_fiscais_padrao.h"
 #include "integrations/servicos_crm_padrao.h"
 #include "integrations/dm_integracao_vorn_dms_geral.h"
@@ -57,6 +58,7 @@ int ExecutaPrograma(QApplication &app)
     InstalaRegrasFiscaisPadrao();
     InstalaServicosCRMPadrao();
     InstalaRegrasCreditoPadrao();
+    InstalaServicosNegocio();
     DialogosQt dialogosQt;
     InstalaAcessoTela();
     if (!SemTela()) {

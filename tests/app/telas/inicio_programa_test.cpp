@@ -1,5 +1,6 @@
 #include "app/atualiza_xprod.h"
 #include "app/telas/frm_atualiza_dados.h"
+#include "app/telas/frm_menu.h"
 #include "app/trava_pasta.h"
 #include "ferramentas/cenario_demo.h"
 #include "platform/closed/cifra.h"
@@ -389,4 +390,38 @@ TEST_F(InicioPrograma, AStopSignalSettlesTheFileInHandAndEnds)
         EXPECT_EQ(QDir(QDir(PastaXML()).filePath(QStringLiteral("XMLLidos"))).entryList({QStringLiteral("*.xml")}, QDir::Files).size(),
                   200);
     }
+}
+
+TEST_F(InicioPrograma, AScheduledRunRestoresTheTaskFiltersPressesRunAndEnds)
+{
+    PreparaArea(2);
+    const QDate anterior = QDate::currentDate().addDays(-3);
+    const QString config = QStringLiteral("edtDataIni||01/03/2024;;edtDataFim||31/03/2024;;edtDirEntradaXML||%1;;")
+                               .arg(PastaXML());
+    NoDemo(QStringLiteral("insert into GER_AGENDAMENTO (MENU, CONTADOR, FORMULARIO, CONFIGURACAO, PANEL, BOTAO, "
+                          "FREQUENCIA, DIA_GERACAO, DIRETORIO, PERIODO, ULTIMA_GERACAO) values (42900, 1, "
+                          "'frmAtualizaDados', '%1', 'pnlGeral', 'btnExecutar', 'S', '9', '/saida', 'AU', '%2')")
+               .arg(config, anterior.toString(QStringLiteral("yyyy-MM-dd"))));
+    const Saida s = Executa({QStringLiteral("/USU=demo"), QStringLiteral("/SEN=DEMO"), QStringLiteral("/MEN=42900"),
+                             QStringLiteral("/PRO=1")});
+    EXPECT_EQ(s.codigo, 0) << s.erro.toStdString() << s.saida.toStdString();
+    const QList<QVariantList> linha =
+        NoDemo(QStringLiteral("select CONFIGURACAO, ULTIMA_GERACAO, FREQUENCIA, DIA_GERACAO, DIRETORIO, PERIODO "
+                              "from GER_AGENDAMENTO where MENU = 42900 and CONTADOR = 1"));
+    ASSERT_EQ(linha.size(), 1);
+    const QString salvo = linha[0][0].toString();
+    EXPECT_TRUE(salvo.contains(QStringLiteral("edtDataIni||04/03/2024;;edtDataFim||03/04/2024;;")))
+        << salvo.toStdString();
+    EXPECT_EQ(linha[0][1].toDateTime().date(), QDate::currentDate());
+    EXPECT_EQ(QStringList({linha[0][2].toString(), linha[0][3].toString(), linha[0][4].toString(),
+                           linha[0][5].toString()}),
+              QStringList({QStringLiteral("S"), QStringLiteral("9"), QStringLiteral("/saida"), QStringLiteral("AU")}));
+    // The run button did its work: the files of the period were read.
+    EXPECT_TRUE((s.saida + s.erro).contains(QStringLiteral("Processo Concluído."))) << (s.saida + s.erro).toStdString();
+
+    const Saida semLinha = Executa({QStringLiteral("/USU=demo"), QStringLiteral("/SEN=DEMO"),
+                                    QStringLiteral("/MEN=42900"), QStringLiteral("/PRO=2")});
+    EXPECT_EQ(semLinha.codigo, kSaidaAgendaInvalida) << semLinha.erro.toStdString();
+    EXPECT_TRUE(semLinha.erro.contains(QStringLiteral("Agendamento não encontrado: menu 42900, processo 2.")))
+        << semLinha.erro.toStdString();
 }
