@@ -137,6 +137,12 @@ bool TBitributacaoMetodos::ExclusaoItemOS(int Empresa, int Revenda, int Contato,
     return dmGeral->ExclusaoItemOS(Empresa, Revenda, Contato, NroSolicitacao, NroLancamento);
 }
 
+bool TBitributacaoMetodos::DevolveItemOS(int Empresa, int Revenda, int Contato, int NroSolicitacao,
+                                         int NroLancamento, double Quantidade)
+{
+    return dmGeral->DevolveItemOS(Empresa, Revenda, Contato, NroSolicitacao, NroLancamento, Quantidade);
+}
+
 void TBitributacaoMetodos::SubtraiQuantidadePecPecaDuasTributacoes(int Empresa, int Revenda, int NumeroNotaFiscal,
                                                                    const QString &SerieNotaFiscal,
                                                                    const QString &TipoTransacao, int Contador,

@@ -22,6 +22,8 @@ public:
 
     // Forwarders to the general data module.
     bool ExclusaoItemOS(int Empresa, int Revenda, int Contato, int NroSolicitacao, int NroLancamento);
+    bool DevolveItemOS(int Empresa, int Revenda, int Contato, int NroSolicitacao, int NroLancamento,
+                       double Quantidade);
     void SubtraiQuantidadePecPecaDuasTributacoes(int Empresa, int Revenda, int NumeroNotaFiscal,
                                                  const QString &SerieNotaFiscal, const QString &TipoTransacao,
                                                  int Contador, int ItemEstoque, int OrdemItemNf,

@@ -12,6 +12,9 @@
 #include "app/verifica_atualizacao.h"
 #include "business/instala_negocio.h"
 #include "fiscal/regras_fiscais_padrao.h"
+#include "fiscal/reforma_tributaria.h"
+#include "business/telas/seleciona_registros.h"
+#include "data/dm_funcoes_gerais.h"
 #include "integrations/servicos_crm_padrao.h"
 #include "integrations/dm_integracao_vorn_dms_geral.h"
 #include "platform/core/dialogos.h"
@@ -56,6 +59,11 @@ int ExecutaPrograma(QApplication &app)
     // would cut the dialogs' own titles short.
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     InstalaRegrasFiscaisPadrao();
+    // The tax rules choose a reform classification in the forms layer's record dialog.
+    DefineSelecionaRegistrosFiscal([](const QString &sql, const QString &chave, QStringList &selecao, int indice,
+                                      const QString &titulos, const QString &janela) {
+        return dmFuncoesGerais && SelecionaRegistros(*dmFuncoesGerais, sql, chave, janela, titulos, indice, selecao);
+    });
     InstalaServicosCRMPadrao();
     InstalaRegrasCreditoPadrao();
     InstalaServicosNegocio();

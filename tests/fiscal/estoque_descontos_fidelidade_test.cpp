@@ -1,3 +1,4 @@
+#include "fiscal/bitributacao_metodos.h"
 #include "app/aplicacao.h"
 #include "app/dm_conexao.h"
 #include "data/dm_geral.h"
@@ -226,6 +227,8 @@ TEST_F(EstoqueDescontosTest, ServiceOrderPartGivenBackOnlyUnderDualTaxation)
     EXPECT_TRUE(dmGeral->DevolveItemOS(1, 2, 300, 1, 1, 2));
     apl.SetBitributacao(true);
     EXPECT_TRUE(dmGeral->DevolveItemOS(1, 2, 300, 1, 1, 2)); // no reference: nothing to add
+    // The dual-taxation client reaches the same operation.
+    EXPECT_TRUE(TBitributacaoMetodos().DevolveItemOS(1, 2, 300, 1, 1, 2));
 }
 
 // Requested parts of contact 300: entry 1 (part 500, kit 0, 1.5 units) and entry 2 (part 999 without branch stock).
