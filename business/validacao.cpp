@@ -1,6 +1,7 @@
 #include "business/validacao.h"
 
 #include "app/aplicacao.h"
+#include "data/dm_funcoes_gerais.h"
 #include "platform/core/dialogos.h"
 #include "platform/core/exception.h"
 #include "util/datas.h"
@@ -60,18 +61,6 @@ const TFaixaCEP *FaixaDoEstado(const QString &uf)
 }
 
 const QString kRecusadosChassi = QStringLiteral("!@#$%\"&¨*()<>,.;:] }[{?/°ª=§´`^~+-_|");
-
-// The code between single quotes inside the list text.
-bool NaLista(const QString &codigo, const char *lista)
-{
-    return QString::fromLatin1(lista).contains(QLatin1Char('\'') + codigo + QLatin1Char('\''));
-}
-
-bool ModeloOuCfopC500(const QString &modelo, const QString &cfop)
-{
-    return NaLista(cfop, " '1251', '1252', '1253', '1254', '2251', '2252', '2253', '2254' ") ||
-           NaLista(modelo, " '06','28','29','66' ");
-}
 
 QString Remove(QString texto, QChar c)
 {
@@ -295,9 +284,9 @@ QString fRetornaModeloNF(const QString &sPfSERIE_NOTA_FISCAL, const QString &sPf
             return modelo;
         if (contem(" '62' ") && sPfVersaoLayOut >= QLatin1String("17"))
             return modelo;
-    } else if (NaLista(modelo, " '07','08','8B','09','10','11','26','27','57','63','67' ") ||
-               ModeloOuCfopC500(modelo, sPfCFOP) ||
-               NaLista(sPfCFOP, " '1301', '1302', '1303', '1304', '2301', '2302', '2303', '2304' ")) {
+    } else if (NaListaAspas(modelo, QStringLiteral(" '07','08','8B','09','10','11','26','27','57','63','67' ")) ||
+               TdmFuncoesGerais::VaiParaC500(modelo, sPfCFOP) ||
+               NaListaAspas(sPfCFOP, QStringLiteral(" '1301', '1302', '1303', '1304', '2301', '2302', '2303', '2304' "))) {
         return modelo;
     }
     if (!sPfNFE_CHAVE_ACESSO.isEmpty())

@@ -94,14 +94,6 @@ QString Lit(const char *s)
     return QString::fromLatin1(s);
 }
 
-// The utilities unit's callback, made on first use when the connection check has not made it yet.
-TAVUtils::TMessageCallback *CallbackUtilitarios()
-{
-    if (!TAVUtils::CallbackUtils())
-        TAVUtils::CreateCallback();
-    return TAVUtils::CallbackUtils().get();
-}
-
 int InteiroDoTexto(const QString &texto)
 {
     bool ok = false;
@@ -641,12 +633,12 @@ TDateTime TdmGeral::DataHoraBD(bool DataBanco, bool FusoHorario)
 
 double TdmGeral::DiasUteis(int Mes, int Ano)
 {
-    return Servidor()->DiasUteisA(Mes, Ano, CallbackUtilitarios());
+    return Servidor()->DiasUteisA(Mes, Ano, TAVUtils::CallbackUtilsCriado());
 }
 
 double TdmGeral::DiasUteisEmpRev(int Empresa, int Revenda, int Mes, int Ano)
 {
-    return Servidor()->DiasUteisEmpRev(Empresa, Revenda, Mes, Ano, CallbackUtilitarios());
+    return Servidor()->DiasUteisEmpRev(Empresa, Revenda, Mes, Ano, TAVUtils::CallbackUtilsCriado());
 }
 
 double TdmGeral::DiasUteis(TDateTime DataIni, TDateTime DataFim)

@@ -87,13 +87,6 @@ bool Mensagem(TAVUtils::TMessageCallback *cb, const QString &texto)
     return resposta && resposta->AsBoolean();
 }
 
-TAVUtils::TMessageCallback *CallbackDoModulo()
-{
-    if (!TAVUtils::CallbackUtils())
-        TAVUtils::CreateCallback();
-    return TAVUtils::CallbackUtils().get();
-}
-
 // An originating contact not found with the current company and branch for this customer is looked up in any
 // company and branch (newest first); its company and branch then stand for the whole operation.
 void RelocalizaPeloContato(int contato, int cliente, int &empresa, int &revenda)
@@ -538,7 +531,7 @@ bool TdmFuncoesGerais::GeraContatoSMS(int iPfCliente, int iPfCodPais, int iPfDDD
                                       const QString &iPfCampanhaRecall)
 {
     return Servidor()->GeraContatoSMS(iPfCliente, iPfCodPais, iPfDDD, iPfCelular, sPfTipoSMS, sPfTextoTAG,
-                                      bPfPerguntar, CallbackDoModulo(), sPfTipoOS, iPfNroOS, iPfNroContato,
+                                      bPfPerguntar, TAVUtils::CallbackUtilsCriado(), sPfTipoOS, iPfNroOS, iPfNroContato,
                                       iPfEmpresaProposta, iPfRevendaProposta, iPfPropostaProposta,
                                       iPfTipoRevisaoServico, iPfChassi, iPfCampanhaRecall);
 }
@@ -548,7 +541,7 @@ bool TdmFuncoesGerais::GravaProvidenciaEmail(int iPfEmpresa, int iPfRevenda, int
                                              const QString &sPfTexto)
 {
     return Servidor()->GravaProvidenciaEmail(iPfEmpresa, iPfRevenda, iPfContato, iPfCliente, iPfUsuario,
-                                             iPfFormaContato, tPfDtaProvidencia, sPfTexto, CallbackDoModulo());
+                                             iPfFormaContato, tPfDtaProvidencia, sPfTexto, TAVUtils::CallbackUtilsCriado());
 }
 
 bool TdmFuncoesGerais::GravaProvidenciaSMS(int iPfEmpresa, int iPfRevenda, int iPfContato, int iPfCliente,
@@ -558,14 +551,14 @@ bool TdmFuncoesGerais::GravaProvidenciaSMS(int iPfEmpresa, int iPfRevenda, int i
 {
     return Servidor()->GravaProvidenciaSMS(iPfEmpresa, iPfRevenda, iPfContato, iPfCliente, iPfCodPais, iPfDDD,
                                            iPfCelular, iPfFormaContato, tPfDtaProvidencia, sPfTexto, sPfTipoSMS,
-                                           CallbackDoModulo());
+                                           TAVUtils::CallbackUtilsCriado());
 }
 
 QString TdmFuncoesGerais::EnviaSMSProvidencia(int iPfEmpresa, int iPfRevenda, int iPfContato, int iPfProvidencia,
                                               const QString &sPfProvedor)
 {
     return Servidor()->EnviaSMSProvidencia(iPfEmpresa, iPfRevenda, iPfContato, iPfProvidencia, sPfProvedor,
-                                           CallbackDoModulo());
+                                           TAVUtils::CallbackUtilsCriado());
 }
 
 } // namespace ombrexa

@@ -75,4 +75,11 @@ std::shared_ptr<TMessageCallback> CallbackUtils()
     return g_callback;
 }
 
+TMessageCallback *CallbackUtilsCriado()
+{
+    if (!CallbackUtils())
+        CreateCallback();
+    return CallbackUtils().get();
+}
+
 } // namespace ombrexa::TAVUtils

@@ -28,5 +28,7 @@ IJsonObject DialogoDoCallback(const IJsonObject &Arg);
 // for whoever still holds it).
 void CreateCallback();
 std::shared_ptr<TMessageCallback> CallbackUtils();
+// The unit's callback, made on first use when nothing made it yet.
+TMessageCallback *CallbackUtilsCriado();
 
 } // namespace ombrexa::TAVUtils

@@ -111,13 +111,6 @@ bool ExecutaInutilizacao(TInutilizaNfe &inut, const TAplicacao &apl, int pAno, i
     return ok;
 }
 
-TAVUtils::TMessageCallback *CallbackDoCliente()
-{
-    if (!TAVUtils::CallbackUtils())
-        TAVUtils::CreateCallback();
-    return TAVUtils::CallbackUtils().get();
-}
-
 // Puts back the two settings the key check points at the key's state, on every way out.
 class RestauraConsultaProtocolo {
 public:
@@ -307,13 +300,13 @@ void TdmFuncoesGerais::ConsultaNfe(const QString &pChaveNFe, QString &pStatus, Q
                                    TDateTime &pDtHrProcessamento, int pRequisicao)
 {
     QString dataHora = TextoDataHora(pDtHrProcessamento);
-    Servidor()->ConsultaNfe(pChaveNFe, pStatus, pMotivo, pProtoco, dataHora, CallbackDoCliente(), pRequisicao);
+    Servidor()->ConsultaNfe(pChaveNFe, pStatus, pMotivo, pProtoco, dataHora, TAVUtils::CallbackUtilsCriado(), pRequisicao);
     pDtHrProcessamento = DataHoraDeTexto(dataHora);
 }
 
 bool TdmFuncoesGerais::ConciliarCFeMFE(int pEmpresa, int pRevenda, int pOperacao, const QString &pChave)
 {
-    return Servidor()->ConciliarCFeMFE(pEmpresa, pRevenda, pOperacao, pChave, CallbackDoCliente());
+    return Servidor()->ConciliarCFeMFE(pEmpresa, pRevenda, pOperacao, pChave, TAVUtils::CallbackUtilsCriado());
 }
 
 void TdmFuncoesGerais::BuscaOrgaoEventoNFe(int pEmpresa, int pRevenda, QString &pOrgao)

@@ -19,7 +19,7 @@ protected:
                               "insert into VEI_SITUACAO (EMPRESA, SITUACAO, LOCALIZACAO) values (1, 2, 'V');");
     }
 
-    // A vehicle of the common specification unless told otherwise.
+    // A vehicle of model M1 with no optional items, in stock and silver unless told otherwise.
     void Veiculo(const QString &codigo, const QString &compra, int situacao = 1, const QString &cor = QStringLiteral("PRATA"))
     {
         QSqlQuery q(banco.Conexao());
