@@ -19,6 +19,7 @@ class QWidget;
 
 #include "platform/core/datetime.h"
 
+#include "data/gera_texto.h"
 #include "data/regras_fiscais.h"
 
 #include "platform/core/datetime.h"
@@ -469,6 +470,28 @@ public:
                        const TContextoInsercaoPecas &contexto, const TColunasSelecaoPecas &colunas);
     void InsereUmItem(int Ordem, int itemestoque, double quantidade, double valor, double desconto, double pctdesconto,
                       double val_frete, TPacoteDados &pcdsSelecao, const TContextoInsercaoPecas &contexto);
+
+    // Text export of report datasets (business/texto_relatorios.cpp) and its field picker (business/telas/).
+    QString CamposTabelaMaster;
+    QString CamposTabelaDetalhe;
+    GetFuncaoCarregaTabelaDetalhe vGetFuncaoCarregaTabelaDetalhe;
+    QString CaminhoeNomeArquivo;
+    void CriaDatasetCamposArquivo();
+    void SelecionaCamposArquivo(TDataSet &dtsTabela, bool TabelaMaster, const QString &NomeTabela);
+    void GeraTextoRelatorios(TDataSet &dtsTabelaMaster, bool TabelaDetalhe, TDataSet *dtsTabelaDetalhe,
+                             const GetFuncaoCarregaTabelaDetalhe &FuncaoCarregaTabelaDetalhe);
+    void GeraTextoRelatorios(TDataSet &dtsTabelaMaster, bool TabelaDetalhe);
+    void GeraTextoRelatorios(TDataSet &dtsTabelaMaster, bool TabelaDetalhe, bool PedeNomeArquivo);
+    static void GeraCamposParaTabelaDetalhe(
+        double pQuantidadeMovto, double pQtdPecPecaDuasTributacoes, double pValorICMS_Outros,
+        double pAliqICMS_Outros, double pBaseICMS_Outros, double pOutros, double pIsento, double pValorICMS,
+        double pAliqICMS, double pBaseICMS, double pValorICMSRet, double pBaseICMSRet, double pBasePis,
+        double pValorPis, double pBaseCofins, double pValorCofins, double pCustoComICMSret, double pCustoSemICMSret,
+        QString &pValorICMS_Outros_str, QString &pAliqICMS_Outros_str, QString &pBaseICMS_Outros_str,
+        QString &pOutros_str, QString &pIsento_str, QString &pValorICMS_str, QString &pAliqICMS_str,
+        QString &pBaseICMS_str, QString &pValorICMSRet_str, QString &pBaseICMSRet_str, QString &pBasePis_Str,
+        QString &pValorPis_str, QString &pBaseCofins_str, QString &pValorCofins_str, QString &pCustoComICMSret_str,
+        QString &pCustoSemICMSret_str);
 
 private:
     void GravaLogAlteracaoGenerico(TDataSet &DataSet, const QString &sPfTipo);

@@ -6,6 +6,7 @@
 #include <QString>
 #include <functional>
 
+#include "data/gera_texto.h"
 #include "data/vinculo_modulos.h"
 
 namespace ombrexa {
@@ -26,6 +27,7 @@ public:
     bool CriadmServer(QString &) { return true; }
     // Runs a statement on a clone of the shared connection and returns all its rows.
     TPacoteDados RetornaDataOleVariant(const QString &pSelect);
+
 };
 
 extern TdmRelatoriosKestorServer *dmRelatoriosKestorServer;
@@ -45,6 +47,21 @@ public:
     QString CamposTabelaDetalhe;
     std::function<void()> vGetFuncaoCarregaTabelaDetalhe;
     QString sPvNomeDiretorio;
+
+    // Text export of report datasets (business/texto_relatorios.cpp) and its field picker (business/telas/).
+    void CriaDatasetCamposArquivo();
+    void SelecionaCamposArquivo(TDataSet &dtsTabela, bool TabelaMaster, const QString &NomeTabela);
+    void GeraTextoRelatorios(TDataSet &dtsTabelaMaster, bool TabelaDetalhe, TDataSet *dtsTabelaDetalhe,
+                             const GetFuncaoCarregaTabelaDetalhe &FuncaoCarregaTabelaDetalhe,
+                             bool EscreveDetalheVazio, const TFunWriteLn &FuncaoWriteLn);
+    void GeraTextoRelatorios(TDataSet &dtsTabelaMaster, bool TabelaDetalhe, const TFunWriteLn &FuncaoWriteLn,
+                             bool FazAppend, bool ExibeMensagem);
+    void GeraTextoRelatoriosUmaLinha(TDataSet &dtsTabelaMaster, bool TabelaDetalhe, TDataSet *dtsTabelaDetalhe,
+                                     const GetFuncaoCarregaTabelaDetalhe &FuncaoCarregaTabelaDetalhe,
+                                     int iLcNumeroOpcional, bool pRepeteCapa);
+    static bool EncontrouCampo(const QString &lista, const QString &Campo);
+    static QString RemoveCRLF(const QString &pLinha);
+
 
 private:
     TAplicacao *m_apl;

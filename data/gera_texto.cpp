@@ -13,6 +13,20 @@
 
 namespace ombrexa {
 
+bool PerguntaArquivoExportacao(QString &arquivo)
+{
+    QString escolhido;
+    arquivo.clear();
+    if (Dialogos().Entrada(QStringLiteral("Seleciona Diretório de exportação "), QString(), escolhido))
+        arquivo = escolhido.trimmed();
+    if (!arquivo.isEmpty())
+        return true;
+    MensagemDlg(QStringLiteral("Campo requerido não informado. [%1]")
+                    .arg(QStringLiteral("Diretorio/Nome do arquivo de exportação")),
+                TMsgDlgType::mtWarning, mbOK);
+    return false;
+}
+
 void TGeraTexto::GeraTexto(const TGradeTexto &grdAux, const QString &PArquivo)
 {
     GeraTexto(grdAux, PArquivo, Aplicacao()->DirArquivosExportacao(), QString());
@@ -33,16 +47,8 @@ QString TGeraTexto::GeraTexto(const TGradeTexto &grdAux, const QString &PArquivo
     if (!PDiretorio.isEmpty()) {
         arquivo = QDir::fromNativeSeparators(PDiretorio) + PArquivo + QLatin1Char('.') +
                   (pExtensao.isEmpty() ? QStringLiteral("txt") : pExtensao);
-    } else {
-        QString escolhido;
-        if (Dialogos().Entrada(QStringLiteral("Seleciona Diretório de exportação "), QString(), escolhido))
-            arquivo = escolhido.trimmed();
-        if (arquivo.isEmpty()) {
-            MensagemDlg(QStringLiteral("Campo requerido não informado. [%1]")
-                            .arg(QStringLiteral("Diretorio/Nome do arquivo de exportação")),
-                        TMsgDlgType::mtWarning, mbOK);
-            return QString();
-        }
+    } else if (!PerguntaArquivoExportacao(arquivo)) {
+        return QString();
     }
     QFile arq(arquivo);
     if (!arq.open(QIODevice::WriteOnly | QIODevice::Truncate)) {

@@ -2,10 +2,21 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 
 namespace ombrexa {
 
 class TDataSet;
+
+// The report screen's routine that loads the detail rows of the current master row and leaves the detail dataset
+// on the first of them.
+using GetFuncaoCarregaTabelaDetalhe = std::function<void()>;
+// Text that the report module's exports append to every master line.
+using TFunWriteLn = std::function<QString(TDataSet &pDataSet)>;
+
+// Asks for the export file ("Seleciona Diretório de exportação "); an empty or cancelled answer shows the
+// "Campo requerido não informado." warning and gives false.
+bool PerguntaArquivoExportacao(QString &arquivo);
 
 // What the text export needs of a grid: its columns in order (only visible ones
 // are written) and its dataset.

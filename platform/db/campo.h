@@ -51,6 +51,10 @@ public:
     void SetEditMask(const QString &m) { m_mascara = m; }
     bool Required() const { return m_obrigatorio; }
     void SetRequired(bool v) { m_obrigatorio = v; }
+    // The text shown when the field's constraint refuses a value; report screens also mark fields that never
+    // go to a text export with it.
+    QString ConstraintErrorMessage() const { return m_mensagemRestricao; }
+    void SetConstraintErrorMessage(const QString &m) { m_mensagemRestricao = m; }
 
     // Lookup fields: the value is LookupResultField of the LookupDataSet row whose LookupKeyFields equal this
     // dataset's KeyFields (names separated by ";"); empty when the look-up dataset is closed or has no match.
@@ -106,6 +110,7 @@ private:
     QString m_formato;
     QString m_mascara;
     bool m_obrigatorio = false;
+    QString m_mensagemRestricao;
     TDataSet *m_lookupDataSet = nullptr;
     QString m_keyFields;
     QString m_lookupKeyFields;

@@ -129,6 +129,8 @@ public:
 
     // Indexes: fields separated by ";". A unique index refuses a post that repeats its values.
     void AddIndex(const QString &nome, const QString &campos, bool unico);
+    // Forgets every index added (a dataset about to be recreated with another structure).
+    void ClearIndexes() { m_indices.clear(); }
     void SetIndexFieldNames(const QString &campos);
     QString IndexFieldNames() const { return m_ordem; }
 
