@@ -171,11 +171,16 @@ void TdmRelatoriosKestor::cdsPadraoBeforeOpen(TDataSet &DataSet)
         VinculaDataSet(*cds, dmRelatoriosKestorServer, true);
 }
 
-TPacoteDados TdmRelatoriosKestor::RetornaDataOleVariant(const QString &pSelect)
+TdmRelatoriosKestorServer *TdmRelatoriosKestor::Servidor() const
 {
     if (!dmRelatoriosKestorServer)
         throw Exception(QStringLiteral("O módulo de relatórios não está ligado ao seu servidor."));
-    return dmRelatoriosKestorServer->RetornaDataOleVariant(pSelect);
+    return dmRelatoriosKestorServer;
+}
+
+TPacoteDados TdmRelatoriosKestor::RetornaDataOleVariant(const QString &pSelect)
+{
+    return Servidor()->RetornaDataOleVariant(pSelect);
 }
 
 } // namespace ombrexa

@@ -28,6 +28,16 @@ public:
     // Runs a statement on a clone of the shared connection and returns all its rows.
     TPacoteDados RetornaDataOleVariant(const QString &pSelect);
 
+    // Other report queries (business/consultas_relatorios.cpp). The first two keep their error in pErro and return
+    // the rows built so far; the per-title look-ups complete the rows of a receivables packet and raise.
+    TPacoteDados ValImpostoIBPT(const QString &pSituacoes, const QString &pUF, int pConsiderar, QString &pErro);
+    TPacoteDados EstoqueGerencialVei(const QString &pComando, const QString &pFinanceira, QString &pErro);
+    void BuscaDevolucoesCheques(TPacoteDados &pcdsFin, const QString &pDataIni, const QString &pDataFim);
+    void BuscaDevolucoesEfetuados(TPacoteDados &pcdsFin, const QString &pDataIni, const QString &pDataFim);
+    void BuscaLancamentosEfetuados(TPacoteDados &pcdsFin, bool pBonus, bool pFloorPlan, bool pHoldBack,
+                                   bool pContribuicao, const QString &pDataIni, const QString &pDataFim);
+    void BuscaValoresAdicionais(TPacoteDados &pcdsFin);
+    void BuscaHistoricoTitulos(TPacoteDados &pcdsFin, TPacoteDados &pcdsHisTit);
 };
 
 extern TdmRelatoriosKestorServer *dmRelatoriosKestorServer;
@@ -62,6 +72,20 @@ public:
     static bool EncontrouCampo(const QString &lista, const QString &Campo);
     static QString RemoveCRLF(const QString &pLinha);
 
+    // Forwarders of the other report queries (business/consultas_relatorios.cpp). The per-title look-ups load the
+    // completed rows back into the caller's datasets; BuscaLancamentosEfetuados hands back a new dataset (the old one
+    // is deleted) and keeps the caller's when the twin raises.
+    TdmRelatoriosKestorServer *Servidor() const;
+    TPacoteDados EstoqueGerencialVei(const QString &pComando, const QString &pFinanceira, QString &pErro);
+    TPacoteDados ValImpostoIBPT(const QString &pSituacoes, const QString &pUF, int pConsiderar, QString &pErro);
+    void BuscaDevolucoesCheques(TClientDataSet &pcdsFin, const QString &pDataIni, const QString &pDataFim);
+    void BuscaDevolucoesEfetuados(TClientDataSet &pcdsFin, const QString &pDataIni, const QString &pDataFim);
+    void BuscaValoresAdicionais(TClientDataSet &pcdsFin);
+    void BuscaHistoricoTitulos(TClientDataSet &pcdsFin, TClientDataSet &pcdsHisTit);
+    void BuscaLancamentosEfetuados(TClientDataSet *&pcdsFin, bool pBonus, bool pFloorPlan, bool pHoldBack,
+                                   bool pContribuicao, const QString &pDataIni, const QString &pDataFim);
+    // The user codes of the salespeople pCodigo (integer codes separated by commas), as "5, 9".
+    QString BuscarVendedor(const QString &pCodigo, int pEmpresa, int pRevenda);
 
 private:
     TAplicacao *m_apl;

@@ -1,5 +1,6 @@
 #include "util/filtros_sql.h"
 
+#include "platform/core/exception.h"
 #include "util/formatacao.h"
 
 #include <QRegularExpression>
@@ -266,6 +267,19 @@ QString MontaFiltroChaveComposta(const QStringList &campos, const QString &lista
     if (itens.isEmpty())
         return {};
     return QStringLiteral("((") + itens.join(QStringLiteral(" ) or ( ")) + QStringLiteral("))");
+}
+
+void ConfereListaSQL(const QString &lista, const QString &descricao, bool soInteiros)
+{
+    static const QRegularExpression inteiros(QStringLiteral("^\\s*[+-]?\\d+(\\s*,\\s*[+-]?\\d+)*\\s*$"));
+    static const QRegularExpression codigos(
+        QStringLiteral("^\\s*([+-]?\\d+|'([^']|'')*')(\\s*,\\s*([+-]?\\d+|'([^']|'')*'))*\\s*$"));
+    if ((soInteiros ? inteiros : codigos).match(lista).hasMatch())
+        return;
+    throw EConvertError(QStringLiteral("Lista de %1 inválida: [%2]. Informe %3 separados por vírgula.")
+                            .arg(descricao, lista,
+                                 soInteiros ? QStringLiteral("códigos numéricos")
+                                            : QStringLiteral("números ou códigos entre aspas simples")));
 }
 
 } // namespace ombrexa

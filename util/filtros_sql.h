@@ -26,4 +26,9 @@ QString SQLEmpresaRevenda(const QString &PListaEmpresas, const QString &PCampoEm
 // Keys written as dotted items of a comma text ("1.2,3.4"), one value per field; an empty list gives an empty text.
 QString MontaFiltroChaveComposta(const QStringList &campos, const QString &lista);
 
+// A caller's list that goes into a statement's text as it is ("in (" lista ")"): raises EConvertError naming
+// descricao unless it is a comma list of integers, or (without soInteiros) of codes in single quotes whose inner
+// quotes are doubled. An empty list is refused too.
+void ConfereListaSQL(const QString &lista, const QString &descricao, bool soInteiros = false);
+
 } // namespace ombrexa

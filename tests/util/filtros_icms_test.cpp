@@ -1,3 +1,4 @@
+#include "platform/core/exception.h"
 #include "util/filtros_sql.h"
 #include "util/icms_st.h"
 
@@ -102,6 +103,37 @@ TEST(MontaFiltroChaveComposta, Itens)
     EXPECT_EQ(MontaFiltroChaveComposta({QStringLiteral("E"), QStringLiteral("R")}, QStringLiteral("1.2 \"3.4\"")),
               QStringLiteral("((E = 1 and R = 2 ) or ( E = 3 and R = 4))"));
     EXPECT_EQ(MontaFiltroChaveComposta({QStringLiteral("E")}, QString()), QString());
+}
+
+TEST(ConfereListaSQL, OnlyIntegersOrQuotedCodesPass)
+{
+    struct Caso {
+        const char *lista;
+        bool codigos;  // accepted as a list of codes
+        bool inteiros; // accepted as a list of integers
+    } casos[] = {
+        {"1", true, true},           {" 1, -2 ,+3 ", true, true}, {"'A', 'B''C', 7", true, false},
+        {"'a,b'", true, false},      {"", false, false},          {"1,,2", false, false},
+        {"1) or (1=1", false, false}, {"'A'B'", false, false},    {"'A'); delete from X; --'", false, false},
+        {"1.5", false, false},       {"SITUACAO", false, false},   {"1;2", false, false},
+    };
+    for (const Caso &c : casos) {
+        const QString lista = QString::fromLatin1(c.lista);
+        if (c.codigos)
+            EXPECT_NO_THROW(ConfereListaSQL(lista, QStringLiteral("teste"))) << c.lista;
+        else
+            EXPECT_THROW(ConfereListaSQL(lista, QStringLiteral("teste")), EConvertError) << c.lista;
+        if (c.inteiros)
+            EXPECT_NO_THROW(ConfereListaSQL(lista, QStringLiteral("teste"), true)) << c.lista;
+        else
+            EXPECT_THROW(ConfereListaSQL(lista, QStringLiteral("teste"), true), EConvertError) << c.lista;
+    }
+    try {
+        ConfereListaSQL(QStringLiteral("x"), QStringLiteral("vendedores"), true);
+    } catch (const EConvertError &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Lista de vendedores inválida: [x]. Informe códigos numéricos separados "
+                                              "por vírgula."));
+    }
 }
 
 namespace {
