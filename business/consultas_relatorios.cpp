@@ -10,6 +10,7 @@
 
 #include <QDate>
 #include <QSet>
+#include <functional>
 #include <memory>
 
 namespace ombrexa {
@@ -156,6 +157,27 @@ double ImpostoSobrePreco(double aliquota, double preco, bool exigeAliquota)
     return Arredonda(-2, aliquota / 100 * preco);
 }
 
+// The rows a report query builds into a new dataset of that layout. Any error closes the twin's dataset, keeps its
+// message in pErro and returns the rows built so far.
+TPacoteDados LinhasAteOErro(const QVector<TFieldDef> &campos, const QString &ordem, TSQLDataSet &sds, QString &pErro,
+                            const std::function<void(TClientDataSet &)> &preenche)
+{
+    TClientDataSet resultado;
+    resultado.DefineCampos(campos);
+    resultado.SetIndexFieldNames(ordem);
+    resultado.CreateDataSet();
+    resultado.SetLogChanges(false);
+    try {
+        preenche(resultado);
+    } catch (const Exception &e) {
+        if (resultado.State() != TDataSetState::dsBrowse)
+            resultado.Cancel();
+        pErro = e.Message();
+    }
+    sds.Close();
+    return resultado.Data();
+}
+
 } // namespace
 
 // Server twin ---------------------------------------------------------------------------------------------------
@@ -163,13 +185,9 @@ double ImpostoSobrePreco(double aliquota, double preco, bool exigeAliquota)
 TPacoteDados TdmRelatoriosKestorServer::ValImpostoIBPT(const QString &pSituacoes, const QString &pUF,
                                                       int pConsiderar, QString &pErro)
 {
-    TClientDataSet resultado;
-    resultado.DefineCampos(CamposImpostoIBPT());
-    resultado.SetIndexFieldNames(QStringLiteral("DESCRICAO;POSICAO_FISCAL"));
-    resultado.CreateDataSet();
-    resultado.SetLogChanges(false);
     TSQLDataSet &sds = *SqlDataSet(QStringLiteral("sdsConsultaLoc"));
-    try {
+    return LinhasAteOErro(CamposImpostoIBPT(), QStringLiteral("DESCRICAO;POSICAO_FISCAL"), sds, pErro,
+                          [&](TClientDataSet &resultado) {
         if (!pSituacoes.isEmpty())
             ConfereListaSQL(pSituacoes, QStringLiteral("situações do veículo"));
         const int empresa = m_apl ? m_apl->Empresa() : 0;
@@ -239,25 +257,15 @@ TPacoteDados TdmRelatoriosKestorServer::ValImpostoIBPT(const QString &pSituacoes
             }
             sds.Close();
         }
-    } catch (const Exception &e) {
-        if (resultado.State() != TDataSetState::dsBrowse)
-            resultado.Cancel();
-        sds.Close();
-        pErro = e.Message();
-    }
-    return resultado.Data();
+    });
 }
 
 TPacoteDados TdmRelatoriosKestorServer::EstoqueGerencialVei(const QString &pComando, const QString &pFinanceira,
                                                            QString &pErro)
 {
-    TClientDataSet resultado;
-    resultado.DefineCampos(CamposEstoqueVeiculos(!pFinanceira.isEmpty()));
-    resultado.SetIndexFieldNames(QStringLiteral("EMPRESA;REVENDA;CHASSI"));
-    resultado.CreateDataSet();
-    resultado.SetLogChanges(false);
     TSQLDataSet &sds = *SqlDataSet(QStringLiteral("sdsAux5"));
-    try {
+    return LinhasAteOErro(CamposEstoqueVeiculos(!pFinanceira.isEmpty()), QStringLiteral("EMPRESA;REVENDA;CHASSI"), sds,
+                          pErro, [&](TClientDataSet &resultado) {
         QSet<QString> vistos;
         for (Abre(sds, pComando, {}).First(); !sds.Eof(); sds.Next()) {
             const QString chave = Texto(sds, "EMPRESA") + QLatin1Char('|') + Texto(sds, "REVENDA") +
@@ -271,14 +279,7 @@ TPacoteDados TdmRelatoriosKestorServer::EstoqueGerencialVei(const QString &pComa
                     resultado.Fields(i)->SetValue(origem->Value());
             resultado.Post();
         }
-        sds.Close();
-    } catch (const Exception &e) {
-        if (resultado.State() != TDataSetState::dsBrowse)
-            resultado.Cancel();
-        sds.Close();
-        pErro = e.Message();
-    }
-    return resultado.Data();
+    });
 }
 
 void TdmRelatoriosKestorServer::BuscaDevolucoesCheques(TPacoteDados &pcdsFin, const QString &pDataIni,

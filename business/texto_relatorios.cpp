@@ -175,6 +175,27 @@ TDataSet &Detalhe(TDataSet *dts)
     return *dts;
 }
 
+struct CamposExportados {
+    QList<TField *> master;
+    QList<TField *> detalhe;
+};
+
+// The header of a master-and-detail export: the chosen master names, then, when the export has a detail (comDetalhe
+// true), the detail is loaded once and a second line holds its chosen names.
+CamposExportados CabecalhoMestreDetalhe(TArquivoTexto &arquivo, TDataSet &master, const QString &camposMaster,
+                                        bool comDetalhe, TDataSet *detalhe, const QString &camposDetalhe,
+                                        const std::function<void()> &carrega)
+{
+    CamposExportados campos{Selecionados(master, camposMaster), {}};
+    arquivo.Linha(Nomes(campos.master, false));
+    if (comDetalhe) {
+        carrega();
+        campos.detalhe = Selecionados(Detalhe(detalhe), camposDetalhe);
+        arquivo.Linha(Nomes(campos.detalhe, true));
+    }
+    return campos;
+}
+
 QString FormataDetalhe(double valor)
 {
     return AplicaPadraoNumerico(valor, QStringLiteral("##0.00")).replace(QLatin1Char(','), QLatin1Char('.'));
@@ -249,14 +270,9 @@ void TdmRelatoriosKestor::GeraTextoRelatorios(TDataSet &dtsTabelaMaster, bool Ta
     if (!ArquivoRelatorio(sPvNomeDiretorio, static_cast<bool>(FuncaoWriteLn), nome))
         return;
     TArquivoTexto arquivo(nome, false);
-    const QList<TField *> master = Selecionados(dtsTabelaMaster, CamposTabelaMaster);
-    arquivo.Linha(Nomes(master, false));
-    QList<TField *> detalhe;
-    if (TabelaDetalhe) {
-        CarregaDetalhe(vGetFuncaoCarregaTabelaDetalhe, FuncaoCarregaTabelaDetalhe);
-        detalhe = Selecionados(Detalhe(dtsTabelaDetalhe), CamposTabelaDetalhe);
-        arquivo.Linha(Nomes(detalhe, true));
-    }
+    const auto [master, detalhe] = CabecalhoMestreDetalhe(
+        arquivo, dtsTabelaMaster, CamposTabelaMaster, TabelaDetalhe, dtsTabelaDetalhe, CamposTabelaDetalhe,
+        [&] { CarregaDetalhe(vGetFuncaoCarregaTabelaDetalhe, FuncaoCarregaTabelaDetalhe); });
     for (dtsTabelaMaster.First(); !dtsTabelaMaster.Eof(); dtsTabelaMaster.Next()) {
         if (TabelaDetalhe && !EscreveDetalheVazio) {
             CarregaDetalhe(vGetFuncaoCarregaTabelaDetalhe, FuncaoCarregaTabelaDetalhe);
@@ -358,14 +374,9 @@ void TdmFuncoesGerais::GeraTextoRelatorios(TDataSet &dtsTabelaMaster, bool Tabel
     if (!ArquivoFuncoesGerais(false, nome))
         return;
     TArquivoTexto arquivo(nome, false);
-    const QList<TField *> master = Selecionados(dtsTabelaMaster, CamposTabelaMaster);
-    arquivo.Linha(Nomes(master, false));
-    QList<TField *> detalhe;
-    if (TabelaDetalhe) {
-        CarregaDetalhe(vGetFuncaoCarregaTabelaDetalhe, FuncaoCarregaTabelaDetalhe);
-        detalhe = Selecionados(Detalhe(dtsTabelaDetalhe), CamposTabelaDetalhe);
-        arquivo.Linha(Nomes(detalhe, true));
-    }
+    const auto [master, detalhe] = CabecalhoMestreDetalhe(
+        arquivo, dtsTabelaMaster, CamposTabelaMaster, TabelaDetalhe, dtsTabelaDetalhe, CamposTabelaDetalhe,
+        [&] { CarregaDetalhe(vGetFuncaoCarregaTabelaDetalhe, FuncaoCarregaTabelaDetalhe); });
     for (dtsTabelaMaster.First(); !dtsTabelaMaster.Eof(); dtsTabelaMaster.Next()) {
         arquivo.Linha(Valores(master, false, SemPontoEVirgula));
         if (!TabelaDetalhe)

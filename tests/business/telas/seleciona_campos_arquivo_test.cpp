@@ -2,38 +2,14 @@
 #include "data/dm_relatorios_kestor.h"
 #include "platform/db/client_dataset.h"
 #include "tests/data/apoio_dados.h"
+#include "tests/ui/teclado.h"
 #include "ui/busca_um_registro.h"
 
-#include <QApplication>
 #include <QPushButton>
-#include <QTimer>
-#include <functional>
 
 using namespace ombrexa;
 
 namespace {
-
-// Runs the action on the picker once it is shown modally; a picker the action left open is cancelled.
-void NoSeletor(std::function<void(TfrmBuscaUmRegistro &)> acao)
-{
-    auto *relogio = new QTimer;
-    relogio->setInterval(5);
-    QObject::connect(relogio, &QTimer::timeout, [relogio, acao, tentativas = 0]() mutable {
-        auto *dlg = qobject_cast<TfrmBuscaUmRegistro *>(QApplication::activeModalWidget());
-        if (!dlg && ++tentativas < 400)
-            return;
-        relogio->stop();
-        relogio->deleteLater();
-        if (!dlg) {
-            ADD_FAILURE() << "the field picker was not shown";
-            return;
-        }
-        acao(*dlg);
-        if (dlg->isVisible())
-            dlg->reject();
-    });
-    relogio->start();
-}
 
 struct Oferta {
     QStringList campos;
@@ -91,7 +67,7 @@ TEST_F(SeletorCampos, OffersVisibleFieldsWithTheCurrentListPreselected)
     rel.CriaDatasetCamposArquivo();
     rel.CamposTabelaMaster = QStringLiteral("'DTA_VENDA','CLIENTE'");
     Oferta vista;
-    NoSeletor([&](TfrmBuscaUmRegistro &dlg) {
+    teste::NaJanela<TfrmBuscaUmRegistro>([&](TfrmBuscaUmRegistro &dlg) {
         vista = Le(dlg);
         Marca(dlg, {QStringLiteral("DTA_VENDA"), QStringLiteral("NOME")});
         dlg.btnOK->click();
@@ -121,7 +97,7 @@ TEST_F(SeletorCampos, NothingMarkedGivesAnEmptyListAndCancellingGivesCancelou)
             TdmFuncoesGerais &fg = *dmFuncoesGerais;
             fg.CriaDatasetCamposArquivo();
             fg.CamposTabelaMaster = fg.CamposTabelaDetalhe = QStringLiteral("'NOME'");
-            NoSeletor([&c](TfrmBuscaUmRegistro &dlg) {
+            teste::NaJanela<TfrmBuscaUmRegistro>([&c](TfrmBuscaUmRegistro &dlg) {
                 Marca(dlg, {});
                 c.confirma ? dlg.btnOK->click() : dlg.btnCancelar->click();
             });
