@@ -11,6 +11,7 @@
 #include "data/ponte_dll.h"
 #include "platform/core/exception.h"
 #include "platform/db/client_dataset.h"
+#include "platform/db/executa_parametros.h"
 #include "platform/db/sql_dataset.h"
 #include "util/datas.h"
 #include "util/formatacao.h"
@@ -38,18 +39,6 @@ bool TemLinhas(const QString &sql, const QVariantList &parametros)
     return !AbreConsultaConexao(sql, parametros)->IsEmpty();
 }
 
-// Opens a query on the twin's dataset bound to the given connection.
-TSQLDataSet &AbreEm(TSQLDataSet &ds, const QString &sql, const QVariantList &parametros)
-{
-    ds.Close();
-    ds.SetCommandText(sql);
-    ds.Params().Clear();
-    for (const QVariant &v : parametros)
-        ds.Params().Add(QString(), v);
-    ds.Open();
-    return ds;
-}
-
 } // namespace
 
 bool TdmFuncoesGeraisServer::KmValida(TSQLConnection *Conexao, const QString &pChassi, int pKM,
@@ -62,20 +51,19 @@ bool TdmFuncoesGeraisServer::KmValida(TSQLConnection *Conexao, const QString &pC
     const QString daChassi = QStringLiteral(
         " from OFI_ORDEM_SERVICO OS join OFI_ATENDIMENTO A on A.EMPRESA = OS.EMPRESA and A.REVENDA = OS.REVENDA and "
         "A.CONTATO = OS.CONTATO where A.CHASSI = ? and OS.SITUACAO_OS <> 7");
-    AbreEm(ds,
-           QStringLiteral("select max(OS.DTA_EMISSAO) ULTIMA") + daChassi +
-               QStringLiteral(" and OS.DTA_EMISSAO = (select max(O2.DTA_EMISSAO) from OFI_ORDEM_SERVICO O2 where "
-                              "O2.EMPRESA = OS.EMPRESA and O2.REVENDA = OS.REVENDA and O2.CONTATO = OS.CONTATO)"),
-           {pChassi});
+    const QString ultimaOrdem =
+        QStringLiteral("select max(OS.DTA_EMISSAO) ULTIMA") + daChassi +
+        QStringLiteral(" and OS.DTA_EMISSAO = (select max(O2.DTA_EMISSAO) from OFI_ORDEM_SERVICO O2 where "
+                       "O2.EMPRESA = OS.EMPRESA and O2.REVENDA = OS.REVENDA and O2.CONTATO = OS.CONTATO)");
+    AbreComParametros(ds, ultimaOrdem, {pChassi});
     const QVariant ultima = ds.Fields(0)->Value();
     QString revenda, os;
     int virada = 0, km = 0;
     if (!ultima.isNull()) {
-        AbreEm(ds,
-               QStringLiteral("select max(OS.REVENDA) REVENDA, max(OS.NRO_OS) NRO_OS, max(OS.NRO_VIRADA) NRO_VIRADA, "
-                              "max(OS.KILOMETRAGEM) KILOMETRAGEM") +
-                   daChassi + QStringLiteral(" and OS.DTA_EMISSAO = ?"),
-               {pChassi, ultima});
+        const QString daOrdem = QStringLiteral("select max(OS.REVENDA) REVENDA, max(OS.NRO_OS) NRO_OS, "
+                                               "max(OS.NRO_VIRADA) NRO_VIRADA, max(OS.KILOMETRAGEM) KILOMETRAGEM") +
+                                daChassi + QStringLiteral(" and OS.DTA_EMISSAO = ?");
+        AbreComParametros(ds, daOrdem, {pChassi, ultima});
         revenda = ds.Fields(0)->AsString();
         os = ds.Fields(1)->AsString();
         virada = ds.Fields(2)->AsInteger();

@@ -3,6 +3,7 @@
 #include "data/dm_relatorios_kestor.h"
 #include "platform/core/exception.h"
 #include "platform/db/client_dataset.h"
+#include "platform/db/executa_parametros.h"
 #include "platform/db/sql_dataset.h"
 #include "util/filtros_sql.h"
 #include "util/numeros.h"
@@ -71,17 +72,6 @@ const QVector<TFieldDef> &CamposEstoqueVeiculos(bool financeira)
     return financeira ? comFinanceira : base;
 }
 
-// Opens a select of the twin with its values bound, on one of the twin's SQL datasets.
-TSQLDataSet &Abre(TSQLDataSet &sds, const QString &sql, const QVariantList &valores)
-{
-    sds.Close();
-    sds.SetCommandText(sql);
-    sds.Params().Clear();
-    for (const QVariant &v : valores)
-        sds.Params().Add(QString(), v);
-    sds.Open();
-    return sds;
-}
 
 // The report dates as the screens write them; a range is only applied when both ends are dates.
 struct FaixaDatas {
@@ -178,6 +168,19 @@ TPacoteDados LinhasAteOErro(const QVector<TFieldDef> &campos, const QString &ord
     return resultado.Data();
 }
 
+// Each tax of the burden list and the rate it comes from.
+struct Imposto {
+    const char *valor;
+    const char *aliquota;
+    bool exigeAliquota;
+};
+const Imposto kImpostos[] = {
+    {"VAL_IMPOSTO_NACIONAL", "PCT_ALIQ_NACIONAL", false},
+    {"VAL_IMPOSTO_IMPORTA", "PCT_ALIQ_IMPORTA", false},
+    {"VAL_IMPOSTO_ESTADUAL", "PCT_ALIQ_ESTADUAL", true},
+    {"VAL_IMPOSTO_MUNICIPAL", "PCT_ALIQ_MUNICIPAL", true},
+};
+
 } // namespace
 
 // Server twin ---------------------------------------------------------------------------------------------------
@@ -200,7 +203,8 @@ TPacoteDados TdmRelatoriosKestorServer::ValImpostoIBPT(const QString &pSituacoes
         QList<Consulta> consultas;
         if (pConsiderar == 0 || pConsiderar == 3)
             consultas.append(
-                {QStringLiteral("select PIE.ITEM_ESTOQUE_PUB CODIGO, PIE.DES_ITEM_ESTOQUE DESCRICAO, PIE.POSICAO_FISCAL, ") +
+                {QStringLiteral("select PIE.ITEM_ESTOQUE_PUB CODIGO, PIE.DES_ITEM_ESTOQUE DESCRICAO, "
+                                "PIE.POSICAO_FISCAL, ") +
                      kAliquotasNCM +
                      QStringLiteral("PIE.PRECO_PUBLICO_ATUAL PRECO_PUBLICO, case when PIE.PCT_PIS_IMPORTA > 0 then 'S' "
                                     "else 'N' end EH_PROD_IMPORTADO from PEC_ITEM_ESTOQUE PIE, FAT_IMPOSTO_NCM_NBS NCM "
@@ -211,7 +215,8 @@ TPacoteDados TdmRelatoriosKestorServer::ValImpostoIBPT(const QString &pSituacoes
                  {empresa, pUF}});
         if (pConsiderar == 1 || pConsiderar == 3)
             consultas.append(
-                {QStringLiteral("select VV.VEICULO CODIGO, VM.DES_MODELO DESCRICAO, VV.POSICAO_FISCAL, ") + kAliquotasNCM +
+                {QStringLiteral("select VV.VEICULO CODIGO, VM.DES_MODELO DESCRICAO, VV.POSICAO_FISCAL, ") +
+                     kAliquotasNCM +
                      QStringLiteral("VM.PRECO_PUBLICO, case when VV.PCT_PIS_IMPORTA > 0 then 'S' else 'N' end "
                                     "EH_PROD_IMPORTADO from VEI_VEICULO VV, VEI_MODELO VM, FAT_IMPOSTO_NCM_NBS NCM "
                                     "where VM.EMPRESA = VV.EMPRESA and VM.MODELO = VV.MODELO and VV.EMPRESA = ? and "
@@ -239,7 +244,7 @@ TPacoteDados TdmRelatoriosKestorServer::ValImpostoIBPT(const QString &pSituacoes
                  {empresa, revenda, empresa, pUF}});
         int sequencia = 0;
         for (const Consulta &c : consultas) {
-            for (Abre(sds, c.sql, c.valores).First(); !sds.Eof(); sds.Next()) {
+            for (AbreComParametros(sds, c.sql, c.valores).First(); !sds.Eof(); sds.Next()) {
                 const double preco = Numero(sds, "PRECO_PUBLICO");
                 resultado.Append();
                 Grava(resultado, "SEQUENCIA", ++sequencia);
@@ -248,11 +253,8 @@ TPacoteDados TdmRelatoriosKestorServer::ValImpostoIBPT(const QString &pSituacoes
                 for (const char *campo : {"PCT_ALIQ_NACIONAL", "PCT_ALIQ_IMPORTA", "PCT_ALIQ_ESTADUAL",
                                           "PCT_ALIQ_MUNICIPAL", "PRECO_PUBLICO"})
                     Grava(resultado, campo, Numero(sds, campo));
-                Grava(resultado, "VAL_IMPOSTO_NACIONAL", ImpostoSobrePreco(Numero(sds, "PCT_ALIQ_NACIONAL"), preco, false));
-                Grava(resultado, "VAL_IMPOSTO_IMPORTA", ImpostoSobrePreco(Numero(sds, "PCT_ALIQ_IMPORTA"), preco, false));
-                Grava(resultado, "VAL_IMPOSTO_ESTADUAL", ImpostoSobrePreco(Numero(sds, "PCT_ALIQ_ESTADUAL"), preco, true));
-                Grava(resultado, "VAL_IMPOSTO_MUNICIPAL",
-                      ImpostoSobrePreco(Numero(sds, "PCT_ALIQ_MUNICIPAL"), preco, true));
+                for (const Imposto &i : kImpostos)
+                    Grava(resultado, i.valor, ImpostoSobrePreco(Numero(sds, i.aliquota), preco, i.exigeAliquota));
                 resultado.Post();
             }
             sds.Close();
@@ -267,7 +269,7 @@ TPacoteDados TdmRelatoriosKestorServer::EstoqueGerencialVei(const QString &pComa
     return LinhasAteOErro(CamposEstoqueVeiculos(!pFinanceira.isEmpty()), QStringLiteral("EMPRESA;REVENDA;CHASSI"), sds,
                           pErro, [&](TClientDataSet &resultado) {
         QSet<QString> vistos;
-        for (Abre(sds, pComando, {}).First(); !sds.Eof(); sds.Next()) {
+        for (AbreComParametros(sds, pComando, {}).First(); !sds.Eof(); sds.Next()) {
             const QString chave = Texto(sds, "EMPRESA") + QLatin1Char('|') + Texto(sds, "REVENDA") +
                                   QLatin1Char('|') + Texto(sds, "CHASSI");
             if (vistos.contains(chave))
@@ -291,7 +293,8 @@ void TdmRelatoriosKestorServer::BuscaDevolucoesCheques(TPacoteDados &pcdsFin, co
     const QString sql = QStringLiteral("select SUM(VAL_DEVOLUCAO) DEVOLUCAO_CH from FIN_DEVOLUCAO_CHEQUE") +
                         kCondicaoTitulo + faixa.Condicao("DTA_DEVOLUCAO");
     CompletaTitulos(pcdsFin, [&](TClientDataSet &linha) {
-        const double devolvido = Numero(Abre(sds, sql, ValoresTitulo(empresa, linha) + faixa.Valores()), "DEVOLUCAO_CH");
+        AbreComParametros(sds, sql, ValoresTitulo(empresa, linha) + faixa.Valores());
+        const double devolvido = Numero(sds, "DEVOLUCAO_CH");
         sds.Close();
         Grava(linha, "DEVOLUCAO_CH", devolvido);
         // A cheque already paid ("LP") also counts what came back as its return.
@@ -309,7 +312,8 @@ void TdmRelatoriosKestorServer::BuscaDevolucoesEfetuados(TPacoteDados &pcdsFin, 
     const QString sql = QStringLiteral("select SUM(VAL_DEVOLUCAO) DEVOLUCAO from FIN_DEVOLUCAO") + kCondicaoTitulo +
                         faixa.Condicao("DTA_DEVOLUCAO");
     CompletaTitulos(pcdsFin, [&](TClientDataSet &linha) {
-        Grava(linha, "DEVOLUCAO", Numero(Abre(sds, sql, ValoresTitulo(empresa, linha) + faixa.Valores()), "DEVOLUCAO"));
+        AbreComParametros(sds, sql, ValoresTitulo(empresa, linha) + faixa.Valores());
+        Grava(linha, "DEVOLUCAO", Numero(sds, "DEVOLUCAO"));
         sds.Close();
     });
 }
@@ -341,7 +345,7 @@ void TdmRelatoriosKestorServer::BuscaLancamentosEfetuados(TPacoteDados &pcdsFin,
         if (Texto(linha, "TIPO") == QLatin1String("CP") && Texto(linha, "STATUS") == QLatin1String("EM") &&
             linha.FieldByName(QStringLiteral("ENVIADO"))->AsInteger() == 1)
             return;
-        Abre(sds, sql, ValoresTitulo(empresa, linha) + faixa.Valores());
+        AbreComParametros(sds, sql, ValoresTitulo(empresa, linha) + faixa.Valores());
         double pago = Numero(sds, "PAGAMENTO");
         if (Texto(linha, "TIPO") == QLatin1String("CH"))
             pago -= Numero(linha, "DEVOLUCAO_CH");
@@ -366,7 +370,7 @@ void TdmRelatoriosKestorServer::BuscaValoresAdicionais(TPacoteDados &pcdsFin)
     CompletaTitulos(pcdsFin, [&](TClientDataSet &linha) {
         if (Texto(linha, "TIPO") != QLatin1String("CP") || Texto(linha, "STATUS") != QLatin1String("EM"))
             return;
-        Abre(sds, sql, {empresa, linha.FieldByName(QStringLiteral("REVENDA"))->Value(),
+        AbreComParametros(sds, sql, {empresa, linha.FieldByName(QStringLiteral("REVENDA"))->Value(),
                         linha.FieldByName(QStringLiteral("OPERACAO"))->Value()});
         for (sds.First(); !sds.Eof(); sds.Next()) {
             Grava(linha, "FLOOR_PLAN", Numero(sds, "VAL_FLOOR_PLAN"));
@@ -392,7 +396,7 @@ void TdmRelatoriosKestorServer::BuscaHistoricoTitulos(TPacoteDados &pcdsFin, TPa
         "and CP.REVENDA = CC.REVENDA and CP.CONTATO = CC.CONTATO and CC.EMPRESA = ? and CC.REVENDA = ? and "
         "CC.TITULO = ? and CC.DUPLICATA = ? and CC.CLIENTE = ? and CC.TIPO_DUPLICATA = ?");
     CompletaTitulos(pcdsFin, [&](TClientDataSet &linha) {
-        for (Abre(sds, sql, ValoresTitulo(empresa, linha)).First(); !sds.Eof(); sds.Next()) {
+        for (AbreComParametros(sds, sql, ValoresTitulo(empresa, linha)).First(); !sds.Eof(); sds.Next()) {
             historico.Append();
             Grava(historico, "EMPRESA", empresa);
             for (const char *campo : {"REVENDA", "TITULO", "DUPLICATA", "CLIENTE"})

@@ -29,7 +29,8 @@ QString EscolheCampos(TClientDataSet &cdsCamposArquivo, TDataSet &dtsTabela, con
         const QString campo = cdsCamposArquivo.FieldByName(QStringLiteral("CAMPO"))->AsString();
         opcoes.Append();
         opcoes.FieldByName(QStringLiteral("Sel"))->SetValue(EncontrouCampo(lista, campo));
-        opcoes.FieldByName(QStringLiteral("Ordem"))->SetValue(cdsCamposArquivo.FieldByName(QStringLiteral("ORDEM"))->Value());
+        const QVariant ordem = cdsCamposArquivo.FieldByName(QStringLiteral("ORDEM"))->Value();
+        opcoes.FieldByName(QStringLiteral("Ordem"))->SetValue(ordem);
         opcoes.FieldByName(QStringLiteral("Campo"))->SetValue(campo);
         opcoes.Post();
     }

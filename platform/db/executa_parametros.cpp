@@ -15,4 +15,15 @@ void ExecutaComParametros(TSQLConnection *conexao, const QString &sql, const QVa
     sds.ExecSQL();
 }
 
+TSQLDataSet &AbreComParametros(TSQLDataSet &sds, const QString &sql, const QVariantList &valores)
+{
+    sds.Close();
+    sds.SetCommandText(sql);
+    sds.Params().Clear();
+    for (const QVariant &v : valores)
+        sds.Params().Add(QString(), v);
+    sds.Open();
+    return sds;
+}
+
 } // namespace ombrexa
