@@ -36,7 +36,7 @@ struct XmlDocData {
     bool readOnlyLookups = false;
     std::array<ListCursor, 8> cursors;
     unsigned nextCursor = 0;
-    std::array<ChildIndex, 4> childIndexes;
+    std::array<ChildIndex, 8> childIndexes;
     unsigned nextChildIndex = 0;
 
     ListCursor &Cursor(pugi::xml_node_struct *host, const char *tag, bool anyNamespace);
