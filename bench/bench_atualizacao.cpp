@@ -246,6 +246,23 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
+    // "leitor [arquivos] [passadas]": only the reader against plain pugixml, for profiling it on its own.
+    if (args.value(0) == u"leitor") {
+        const QString pasta = QDir::temp().filePath(QStringLiteral("ombrexa-bench-leitor-") +
+                                                    QUuid::createUuid().toString(QUuid::Id128));
+        Prepara(pasta, args.value(1, QStringLiteral("1000")).toInt(), QString());
+        const int passadas = std::max(1, args.value(2, QStringLiteral("3")).toInt());
+        Leitura melhor{1e300, 1e300};
+        for (int i = 0; i < passadas; ++i) {
+            const Leitura l = LeitorContraPugixml(PastaXMLDemo(pasta));
+            melhor.leitor = std::min(melhor.leitor, l.leitor);
+            melhor.pugixml = std::min(melhor.pugixml, l.pugixml);
+        }
+        std::printf("Leitor: %.3f ms por arquivo; pugixml puro: %.3f ms -> %.1fx (meta <= 5x)\n", melhor.leitor,
+                    melhor.pugixml, melhor.leitor / melhor.pugixml);
+        QDir(pasta).removeRecursively();
+        return 0;
+    }
     const int arquivos = args.value(0, QStringLiteral("1000")).toInt();
     const QString programa = QDir(args.value(1, QStringLiteral("build/main"))).absolutePath();
     const QString base = QDir::temp().filePath(QStringLiteral("ombrexa-bench-") + QUuid::createUuid().toString(QUuid::Id128));

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QTime>
 
+#include <charconv>
 #include <cmath>
 
 namespace ombrexa {
@@ -79,9 +80,26 @@ double NumeroNFe(const QString &texto, double padrao)
     }
     if (i != t.size())
         return padrao;
-    bool ok = false;
-    const double valor = t.toDouble(&ok);
-    return ok && std::isfinite(valor) ? valor : padrao;
+    // The text is plain ASCII by now: convert it without the locale-aware path, exactly rounded all the same.
+    char buffer[64];
+    const qsizetype inicio = t.at(0) == u'+' ? 1 : 0;
+    double valor = 0;
+    bool convertido = false;
+    if (t.size() - inicio < qsizetype(sizeof buffer)) {
+        qsizetype n = 0;
+        for (qsizetype k = inicio; k < t.size(); ++k)
+            buffer[n++] = static_cast<char>(t.at(k).unicode());
+        const auto [fim, erro] = std::from_chars(buffer, buffer + n, valor);
+        convertido = erro == std::errc() && fim == buffer + n;
+    }
+    // Long texts and values out of range keep the general conversion's answer.
+    if (!convertido) {
+        bool ok = false;
+        valor = t.toDouble(&ok);
+        if (!ok)
+            return padrao;
+    }
+    return std::isfinite(valor) ? valor : padrao;
 }
 
 int InteiroNFe(const QString &texto, int padrao)

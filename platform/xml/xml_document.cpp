@@ -31,11 +31,19 @@ void XmlDocData::ChildrenChanged(pugi::xml_node_struct *host)
         if (c.host == host)
             c = ListCursor{};
     }
+    DropChildIndexes();
 }
 
 void XmlDocData::NodesRemoved()
 {
     cursors.fill(ListCursor{});
+    DropChildIndexes();
+}
+
+void XmlDocData::DropChildIndexes()
+{
+    for (ChildIndex &i : childIndexes)
+        i.parent = nullptr;
 }
 
 // ---- loading
@@ -287,7 +295,9 @@ TXMLParseResult IXMLDocument::LoadFromXML(const QByteArray &bytes, const TXMLLoa
 
 void IXMLDocument::SetReadOnlyLookups(bool somenteLeitura) const
 {
-    requireData(m_doc).readOnlyLookups = somenteLeitura;
+    XmlDocData &data = requireData(m_doc);
+    data.readOnlyLookups = somenteLeitura;
+    data.DropChildIndexes();
 }
 
 TXMLParseResult IXMLDocument::LoadFromXML(const QString &text, const TXMLLoadLimits &limits) const

@@ -3,6 +3,8 @@
 #include <pugixml.hpp>
 
 #include <array>
+#include <cstdint>
+#include <vector>
 
 namespace ombrexa {
 
@@ -18,16 +20,32 @@ struct XmlDocData {
         int count = -1; // -1 when unknown
     };
 
+    // The element children of one parent by local name (the first of each name in the parent's namespace), so
+    // that a reader asking for many members, most of them absent, does not walk the siblings for each one. Only
+    // kept while lookups are read-only; any change to the tree drops them.
+    struct ChildIndex {
+        struct Slot {
+            const char *local = nullptr;
+            pugi::xml_node_struct *node = nullptr;
+        };
+        pugi::xml_node_struct *parent = nullptr;
+        std::vector<Slot> slots; // open addressing, size a power of two
+    };
+
     pugi::xml_document doc;
     bool readOnlyLookups = false;
     std::array<ListCursor, 8> cursors;
     unsigned nextCursor = 0;
+    std::array<ChildIndex, 8> childIndexes;
+    unsigned nextChildIndex = 0;
 
     ListCursor &Cursor(pugi::xml_node_struct *host, const char *tag, bool anyNamespace);
     // The host's child list changed (a child appended or inserted).
     void ChildrenChanged(pugi::xml_node_struct *host);
     // Nodes left the tree: no cursor can be trusted.
     void NodesRemoved();
+    // Some element's children or namespace declarations changed: no child index can be trusted.
+    void DropChildIndexes();
 };
 
 } // namespace ombrexa

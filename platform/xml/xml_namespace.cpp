@@ -48,9 +48,19 @@ bool SameNamespace(const char *a, const char *b)
 
 bool NameMatches(const char *name, const char *tag)
 {
-    if (std::strcmp(name, tag) == 0)
+    // One pass: equal names, or a prefixed name whose local part equals the tag.
+    const char *n = name;
+    const char *t = tag;
+    while (*n && *n == *t) {
+        ++n;
+        ++t;
+    }
+    if (*n == *t)
         return true;
-    const char *colon = std::strchr(name, ':');
+    // The first colon of the name, which may lie in the part already compared.
+    const char *colon = static_cast<const char *>(std::memchr(name, ':', size_t(n - name)));
+    if (!colon)
+        colon = std::strchr(n, ':');
     return colon && std::strcmp(colon + 1, tag) == 0;
 }
 
@@ -62,6 +72,14 @@ bool ChildMatcher::Matches(pugi::xml_node child, const char *tag)
         return false;
     if (m_any)
         return true;
+    if (m_parentPrefixed < 0)
+        m_parentPrefixed = PrefixLength(m_parent.name()) > 0 ? 1 : 0;
+    const bool childPrefixed = PrefixLength(child.name()) > 0;
+    const pugi::xml_attribute own = childPrefixed ? pugi::xml_attribute() : child.attribute("xmlns");
+    // An unprefixed child with no declaration of its own is in the parent's default namespace, which is the
+    // parent's own namespace when the parent is unprefixed too: nothing to resolve.
+    if (!m_parentPrefixed && !childPrefixed && !own)
+        return true;
     if (!m_resolved) {
         m_parentNs = NamespaceOf(m_parent);
         m_inherited = DefaultNamespaceAt(m_parent);
@@ -71,9 +89,9 @@ bool ChildMatcher::Matches(pugi::xml_node child, const char *tag)
     if (*m_parentNs == '\0')
         return true;
     const char *childNs;
-    if (PrefixLength(child.name()) > 0)
+    if (childPrefixed)
         childNs = NamespaceOf(child);
-    else if (pugi::xml_attribute own = child.attribute("xmlns"))
+    else if (own)
         childNs = own.value();
     else
         childNs = m_inherited;

@@ -26,6 +26,7 @@ private:
     pugi::xml_node m_parent;
     bool m_any;
     bool m_resolved = false;
+    int m_parentPrefixed = -1; // -1 until the parent's name is looked at
     const char *m_parentNs = "";
     const char *m_inherited = "";
 };

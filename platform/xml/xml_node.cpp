@@ -5,6 +5,7 @@
 #include "platform/xml/xml_errors.h"
 #include "platform/xml/xml_namespace.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -92,6 +93,72 @@ pugi::xml_node findChild(pugi::xml_node parent, const char *tag)
             return c;
     }
     return {};
+}
+
+const char *localPart(const char *name)
+{
+    const char *colon = std::strchr(name, ':');
+    return colon ? colon + 1 : name;
+}
+
+std::uint32_t hashName(const char *s)
+{
+    std::uint32_t h = 2166136261u;
+    for (; *s; ++s)
+        h = (h ^ static_cast<unsigned char>(*s)) * 16777619u;
+    return h;
+}
+
+XmlDocData::ChildIndex &childIndexOf(XmlDocData &data, pugi::xml_node parent)
+{
+    for (XmlDocData::ChildIndex &i : data.childIndexes) {
+        if (i.parent == parent.internal_object())
+            return i;
+    }
+    XmlDocData::ChildIndex &index = data.childIndexes[data.nextChildIndex++ % data.childIndexes.size()];
+    index.parent = parent.internal_object();
+    size_t elements = 0;
+    for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling())
+        elements += c.type() == pugi::node_element ? 1 : 0;
+    size_t size = 8;
+    while (size < elements * 2)
+        size *= 2;
+    index.slots.assign(size, XmlDocData::ChildIndex::Slot{});
+    xmlns::ChildMatcher matcher(parent);
+    for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling()) {
+        if (c.type() != pugi::node_element)
+            continue;
+        const char *local = localPart(c.name());
+        if (!matcher.Matches(c, local))
+            continue;
+        // The first child of each name wins, as a walk from the first sibling would find it.
+        for (size_t at = hashName(local) & (size - 1);; at = (at + 1) & (size - 1)) {
+            XmlDocData::ChildIndex::Slot &slot = index.slots[at];
+            if (!slot.local) {
+                slot = {local, c.internal_object()};
+                break;
+            }
+            if (std::strcmp(slot.local, local) == 0)
+                break;
+        }
+    }
+    return index;
+}
+
+// The first child with the tag in the parent's namespace; read-only documents answer from a child index.
+pugi::xml_node lookupChild(XmlDocData &data, pugi::xml_node parent, const char *tag)
+{
+    if (!data.readOnlyLookups || std::strchr(tag, ':'))
+        return findChild(parent, tag);
+    const XmlDocData::ChildIndex &index = childIndexOf(data, parent);
+    const size_t mask = index.slots.size() - 1;
+    for (size_t at = hashName(tag) & mask;; at = (at + 1) & mask) {
+        const XmlDocData::ChildIndex::Slot &slot = index.slots[at];
+        if (!slot.local)
+            return {};
+        if (std::strcmp(slot.local, tag) == 0)
+            return pugi::xml_node(slot.node);
+    }
 }
 
 // A new element with the tag, carrying the host's prefix so that it lands in the host's namespace.
@@ -192,7 +259,7 @@ IXMLNode IXMLNode::FindChild(const QString &tag) const
     if (!m_node)
         return {};
     const std::string t = toUtf8(tag);
-    pugi::xml_node found = findChild(wrap(m_node), t.c_str());
+    pugi::xml_node found = lookupChild(*m_doc, wrap(m_node), t.c_str());
     if (!found)
         return IXMLNode(m_doc, nullptr, nullptr);
     const TXMLClass *registered = m_class ? m_class->RegisteredClass(t.c_str()) : nullptr;
@@ -256,7 +323,7 @@ QString IXMLNode::memberText(const char *tag) const
     if (!m_node)
         return {};
     if (m_doc->readOnlyLookups) {
-        const pugi::xml_node found = findChild(wrap(m_node), tag);
+        const pugi::xml_node found = lookupChild(*m_doc, wrap(m_node), tag);
         return found ? fromUtf8(readText(found)) : QString();
     }
     return fromUtf8(readText(findOrAppend(*m_doc, wrap(m_node), tag)));
@@ -279,6 +346,7 @@ QString IXMLNode::memberAttribute(const char *name) const
         if (m_doc->readOnlyLookups)
             return QString();
         a = node.append_attribute(name);
+        m_doc->DropChildIndexes();
     }
     return fromUtf8(a.value());
 }
@@ -292,6 +360,9 @@ void IXMLNode::setMemberAttribute(const char *name, const QString &value) const
     if (!a)
         a = node.append_attribute(name);
     a.set_value(toUtf8(value).c_str());
+    // A namespace declaration changes which children match.
+    if (std::strncmp(name, "xmlns", 5) == 0)
+        m_doc->DropChildIndexes();
 }
 
 IXMLNode IXMLNode::memberChild(const char *tag, const TXMLClass *cls) const
@@ -299,7 +370,7 @@ IXMLNode IXMLNode::memberChild(const char *tag, const TXMLClass *cls) const
     if (!m_node)
         return IXMLNode(m_doc, nullptr, nullptr);
     if (m_doc->readOnlyLookups)
-        return IXMLNode(m_doc, findChild(wrap(m_node), tag).internal_object(), cls);
+        return IXMLNode(m_doc, lookupChild(*m_doc, wrap(m_node), tag).internal_object(), cls);
     return IXMLNode(m_doc, findOrAppend(*m_doc, wrap(m_node), tag).internal_object(), cls);
 }
 

@@ -130,6 +130,12 @@ TEST(ConversoesNFe, NumbersAndIntegers)
                             {"1.000,5", 0},  {"12a", 0},   {"1,000.5", 0}, {"+3", 3},       {"e5", 0}};
     for (const Caso &c : numeros)
         EXPECT_DOUBLE_EQ(NumeroNFe(c.texto), c.valor) << c.texto;
+    // Bit for bit the general conversion's answer, out-of-range and very long texts included.
+    const QString exatos[] = {u"0.1"_qs, u"123456789.123456789"_qs, u"2.675"_qs, u"1e-400"_qs, u"-0.0000001"_qs,
+                              u"9007199254740993"_qs, QString(80, u'9') + u".5"_qs, u"0.3333333333333333333333"_qs};
+    for (const QString &t : exatos)
+        EXPECT_EQ(NumeroNFe(t), t.toDouble()) << t.toStdString();
+    EXPECT_EQ(NumeroNFe(u"1e999"_qs, -1), -1);
     EXPECT_EQ(InteiroNFe("42"), 42);
     EXPECT_EQ(InteiroNFe("4.2"), 0);
     EXPECT_EQ(InteiroNFe(""), 0);

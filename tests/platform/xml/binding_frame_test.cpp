@@ -123,6 +123,53 @@ TEST(Frame, ReadOnlyLookupsLeaveTheDocumentAsLoaded)
     EXPECT_EQ(inner(p), "<numero>7</numero>");
 }
 
+// Read-only documents answer child lookups from an index: the answer must be the very child a walk from the first
+// sibling gives, whatever the namespaces, repeats and other nodes around it.
+TEST(Frame, ReadOnlyLookupsFindWhatAWalkFinds)
+{
+    const char *bodies[] = {
+        "<numero>1</numero><numero>2</numero>",
+        "<numero xmlns=\"urn:outro\">1</numero><numero>2</numero>",
+        "<p:numero xmlns:p=\"urn:ombrexa:pedido\">3</p:numero><total>4</total>",
+        "<q:numero xmlns:q=\"urn:outro\">5</q:numero><!-- nota --><numero>6</numero>texto<total/>",
+        "<cliente><nome>Ana</nome><nome>Bia</nome></cliente><cliente><nome>Cid</nome></cliente>",
+        "<numero xmlns=\"urn:ombrexa:PEDIDO\">7</numero>",
+        "",
+    };
+    const char *tags[] = {"numero", "total", "cliente", "nome", "p:numero", "q:numero", "nada"};
+    for (const char *body : bodies) {
+        for (const char *tag : tags) {
+            SCOPED_TRACE(std::string(body) + " / " + tag);
+            const IXMLPedido walk = parse(body);
+            const IXMLPedido indexed = parse(body);
+            indexed.OwnerDocument().SetReadOnlyLookups(true);
+            const IXMLNode a = walk.FindChild(QString::fromUtf8(tag));
+            const IXMLNode b = indexed.FindChild(QString::fromUtf8(tag));
+            EXPECT_EQ(a.IsNull(), b.IsNull());
+            EXPECT_EQ(a.XML(), b.XML());
+            EXPECT_EQ(walk.cliente().FindChild("nome").XML(), indexed.cliente().FindChild("nome").XML());
+        }
+    }
+}
+
+TEST(Frame, ReadOnlyLookupsFollowChangesToTheTree)
+{
+    IXMLPedido p = parse("<total>1</total>");
+    p.OwnerDocument().SetReadOnlyLookups(true);
+    EXPECT_EQ(p.numero(), QString());
+    p.set_numero("8");
+    EXPECT_EQ(p.numero(), "8");
+    // A declaration moving the child to another namespace hides it from the next lookup.
+    p.FindChild("numero").SetAttribute("xmlns", "urn:outro");
+    EXPECT_TRUE(p.FindChild("numero").IsNull());
+    EXPECT_EQ(p.total(), "1");
+    // Reloading the document forgets what was indexed before.
+    ASSERT_TRUE(p.OwnerDocument().LoadFromXML(QByteArray("<pedido xmlns=\"urn:ombrexa:pedido\"><numero>9</numero></pedido>")));
+    p.OwnerDocument().SetReadOnlyLookups(true);
+    EXPECT_EQ(GetPedido(p.OwnerDocument()).numero(), "9");
+    EXPECT_EQ(GetPedido(p.OwnerDocument()).total(), QString());
+}
+
 TEST(Frame, AttributeAbsentReadAddsItEmpty)
 {
     IXMLPedido p = parse("");
