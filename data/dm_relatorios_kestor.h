@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/dataset.h"
+#include "platform/core/datetime.h"
 
 #include <QObject>
 #include <QString>
@@ -26,6 +27,12 @@ public:
     bool CriadmServer(QString &) { return true; }
     // Runs a statement on a clone of the shared connection and returns all its rows.
     TPacoteDados RetornaDataOleVariant(const QString &pSelect);
+    // Receivables position report (defined in business/posicao_titulos.cpp): never raises; the rows gathered
+    // before a failure come back with the error text in pErro.
+    TPacoteDados PosicaoTitulos(bool pSomenteRes, const QString &pComando, int pQuebraCont, const QString &pQuebras,
+                                int pTipoData, int pIdentificacao, bool pTipo2, bool pTipo5, int pVencerVencido,
+                                const QString &pDataFim, int pNroDias1, int pNroDias2, int pNroDias3, int pNroDias4,
+                                QString &pErro, bool ConsiderarTitulosFinalSemana, bool ImprimeHistorico);
 };
 
 extern TdmRelatoriosKestorServer *dmRelatoriosKestorServer;
@@ -45,6 +52,11 @@ public:
     QString CamposTabelaDetalhe;
     std::function<void()> vGetFuncaoCarregaTabelaDetalhe;
     QString sPvNomeDiretorio;
+    // Receivables position report: the twin's, with the reference date as a date-time.
+    TPacoteDados PosicaoTitulos(bool pSomenteRes, const QString &pComando, int pQuebraCont, const QString &pQuebras,
+                                int pTipoData, int pIdentificacao, bool pTipo2, bool pTipo5, int pVencerVencido,
+                                TDateTime pDataFim, int pNroDias1, int pNroDias2, int pNroDias3, int pNroDias4,
+                                QString &pErro, bool ConsiderarTitulosFinalSemana, bool ImprimeHistorico);
 
 private:
     TAplicacao *m_apl;
