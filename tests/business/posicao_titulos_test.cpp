@@ -283,6 +283,46 @@ TEST_F(PosicaoTitulosTest, BreaksByBankAndSalesperson)
     }
 }
 
+TEST_F(PosicaoTitulosTest, ChequeOptionsAndTheColumnsCopiedOnRequest)
+{
+    // A cheque paid and returned (30 of its 100 back on 10 June) and one not returned.
+    Titulo devolvido{1, 10, QStringLiteral("01"), QStringLiteral("2024-06-01"), 100, 100};
+    devolvido.tipo = QStringLiteral("CH");
+    devolvido.devolucaoCheque = 30;
+    devolvido.dataDevolucao = QStringLiteral("2024-06-10");
+    Titulo emAberto{2, 11, QStringLiteral("01"), QStringLiteral("2024-07-01"), 50};
+    emAberto.tipo = QStringLiteral("CH");
+    Insere(devolvido);
+    Insere(emAberto);
+    const struct {
+        bool tipo2, tipo5;
+        std::vector<int> titulos;
+    } casos[] = {{false, false, {10, 11}}, {false, true, {10}}, {true, false, {11}}, {true, true, {10, 11}}};
+    for (const auto &c : casos) {
+        erro.clear();
+        TClientDataSet cds;
+        cds.SetData(dmRelatoriosKestor->PosicaoTitulos(false, QStringLiteral("select * from POSICAO_TESTE order by ORDEM"),
+                                                       0, QString(), 2, 1, c.tipo2, c.tipo5, 1,
+                                                       ToDateTime(QDate(2024, 6, 30)), 30, 60, 90, 120, erro, false,
+                                                       true));
+        ASSERT_TRUE(erro.isEmpty()) << erro.toStdString();
+        std::vector<int> titulos;
+        for (cds.First(); !cds.Eof(); cds.Next()) {
+            if (cds.FieldByName(QStringLiteral("TIPO_REGISTRO"))->AsString() != QLatin1String("G"))
+                continue;
+            titulos.push_back(cds.FieldByName(QStringLiteral("TITULO"))->AsInteger());
+            // The accounting date, the identification and the history replace or join the usual columns.
+            EXPECT_EQ(cds.FieldByName(QStringLiteral("DTA_EMISSAO"))->AsDateTime().date(), QDate(2024, 1, 12));
+            EXPECT_TRUE(cds.FieldByName(QStringLiteral("NOSSONUMERO"))->AsString().startsWith(QStringLiteral("ID")));
+            EXPECT_TRUE(cds.FieldByName(QStringLiteral("HISTORICO"))->AsString().startsWith(QStringLiteral("Historico")));
+            if (cds.FieldByName(QStringLiteral("TITULO"))->AsInteger() == 10) {
+                EXPECT_DOUBLE_EQ(cds.FieldByName(QStringLiteral("VENCIDO"))->AsFloat(), 30);
+            }
+        }
+        EXPECT_EQ(titulos, c.titulos) << c.tipo2 << c.tipo5;
+    }
+}
+
 TEST_F(PosicaoTitulosTest, AnErrorKeepsTheRowsGatheredSoFar)
 {
     Insere({1, 10, QStringLiteral("01"), QStringLiteral("2024-06-01"), 100});

@@ -354,6 +354,34 @@ TEST_F(RelatoriosVeiculosTest, CostingExpressionsOfAProposal)
                  Exception);
 }
 
+TEST_F(RelatoriosVeiculosTest, DateFormsOfTheOtherDatabaseKinds)
+{
+    // Only Firebird runs here; the other kinds' fragments are checked as text.
+    const struct {
+        const char *banco, *dados, *chaveTerceiros;
+    } casos[] = {
+        {"ORACLE", "TO_CHAR(VV.DTA_ENTRADA,'YYYY/MM/DD')||'E'||VV.NUMERO_NOTA_NFENTRADA DADOS, 'E' TIPO",
+         "TO_CHAR(MC.DTA_PROCESSAMENTO,'YYYY/MM/DD HH24:MI')||TT.TIPO||to_char(MC.OPERACAO,'0000000000') = "},
+        {"SQLSERVER", "convert(varchar, VV.DTA_ENTRADA, 111)+'E'+cast(VV.NUMERO_NOTA_NFENTRADA as varchar) DADOS",
+         "convert(varchar, MC.DTA_ENTRADA_SAIDA, 111) + TT.TIPO + CAST(MC.OPERACAO AS VARCHAR(10)) = "},
+        {"DB2", "convert(varchar, VV.DTA_ENTRADA, 111)||'E'||VV.NUMERO_NOTA_NFENTRADA DADOS", ""},
+    };
+    for (const auto &c : casos) {
+        apl.SetBancoDados(QString::fromLatin1(c.banco));
+        Inventario i;
+        i.passadas = false;
+        EXPECT_TRUE(Monta(i).contains(QString::fromLatin1(c.dados))) << c.banco;
+        const QString terceiros = dmFuncoesGerais->MontaSQLQtdVeicTerceiros(
+            1, QStringLiteral("2"), QStringLiteral("'V90'"), QStringLiteral("DATE('2024-03-31')"), QString(), QString(),
+            QString(), QStringLiteral("1"), QString());
+        if (*c.chaveTerceiros) {
+            EXPECT_TRUE(terceiros.contains(QString::fromLatin1(c.chaveTerceiros))) << c.banco;
+        } else {
+            EXPECT_FALSE(terceiros.contains(QStringLiteral("FMC1"))) << c.banco;
+        }
+    }
+}
+
 TEST_F(RelatoriosVeiculosTest, MalformedArgumentsRaise)
 {
     Inventario i;
