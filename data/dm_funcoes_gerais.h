@@ -492,6 +492,57 @@ public:
         QString &pBaseICMS_str, QString &pValorICMSRet_str, QString &pBaseICMSRet_str, QString &pBasePis_Str,
         QString &pValorPis_str, QString &pBaseCofins_str, QString &pValorCofins_str, QString &pCustoComICMSret_str,
         QString &pCustoSemICMSret_str);
+    // Report SQL of parts held with third parties and of fulfilment (defined in business/relatorios_pecas.cpp).
+    // The caller's lists must be integers or quoted codes and its dates SQL date literals, else they raise; the
+    // PAnoeMesTabela fragments are the screens' own conditions.
+    QString MontaSQLQtdPecasPertenceTerceiros(int pEmpresa, const QString &pRevenda, int pItemEstoque,
+                                              const QString &pDataInicial, const QString &pDataFinal,
+                                              const QString &pMostrarPT, const QString &PGrupos,
+                                              const QString &PMarcas, int PPItem, int PUItem, const QString &PTabela,
+                                              const QString &PAnoeMesTabela, const QString &sPfPecas, bool PBalcao);
+    QString MontaSQLQtdPecasTerceiros(int pEmpresa, const QString &pRevenda, int pItemEstoque,
+                                      const QString &pDataInicial, const QString &pDataFinal, const QString &PGrupos,
+                                      const QString &PMarcas, const QString &PTabela, const QString &PAnoeMesTabela,
+                                      int PAno, int PMes, bool PConsideraTransfTerceiros, int PPItem, int PUItem,
+                                      const QString &sPfPecas);
+    QString MontaSQLQtdFulfillment(int pEmpresa, const QString &pRevenda, int pItemEstoque,
+                                   const QString &pDataInicial, const QString &pDataFinal,
+                                   const QString &pTipoFulfillment, const QString &pTabela, const QString &sPfPecas,
+                                   const QString &pAnoMesTabela, int pAno, int pMes, int PPItem, int PUItem);
+    // The logged-on branch's transaction types that move no parts stock, quoted and joined by ",".
+    QString ObtemTransacoesNaoConsiderar();
+    QString sPvTransacoes_Fora;
+    // Vehicle inventory SQL (defined in business/relatorios_veiculos.cpp), with the same checks of the caller's
+    // lists and dates. MontaSQLQtdVeicTerceiros reuses the state the last MontaSQL left.
+    QString MontaSQL(int iPfEmpresa, int iPfRevenda, int iPfSelecao, int iPfTipoVeiculo, bool bPfSituacaoPagar,
+                     bool bPfIdentificacao, bool bPfDatasPassadas, TDateTime tPfDataInventario,
+                     const QString &sPfTipoTransacao, const QString &sPfSituacoes, const QString &sPfCategoriaVeiculo,
+                     const QString &sPfModelos, bool bPfOrdenar, bool bPfSituacaoPagarReferencia,
+                     bool bPfConsideraDespesas, const QString &sPfCategoriaVeiculoDesconsiderar,
+                     const QString &sPfOutrasMarcas, const QString &sPfVeiculos, bool bPfRevendaBiMarca,
+                     const QString &sPfMarca, bool bCat42, bool bPfDesconsideraServicos, const QString &sPfComb,
+                     const QString &sPfFamilia);
+    QString MontaSQL(int iPfEmpresa, const QString &sPfRevendas, int iPfSelecao, int iPfTipoVeiculo,
+                     bool bPfSituacaoPagar, bool bPfIdentificacao, bool bPfDatasPassadas, TDateTime tPfDataInventario,
+                     const QString &sPfTipoTransacao, const QString &sPfSituacoes, const QString &sPfCategoriaVeiculo,
+                     const QString &sPfModelos, bool bPfOrdenar, bool bPfSituacaoPagarReferencia,
+                     bool bPfConsideraDespesas, const QString &sPfCategoriaVeiculoDesconsiderar,
+                     const QString &sPfOutrasMarcas, const QString &sPfVeiculos, bool bPfRevendaBiMarca,
+                     const QString &sPfMarca, bool bCat42, bool bPfDesconsideraServicos, const QString &sPfComb,
+                     const QString &sPfFamilia);
+    QString MontaSQLQtdVeicTerceiros(int PEmpresa, const QString &PRevenda, const QString &PTransaPoderTerceiros,
+                                     const QString &PDataInvVeiculo, const QString &PDataIniTerc,
+                                     const QString &PDataFimTerc, const QString &PSQLValCustoContabil,
+                                     const QString &PIndicaPropriedade, const QString &sPfVeiculos);
+    // Column expressions of a sales proposal's vehicle costing; the arguments are the caller's table aliases.
+    QString MontaSQLValorCustoHistorico(const QString &vcr_proposta, const QString &vcr_veiculo);
+    QString MontaSQLValorCustoPresente(const QString &vcr_proposta, const QString &vcr_veiculo);
+    QString MontaSQLValorLucroBruto(const QString &vcr_proposta, const QString &vcr_veiculo);
+    QString MontaSQLValorLucroGerencial(const QString &vcr_proposta, const QString &vcr_veiculo);
+    QString MontaSQLValorPresenteVenda(const QString &vcr_proposta, const QString &vcr_veiculo);
+    QString sPvOrdem, sPvDtaEntr, sPvDtaEntrSai, sPvTipo, sPvTipo1, sPvDados;
+    QString sPbSQLValCustoContabil, sPvSQLValCustoContabilGoupBy;
+    bool bPvConsideraDespesas = false;
 
 private:
     void GravaLogAlteracaoGenerico(TDataSet &DataSet, const QString &sPfTipo);

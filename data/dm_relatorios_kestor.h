@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/dataset.h"
+#include "platform/core/datetime.h"
 
 #include <QObject>
 #include <QString>
@@ -38,6 +39,12 @@ public:
                                    bool pContribuicao, const QString &pDataIni, const QString &pDataFim);
     void BuscaValoresAdicionais(TPacoteDados &pcdsFin);
     void BuscaHistoricoTitulos(TPacoteDados &pcdsFin, TPacoteDados &pcdsHisTit);
+    // Receivables position report (defined in business/posicao_titulos.cpp): never raises; the rows gathered
+    // before a failure come back with the error text in pErro.
+    TPacoteDados PosicaoTitulos(bool pSomenteRes, const QString &pComando, int pQuebraCont, const QString &pQuebras,
+                                int pTipoData, int pIdentificacao, bool pTipo2, bool pTipo5, int pVencerVencido,
+                                const QString &pDataFim, int pNroDias1, int pNroDias2, int pNroDias3, int pNroDias4,
+                                QString &pErro, bool ConsiderarTitulosFinalSemana, bool ImprimeHistorico);
 };
 
 extern TdmRelatoriosKestorServer *dmRelatoriosKestorServer;
@@ -57,6 +64,11 @@ public:
     QString CamposTabelaDetalhe;
     std::function<void()> vGetFuncaoCarregaTabelaDetalhe;
     QString sPvNomeDiretorio;
+    // Receivables position report: the twin's, with the reference date as a date-time.
+    TPacoteDados PosicaoTitulos(bool pSomenteRes, const QString &pComando, int pQuebraCont, const QString &pQuebras,
+                                int pTipoData, int pIdentificacao, bool pTipo2, bool pTipo5, int pVencerVencido,
+                                TDateTime pDataFim, int pNroDias1, int pNroDias2, int pNroDias3, int pNroDias4,
+                                QString &pErro, bool ConsiderarTitulosFinalSemana, bool ImprimeHistorico);
 
     // Text export of report datasets (business/texto_relatorios.cpp) and its field picker (business/telas/).
     void CriaDatasetCamposArquivo();
