@@ -55,6 +55,29 @@ TComandoSql LinhasEntradaAbertas(int empresa, int revenda, int item)
     return c;
 }
 
+// The key of the entry line the dataset stands on: company, branch, number, series, transaction type, counter, line.
+QList<TValorSql> ChaveEntrada(const TClientDataSet &entrada)
+{
+    const auto campo = [&entrada](const char *nome) { return entrada.FieldByName(QString::fromLatin1(nome)); };
+    return {ValorInteiro(campo("EMPRESA")->AsInteger()),
+            ValorInteiro(campo("REVENDA")->AsInteger()),
+            ValorInteiro(campo("NUMERO_NOTA_FISCAL")->AsInteger()),
+            ValorTexto(campo("SERIE_NOTA_FISCAL")->AsString()),
+            ValorTexto(campo("TIPO_TRANSACAO")->AsString()),
+            ValorInteiro(campo("CONTADOR")->AsInteger()),
+            ValorInteiro(campo("ORDEM_ITEM_NF")->AsInteger())};
+}
+
+// Takes the quantity of the part from the balance of the entry line the dataset stands on.
+void SubtraiDaEntrada(const TClientDataSet &entrada, int item, double quantidade)
+{
+    const auto campo = [&entrada](const char *nome) { return entrada.FieldByName(QString::fromLatin1(nome)); };
+    dmGeral->SubtraiQuantidadePecPecaDuasTributacoes(
+        campo("EMPRESA")->AsInteger(), campo("REVENDA")->AsInteger(), campo("NUMERO_NOTA_FISCAL")->AsInteger(),
+        campo("SERIE_NOTA_FISCAL")->AsString(), campo("TIPO_TRANSACAO")->AsString(), campo("CONTADOR")->AsInteger(),
+        item, campo("ORDEM_ITEM_NF")->AsInteger(), quantidade);
+}
+
 // The link row of a document part to the entry line the dataset stands on.
 TComandoSql InsercaoVinculo(const char *tabela, const char *colunaDocumento, const TNFRequest_Bitrib_Oficina &r,
                             int lancamento, const TClientDataSet &entrada)
@@ -69,22 +92,12 @@ TComandoSql InsercaoVinculo(const char *tabela, const char *colunaDocumento, con
     const auto inteiroOuNulo = [&campo](const char *nome) {
         return campo(nome)->IsNull() ? ValorNulo() : ValorInteiro(campo(nome)->AsInteger());
     };
-    c.Valores = {ValorInteiro(r.Empresa),
-                 ValorInteiro(r.Revenda),
-                 ValorInteiro(r.NroDocumento),
-                 ValorInteiro(lancamento),
-                 ValorInteiro(r.Contato),
-                 ValorInteiro(r.NroSolicitacao),
-                 ValorInteiro(campo("EMPRESA")->AsInteger()),
-                 ValorInteiro(campo("REVENDA")->AsInteger()),
-                 ValorInteiro(campo("NUMERO_NOTA_FISCAL")->AsInteger()),
-                 ValorTexto(campo("SERIE_NOTA_FISCAL")->AsString()),
-                 ValorTexto(campo("TIPO_TRANSACAO")->AsString()),
-                 ValorInteiro(campo("CONTADOR")->AsInteger()),
-                 ValorInteiro(campo("ORDEM_ITEM_NF")->AsInteger()),
-                 ValorTexto(campo("NFE_CHAVE_ACESSO")->AsString()),
-                 inteiroOuNulo("CODTRIBUTACAO_ITEM"),
-                 inteiroOuNulo("CODFISCAL_OPERACAO")};
+    c.Valores = QList<TValorSql>{ValorInteiro(r.Empresa),     ValorInteiro(r.Revenda),
+                                 ValorInteiro(r.NroDocumento), ValorInteiro(lancamento),
+                                 ValorInteiro(r.Contato),      ValorInteiro(r.NroSolicitacao)} +
+                ChaveEntrada(entrada) +
+                QList<TValorSql>{ValorTexto(campo("NFE_CHAVE_ACESSO")->AsString()), inteiroOuNulo("CODTRIBUTACAO_ITEM"),
+                                 inteiroOuNulo("CODFISCAL_OPERACAO")};
     return c;
 }
 
@@ -130,14 +143,10 @@ double GravaOrdemServico(TdmFuncoesGerais &dm, TNFRequest_Bitrib_Oficina &r, int
     Log(QStringLiteral("INSERT OFI_PECA_OS_MAISTRIB"),
         QStringLiteral(" ITEM:") + QString::number(item) + QStringLiteral(" comando = ") + insercao.Texto());
     const double coberta = Coberta(entrada, pedida);
-    const auto campo = [&entrada](const char *nome) { return entrada.FieldByName(QString::fromLatin1(nome)); };
     try {
         TTransacaoLocal transacao;
         Executa(insercao);
-        dmGeral->SubtraiQuantidadePecPecaDuasTributacoes(
-            campo("EMPRESA")->AsInteger(), campo("REVENDA")->AsInteger(), campo("NUMERO_NOTA_FISCAL")->AsInteger(),
-            campo("SERIE_NOTA_FISCAL")->AsString(), campo("TIPO_TRANSACAO")->AsString(),
-            campo("CONTADOR")->AsInteger(), item, campo("ORDEM_ITEM_NF")->AsInteger(), coberta);
+        SubtraiDaEntrada(entrada, item, coberta);
         transacao.Confirma();
     } catch (const Exception &e) {
         Log(QStringLiteral("Erro ao vincular a peça da OS à nota de entrada: "), e.Message());
@@ -320,36 +329,22 @@ double TdmFuncoesGerais::GravaFatMovimentoItemReferencia(const TNFRequest_bitrib
         return 100000;
     }
     entradas->First();
-    const auto campo = [&entradas](const char *nome) { return entradas->FieldByName(QString::fromLatin1(nome)); };
     TComandoSql vinculo;
     vinculo.Sql = QStringLiteral(
         "insert into FAT_MOVIMENTO_ITEM_REFERENCIA (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, "
         "TIPO_TRANSACAO, CONTADOR, ORDEM, REF_EMPRESA, REF_REVENDA, REF_NUMERO_NOTA_FISCAL, REF_SERIE_NOTA_FISCAL, "
         "REF_TIPO_TRANSACAO, REF_CONTADOR, REF_ORDEM, REF_ITEM_NF) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    vinculo.Valores = {ValorInteiro(r.Empresa),
-                       ValorInteiro(r.Revenda),
-                       ValorInteiro(qRound64(r.NumeroNotaFiscal)),
-                       ValorTexto(r.SerieNotaFiscal),
-                       ValorTexto(r.TipoTransacao),
-                       ValorInteiro(r.Contador),
-                       ValorInteiro(pOrdem),
-                       ValorInteiro(campo("EMPRESA")->AsInteger()),
-                       ValorInteiro(campo("REVENDA")->AsInteger()),
-                       ValorInteiro(campo("NUMERO_NOTA_FISCAL")->AsInteger()),
-                       ValorTexto(campo("SERIE_NOTA_FISCAL")->AsString()),
-                       ValorTexto(campo("TIPO_TRANSACAO")->AsString()),
-                       ValorInteiro(campo("CONTADOR")->AsInteger()),
-                       ValorInteiro(campo("ORDEM_ITEM_NF")->AsInteger()),
-                       ValorInteiro(pItemEstoque)};
+    vinculo.Valores = QList<TValorSql>{ValorInteiro(r.Empresa),       ValorInteiro(r.Revenda),
+                                       ValorInteiro(qRound64(r.NumeroNotaFiscal)),
+                                       ValorTexto(r.SerieNotaFiscal), ValorTexto(r.TipoTransacao),
+                                       ValorInteiro(r.Contador),      ValorInteiro(pOrdem)} +
+                      ChaveEntrada(*entradas) + QList<TValorSql>{ValorInteiro(pItemEstoque)};
     Log(QStringLiteral("SQL inclusão na FAT_MOVIMENTO_ITEM_REFERENCIA : "), vinculo.Texto());
     // The link and the balance it takes land together: a refused link takes nothing, and the caller hears of it.
     TTransacaoLocal transacao;
     Executa(vinculo);
     if (pOpcao != QLatin1String("E"))
-        TBitributacaoMetodos().SubtraiQuantidadePecPecaDuasTributacoes(
-            campo("EMPRESA")->AsInteger(), campo("REVENDA")->AsInteger(), campo("NUMERO_NOTA_FISCAL")->AsInteger(),
-            campo("SERIE_NOTA_FISCAL")->AsString(), campo("TIPO_TRANSACAO")->AsString(),
-            campo("CONTADOR")->AsInteger(), pItemEstoque, campo("ORDEM_ITEM_NF")->AsInteger(), quantidade);
+        SubtraiDaEntrada(*entradas, pItemEstoque, quantidade);
     transacao.Confirma();
     return quantidade;
 }
