@@ -11,7 +11,6 @@
 #include "platform/db/sql_connection.h"
 #include "platform/db/sql_dataset_vorn.h"
 #include "util/formatacao.h"
-#include "util/icms_st.h"
 #include "util/mensagens.h"
 
 #include <QCoreApplication>
@@ -462,9 +461,9 @@ void TdmFuncoesGerais::CalculaValorICMSRetidoOP(double quantidade, double Base_I
                                                 double Aliquota_ICMS_Ret, double &Basef_ICMS_Retido,
                                                 double &Valor_ICMS_Retido, double &Valor_ICMS_Operacao_Propria)
 {
-    ombrexa::CalculaValorICMSRetidoOP(quantidade, Base_ICMS_Operacao_Propria, Valor_Total_Item, Pct_Margem_Lucro,
-                                      Aliquota_ICMS_Ret, Basef_ICMS_Retido, Valor_ICMS_Retido,
-                                      Valor_ICMS_Operacao_Propria);
+    Servidor()->CalculaValorICMSRetidoOP(quantidade, Base_ICMS_Operacao_Propria, Valor_Total_Item, Pct_Margem_Lucro,
+                                         Aliquota_ICMS_Ret, Basef_ICMS_Retido, Valor_ICMS_Retido,
+                                         Valor_ICMS_Operacao_Propria);
 }
 
 } // namespace ombrexa

@@ -45,6 +45,7 @@ class TcxGridLevel;
 class TdxGridReportLink;
 class TSQLConnection;
 struct TItemMarcado;
+class TNFRequest_bitributacao;
 
 // What a client operation shows while a long server call runs: the hourglass and a waiting panel, both gone when
 // the object is destroyed, whichever way the call ends.
@@ -551,6 +552,58 @@ private:
     bool m_versaoRecusada = false;
     QString m_mensagemRecusa;
     QString m_salesForce;
+
+public:
+    // Workshop, purchasing, dual-taxation and checklist helpers and small invoice rules (business/, the dual-taxation
+    // links in fiscal/, the function list in business/telas/).
+    void AtualizaDTC(TClientDataSet &dPfCdsGrid, TClientDataSet &dPfCdsDestino, int iPfNroOS, int iPfNroLinha);
+    bool VerificaDTC(TClientDataSet &dPfCdsGrid);
+    void AtualizaPedidoSalesFord(int pEmpresa, int pRevenda, int pPedido, const QString &pStatus);
+    double VerificarValorDisponivelEmpenho(int iOrigem, int iDepartamento, int icliente, int iEmpresa, int iRevenda,
+                                           double dValorSol, int &iOrcamento);
+    std::unique_ptr<TClientDataSet> BuscaQtdDisponivel_PecPecaDuasTributacoes(int Empresa, int Revenda,
+                                                                              int pItemEstoque);
+    // The link of a sold line to the entry line that supplied it, and the entry's balance taken, committed together;
+    // 100000 when the part has no usable entry line.
+    double GravaFatMovimentoItemReferencia(const TNFRequest_bitributacao &sLcClasseBitTribut, int pItemEstoque,
+                                           int pOrdem, double pQuantidade, TClientDataSet *cdsConsultaInvent,
+                                           const QString &pComandText, const QString &pOpcao);
+    // The counter sales of the cashier's day that never reached it give their quantities back and go; each row's
+    // give-back and deletion commit together. sPCaixa and sPDataCaixa are SQL literals (a number, a quoted date).
+    void VerificaAtendemintosBalcaoPendentes(const QString &sPCaixa, const QString &sPDataCaixa);
+    bool GravaCheckListInspecao(int pNrOS, const QString &Impressao_Externa, const QString &Impressao_Interna,
+                                const QString &Impressao_Garantia, const QString &Impressao_Revisao);
+    static QString DefineNumeroNota(const QString &sPfNumeroNF);
+    bool EhNDAntecipacaoPagto(int pEmpresa, int pRevenda, const QString &sPfChaveRef);
+    static void CalculaTempo(TDateTime PDtaInclusao, TDateTime PDtaExclusao, bool BAlteraPeriodicidade,
+                             QString &SPeriodicidade, QString &SQtdPeriodicidade, TDateTime &PDtaExclusaoAlt);
+    void MostraGrigFuncoes(const QString &pfFuncoes, const QString &pfCaption);
+    // Mail, payment-hub and maintenance-schedule forwarders (data/servidor_envios_negocio.h): dates go as text in
+    // the process-wide format, the message callback is added where the twin takes one.
+    void EnviaEmailPagar(const QString &PDestinatario, const QString &pempresa, const QString &prevenda,
+                         const QString &PNrotitulo, const QString &pnroduplicata, double pvalor, TDateTime pdatapagto);
+    // The attachment travels as a copy in a private temporary folder, removed after the call whatever its outcome.
+    QString EnviaEmailCardex(const QString &pEmail, const QString &pUrl, const QString &pAnexo, int pNroOS,
+                             const QString &pTipo, const QString &pStatus);
+    void EnviaEmailGenerico(const QString &sPfDestinatario, const QString &sPfAssunto, const QString &sPfCorpo,
+                            const QString &sPfAnexo);
+    void EnviaEmails(const QString &Anexo, const QString &Padrao);
+    void EnviaEmailsLocacao(const QString &Anexo, int Recibo, TDateTime DataEmissao, QString &Retorno,
+                            const QString &NumeroNota, const QString &SerieNota, const QString &NomeCliente);
+    void EnviaEmailsNFSe(const QStringList &pMensagem);
+    bool EnviaEmailsTitulosReceber(const QString &pAssunto, const QString &pConteudo, const QString &pEmailUsuario,
+                                   const QString &pDestinatarios, const TPacoteDados &pArquivos, bool pEnvUsuario);
+    QString PreCheckoutCardex(int pEmpresa, int pRevenda, int pNroOs, const QString &pToken,
+                              const QString &pEmailCliente, double pValTotal, double pValDesconto,
+                              const TPacoteDados &pDatasetPagamentos, const TPacoteDados &pDatasetItens,
+                              const QString &pTipo);
+    void PreparaEmailArmazenagem(const TPacoteDados &pcdsPvAux);
+    void PreparaEmailTitulosReceber(const TPacoteDados &pcdsPvAux, bool pEnvUsuario, bool pSenhaBoleto);
+    void AtualizaTipoRevisaoContatos(TSQLConnection *Conexao, const QString &pCodigoTabelaPeriodico);
+    void CalculaPeriodicos(TSQLConnection *Conexao, const QString &pChassi, int pKM_Atual, bool pGeral,
+                           const QString &pMarca, const QString &pFamilia, const QString &pModelo,
+                           const QString &pCodigoTabelaPeriodico, bool pRecalcularRealizados,
+                           bool pAtualizarDataRealizados);
 };
 
 extern TdmFuncoesGerais *dmFuncoesGerais;

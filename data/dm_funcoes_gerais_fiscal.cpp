@@ -8,7 +8,6 @@
 #include "data/ponte_dll.h"
 #include "data/regras_fiscais.h"
 #include "platform/db/client_dataset.h"
-#include "util/icms_st.h"
 
 namespace ombrexa {
 
@@ -577,13 +576,13 @@ void TdmFuncoesGerais::CalculaValorICMSRetido(
     bool PbFCPCompoeICMSSTDIFAL, const QString &PEhOrgaoPublico, bool PbSomaICMSSTBasePCC,
     double PValICMSComoDesconto, int PNroOS, const QString &PConsumidorFinal)
 {
-    ombrexa::CalculaValorICMSRetido(PPara_ICMS_Retido, Quantidade, Valor_IPI, Pct_Margem_Lucro, Base_ICMS_Retido,
-                                    Valor_Total_Item, Aliquota_ICMS, Aliq_ICMS_Retido, ICMS_Interestadual,
-                                    BaseF_ICMS_Retido, Valor_ICMS_Retido, Valor_ICMS_Operacao_Propria, PValFCP, PSuframa,
-                                    ValorTotalItemICMSNormal, PPctCargaTribMedia, PUtilizaSuframaNordeste,
-                                    PSomaIPIICMSCalcST, PctBaseICMSRetido, PUFCliente, PPctFECP, PAliqFCPST,
-                                    PbFCPCompoeICMSSTDIFAL, PEhOrgaoPublico, PbSomaICMSSTBasePCC, PValICMSComoDesconto,
-                                    PNroOS, PConsumidorFinal, m_apl->UFRevenda());
+    Servidor()->CalculaValorICMSRetido(PPara_ICMS_Retido, Quantidade, Valor_IPI, Pct_Margem_Lucro, Base_ICMS_Retido,
+                                       Valor_Total_Item, Aliquota_ICMS, Aliq_ICMS_Retido, ICMS_Interestadual,
+                                       BaseF_ICMS_Retido, Valor_ICMS_Retido, Valor_ICMS_Operacao_Propria, PValFCP,
+                                       PSuframa, ValorTotalItemICMSNormal, PPctCargaTribMedia, PUtilizaSuframaNordeste,
+                                       PSomaIPIICMSCalcST, PctBaseICMSRetido, PUFCliente, PPctFECP, PAliqFCPST,
+                                       PbFCPCompoeICMSSTDIFAL, PEhOrgaoPublico, PbSomaICMSSTBasePCC,
+                                       PValICMSComoDesconto, PNroOS, PConsumidorFinal);
 }
 
 } // namespace ombrexa

@@ -336,6 +336,22 @@ public:
     void InsereUmItem(int Ordem, int itemestoque, double quantidade, double valor, double desconto, double pctdesconto,
                       double val_frete, TPacoteDados &pcdsSelecao, const TContextoInsercaoPecas &contexto);
     QString sPvUFClienteAux;
+
+    // ICMS-ST entry points: the shared computations of util/icms_st.h, the first with the current branch's state.
+    void CalculaValorICMSRetido(const QString &PPara_ICMS_Retido, double Quantidade, double Valor_IPI,
+                                double Pct_Margem_Lucro, double Base_ICMS_Retido, double Valor_Total_Item,
+                                double Aliquota_ICMS, double Aliq_ICMS_Retido, double ICMS_Interestadual,
+                                double &BaseF_ICMS_Retido, double &Valor_ICMS_Retido,
+                                double &Valor_ICMS_Operacao_Propria, double &PValFCP, const QString &PSuframa,
+                                double ValorTotalItemICMSNormal, double PPctCargaTribMedia,
+                                bool PUtilizaSuframaNordeste, const QString &PSomaIPIICMSCalcST,
+                                double PctBaseICMSRetido, const QString &PUFCliente, double PPctFECP,
+                                double PAliqFCPST, bool PbFCPCompoeICMSSTDIFAL, const QString &PEhOrgaoPublico,
+                                bool PbSomaICMSSTBasePCC, double PValICMSComoDesconto, int PNroOS,
+                                const QString &PConsumidorFinal);
+    void CalculaValorICMSRetidoOP(double quantidade, double Base_ICMS_Operacao_Propria, double Valor_Total_Item,
+                                  double Pct_Margem_Lucro, double Aliquota_ICMS_Ret, double &Basef_ICMS_Retido,
+                                  double &Valor_ICMS_Retido, double &Valor_ICMS_Operacao_Propria);
 };
 
 extern TdmFuncoesGeraisServer *dmFuncoesGeraisServer;

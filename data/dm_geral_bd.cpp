@@ -19,6 +19,31 @@ TdmGeralBD *dmGeralBD = nullptr;
 const char *const kComandoMensagemVazia =
     "select * from GER_MENSAGEM where DTA_MENSAGEM is null AND USUARIO_ORIGEM = -1 AND USUARIO_DESTINO = -1";
 
+// The parts-selection layout: the screens open it with their own statements; this one, for item -1, only gives the
+// columns.
+const char *const kComandoSelecaoPecas =
+    "select case when PIE.DRT_MBB = 'S' then 'Sim' else 'Não' end as DRT_MBB, PIE.ITEM_ESTOQUE, PIE.ITEM_ESTOQUE_PUB, "
+    "PIE.ITEM_EDICAO, PIE.DES_ITEM_ESTOQUE, PIE.GRUPO_DESCONTO, PIE.ITEM_ESTOQUE_SUBSTITUTO, PIE.UNIDADE_MEDIDA, "
+    "PIE.UTILIZACAO_ITEM, PIE.PRECO_PUBLICO_ATUAL as PRECO, PIE.PRECO_GARANTIA, PIE.PRECO_GARANTIA_BALCAO, "
+    "PIE.PRECO_BASE_GARANTIA, PIE.CLASSE_FABRICA, PIE.PRECO_A_VISTA, PIE.GRUPO, PIE.DTA_DO_CADASTRO, "
+    "PIE.QTD_EMBALAGEM, NIE.QT_PEDIDO_MINIMO, PIE.CATEGORIA, PIE.ALIQUOTA_IPI, PIE.DTA_PRECO_ATUAL, "
+    "PIE.DEMANDA_DIARIA_GMB, PIE.ITEM_DE_FABRICA, PIE.ACRESCIMO_DESCONTO, PIE.IPI_VENDA, PIE.FORNECEDOR, "
+    "PIE.LOTE_ECONOMICO, PG.GRUPO_DA_MONTADORA, PGD.PCT_DESCONTO_VENDA, PGD.PCT_DESCONTO, PIE.PRECO_ALTERNATIVO, "
+    "PIE.CANCEL_DISTRIB, PIE.DTA_CANCEL_DISTRIB, PIE.SITUACAO, cast('N' as char(1)) as TEM_PROMOCAO, "
+    "PIE.CANCELADO_FABRICA, PIE.BASE_DA_TROCA, PIE.CODIGO_TRIBUTACAO_S, cast(0 as numeric(5,2)) as MVA, 0 as NRO_DIAS, "
+    "PIE.BASE_PIS, PIE.ITEM_RECON, PIE.BASE_COFINS, PIE.CODIGO_ITEM_ZEROREV, PIE.LOTE_COMPRA, "
+    "cast(0 as numeric(5,2)) as DISPONIVEL, cast(0 as numeric(11,2)) as PRECO_ACRESCIMO_PARTILHA, "
+    "cast(0 as numeric(12,2)) as QTD_PERTENCE_TERCEIROS, cast(0 as numeric(12,2)) as QTD_CLIENTE_CWS, "
+    "cast(0 as numeric(12,2)) as QTD_ESTOQUE_PADRAO, (select first 1 ALT.ITEM_ESTOQUE_PUB from PEC_ITEM_ALTERNATIVO "
+    "PIA join PEC_ITEM_ESTOQUE ALT on ALT.EMPRESA = PIA.EMPRESA and ALT.ITEM_ESTOQUE = PIA.ITEM_ESTOQUE_REFERENCIADO "
+    "where PIA.EMPRESA = PIE.EMPRESA and PIA.ITEM_ESTOQUE = PIE.ITEM_ESTOQUE order by PIA.ITEM_ESTOQUE_REFERENCIADO) "
+    "as ITEM_PUB_REFERENCIADO, PIE.PCT_PIS_IMPORTA, PIE.SUBSTITUIDO_VNR_FIAT, PIE.SUBSTITUIDO_CITROEN_PEUGEOT, "
+    "PIE.ORIGEM_PECA from PEC_ITEM_ESTOQUE PIE left join NIS_ITEM_ESTOQUE NIE on NIE.EMPRESA = PIE.EMPRESA and "
+    "NIE.ITEM_ESTOQUE = PIE.ITEM_ESTOQUE left join PEC_GRUPO_DESCONTO PGD on PGD.EMPRESA = PIE.EMPRESA and "
+    "PGD.GRUPO_DESCONTO = PIE.GRUPO_DESCONTO left join PEC_GRUPO PG on PG.EMPRESA = PIE.EMPRESA and PG.GRUPO = "
+    "PIE.GRUPO join PEC_ITEM_REVENDA PIR on PIR.EMPRESA = PIE.EMPRESA and PIR.ITEM_ESTOQUE = PIE.ITEM_ESTOQUE where "
+    "PIE.ITEM_ESTOQUE = -1";
+
 namespace {
 
 constexpr unsigned kChave = 0x100;
@@ -207,6 +232,18 @@ void TdmGeralBD::PreparaCampos()
     dmGeral->IncluiCampoFloatCalculado(*alternativa, QStringLiteral("DISPONIVEL"), QStringLiteral("###,###,##0.00"),
                                        QStringLiteral("Disponível"), 2);
 
+    TClientDataSet *selecao = Cds(QStringLiteral("cdsSelPeca"));
+    dmGeral->PreparaCamposSds(QString::fromUtf8(kComandoSelecaoPecas), *selecao, false);
+    const QString moeda = QStringLiteral("###,###,##0.00");
+    dmGeral->IncluiCampoFloatCalculado(*selecao, QStringLiteral("PRECO_REAL"), moeda, QStringLiteral("Preço Real"), 2);
+    dmGeral->IncluiCampoFloatCalculado(*selecao, QStringLiteral("PRC_CUSTO"), moeda, QStringLiteral("Preço Custo"), 2)
+        ->OnGetText = [this](const TField &campo) { return cdsSelPecaPRC_CUSTOGetText(campo); };
+    dmGeral->IncluiCampoFloatCalculado(*selecao, QStringLiteral("GIRO_IDEAL"), QStringLiteral("###,##0.00"),
+                                       QStringLiteral("Giro"), 2);
+    dmGeral->IncluiCampoFloatCalculado(*selecao, QStringLiteral("PRAZO_ENTREGA"), QStringLiteral("#####0"),
+                                       QStringLiteral("Prazo"), 2);
+    dmGeral->IncluiCampoStringCalculado(*selecao, QStringLiteral("CL_ABC123"), QStringLiteral("CL"), 2);
+
     TClientDataSet *usuarios = dmGeral->Cds(QStringLiteral("cdsUsuarioCon"));
     TClientDataSet *recebidas = Cds(QStringLiteral("cdsMensagemRec"));
     dmGeral->PreparaCamposSds(QString::fromLatin1(kComandoMensagemVazia), *recebidas, false);
@@ -241,6 +278,10 @@ void TdmGeralBD::InstalaEventos()
         cds->OnCalcFields = lida;
         cds->AfterOpen = rotulos;
     }
+    TClientDataSet *selecao = Cds(QStringLiteral("cdsSelPeca"));
+    selecao->BeforeOpen = [this](TDataSet &ds) { cdsSelPecaBeforeOpen(ds); };
+    selecao->OnCalcFields = [this](TDataSet &ds) { cdsSelPecaCalcFields(ds); };
+    selecao->AfterOpen = [this](TDataSet &ds) { cdsSelPecaAfterOpen(ds); };
     auto formatos = [](TDataSet &ds, const QStringList &campos, const QString &formato) {
         for (const QString &c : campos)
             if (TField *f = ds.FindField(c))

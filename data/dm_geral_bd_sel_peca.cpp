@@ -191,6 +191,17 @@ QString Moeda(double v, int casas)
     return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(v, 'f', casas);
 }
 
+// The selection's TEM_PROMOCAO, DISPONIVEL and PRECO_ACRESCIMO_PARTILHA come from the statement as placeholders and are
+// filled per row by the calculation: they are the dataset's own from then on, never written back.
+TField *CampoDaLinha(TDataSet &ds, const QString &nome)
+{
+    TField *campo = ds.FieldByName(nome);
+    if (campo->FieldKind() == TFieldKind::fkData && ds.State() != TDataSetState::dsEdit &&
+        ds.State() != TDataSetState::dsInsert)
+        campo->SetFieldKind(TFieldKind::fkInternalCalc);
+    return campo;
+}
+
 } // namespace
 
 void TdmGeralBD::cdsSelPecaBeforeOpen(TDataSet &DataSet)
@@ -234,7 +245,7 @@ void TdmGeralBD::cdsSelPecaCalcFields(TDataSet &DataSet)
             dmGeralBDServer->RetornaPercAcrePartilha(C, sPbUFCLiente, S);
             if (S > 0) {
                 P = P + S / 100 * P;
-                DataSet.FieldByName(QStringLiteral("PRECO_ACRESCIMO_PARTILHA"))->SetAsFloat(P);
+                CampoDaLinha(DataSet, QStringLiteral("PRECO_ACRESCIMO_PARTILHA"))->SetAsFloat(P);
             }
         }
     }
@@ -257,8 +268,8 @@ void TdmGeralBD::cdsSelPecaCalcFields(TDataSet &DataSet)
     DataSet.FieldByName(QStringLiteral("PRAZO_ENTREGA"))->SetAsFloat(prazo);
     DataSet.FieldByName(QStringLiteral("CL_ABC123"))->SetAsString(classe);
     DataSet.FieldByName(QStringLiteral("PRECO_REAL"))->SetAsFloat(precoReal);
-    DataSet.FieldByName(QStringLiteral("TEM_PROMOCAO"))->SetAsString(promocao);
-    DataSet.FieldByName(QStringLiteral("DISPONIVEL"))->SetAsFloat(dPvDisponivel);
+    CampoDaLinha(DataSet, QStringLiteral("TEM_PROMOCAO"))->SetAsString(promocao);
+    CampoDaLinha(DataSet, QStringLiteral("DISPONIVEL"))->SetAsFloat(dPvDisponivel);
     if (TField *custo = DataSet.FindField(QStringLiteral("PRC_CUSTO")))
         custo->SetAsFloat(dPvPrecoCusto);
 }

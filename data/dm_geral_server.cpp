@@ -245,6 +245,7 @@ TdmGeralServer::TdmGeralServer(TAplicacao *apl, TSQLConnection *conexao, QObject
 {
     setObjectName(QStringLiteral("dmGeralServer"));
     CriaComponentes();
+    CriaClientesProprios();
     InstalaAfterOpen();
     // The layout binds the hook explicitly to sdsAcessoRapido; the set-up gives it to every other dataset.
     SqlDataSet(QStringLiteral("sdsAcessoRapido"))->BeforeOpen = [this](TDataSet &ds) {

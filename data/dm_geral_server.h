@@ -346,6 +346,14 @@ private:
     QString FsPbSerieNFe;
     QString FsPbSerieNFeContingencia;
     QString FsPbDepartamentoPromocao;
+
+public:
+    // The twin's own client datasets on its providers (cdsDefault, cdsPermissaoMenuA, cdsPermissaoFuncao, cdsNota,
+    // cdsItens, cdsMovtoImpostos with the default events, cdsValorPorNCM with the reconcile handler only).
+    TClientDataSet *ClienteProprio(const QString &nome) const;
+
+private:
+    void CriaClientesProprios();
 };
 
 // The current general twin (the one the last binding created); every forwarder of TdmGeral reaches it here.

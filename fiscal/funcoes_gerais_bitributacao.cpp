@@ -15,6 +15,8 @@
 #include "platform/db/client_dataset.h"
 #include "util/mensagens.h"
 
+#include <QDate>
+
 namespace ombrexa {
 
 namespace {
@@ -53,6 +55,29 @@ TComandoSql LinhasEntradaAbertas(int empresa, int revenda, int item)
     return c;
 }
 
+// The key of the entry line the dataset stands on: company, branch, number, series, transaction type, counter, line.
+QList<TValorSql> ChaveEntrada(const TClientDataSet &entrada)
+{
+    const auto campo = [&entrada](const char *nome) { return entrada.FieldByName(QString::fromLatin1(nome)); };
+    return {ValorInteiro(campo("EMPRESA")->AsInteger()),
+            ValorInteiro(campo("REVENDA")->AsInteger()),
+            ValorInteiro(campo("NUMERO_NOTA_FISCAL")->AsInteger()),
+            ValorTexto(campo("SERIE_NOTA_FISCAL")->AsString()),
+            ValorTexto(campo("TIPO_TRANSACAO")->AsString()),
+            ValorInteiro(campo("CONTADOR")->AsInteger()),
+            ValorInteiro(campo("ORDEM_ITEM_NF")->AsInteger())};
+}
+
+// Takes the quantity of the part from the balance of the entry line the dataset stands on.
+void SubtraiDaEntrada(const TClientDataSet &entrada, int item, double quantidade)
+{
+    const auto campo = [&entrada](const char *nome) { return entrada.FieldByName(QString::fromLatin1(nome)); };
+    dmGeral->SubtraiQuantidadePecPecaDuasTributacoes(
+        campo("EMPRESA")->AsInteger(), campo("REVENDA")->AsInteger(), campo("NUMERO_NOTA_FISCAL")->AsInteger(),
+        campo("SERIE_NOTA_FISCAL")->AsString(), campo("TIPO_TRANSACAO")->AsString(), campo("CONTADOR")->AsInteger(),
+        item, campo("ORDEM_ITEM_NF")->AsInteger(), quantidade);
+}
+
 // The link row of a document part to the entry line the dataset stands on.
 TComandoSql InsercaoVinculo(const char *tabela, const char *colunaDocumento, const TNFRequest_Bitrib_Oficina &r,
                             int lancamento, const TClientDataSet &entrada)
@@ -67,22 +92,12 @@ TComandoSql InsercaoVinculo(const char *tabela, const char *colunaDocumento, con
     const auto inteiroOuNulo = [&campo](const char *nome) {
         return campo(nome)->IsNull() ? ValorNulo() : ValorInteiro(campo(nome)->AsInteger());
     };
-    c.Valores = {ValorInteiro(r.Empresa),
-                 ValorInteiro(r.Revenda),
-                 ValorInteiro(r.NroDocumento),
-                 ValorInteiro(lancamento),
-                 ValorInteiro(r.Contato),
-                 ValorInteiro(r.NroSolicitacao),
-                 ValorInteiro(campo("EMPRESA")->AsInteger()),
-                 ValorInteiro(campo("REVENDA")->AsInteger()),
-                 ValorInteiro(campo("NUMERO_NOTA_FISCAL")->AsInteger()),
-                 ValorTexto(campo("SERIE_NOTA_FISCAL")->AsString()),
-                 ValorTexto(campo("TIPO_TRANSACAO")->AsString()),
-                 ValorInteiro(campo("CONTADOR")->AsInteger()),
-                 ValorInteiro(campo("ORDEM_ITEM_NF")->AsInteger()),
-                 ValorTexto(campo("NFE_CHAVE_ACESSO")->AsString()),
-                 inteiroOuNulo("CODTRIBUTACAO_ITEM"),
-                 inteiroOuNulo("CODFISCAL_OPERACAO")};
+    c.Valores = QList<TValorSql>{ValorInteiro(r.Empresa),     ValorInteiro(r.Revenda),
+                                 ValorInteiro(r.NroDocumento), ValorInteiro(lancamento),
+                                 ValorInteiro(r.Contato),      ValorInteiro(r.NroSolicitacao)} +
+                ChaveEntrada(entrada) +
+                QList<TValorSql>{ValorTexto(campo("NFE_CHAVE_ACESSO")->AsString()), inteiroOuNulo("CODTRIBUTACAO_ITEM"),
+                                 inteiroOuNulo("CODFISCAL_OPERACAO")};
     return c;
 }
 
@@ -128,14 +143,10 @@ double GravaOrdemServico(TdmFuncoesGerais &dm, TNFRequest_Bitrib_Oficina &r, int
     Log(QStringLiteral("INSERT OFI_PECA_OS_MAISTRIB"),
         QStringLiteral(" ITEM:") + QString::number(item) + QStringLiteral(" comando = ") + insercao.Texto());
     const double coberta = Coberta(entrada, pedida);
-    const auto campo = [&entrada](const char *nome) { return entrada.FieldByName(QString::fromLatin1(nome)); };
     try {
         TTransacaoLocal transacao;
         Executa(insercao);
-        dmGeral->SubtraiQuantidadePecPecaDuasTributacoes(
-            campo("EMPRESA")->AsInteger(), campo("REVENDA")->AsInteger(), campo("NUMERO_NOTA_FISCAL")->AsInteger(),
-            campo("SERIE_NOTA_FISCAL")->AsString(), campo("TIPO_TRANSACAO")->AsString(),
-            campo("CONTADOR")->AsInteger(), item, campo("ORDEM_ITEM_NF")->AsInteger(), coberta);
+        SubtraiDaEntrada(entrada, item, coberta);
         transacao.Confirma();
     } catch (const Exception &e) {
         Log(QStringLiteral("Erro ao vincular a peça da OS à nota de entrada: "), e.Message());
@@ -286,6 +297,149 @@ void TRegrasFuncoesGerais::ChamaGravaNotaPecPecaDuasTributacoes(TdmFuncoesGerais
                                    "arquivo de log: ") +
                         TBitributacaoMetodos::ArquivoLog() + QStringLiteral(" - \r\n") + retorno.Mensagem,
                     TMsgDlgType::mtWarning, mbOK);
+}
+
+// Sold lines linked to their entry lines, and counter sales that never reached the cashier -----------------------
+
+std::unique_ptr<TClientDataSet> TdmFuncoesGerais::BuscaQtdDisponivel_PecPecaDuasTributacoes(int Empresa, int Revenda,
+                                                                                            int pItemEstoque)
+{
+    const TComandoSql consulta = LinhasEntradaAbertas(Empresa, Revenda, pItemEstoque);
+    return AbreConsultaConexao(consulta.Sql, consulta.Parametros());
+}
+
+double TdmFuncoesGerais::GravaFatMovimentoItemReferencia(const TNFRequest_bitributacao &sLcClasseBitTribut,
+                                                         int pItemEstoque, int pOrdem, double pQuantidade,
+                                                         TClientDataSet * /*cdsConsultaInvent*/,
+                                                         const QString &pComandText, const QString &pOpcao)
+{
+    const TNFRequest_bitributacao &r = sLcClasseBitTribut;
+    double quantidade = pQuantidade;
+    std::unique_ptr<TClientDataSet> entradas;
+    if (!pComandText.isEmpty()) {
+        entradas = AbreConsultaConexao(pComandText);
+    } else {
+        entradas = BuscaQtdDisponivel_PecPecaDuasTributacoes(r.Empresa, r.Revenda, pItemEstoque);
+        entradas->First();
+        const double saldo = entradas->IsEmpty() ? 0 : entradas->FieldByName(QStringLiteral("QTDE_SALDO"))->AsFloat();
+        quantidade = qMin(pQuantidade, saldo);
+    }
+    if (entradas->IsEmpty()) {
+        Log(QStringLiteral("Nao localizamos nota de entrada do item : ") + QString::number(pItemEstoque));
+        return 100000;
+    }
+    entradas->First();
+    TComandoSql vinculo;
+    vinculo.Sql = QStringLiteral(
+        "insert into FAT_MOVIMENTO_ITEM_REFERENCIA (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, "
+        "TIPO_TRANSACAO, CONTADOR, ORDEM, REF_EMPRESA, REF_REVENDA, REF_NUMERO_NOTA_FISCAL, REF_SERIE_NOTA_FISCAL, "
+        "REF_TIPO_TRANSACAO, REF_CONTADOR, REF_ORDEM, REF_ITEM_NF) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    vinculo.Valores = QList<TValorSql>{ValorInteiro(r.Empresa),       ValorInteiro(r.Revenda),
+                                       ValorInteiro(qRound64(r.NumeroNotaFiscal)),
+                                       ValorTexto(r.SerieNotaFiscal), ValorTexto(r.TipoTransacao),
+                                       ValorInteiro(r.Contador),      ValorInteiro(pOrdem)} +
+                      ChaveEntrada(*entradas) + QList<TValorSql>{ValorInteiro(pItemEstoque)};
+    Log(QStringLiteral("SQL inclusão na FAT_MOVIMENTO_ITEM_REFERENCIA : "), vinculo.Texto());
+    // The link and the balance it takes land together: a refused link takes nothing, and the caller hears of it.
+    TTransacaoLocal transacao;
+    Executa(vinculo);
+    if (pOpcao != QLatin1String("E"))
+        SubtraiDaEntrada(*entradas, pItemEstoque, quantidade);
+    transacao.Confirma();
+    return quantidade;
+}
+
+namespace {
+
+// The value of an SQL literal as callers build them ("3", "'3'", "CAST('2024-05-02' AS DATE)",
+// "TO_DATE('02/05/2024','DD/MM/YYYY')"): the first quoted piece, else the whole text.
+QString ValorDoLiteral(const QString &literal)
+{
+    const int inicio = literal.indexOf(QLatin1Char('\''));
+    const int fim = inicio < 0 ? -1 : literal.indexOf(QLatin1Char('\''), inicio + 1);
+    return (fim < 0 ? literal : literal.mid(inicio + 1, fim - inicio - 1)).trimmed();
+}
+
+QDate DataDoCaixa(const QString &literal)
+{
+    const QString texto = ValorDoLiteral(literal);
+    for (const char *formato : {"yyyy-MM-dd", "dd/MM/yyyy", "yyyyMMdd", "dd.MM.yyyy"}) {
+        const QDate dia = QDate::fromString(texto.left(QString::fromLatin1(formato).size()), QLatin1String(formato));
+        if (dia.isValid())
+            return dia;
+    }
+    throw EConvertError(QStringLiteral("Data do caixa inválida: %1").arg(literal));
+}
+
+int CaixaDoLiteral(const QString &literal)
+{
+    bool ok = false;
+    const int caixa = ValorDoLiteral(literal).toInt(&ok);
+    if (!ok)
+        throw EConvertError(QStringLiteral("Caixa inválido: %1").arg(literal));
+    return caixa;
+}
+
+} // namespace
+
+void TdmFuncoesGerais::VerificaAtendemintosBalcaoPendentes(const QString &sPCaixa, const QString &sPDataCaixa)
+{
+    const int caixa = CaixaDoLiteral(sPCaixa);
+    const QDate dia = DataDoCaixa(sPDataCaixa);
+    const int empresa = m_apl->Empresa();
+    const int revenda = m_apl->Revenda();
+    auto pendentes = AbreConsultaConexao(
+        QStringLiteral("select PB.EMPRESA, PB.REVENDA, PB.ATENDE_BALCAO, PB.QUANTIDADE, PB.EMPRESA_NOTA_FISCAL_E, "
+                       "PB.REVENDA_NOTA_FISCAL_E, PB.ORDEM_ITEM_NF_E, PB.NUMERO_NOTA_FISCAL_E, PB.SERIE_NOTA_FISCAL_E, "
+                       "PB.TIPO_TRANSACAO_E, PB.CONTADOR_E from PEC_PECA_BALCAO PB where PB.EMPRESA = ? and "
+                       "PB.REVENDA = ? and PB.SITUACAO = 'N' and PB.NUMERO_NOTA_FISCAL_E is not null and "
+                       "PB.ATENDE_BALCAO in (select C.CONTATO from CAC_CONTATO C join FAT_FRENTE_CAIXA F on F.EMPRESA "
+                       "= C.EMPRESA and F.REVENDA = C.REVENDA and F.CONTATO = C.CONTATO where C.EMPRESA = ? and "
+                       "C.REVENDA = ? and cast(C.DTA_CONTATO as date) = ? and F.CAIXA = ?) order by PB.ATENDE_BALCAO"),
+        {empresa, revenda, empresa, revenda, dia, caixa});
+    for (pendentes->First(); !pendentes->Eof(); pendentes->Next()) {
+        const auto campo = [&pendentes](const char *nome) {
+            return pendentes->FieldByName(QString::fromLatin1(nome));
+        };
+        const QList<TValorSql> entrada{ValorInteiro(campo("EMPRESA_NOTA_FISCAL_E")->AsInteger()),
+                                       ValorInteiro(campo("REVENDA_NOTA_FISCAL_E")->AsInteger()),
+                                       ValorInteiro(campo("ORDEM_ITEM_NF_E")->AsInteger()),
+                                       ValorInteiro(campo("NUMERO_NOTA_FISCAL_E")->AsInteger()),
+                                       ValorTexto(campo("SERIE_NOTA_FISCAL_E")->AsString()),
+                                       ValorTexto(campo("TIPO_TRANSACAO_E")->AsString()),
+                                       ValorInteiro(campo("CONTADOR_E")->AsInteger())};
+        TComandoSql devolve;
+        devolve.Sql = QStringLiteral(
+            "update PEC_PECA_DUAS_TRIBUTACOES  set QTDE_SALDO = QTDE_SALDO + ? where EMPRESA = ? and REVENDA = ? and "
+            "ORDEM_ITEM_NF = ? and NUMERO_NOTA_FISCAL = ? and SERIE_NOTA_FISCAL = ? and TIPO_TRANSACAO = ? and "
+            "CONTADOR = ?");
+        devolve.Valores = QList<TValorSql>{ValorDecimal(campo("QUANTIDADE")->AsFloat(), 2)} + entrada;
+        TComandoSql exclui;
+        exclui.Sql = QStringLiteral(
+            "delete from PEC_PECA_BALCAO where EMPRESA_NOTA_FISCAL_E = ? and REVENDA_NOTA_FISCAL_E = ? and "
+            "ORDEM_ITEM_NF_E = ? and NUMERO_NOTA_FISCAL_E = ? and SERIE_NOTA_FISCAL_E = ? and TIPO_TRANSACAO_E = ? "
+            "and CONTADOR_E = ? and ATENDE_BALCAO = ? and EMPRESA = ? and REVENDA = ?");
+        exclui.Valores = entrada + QList<TValorSql>{ValorInteiro(campo("ATENDE_BALCAO")->AsInteger()),
+                                                    ValorInteiro(campo("EMPRESA")->AsInteger()),
+                                                    ValorInteiro(campo("REVENDA")->AsInteger())};
+        // The give-back and the deletion of one row land together, so closing the cashier again never gives twice.
+        const TComandoSql *falhou = &devolve;
+        try {
+            TTransacaoLocal transacao;
+            Executa(devolve);
+            falhou = &exclui;
+            Executa(exclui);
+            transacao.Confirma();
+        } catch (const Exception &e) {
+            const QString mensagem =
+                falhou == &devolve
+                    ? QStringLiteral("Erro ao atualizar a quantidade de saldo da tabela PEC_PECA_DUAS_TRIBUTACOES")
+                    : QStringLiteral("Erro deletar os Atendimentos de Balcão, da tabela PEC_PECA_BALCAO, que não "
+                                     "foram enviados ao Frente de Caixa!");
+            dmGeral->MensagemErro(QStringLiteral("Encerramento do Caixa"), mensagem, falhou->Texto(), e.Message(),
+                                  m_apl->Usuario(), empresa, revenda, m_apl->DataHora(false, true));
+        }
+    }
 }
 
 } // namespace ombrexa

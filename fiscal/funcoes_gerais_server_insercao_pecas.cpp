@@ -8,7 +8,6 @@
 #include "fiscal/regras_funcoes_gerais_server.h"
 #include "platform/core/exception.h"
 #include "platform/db/client_dataset.h"
-#include "util/icms_st.h"
 
 #include <cmath>
 
@@ -250,7 +249,8 @@ void Composicao::Compoe(TDataSet &doc, const LinhaPeca &l)
 
     if (stOperacaoPropria && icmsRetido > 0) {
         double base = 0, st = 0, propria = 0;
-        CalculaValorICMSRetidoOP(l.quantidade, valorEstoqueUnit, valorTotal, margem, icmsRetido, base, st, propria);
+        dm_.CalculaValorICMSRetidoOP(l.quantidade, valorEstoqueUnit, valorTotal, margem, icmsRetido, base, st,
+                                     propria);
         if (st < 0) {
             for (const char *c :
                  {"VAL_ICMS_OPER_PROPRIA", "BASE_ICMS_RETIDO", "VALOR_ICMS_RETIDO", "ICMS_RETIDO", "PCT_MARGEM_LUCRO"})
@@ -293,13 +293,13 @@ void Composicao::Compoe(TDataSet &doc, const LinhaPeca &l)
         const double itemSt = bruta * (pctBaseRetido > 0 ? pctBaseRetido : baseIcm) / 100;
         const double itemNormal = valorTotal * (baseIcmsNormal > 0 ? baseIcmsNormal : baseIcm) / 100;
         dm_.sPvUFClienteAux = c_.pCalculaComDifal && std::fabs(margem) < 0.001 ? c_.pUFCliente : QString();
-        CalculaValorICMSRetido(c_.Para_ICMS_Retido, l.quantidade, valorIpiLinha, margem, baseStUnit, itemSt,
-                               aliquotaIcms, icmsRetido, c_.ICMS_InterEstadual, baseF, valorSt, propria, fcp,
-                               c_.pSuframa, itemNormal, c_.pPctCargaTribMedia, false, c_.pSomaIPIICMSCalcST,
-                               pctBaseRetido, dm_.sPvUFClienteAux, pctFecop,
-                               dm_.RetornaAliqFCPST(empresa, revenda, cfop, cliente, apl_->UFRevenda()),
-                               dm_.RetornaFCPCompoeICMSSTDIFAL(c_.pUFCliente), QStringLiteral("N"), false, 0, 0,
-                               QStringLiteral("S"), apl_->UFRevenda());
+        dm_.CalculaValorICMSRetido(c_.Para_ICMS_Retido, l.quantidade, valorIpiLinha, margem, baseStUnit, itemSt,
+                                   aliquotaIcms, icmsRetido, c_.ICMS_InterEstadual, baseF, valorSt, propria, fcp,
+                                   c_.pSuframa, itemNormal, c_.pPctCargaTribMedia, false, c_.pSomaIPIICMSCalcST,
+                                   pctBaseRetido, dm_.sPvUFClienteAux, pctFecop,
+                                   dm_.RetornaAliqFCPST(empresa, revenda, cfop, cliente, apl_->UFRevenda()),
+                                   dm_.RetornaFCPCompoeICMSSTDIFAL(c_.pUFCliente), QStringLiteral("N"), false, 0, 0,
+                                   QStringLiteral("S"));
     }
     if (valorSt > 0) {
         Grava(doc, "BASE_ICMS_RETIDO", baseF);

@@ -265,4 +265,37 @@ TEST_F(SelecaoPecasLinhaTest, OriginPolicyOfThePartAndTheTexts)
               QStringLiteral("0,00"));
 }
 
+TEST_F(SelecaoPecasTest, SelectionDatasetCarriesTheLayoutAndComposesEachRowItOpens)
+{
+    dmGeralBD->PreparaCampos();
+    TClientDataSet &selecao = *dmGeralBD->Cds(QStringLiteral("cdsSelPeca"));
+    for (const char *campo : {"DRT_MBB", "PRECO", "ORIGEM_PECA", "ITEM_PUB_REFERENCIADO", "QT_PEDIDO_MINIMO",
+                              "GRUPO_DA_MONTADORA", "PCT_DESCONTO_VENDA", "QTD_ESTOQUE_PADRAO", "TEM_PROMOCAO"})
+        EXPECT_NE(selecao.FindField(QLatin1String(campo)), nullptr) << campo;
+    for (const char *campo : {"PRECO_REAL", "PRC_CUSTO", "GIRO_IDEAL", "PRAZO_ENTREGA", "CL_ABC123"}) {
+        ASSERT_NE(selecao.FindField(QLatin1String(campo)), nullptr) << campo;
+        EXPECT_EQ(selecao.FieldByName(QLatin1String(campo))->FieldKind(), TFieldKind::fkCalculated) << campo;
+    }
+    EXPECT_EQ(selecao.FieldByName(QStringLiteral("PRC_CUSTO"))->DisplayLabel(), QStringLiteral("Preço Custo"));
+
+    // A screen's own statement over the same columns.
+    apl.SetPolitica_Atual(3);
+    selecao.SetCommandText(QStringLiteral(
+        "select PIE.ITEM_ESTOQUE, PIE.ITEM_ESTOQUE_PUB, PIE.DES_ITEM_ESTOQUE, PIE.UNIDADE_MEDIDA, "
+        "PIE.ITEM_ESTOQUE_SUBSTITUTO, PIE.CODIGO_TRIBUTACAO_S, PIE.PRECO_PUBLICO_ATUAL as PRECO, PIE.ORIGEM_PECA, "
+        "cast('N' as char(1)) as TEM_PROMOCAO, cast(0 as numeric(5,2)) as DISPONIVEL, cast(0 as numeric(11,2)) as "
+        "PRECO_ACRESCIMO_PARTILHA from PEC_ITEM_ESTOQUE PIE where PIE.EMPRESA = 1 and PIE.ITEM_ESTOQUE = 700"));
+    selecao.Open();
+    ASSERT_EQ(selecao.RecordCount(), 1);
+    EXPECT_EQ(selecao.FieldByName(QStringLiteral("CL_ABC123"))->AsString(), QStringLiteral("AX"));
+    EXPECT_DOUBLE_EQ(selecao.FieldByName(QStringLiteral("GIRO_IDEAL"))->AsFloat(), 1.5);
+    EXPECT_DOUBLE_EQ(selecao.FieldByName(QStringLiteral("PRAZO_ENTREGA"))->AsFloat(), 7);
+    EXPECT_NEAR(selecao.FieldByName(QStringLiteral("PRECO_REAL"))->AsFloat(), 110, 1e-9);
+    EXPECT_DOUBLE_EQ(selecao.FieldByName(QStringLiteral("DISPONIVEL"))->AsFloat(), 4);
+    EXPECT_EQ(selecao.FieldByName(QStringLiteral("PRC_CUSTO"))->DisplayText(), QStringLiteral("50,00"));
+    EXPECT_EQ(selecao.FieldByName(QStringLiteral("PRECO_REAL"))->DisplayLabel(), QStringLiteral("Preço"));
+    EXPECT_EQ(selecao.FieldByName(QStringLiteral("ITEM_ESTOQUE_PUB"))->DisplayWidth(), 22);
+    selecao.Close();
+}
+
 } // namespace

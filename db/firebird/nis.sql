@@ -1,0 +1,7 @@
+-- Supplier-integration data of stock items (minimum order quantity agreed with the supplier).
+CREATE TABLE NIS_ITEM_ESTOQUE (
+  EMPRESA INTEGER NOT NULL,
+  ITEM_ESTOQUE INTEGER NOT NULL,
+  QT_PEDIDO_MINIMO NUMERIC(15,3),
+  CONSTRAINT PK_NIS_ITEM_ESTOQUE PRIMARY KEY (EMPRESA, ITEM_ESTOQUE)
+);
