@@ -470,6 +470,22 @@ public:
     void InsereUmItem(int Ordem, int itemestoque, double quantidade, double valor, double desconto, double pctdesconto,
                       double val_frete, TPacoteDados &pcdsSelecao, const TContextoInsercaoPecas &contexto);
 
+    // Maintenance schedule and special-customer classification, forwarded to the twin with the module's callback;
+    // the processing date travels as text in the process-wide format.
+    void CalculaPeriodicos(TSQLConnection *Conexao, const QString &pChassi, int pKM_Atual, bool pGeral,
+                           const QString &pMarca, const QString &pFamilia, const QString &pModelo,
+                           const QString &pCodigoTabelaPeriodico, bool pRecalcularRealizados,
+                           bool pAtualizarDataRealizados);
+    void AtualizaTipoRevisaoContatos(TSQLConnection *Conexao, const QString &pCodigoTabelaPeriodico);
+    int ClassificaCliente(TSQLConnection *Conexao, int Empresa, int Revenda, int pCliente, const QString &BancoDados,
+                          TDateTime DataProcessamento, int Opcao);
+    bool TestaParametroClassificacao(TSQLConnection *Conexao, int Empresa, int pCliente, int NroVeiculos, int Aquisicao,
+                                     int Condicao, const QString &Marca, const QString &Modelo, const QString &Local,
+                                     const QString &NovoUsado, const QString &BancoDados,
+                                     TDateTime DataProcessamento);
+    int BuscaNroRevisoes(TSQLConnection *Conexao, const QString &Chassi, int Empresa, TDateTime DataProcessamento,
+                         int &TotalRevisoes);
+
 private:
     void GravaLogAlteracaoGenerico(TDataSet &DataSet, const QString &sPfTipo);
 
