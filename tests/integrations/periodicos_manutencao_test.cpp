@@ -3,6 +3,7 @@
 #include "tests/integrations/apoio_ciclo.h"
 
 #include <QDate>
+#include <algorithm>
 
 using namespace ombrexa;
 
@@ -207,6 +208,31 @@ TEST_F(PeriodicosManutencao, AFailedInsertIsReportedAndTheRebuildGoesOn)
     // The schedule stays empty; the workshop's realised revision still moves the vehicle's last revision.
     EXPECT_EQ(banco.Conta(QStringLiteral("OFI_FICHA_PERIODICOS")), 0);
     EXPECT_EQ(Ficha("CH1"), QStringLiteral("4500:12:2024-12-20:-"));
+}
+
+TEST_F(PeriodicosManutencao, FailedRowUpdatesAreReportedAndTheLoopGoesOn)
+{
+    // The database refuses to realise any row and to move type 2 to its restarted mileage.
+    banco.Executa(QStringLiteral("create exception E_RECUSA 'linha recusada';"
+                                 "SET TERM ^ ;"
+                                 "create trigger T_RECUSA for OFI_FICHA_PERIODICOS before update as begin "
+                                 "if (new.STATUS = 'R' or new.KILOMETRAGEM = 24500) then exception E_RECUSA; end^"
+                                 "SET TERM ; ^"));
+    Calcula(QStringLiteral("CH1"));
+    const QStringList textos = dialogos.Textos();
+    const auto contem = [&](const QString &trecho) {
+        return std::any_of(textos.begin(), textos.end(), [&](const QString &t) { return t.contains(trecho); });
+    };
+    EXPECT_TRUE(contem(QString::fromUtf8("Erro na atualização de contato.\r- CHASSI: CH1\r- TIPO REVISAO: 1")))
+        << textos.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(contem(QString::fromUtf8("Erro na atualização de quilometragem.\r- CHASSI: CH1\r- TIPO REVISAO: 2")));
+    EXPECT_TRUE(dmFuncoesGeraisServer->sPvMensagemErro.contains(QStringLiteral("linha recusada")));
+    // The vehicle's last revision still moved, and the rows after the refused one were updated.
+    EXPECT_EQ(Agenda("CH1"), (QStringList{QStringLiteral("1:P:10000:12:2025-01-15:-:A:-"),
+                                          QStringLiteral("2:P:20000:24:2025-12-20:-:A:-"),
+                                          QStringLiteral("3:P:34500:36:2026-12-20:-:A:-"),
+                                          QStringLiteral("4:P:5000:6:2024-07-15:-:A:-")}));
+    EXPECT_EQ(Ficha("CH1"), QStringLiteral("4500:12:2024-12-20:T"));
 }
 
 TEST_F(PeriodicosManutencao, ContactsOfRealisedRevisionsAreLinkedToTheSchedule)
