@@ -2,38 +2,11 @@
 
 #include "platform/core/datetime.h"
 #include "platform/core/exception.h"
-#include "platform/db/sql_dataset.h"
 #include "util/datas.h"
 
 #include <QDate>
 
 namespace ombrexa {
-
-namespace {
-
-void Prepara(TSQLDataSet &ds, const TComandoSQL &comando)
-{
-    ds.Close();
-    ds.SetCommandText(comando.texto);
-    ds.Params().Clear();
-    for (const QVariant &v : comando.valores)
-        ds.Params().Add(QString(), v);
-}
-
-} // namespace
-
-TSQLDataSet &AbreComando(TSQLDataSet &ds, const TComandoSQL &comando)
-{
-    Prepara(ds, comando);
-    ds.Open();
-    return ds;
-}
-
-int ExecutaComando(TSQLDataSet &ds, const TComandoSQL &comando)
-{
-    Prepara(ds, comando);
-    return ds.ExecSQL();
-}
 
 QString TCicloManutencaoSQL::Tabelas()
 {

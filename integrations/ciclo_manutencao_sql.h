@@ -1,35 +1,11 @@
 #pragma once
 
+#include "integrations/comando_sql.h"
+
 #include <QString>
-#include <QVariantList>
 #include <optional>
 
 namespace ombrexa {
-
-class TSQLDataSet;
-
-// A statement with its values, bound in order to its "?" markers.
-struct TComandoSQL {
-    QString texto;
-    QVariantList valores;
-
-    TComandoSQL &operator<<(const QString &trecho)
-    {
-        texto += trecho;
-        return *this;
-    }
-    TComandoSQL &operator<<(const TComandoSQL &outro)
-    {
-        texto += outro.texto;
-        valores << outro.valores;
-        return *this;
-    }
-};
-
-// Opens the dataset on the statement (its values bound in order) and answers it; runs a statement and answers the
-// rows it touched. Database errors raise.
-TSQLDataSet &AbreComando(TSQLDataSet &ds, const TComandoSQL &comando);
-int ExecutaComando(TSQLDataSet &ds, const TComandoSQL &comando);
 
 // The statements' pieces of the maintenance cycle by database kind. A vehicle (alias `ficha` of
 // OFI_FICHA_SEGUIMENTO) matches a cycle table through VEI_MODELO MO, VEI_FAMILIA FAM, OFI_CICLO_MODELO OCM and

@@ -6,7 +6,6 @@
 #include "platform/core/datetime.h"
 #include "platform/core/exception.h"
 #include "platform/db/campo.h"
-#include "platform/db/provider.h"
 #include "platform/db/sql_dataset.h"
 #include "util/datas.h"
 
@@ -50,12 +49,7 @@ QString Texto(const TSQLDataSet &ds, const QString &campo)
 TdmIntegracaoVornDMSFuncoesGerais::TdmIntegracaoVornDMSFuncoesGerais(QObject *owner) : QObject(owner)
 {
     setObjectName(QStringLiteral("dmIntegracaoVornDMSFuncoesGerais"));
-    sdsAux = new TSQLDataSet(this);
-    sdsAux->setObjectName(QStringLiteral("sdsAux"));
-    dspAux = new TDataSetProvider(this);
-    dspAux->setObjectName(QStringLiteral("dspAux"));
-    dspAux->SetDataSet(sdsAux);
-    dspAux->SetOptions(poAllowCommandText);
+    CriaAuxiliar(this, sdsAux, dspAux);
     sdsAuxClassificacao = new TSQLDataSet(this);
     sdsAuxClassificacao->setObjectName(QStringLiteral("sdsAuxClassificacao"));
 }

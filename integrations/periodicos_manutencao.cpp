@@ -91,6 +91,9 @@ private:
     void Executa(const TComandoSQL &c) { ExecutaComando(m_ds, c); }
     TSQLDataSet &Abre(const TComandoSQL &c) { return AbreComando(m_ds, c); }
     QString DoVeiculo(const QString &expressao, const QString &condicao = QString()) const;
+    // Writes the mileage of each listed row (chassis, revision type, mileage); a failure names the chassis and,
+    // after the label, the column given.
+    void GravaQuilometragens(const TComandoSQL &lista, const QString &falha, const QString &rotulo, int coluna);
 
     TdmFuncoesGeraisServer &m_dm;
     TMessageCallback *m_cb;
@@ -181,20 +184,27 @@ void TReconstrucao::Insere()
     }
 }
 
+void TReconstrucao::GravaQuilometragens(const TComandoSQL &lista, const QString &falha, const QString &rotulo,
+                                        int coluna)
+{
+    for (const auto &l : Linhas(Abre(lista))) {
+        if (!Linha({QStringLiteral("update OFI_FICHA_PERIODICOS set KILOMETRAGEM = ? where CHASSI = ? and "
+                                   "TIPO_REVISAO = ?"),
+                    {l[2], l[0], l[1]}}))
+            Avisa(m_cb, QStringLiteral("mtError#$#") + falha + QStringLiteral("\r- CHASSI: ") + l[0].toString() +
+                            QStringLiteral("\r") + rotulo + l[coluna].toString());
+    }
+}
+
 void TReconstrucao::AjustaQuilometragem()
 {
-    TComandoSQL c{QStringLiteral("select FICHA.CHASSI, ITENS.KM, ITENS.TIPO_REVISAO_SERVICO") +
+    TComandoSQL c{QStringLiteral("select FICHA.CHASSI, ITENS.TIPO_REVISAO_SERVICO, ITENS.KM") +
                       m_sql.DeItens(QStringLiteral(", OFI_FICHA_PERIODICOS PER")) +
                       QStringLiteral(" and PER.CHASSI = FICHA.CHASSI and PER.TIPO_REVISAO = ITENS.TIPO_REVISAO_SERVICO "
                                      "and PER.STATUS = 'P' and PER.KILOMETRAGEM <> ITENS.KM"),
                   {}};
-    for (const auto &l : Linhas(Abre(c << m_sel.Filtros()))) {
-        if (!Linha({QStringLiteral("update OFI_FICHA_PERIODICOS set KILOMETRAGEM = ? where CHASSI = ? and "
-                                   "TIPO_REVISAO = ?"),
-                    {l[1], l[0], l[2]}}))
-            Avisa(m_cb, QString::fromUtf8("mtError#$#Erro na atualização de tipo de revisão.\r- CHASSI: ") +
-                            l[0].toString() + QStringLiteral("\r- KM: ") + l[1].toString());
-    }
+    GravaQuilometragens(c << m_sel.Filtros(), QString::fromUtf8("Erro na atualização de tipo de revisão."),
+                        QStringLiteral("- KM: "), 2);
 }
 
 void TReconstrucao::MarcaRealizadas()
@@ -289,13 +299,8 @@ void TReconstrucao::ReiniciaQuilometragem()
                           "FICHA.QTD_MESES_ULTIMA_REVISAO < PER.QTD_MESES and (ITENS.KM + FICHA.DIF_KM_REVISAO) <> "
                           "PER.KILOMETRAGEM and (ITENS.KM + FICHA.DIF_KM_REVISAO) > 0"),
                   {}};
-    for (const auto &l : Linhas(Abre(c << m_sel.Filtros()))) {
-        if (!Linha({QStringLiteral("update OFI_FICHA_PERIODICOS set KILOMETRAGEM = ? where CHASSI = ? and "
-                                   "TIPO_REVISAO = ?"),
-                    {l[2], l[0], l[1]}}))
-            Avisa(m_cb, QString::fromUtf8("mtError#$#Erro na atualização de quilometragem.\r- CHASSI: ") +
-                            l[0].toString() + QStringLiteral("\r- TIPO REVISAO: ") + l[1].toString());
-    }
+    GravaQuilometragens(c << m_sel.Filtros(), QString::fromUtf8("Erro na atualização de quilometragem."),
+                        QStringLiteral("- TIPO REVISAO: "), 1);
 }
 
 void TReconstrucao::DatasPorQuilometragem()
