@@ -92,10 +92,27 @@ QStringList TdmIntegracaoVornDMSFuncoesGerais::ValoresLista(const QString &lista
                 valores << v.trimmed();
         return valores;
     }
-    // Between the apostrophes of each pair; what stands between two values (commas, blanks) goes.
-    const QStringList partes = CorrigeListaAspas(lista).split(QLatin1Char('\''));
-    for (int i = 1; i < partes.size(); i += 2)
-        valores << partes[i];
+    // The text of each quoted value, a doubled apostrophe inside it standing for one; what stands between two
+    // values (commas, blanks) goes.
+    const QString corrigida = CorrigeListaAspas(lista);
+    QString valor;
+    bool dentro = false;
+    for (int i = 0; i < corrigida.size(); ++i) {
+        const QChar c = corrigida.at(i);
+        if (c != QLatin1Char('\'')) {
+            if (dentro)
+                valor += c;
+        } else if (dentro && i + 1 < corrigida.size() && corrigida.at(i + 1) == QLatin1Char('\'')) {
+            valor += c;
+            ++i;
+        } else if (dentro) {
+            valores << valor;
+            valor.clear();
+            dentro = false;
+        } else {
+            dentro = true;
+        }
+    }
     return valores;
 }
 

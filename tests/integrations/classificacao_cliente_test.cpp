@@ -179,6 +179,14 @@ TEST_F(ClassificacaoCliente, SpecialCustomerWithNoSetMetLosesTheClass)
     EXPECT_EQ(Cliente(), QStringLiteral("N:-"));
 }
 
+TEST_F(ClassificacaoCliente, ABrandWithAnApostropheIsOneValue)
+{
+    Conjunto c = Veiculos(2);
+    c.marca = QStringLiteral("'VW', 'D''AVILA'");
+    banco.Executa(QStringLiteral("update VEI_FAMILIA set MARCA = 'D''AVILA' where FAMILIA = 'F1';") + Parametro("S", c));
+    EXPECT_EQ(Classifica(), 1);
+}
+
 TEST_F(ClassificacaoCliente, MalformedBranchListRaisesAndWritesNothing)
 {
     Conjunto c = Veiculos(1);
