@@ -544,6 +544,21 @@ public:
     QString sPvOrdem, sPvDtaEntr, sPvDtaEntrSai, sPvTipo, sPvTipo1, sPvDados;
     QString sPbSQLValCustoContabil, sPvSQLValCustoContabilGoupBy;
     bool bPvConsideraDespesas = false;
+    // Maintenance schedule and special-customer classification, forwarded to the twin with the module's callback;
+    // the processing date travels as text in the process-wide format.
+    void CalculaPeriodicos(TSQLConnection *Conexao, const QString &pChassi, int pKM_Atual, bool pGeral,
+                           const QString &pMarca, const QString &pFamilia, const QString &pModelo,
+                           const QString &pCodigoTabelaPeriodico, bool pRecalcularRealizados,
+                           bool pAtualizarDataRealizados);
+    void AtualizaTipoRevisaoContatos(TSQLConnection *Conexao, const QString &pCodigoTabelaPeriodico);
+    int ClassificaCliente(TSQLConnection *Conexao, int Empresa, int Revenda, int pCliente, const QString &BancoDados,
+                          TDateTime DataProcessamento, int Opcao);
+    bool TestaParametroClassificacao(TSQLConnection *Conexao, int Empresa, int pCliente, int NroVeiculos, int Aquisicao,
+                                     int Condicao, const QString &Marca, const QString &Modelo, const QString &Local,
+                                     const QString &NovoUsado, const QString &BancoDados,
+                                     TDateTime DataProcessamento);
+    int BuscaNroRevisoes(TSQLConnection *Conexao, const QString &Chassi, int Empresa, TDateTime DataProcessamento,
+                         int &TotalRevisoes);
 
 private:
     void GravaLogAlteracaoGenerico(TDataSet &DataSet, const QString &sPfTipo);
@@ -578,7 +593,7 @@ public:
     static void CalculaTempo(TDateTime PDtaInclusao, TDateTime PDtaExclusao, bool BAlteraPeriodicidade,
                              QString &SPeriodicidade, QString &SQtdPeriodicidade, TDateTime &PDtaExclusaoAlt);
     void MostraGrigFuncoes(const QString &pfFuncoes, const QString &pfCaption);
-    // Mail, payment-hub and maintenance-schedule forwarders (data/servidor_envios_negocio.h): dates go as text in
+    // Mail and payment-hub forwarders (data/servidor_envios_negocio.h): dates go as text in
     // the process-wide format, the message callback is added where the twin takes one.
     void EnviaEmailPagar(const QString &PDestinatario, const QString &pempresa, const QString &prevenda,
                          const QString &PNrotitulo, const QString &pnroduplicata, double pvalor, TDateTime pdatapagto);
@@ -599,11 +614,6 @@ public:
                               const QString &pTipo);
     void PreparaEmailArmazenagem(const TPacoteDados &pcdsPvAux);
     void PreparaEmailTitulosReceber(const TPacoteDados &pcdsPvAux, bool pEnvUsuario, bool pSenhaBoleto);
-    void AtualizaTipoRevisaoContatos(TSQLConnection *Conexao, const QString &pCodigoTabelaPeriodico);
-    void CalculaPeriodicos(TSQLConnection *Conexao, const QString &pChassi, int pKM_Atual, bool pGeral,
-                           const QString &pMarca, const QString &pFamilia, const QString &pModelo,
-                           const QString &pCodigoTabelaPeriodico, bool pRecalcularRealizados,
-                           bool pAtualizarDataRealizados);
 };
 
 extern TdmFuncoesGerais *dmFuncoesGerais;

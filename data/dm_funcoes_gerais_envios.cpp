@@ -111,19 +111,4 @@ void TdmFuncoesGerais::PreparaEmailTitulosReceber(const TPacoteDados &pcdsPvAux,
     ServidorEnviosNegocio().PreparaEmailTitulosReceber(*Servidor(), pcdsPvAux, pEnvUsuario, pSenhaBoleto);
 }
 
-void TdmFuncoesGerais::AtualizaTipoRevisaoContatos(TSQLConnection *Conexao, const QString &pCodigoTabelaPeriodico)
-{
-    ServidorEnviosNegocio().AtualizaTipoRevisaoContatos(*Servidor(), Conexao, pCodigoTabelaPeriodico, cbMensagem);
-}
-
-void TdmFuncoesGerais::CalculaPeriodicos(TSQLConnection *Conexao, const QString &pChassi, int pKM_Atual, bool pGeral,
-                                         const QString &pMarca, const QString &pFamilia, const QString &pModelo,
-                                         const QString &pCodigoTabelaPeriodico, bool pRecalcularRealizados,
-                                         bool pAtualizarDataRealizados)
-{
-    ServidorEnviosNegocio().CalculaPeriodicos(*Servidor(), Conexao, pChassi, pKM_Atual, cbMensagem, pGeral, pMarca,
-                                              pFamilia, pModelo, pCodigoTabelaPeriodico, pRecalcularRealizados,
-                                              pAtualizarDataRealizados);
-}
-
 } // namespace ombrexa

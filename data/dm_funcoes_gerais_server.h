@@ -352,6 +352,23 @@ public:
     void CalculaValorICMSRetidoOP(double quantidade, double Base_ICMS_Operacao_Propria, double Valor_Total_Item,
                                   double Pct_Margem_Lucro, double Aliquota_ICMS_Ret, double &Basef_ICMS_Retido,
                                   double &Valor_ICMS_Retido, double &Valor_ICMS_Operacao_Propria);
+    // Maintenance schedule of the followed vehicles and the special-customer classification (data/ciclo_manutencao.h,
+    // built in integrations/). CalculaPeriodicos always works on the shared connection; Conexao, pGeral and
+    // pAtualizarDataRealizados change nothing. BuscaNroRevisoes uses the settings' database kind.
+    void CalculaPeriodicos(TSQLConnection *Conexao, const QString &pChassi, int pKM_Atual,
+                           TMessageCallback *cbPfMensagem, bool pGeral, const QString &pMarca, const QString &pFamilia,
+                           const QString &pModelo, const QString &pCodigoTabelaPeriodico, bool pRecalcularRealizados,
+                           bool pAtualizarDataRealizados);
+    void AtualizaTipoRevisaoContatos(TSQLConnection *Conexao, const QString &pCodigoTabelaPeriodico,
+                                     TMessageCallback *cbPfMensagem);
+    int ClassificaCliente(TSQLConnection *Conexao, int Empresa, int Revenda, int Cliente, const QString &BancoDados,
+                          const QString &DataProcessamento, int Opcao);
+    bool TestaParametroClassificacao(TSQLConnection *Conexao, int Empresa, int Cliente, int NroVeiculos, int Aquisicao,
+                                     int Condicao, const QString &Marca, const QString &Modelo, const QString &Local,
+                                     const QString &NovoUsado, const QString &BancoDados,
+                                     const QString &DataProcessamento);
+    int BuscaNroRevisoes(TSQLConnection *Conexao, const QString &Chassi, int Empresa, const QString &DataProcessamento,
+                         int &TotalRevisoes);
 };
 
 extern TdmFuncoesGeraisServer *dmFuncoesGeraisServer;

@@ -1,6 +1,6 @@
 #pragma once
 
-// The mail, payment-hub and maintenance-schedule methods of the business twin are built by other folders. The
+// The mail and payment-hub methods of the business twin are built by other folders. The
 // business module's forwarders reach them through this interface, installed at the program's start (and by the
 // test set-up) by whoever builds them, so the forwarders' own work (dates as text, the message callback, the
 // attachment copy) does not wait for them.
@@ -48,14 +48,6 @@ public:
     virtual void PreparaEmailarmazenagem(TdmFuncoesGeraisServer &dm, const TPacoteDados &pcdsPvAux) = 0;
     virtual void PreparaEmailTitulosReceber(TdmFuncoesGeraisServer &dm, const TPacoteDados &pcdsPvAux,
                                             bool pEnvUsuario, bool pSenhaBoleto) = 0;
-    virtual void AtualizaTipoRevisaoContatos(TdmFuncoesGeraisServer &dm, TSQLConnection *Conexao,
-                                             const QString &pCodigoTabelaPeriodico,
-                                             TMessageCallback *cbPfMensagem) = 0;
-    virtual void CalculaPeriodicos(TdmFuncoesGeraisServer &dm, TSQLConnection *Conexao, const QString &pChassi,
-                                   int pKM_Atual, TMessageCallback *cbPfMensagem, bool pGeral, const QString &pMarca,
-                                   const QString &pFamilia, const QString &pModelo,
-                                   const QString &pCodigoTabelaPeriodico, bool pRecalcularRealizados,
-                                   bool pAtualizarDataRealizados) = 0;
 };
 
 void InstalaServidorEnviosNegocio(std::shared_ptr<IServidorEnviosNegocio> servidor);

@@ -2,10 +2,10 @@
 
 #include "data/abertura_sql.h"
 #include "data/ponte_dll.h"
+#include "integrations/comando_sql.h"
 #include "platform/core/datetime.h"
 #include "platform/core/exception.h"
 #include "platform/db/campo.h"
-#include "platform/db/provider.h"
 #include "platform/db/sql_dataset.h"
 #include "util/datas.h"
 #include "util/numeros.h"
@@ -71,12 +71,7 @@ struct TdmIntegracaoVornDMSGeral::Contexto {
 TdmIntegracaoVornDMSGeral::TdmIntegracaoVornDMSGeral(QObject *owner) : QObject(owner)
 {
     setObjectName(QStringLiteral("dmIntegracaoVornDMSGeral"));
-    sdsAux = new TSQLDataSet(this);
-    sdsAux->setObjectName(QStringLiteral("sdsAux"));
-    dspAux = new TDataSetProvider(this);
-    dspAux->setObjectName(QStringLiteral("dspAux"));
-    dspAux->SetDataSet(sdsAux);
-    dspAux->SetOptions(poAllowCommandText);
+    CriaAuxiliar(this, sdsAux, dspAux);
 }
 
 TdmIntegracaoVornDMSGeral::~TdmIntegracaoVornDMSGeral() = default;
@@ -88,13 +83,7 @@ void TdmIntegracaoVornDMSGeral::sdsPadraoBeforeOpen(TSQLDataSet &ds)
 
 TSQLDataSet &TdmIntegracaoVornDMSGeral::Abre(const QString &sql, const QVariantList &valores)
 {
-    sdsAux->Close();
-    sdsAux->SetCommandText(sql);
-    sdsAux->Params().Clear();
-    for (const QVariant &v : valores)
-        sdsAux->Params().Add(QString(), v);
-    sdsAux->Open();
-    return *sdsAux;
+    return AbreComando(*sdsAux, {sql, valores});
 }
 
 double TdmIntegracaoVornDMSGeral::Soma(const QString &sql, const QVariantList &valores)

@@ -17,6 +17,7 @@
 #include "data/dm_funcoes_gerais.h"
 #include "integrations/servicos_crm_padrao.h"
 #include "integrations/dm_integracao_vorn_dms_geral.h"
+#include "integrations/ciclo_manutencao_padrao.h"
 #include "platform/core/dialogos.h"
 #include "platform/ui/dialogos_qt.h"
 
@@ -66,6 +67,7 @@ int ExecutaPrograma(QApplication &app)
     });
     InstalaServicosCRMPadrao();
     InstalaRegrasCreditoPadrao();
+    InstalaServicosCicloManutencaoPadrao();
     InstalaServicosNegocio();
     DialogosQt dialogosQt;
     InstalaAcessoTela();

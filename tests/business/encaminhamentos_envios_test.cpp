@@ -92,23 +92,6 @@ public:
         chamada = Junta("PreparaEmailTitulosReceber",
                         {Pacote(pcdsPvAux), QString::number(pEnvUsuario), QString::number(pSenhaBoleto)});
     }
-    void AtualizaTipoRevisaoContatos(TdmFuncoesGeraisServer &, TSQLConnection *Conexao,
-                                     const QString &pCodigoTabelaPeriodico, TMessageCallback *cbPfMensagem) override
-    {
-        callback = cbPfMensagem;
-        chamada = Junta("AtualizaTipoRevisaoContatos", {QString::number(Conexao != nullptr), pCodigoTabelaPeriodico});
-    }
-    void CalculaPeriodicos(TdmFuncoesGeraisServer &, TSQLConnection *Conexao, const QString &pChassi, int pKM_Atual,
-                           TMessageCallback *cbPfMensagem, bool pGeral, const QString &pMarca,
-                           const QString &pFamilia, const QString &pModelo, const QString &pCodigoTabelaPeriodico,
-                           bool pRecalcularRealizados, bool pAtualizarDataRealizados) override
-    {
-        callback = cbPfMensagem;
-        chamada = Junta("CalculaPeriodicos",
-                        {QString::number(Conexao != nullptr), pChassi, QString::number(pKM_Atual),
-                         QString::number(pGeral), pMarca, pFamilia, pModelo, pCodigoTabelaPeriodico,
-                         QString::number(pRecalcularRealizados), QString::number(pAtualizarDataRealizados)});
-    }
 
 private:
     static QString Junta(const char *nome, const QStringList &argumentos)
@@ -197,19 +180,6 @@ TEST_F(EncaminhamentosEnviosTest, EachForwarderReachesItsTwinMethodWithTheSameAr
                                         QStringLiteral("U"), QStringLiteral("Ana"));
     EXPECT_EQ(gravador->chamada, QStringLiteral("EnviaEmailsLocacao(/tmp/l.pdf|5|10/03/2026|antes|123|U|Ana)"));
     EXPECT_EQ(retorno, QStringLiteral("falhou"));
-}
-
-TEST_F(EncaminhamentosEnviosTest, MaintenanceScheduleGetsTheModuleCallback)
-{
-    ASSERT_NE(cbMensagem, nullptr);
-    dmFuncoesGerais->AtualizaTipoRevisaoContatos(conexao->SQLConnection, QStringLiteral("T1"));
-    EXPECT_EQ(gravador->chamada, QStringLiteral("AtualizaTipoRevisaoContatos(1|T1)"));
-    EXPECT_EQ(gravador->callback, cbMensagem);
-    gravador->callback = nullptr;
-    dmFuncoesGerais->CalculaPeriodicos(nullptr, QStringLiteral("CH1"), 45000, true, QStringLiteral("FORD"),
-                                       QStringLiteral("F"), QStringLiteral("M"), QStringLiteral("T1"), false, true);
-    EXPECT_EQ(gravador->chamada, QStringLiteral("CalculaPeriodicos(0|CH1|45000|1|FORD|F|M|T1|0|1)"));
-    EXPECT_EQ(gravador->callback, cbMensagem);
 }
 
 TEST_F(EncaminhamentosEnviosTest, PaymentLinkAttachmentTravelsAsAPrivateCopyRemovedAfterwards)
