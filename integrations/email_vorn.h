@@ -31,12 +31,11 @@ public:
     std::vector<QString> Anexos;
     OMBREXA_JSON_FIELDS(TEmailMicrosoft2)
     {
-        OMBREXA_JSON_FIELD(Empresa)
-        OMBREXA_JSON_FIELD(Revenda)
         OMBREXA_JSON_FIELD(Destinatario)
         OMBREXA_JSON_FIELD(Assunto)
         OMBREXA_JSON_FIELD(Mensagem)
         OMBREXA_JSON_FIELD(Anexos)
+        OMBREXA_JSON_INHERIT(TRevenda)
     }
     IJsonObject ToJson(bool SomenteLinhaDataSet = false) const;
 };

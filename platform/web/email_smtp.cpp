@@ -16,6 +16,21 @@ QString TEnderecoEmail::Texto() const
     return Nome.trimmed().isEmpty() ? Endereco : Nome + QStringLiteral(" <") + Endereco + QLatin1Char('>');
 }
 
+bool TMensagemEmail::TemCorpoProprio() const
+{
+    for (const TParteEmail &p : MessageParts)
+        if (!p.EhAnexo())
+            return false;
+    return !Body.isEmpty() || MessageParts.isEmpty();
+}
+
+QString TMensagemEmail::TipoDoCorpo() const
+{
+    if (ContentType.trimmed().isEmpty() || ContentType.trimmed().startsWith(QStringLiteral("multipart/"), Qt::CaseInsensitive))
+        return QStringLiteral("text/plain; charset=utf-8");
+    return ContentType.trimmed();
+}
+
 QString TMensagemEmail::TextoDestinatarios() const
 {
     QStringList textos;
@@ -26,28 +41,70 @@ QString TMensagemEmail::TextoDestinatarios() const
 
 namespace {
 
-// A header value outside plain ASCII travels as an encoded word, so any server and reader take it.
-QString TextoCabecalho(const QString &valor)
+bool ForaDoAscii(const QString &valor)
 {
     for (const QChar c : valor)
         if (c.unicode() > 126 || c.unicode() < 32)
-            return QStringLiteral("=?UTF-8?B?") + QString::fromLatin1(valor.toUtf8().toBase64()) + QStringLiteral("?=");
+            return true;
+    return false;
+}
+
+// A header value outside plain ASCII (line breaks included) travels as an encoded word, so it can never start a
+// header of its own and any server and reader take it.
+QString TextoCabecalho(const QString &valor)
+{
+    if (ForaDoAscii(valor))
+        return QStringLiteral("=?UTF-8?B?") + QString::fromLatin1(valor.toUtf8().toBase64()) + QStringLiteral("?=");
     return valor;
+}
+
+// A display name with the address specials ("Silva, João") is quoted, or it would split into two addresses.
+QString NomeCabecalho(const QString &nome)
+{
+    if (ForaDoAscii(nome))
+        return TextoCabecalho(nome);
+    static const QString especiais = QStringLiteral("()<>@,;:\\\".[]");
+    for (const QChar c : nome)
+        if (especiais.contains(c)) {
+            QString escapado = nome;
+            escapado.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\""));
+            return QLatin1Char('"') + escapado + QLatin1Char('"');
+        }
+    return nome;
+}
+
+// An address reaches SMTP commands and headers as it is, so one that could end a command or a header is refused.
+QString EnderecoValido(const QString &endereco)
+{
+    const QString e = endereco.trimmed();
+    for (const QChar c : e)
+        if (c.unicode() < 33 || c == QLatin1Char('<') || c == QLatin1Char('>') || c == QLatin1Char(','))
+            throw Exception(QStringLiteral("Endereço de e-mail inválido: \"%1\".").arg(e.simplified()));
+    return e;
 }
 
 QString EnderecoCabecalho(const TEnderecoEmail &e)
 {
+    const QString endereco = EnderecoValido(e.Endereco);
     if (e.Nome.trimmed().isEmpty())
-        return e.Endereco;
-    return TextoCabecalho(e.Nome) + QStringLiteral(" <") + e.Endereco + QLatin1Char('>');
+        return endereco;
+    return NomeCabecalho(e.Nome) + QStringLiteral(" <") + endereco + QLatin1Char('>');
 }
 
 QString ListaCabecalho(const QList<TEnderecoEmail> &lista)
 {
     QStringList textos;
     for (const TEnderecoEmail &e : lista)
-        textos << EnderecoCabecalho(e);
+        if (!e.Endereco.trimmed().isEmpty())
+            textos << EnderecoCabecalho(e);
     return textos.join(QStringLiteral(", "));
+}
+
+// Texts declared in a single-byte charset go in that charset; every other text in UTF-8.
+QByteArray BytesDoTexto(const QString &tipoConteudo, const QString &texto)
+{
+    return tipoConteudo.contains(QStringLiteral("iso-8859-1"), Qt::CaseInsensitive) ? texto.toLatin1()
+                                                                                      : texto.toUtf8();
 }
 
 struct Libera {
@@ -85,17 +142,14 @@ void EnviaEmailSmtp(const TConfiguracaoSmtp &cfg, const TMensagemEmail &mensagem
     const QByteArray url = QStringLiteral("%1://%2:%3")
                                .arg(implicita ? QStringLiteral("smtps") : QStringLiteral("smtp"),
                                     cfg.Servidor.trimmed())
-                               .arg(cfg.Porta)
+                               .arg(quint16(cfg.Porta))
                                .toUtf8();
     curl_easy_setopt(c, CURLOPT_URL, url.constData());
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, long(cfg.TempoConexaoSegundos));
-    if (cfg.TempoLeituraSegundos > 0) {
-        // A server that sends nothing for that long is given up.
-        curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, long(cfg.TempoLeituraSegundos));
-    }
+    if (cfg.TempoLeituraSegundos > 0)
+        curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(cfg.TempoLeituraSegundos));
     curl_easy_setopt(c, CURLOPT_USE_SSL, long(cfg.Seguranca == TSegurancaSmtp::StartTls ? CURLUSESSL_ALL
                                                                                          : CURLUSESSL_TRY));
     curl_easy_setopt(c, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
@@ -109,60 +163,53 @@ void EnviaEmailSmtp(const TConfiguracaoSmtp &cfg, const TMensagemEmail &mensagem
         curl_easy_setopt(c, CURLOPT_USERNAME, usuario.constData());
         curl_easy_setopt(c, CURLOPT_PASSWORD, senha.constData());
     }
-    const QByteArray remetente = QStringLiteral("<%1>").arg(mensagem.From.Endereco).toUtf8();
+    const QByteArray remetente = QStringLiteral("<%1>").arg(EnderecoValido(mensagem.From.Endereco)).toUtf8();
     curl_easy_setopt(c, CURLOPT_MAIL_FROM, remetente.constData());
     curl_slist *rcpt = nullptr;
     for (const auto *lista : {&mensagem.Recipients, &mensagem.CCList, &mensagem.BccList})
         for (const TEnderecoEmail &e : *lista)
             if (!e.Endereco.trimmed().isEmpty())
-                Anexa(rcpt, QLatin1Char('<') + e.Endereco.trimmed() + QLatin1Char('>'));
+                Anexa(rcpt, QLatin1Char('<') + EnderecoValido(e.Endereco) + QLatin1Char('>'));
     std::unique_ptr<curl_slist, Libera> destinatarios(rcpt);
     if (!rcpt)
         throw Exception(QStringLiteral("Nenhum destinatário informado para o e-mail."));
     curl_easy_setopt(c, CURLOPT_MAIL_RCPT, rcpt);
 
+    // Blind copies are recipients only: no header names them.
     curl_slist *cab = nullptr;
     Anexa(cab, QStringLiteral("Date: ") + DataCabecalhoEmail(mensagem.Date));
     Anexa(cab, QStringLiteral("From: ") + EnderecoCabecalho(mensagem.From));
     Anexa(cab, QStringLiteral("To: ") + ListaCabecalho(mensagem.Recipients));
-    if (!mensagem.CCList.isEmpty())
+    if (!ListaCabecalho(mensagem.CCList).isEmpty())
         Anexa(cab, QStringLiteral("Cc: ") + ListaCabecalho(mensagem.CCList));
-    if (!mensagem.ReplyTo.isEmpty())
+    if (!ListaCabecalho(mensagem.ReplyTo).isEmpty())
         Anexa(cab, QStringLiteral("Reply-To: ") + ListaCabecalho(mensagem.ReplyTo));
     Anexa(cab, QStringLiteral("Subject: ") + TextoCabecalho(mensagem.Subject));
     std::unique_ptr<curl_slist, Libera> cabecalhos(cab);
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, cab);
 
     std::unique_ptr<curl_mime, Libera> mime(curl_mime_init(c));
-    if (!mensagem.Body.isEmpty() || mensagem.MessageParts.isEmpty()) {
+    const auto parteTexto = [&mime](const QString &tipo, const QString &texto) {
         curl_mimepart *p = curl_mime_addpart(mime.get());
-        const QByteArray corpo = mensagem.Body.join(QStringLiteral("\r\n")).toUtf8();
-        curl_mime_data(p, corpo.constData(), size_t(corpo.size()));
-        const QByteArray tipo = (mensagem.ContentType.isEmpty() ? QStringLiteral("text/plain; charset=utf-8")
-                                                                : mensagem.ContentType)
-                                    .toUtf8();
-        curl_mime_type(p, tipo.constData());
+        const QByteArray dados = BytesDoTexto(tipo, texto);
+        curl_mime_data(p, dados.constData(), size_t(dados.size()));
+        curl_mime_type(p, tipo.toUtf8().constData());
         curl_mime_encoder(p, "quoted-printable");
-    }
+    };
+    if (mensagem.TemCorpoProprio())
+        parteTexto(mensagem.TipoDoCorpo(), mensagem.Body.join(QStringLiteral("\r\n")));
     for (const TParteEmail &parte : mensagem.MessageParts) {
-        curl_mimepart *p = curl_mime_addpart(mime.get());
-        if (parte.EhAnexo()) {
-            const QByteArray arquivo = parte.ArquivoAnexo.toLocal8Bit();
-            if (curl_mime_filedata(p, arquivo.constData()) != CURLE_OK)
-                throw Exception(QStringLiteral("Não foi possível ler o anexo %1.").arg(parte.ArquivoAnexo));
-            const QByteArray nome = QFileInfo(parte.ArquivoAnexo).fileName().toUtf8();
-            curl_mime_filename(p, nome.constData());
-            curl_mime_type(p, "application/octet-stream");
-            curl_mime_encoder(p, "base64");
-        } else {
-            // Texts declared in a single-byte charset go in that charset.
-            const bool latin1 = parte.TipoConteudo.contains(QStringLiteral("iso-8859-1"), Qt::CaseInsensitive);
-            const QByteArray texto = latin1 ? parte.Texto.toLatin1() : parte.Texto.toUtf8();
-            curl_mime_data(p, texto.constData(), size_t(texto.size()));
-            const QByteArray tipo = parte.TipoConteudo.toUtf8();
-            curl_mime_type(p, tipo.constData());
-            curl_mime_encoder(p, "quoted-printable");
+        if (!parte.EhAnexo()) {
+            parteTexto(parte.TipoConteudo, parte.Texto);
+            continue;
         }
+        curl_mimepart *p = curl_mime_addpart(mime.get());
+        const QByteArray arquivo = parte.ArquivoAnexo.toLocal8Bit();
+        if (curl_mime_filedata(p, arquivo.constData()) != CURLE_OK)
+            throw Exception(QStringLiteral("Não foi possível ler o anexo %1.").arg(parte.ArquivoAnexo));
+        curl_mime_filename(p, QFileInfo(parte.ArquivoAnexo).fileName().toUtf8().constData());
+        curl_mime_type(p, "application/octet-stream");
+        curl_mime_encoder(p, "base64");
     }
     curl_easy_setopt(c, CURLOPT_MIMEPOST, mime.get());
 

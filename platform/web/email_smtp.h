@@ -34,7 +34,8 @@ public:
     QList<TEnderecoEmail> ReplyTo;
     QString Subject;
     QStringList Body;
-    // Content type of the main body (text/plain in UTF-8 when empty).
+    // Content type of the message. A text type is the body's own; a multipart type (or none) leaves the body as
+    // text/plain in UTF-8. The whole message always travels as multipart/mixed.
     QString ContentType;
     QList<TParteEmail> MessageParts;
     // The moment written in the "Date" header, with its zone; the current time when invalid.
@@ -42,6 +43,10 @@ public:
 
     void AdicionaTexto(const QString &tipoConteudo, const QString &texto) { MessageParts.append({tipoConteudo, texto, {}}); }
     void AdicionaAnexo(const QString &arquivo) { MessageParts.append({{}, {}, arquivo}); }
+    // Whether the body lines go out as a part of their own: not when a text part stands for them (the web-API road
+    // still reads Body), and always when nothing else would be sent.
+    bool TemCorpoProprio() const;
+    QString TipoDoCorpo() const;
     // Recipients in their text form joined by ", ".
     QString TextoDestinatarios() const;
 };
@@ -60,7 +65,7 @@ struct TConfiguracaoSmtp {
     QString Usuario;
     QString Senha;
     TSegurancaSmtp Seguranca = TSegurancaSmtp::Nenhuma;
-    // Seconds without any byte from the server before giving up; 0 waits without limit.
+    // Seconds to wait for each reply of the server; 0 leaves libcurl's own limit.
     int TempoLeituraSegundos = 0;
     int TempoConexaoSegundos = 30;
     // A CA file trusted beside the system's store; the peer and its host name are always verified.
@@ -68,7 +73,9 @@ struct TConfiguracaoSmtp {
 };
 
 // Sends one message over SMTP (libcurl): multipart/mixed with the main body first, then the parts in order,
-// attachments in Base64. A failure raises Exception with the transport's or the server's text.
+// attachments in Base64. TLS 1.2 or later, the peer and its host name verified. An address holding a blank, a line
+// break, "<", ">" or "," is refused before anything is sent. A failure raises Exception with the transport's or
+// the server's text.
 void EnviaEmailSmtp(const TConfiguracaoSmtp &cfg, const TMensagemEmail &mensagem);
 
 // The "Date" header value of a moment, with its zone ("Sat, 12 Dec 2026 14:05:09 -0300").

@@ -5,7 +5,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
+#include <QTimeZone>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -17,6 +21,11 @@ namespace {
 std::string S(const QString &t)
 {
     return t.toStdString();
+}
+
+QJsonObject Json(const QByteArray &texto)
+{
+    return QJsonDocument::fromJson(texto).object();
 }
 
 // The test CA's server certificate for the TLS modes of the fake server, trusted by the sender.
@@ -95,6 +104,7 @@ TEST_F(EmailVornTest, SmtpRoadsAsTheBranchChoosesThem)
         bool enviado;
         bool cifrado;
         const char *mecanismo;
+        const char *oferta = "LOGIN PLAIN";
     };
     const Caso casos[] = {
         {"sem SSL, TLS pedido", SmtpFalso::Modo::Plano, false, true, "", "", true, false, ""},
@@ -104,10 +114,11 @@ TEST_F(EmailVornTest, SmtpRoadsAsTheBranchChoosesThem)
         {"STARTTLS exigido sem oferta", SmtpFalso::Modo::Plano, true, true, "", "", false, false, ""},
         {"STARTTLS exigido", SmtpFalso::Modo::OfereceStartTls, true, true, "u@r", "s", true, true, "PLAIN"},
         {"TLS implícito", SmtpFalso::Modo::Implicito, true, false, "u@r", "s", true, true, "PLAIN"},
+        {"AUTH LOGIN", SmtpFalso::Modo::Plano, false, false, "u@r", "s", true, false, "LOGIN", "LOGIN"},
     };
     for (const Caso &c : casos) {
         auto servidor = Servidor(c.modo);
-        servidor->ExigeAutenticacao();
+        servidor->ExigeAutenticacao(235, c.oferta);
         TEmailVornObject email;
         const bool ok = email.Enviar(QStringLiteral("127.0.0.1"), QLatin1String(c.usuario), QLatin1String(c.senha),
                                      servidor->Porta(), c.ssl, Mensagem(), 10, c.tls);
@@ -120,7 +131,7 @@ TEST_F(EmailVornTest, SmtpRoadsAsTheBranchChoosesThem)
         }
         EXPECT_TRUE(email.MensagemErro.isEmpty()) << c.nome;
         EXPECT_EQ(recebidas[0].tls, c.cifrado) << c.nome;
-        EXPECT_EQ(S(recebidas[0].mecanismo.isEmpty() ? QString() : QStringLiteral("PLAIN")), c.mecanismo) << c.nome;
+        EXPECT_EQ(S(recebidas[0].mecanismo), c.mecanismo) << c.nome;
         if (!recebidas[0].mecanismo.isEmpty()) {
             EXPECT_EQ(S(recebidas[0].usuario), "u@r");
             EXPECT_EQ(S(recebidas[0].senha), "s");
@@ -197,10 +208,10 @@ TEST_F(EmailVornTest, ReadTimeOutGivesUpOnASlowServerAndZeroWaits)
 
 class Email365Test : public EmailVornTest {
 protected:
-    bool Envia365(int empresa, const QString &api)
+    bool Envia365(int empresa, const QString &base)
     {
         return email.Enviar365(QStringLiteral("127.0.0.1"), QStringLiteral("u@r"), QStringLiteral("s"),
-                               servidor->Porta(), Mensagem(), 10, empresa, 1, api);
+                               servidor->Porta(), Mensagem(), 10, empresa, 1, base);
     }
     void SetUp() override
     {
@@ -232,7 +243,8 @@ TEST_F(Email365Test, WebApiSendsForBranchesOnOAuth2AndSmtpServesTheOthers)
         EXPECT_EQ(servidor->Mensagens().size(), smtp) << c.resposta;
     }
     ASSERT_EQ(api.ChamadasDe(rotaUsa).size(), 1u);
-    EXPECT_EQ(api.ChamadasDe(rotaUsa)[0].Corpo, QByteArray(R"({"Empresa":1,"Revenda":1})"));
+    EXPECT_EQ(Json(api.ChamadasDe(rotaUsa)[0].Corpo), Json(R"({"Empresa":1,"Revenda":1})"));
+    EXPECT_EQ(S(api.ChamadasDe(rotaUsa)[0].Cabecalho("Content-Type")), "application/json");
     EXPECT_TRUE(servidor->Mensagens().last().tls) << "the Office 365 road upgrades with STARTTLS";
 
     api.LimpaChamadas();
@@ -240,11 +252,20 @@ TEST_F(Email365Test, WebApiSendsForBranchesOnOAuth2AndSmtpServesTheOthers)
     ASSERT_TRUE(Envia365(1, api.Base()));
     const auto envio = api.ChamadasDe(rotaEnvia);
     ASSERT_EQ(envio.size(), 1u);
-    EXPECT_EQ(S(QString::fromUtf8(envio[0].Corpo)),
-              S(QStringLiteral(R"({"Empresa":1,"Revenda":1,"Destinatario":"Cliente Ávila <cliente@exemplo.com>, )"
-                               R"(segundo@exemplo.com","Assunto":"Lembrete de títulos","Mensagem":["Prezado )"
-                               R"(cliente,","segue o boleto."],"Anexos":[")") +
-                QString(anexo).replace(QLatin1String("/"), QLatin1String("\\/")) + QStringLiteral("\"]}")));
+    QJsonObject esperado = Json(R"({"Empresa":1,"Revenda":1,"Destinatario":"Cliente Ávila <cliente@exemplo.com>, )"
+                                R"(segundo@exemplo.com","Assunto":"Lembrete de títulos","Mensagem":["Prezado )"
+                                R"(cliente,","segue o boleto."]})");
+    esperado.insert(QStringLiteral("Anexos"), QJsonArray{anexo});
+    EXPECT_EQ(Json(envio[0].Corpo), esperado) << envio[0].Corpo.toStdString();
+
+    // Only the main body's lines travel: a text that lives in a part of its own is not among them.
+    TMensagemEmail soParte = Mensagem();
+    soParte.Body.clear();
+    api.LimpaChamadas();
+    ASSERT_TRUE(email.Enviar365(QStringLiteral("127.0.0.1"), QString(), QString(), servidor->Porta(), soParte, 10, 1, 1,
+                                api.Base()));
+    ASSERT_EQ(api.ChamadasDe(rotaEnvia).size(), 1u);
+    EXPECT_EQ(Json(api.ChamadasDe(rotaEnvia)[0].Corpo).value(QStringLiteral("Mensagem")).toArray(), QJsonArray());
 }
 
 TEST_F(Email365Test, NoApiCallWithoutBranchOrAddressAndFallbackWhenUnreachable)

@@ -27,6 +27,8 @@ public:
     explicit Sessao(QSslSocket &s) : m_s(s) {}
     bool Envia(const QByteArray &linha)
     {
+        if (m_s.state() != QAbstractSocket::ConnectedState)
+            return false;
         m_s.write(linha + "\r\n");
         return m_s.waitForBytesWritten(5000) || m_s.bytesToWrite() == 0;
     }
@@ -66,6 +68,14 @@ SmtpFalso::~SmtpFalso()
     m_para = true;
     if (m_linha.joinable())
         m_linha.join();
+}
+
+void SmtpFalso::ExigeAutenticacao(int codigo, const QByteArray &mecanismos)
+{
+    QMutexLocker guarda(&m_trava);
+    m_mecanismos = mecanismos;
+    m_codigoAuth = codigo;
+    m_auth = true;
 }
 
 QList<SmtpFalso::Mensagem> SmtpFalso::Mensagens() const
@@ -118,8 +128,10 @@ void SmtpFalso::Atende(qintptr descritor)
             QList<QByteArray> extras;
             if (m_modo == Modo::OfereceStartTls && !s.isEncrypted())
                 extras << "STARTTLS";
-            if (m_auth)
-                extras << "AUTH LOGIN PLAIN";
+            if (m_auth) {
+                QMutexLocker guarda(&m_trava);
+                extras << "AUTH " + m_mecanismos;
+            }
             for (const QByteArray &e : extras)
                 sessao.Envia("250-" + e);
             sessao.Envia("250 SIZE 10485760");

@@ -35,8 +35,8 @@ public:
     SmtpFalso &operator=(const SmtpFalso &) = delete;
 
     int Porta() const { return m_porta; }
-    // Offers AUTH LOGIN PLAIN and answers the credentials with this code (235 accepts, 535 refuses).
-    void ExigeAutenticacao(int codigo = 235) { m_codigoAuth = codigo; m_auth = true; }
+    // Offers AUTH with these mechanisms and answers the credentials with this code (235 accepts, 535 refuses).
+    void ExigeAutenticacao(int codigo = 235, const QByteArray &mecanismos = "LOGIN PLAIN");
     // The answer to the end of the data (250 accepts, 554 refuses).
     void RespostaDados(int codigo) { m_codigoDados = codigo; }
     // Waits this long before answering the end of the data.
@@ -56,6 +56,7 @@ private:
     std::atomic<int> m_codigoDados{250};
     std::atomic<int> m_atrasoDados{0};
     mutable QMutex m_trava;
+    QByteArray m_mecanismos;
     QList<Mensagem> m_mensagens;
     std::thread m_linha;
 };
