@@ -86,7 +86,7 @@ QString EnderecoValido(const QString &endereco)
 QString EnderecoCabecalho(const TEnderecoEmail &e)
 {
     const QString endereco = EnderecoValido(e.Endereco);
-    if (e.Nome.trimmed().isEmpty())
+    if (e.Nome.trimmed().isEmpty() || e.Nome.trimmed() == endereco)
         return endereco;
     return NomeCabecalho(e.Nome) + QStringLiteral(" <") + endereco + QLatin1Char('>');
 }
