@@ -264,6 +264,21 @@ std::optional<TBancoLink> BancoLink(int empresa, int revenda, int banco)
     return b;
 }
 
+// The HTML reminders: the frame around the content, answers to the user who sends them.
+TMensagemEmail MensagemHtml(const QString &assunto, const QString &conteudo, const QString &emailUsuario,
+                            const QString &destinatarios)
+{
+    QCoreApplication::processEvents();
+    TMensagemEmail m;
+    m.ContentType = QStringLiteral("multipart/mixed; charset=\"utf-8\"");
+    m.AdicionaTexto(QStringLiteral("text/html;charset=\"utf-8\""), MolduraHtml(conteudo));
+    m.Date = AgoraLocal();
+    m.Recipients = Enderecos(destinatarios);
+    m.ReplyTo = Enderecos(emailUsuario);
+    m.Subject = assunto;
+    return m;
+}
+
 } // namespace
 
 // Supplier payment notice ---------------------------------------------------------------------------------------
@@ -439,14 +454,7 @@ bool TdmFuncoesGeraisServer::EnviaEmailsarmazenagem(const QString &pAssunto, con
 {
     try {
         const TConfigEmail c = LeConfigEmail(false);
-        QCoreApplication::processEvents();
-        TMensagemEmail m;
-        m.ContentType = QStringLiteral("multipart/mixed; charset=\"utf-8\"");
-        m.AdicionaTexto(QStringLiteral("text/html;charset=\"utf-8\""), MolduraHtml(pConteudo));
-        m.Date = AgoraLocal();
-        m.Recipients = Enderecos(pDestinatarios);
-        m.ReplyTo = Enderecos(pEmailUsuario);
-        m.Subject = pAssunto;
+        TMensagemEmail m = MensagemHtml(pAssunto, pConteudo, pEmailUsuario, pDestinatarios);
         const QList<TEnderecoEmail> usuario = Enderecos(pEmailUsuario);
         m.From = usuario.isEmpty() ? TEnderecoEmail() : Endereco(usuario.first().Endereco, usuario.first().Endereco);
         Envia(c, m);
@@ -467,14 +475,7 @@ bool TdmFuncoesGeraisServer::EnviaEmailsTitulosReceber(const QString &pAssunto, 
         c = LeConfigEmail(false);
         if (!pasta.isValid())
             throw Exception(QStringLiteral("Não foi possível criar a pasta temporária dos boletos."));
-        QCoreApplication::processEvents();
-        TMensagemEmail m;
-        m.ContentType = QStringLiteral("multipart/mixed; charset=\"utf-8\"");
-        m.AdicionaTexto(QStringLiteral("text/html;charset=\"utf-8\""), MolduraHtml(pConteudo));
-        m.Date = AgoraLocal();
-        m.Recipients = Enderecos(pDestinatarios);
-        m.ReplyTo = Enderecos(pEmailUsuario);
-        m.Subject = pAssunto;
+        TMensagemEmail m = MensagemHtml(pAssunto, pConteudo, pEmailUsuario, pDestinatarios);
         m.From = Endereco(pEmailUsuario, c.remetente);
         if (pEnvUsuario)
             m.CCList = Enderecos(pEmailUsuario);
