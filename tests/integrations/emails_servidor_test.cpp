@@ -232,6 +232,9 @@ protected:
     void SetUp() override
     {
         EmailsServidorTest::SetUp();
+        // Temporary files of the sends land in a folder of the test, so what they leave behind shows.
+        tmpAnterior = qgetenv("TMPDIR");
+        qputenv("TMPDIR", temporaria.path().toLocal8Bit());
         banco.Executa(QStringLiteral(
             "insert into FIN_PARAMETRO (EMPRESA, REVENDA, EMAIL_TITULOS_ASSUNTO, EMAIL_TITULOS_CONTEUDO) values (1, 2, "
             "'Títulos em aberto', 'Prezado <NOME_CLIENTE>,' || ascii_char(13) || ascii_char(10) || "
@@ -245,11 +248,14 @@ protected:
             "insert into FAT_CLIENTE (CLIENTE, NOME, E_MAIL_TRABALHO, E_MAIL_CASA) values (60, 'Beto', ' beto@trab.com ', "
             "'beto@casa.com');"
             "insert into FAT_CLIENTE (CLIENTE, NOME) values (70, 'Sem Email');"
+            "insert into FAT_CLIENTE (CLIENTE, NOME, E_MAIL_TRABALHO, E_MAIL_CASA) values (80, 'Caio', '', "
+            "' caio@casa.com ');"
             "insert into FAT_CLIENTE_EMAIL (CLIENTE, SEQUENCIA, E_MAIL, RECEBE_EMAIL_TITULOS_RECEBER) values (50, 1, "
             "'ana@fin.com', 'S');"
             "insert into FAT_CLIENTE_EMAIL (CLIENTE, SEQUENCIA, E_MAIL, RECEBE_EMAIL_TITULOS_RECEBER) values (60, 1, "
             "'beto@fin.com', 'N');"));
-        for (const char *t : {"1, 2, 100, 'T', 50", "1, 2, 101, 'D', 50", "1, 2, 200, '1', 60", "1, 2, 300, '1', 70"})
+        for (const char *t : {"1, 2, 100, 'T', 50", "1, 2, 101, 'D', 50", "1, 2, 200, '1', 60", "1, 2, 300, '1', 70",
+                              "1, 2, 400, '1', 80"})
             banco.Executa(QStringLiteral("insert into FIN_TITULO (EMPRESA, REVENDA, TITULO, DUPLICATA, CLIENTE, TIPO) "
                                          "values (%1, 'CR');")
                               .arg(QLatin1String(t)));
@@ -265,21 +271,33 @@ protected:
                          {1, 2, 50, QStringLiteral("Ana <Silva>"), 101, QStringLiteral("D"), QDate(2026, 4, 1), 1500.0,
                           1200.5, 341, QString(), QString(), QVariant()},
                          {1, 2, 70, QStringLiteral("Sem Email"), 300, QStringLiteral("1"), QDate(2026, 4, 2), 9.0, 9.0,
-                          0, QString(), QString(), QVariant()}});
+                          0, QString(), QString(), QVariant()},
+                         {1, 2, 80, QStringLiteral("Caio"), 400, QStringLiteral("1"), QDate(2026, 4, 3), 7.0, 7.0, 0,
+                          QString(), QString(), QVariant()}});
     }
+    void TearDown() override
+    {
+        qputenv("TMPDIR", tmpAnterior);
+        EmailsServidorTest::TearDown();
+    }
+    bool NadaFicou() const { return QDir(temporaria.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot); }
     int Marcados()
     {
         return banco.Conta(QStringLiteral("FIN_TITULO"), QStringLiteral("ENVIADO_EMAIL_AUTOMATICO = 'S' and "
                                                                         "DTA_ENVIO_EMAIL_AUTOMATICO is not null"));
     }
     TPacoteDados pacote;
+    QTemporaryDir temporaria;
+    QByteArray tmpAnterior;
 };
 
 TEST_F(TitulosReceberTest, OneHtmlMailPerCustomerInPacketOrderMarkedAfterTheSend)
 {
     dmFuncoesGeraisServer->PreparaEmailTitulosReceber(pacote, true, true);
-    // Customer 50 starts two groups (rows 1 and 3), each with both of its titles.
-    ASSERT_EQ(servidor->Mensagens().size(), 3) << S(Avisos().join(QLatin1Char('\n')));
+    // Customer 50 starts two groups (rows 1 and 3), each with both of its titles; 70 has no address at all.
+    ASSERT_EQ(servidor->Mensagens().size(), 4) << S(Avisos().join(QLatin1Char('\n')));
+    EXPECT_EQ(S(servidor->Mensagens()[3].destinatarios.join(QLatin1Char(','))), "<caio@casa.com>,<joao@revenda.com.br>")
+        << "without a work address the home address";
     const SmtpFalso::Mensagem ana = servidor->Mensagens()[0];
     const SmtpFalso::Mensagem beto = servidor->Mensagens()[1];
     EXPECT_EQ(S(ana.destinatarios.join(QLatin1Char(','))), "<ana@fin.com>,<joao@revenda.com.br>");
@@ -300,8 +318,9 @@ TEST_F(TitulosReceberTest, OneHtmlMailPerCustomerInPacketOrderMarkedAfterTheSend
     EXPECT_TRUE(a.contains(QString::fromLatin1(QByteArray("%PDF boleto 100").toBase64())));
     EXPECT_FALSE(b.contains(QStringLiteral("filename="))) << "Beto gets none of Ana's boletos";
     EXPECT_FALSE(hb.contains(QStringLiteral("Nome do Banco")));
-    EXPECT_EQ(Marcados(), 3) << "customer 70 has no address: nothing sent, nothing marked";
-    EXPECT_TRUE(QDir(QDir::tempPath()).entryList({QStringLiteral("CR-*.pdf")}, QDir::Files).isEmpty());
+    EXPECT_EQ(Marcados(), 4) << "customer 70 has no address: nothing sent, nothing marked";
+    EXPECT_EQ(banco.Conta(QStringLiteral("FIN_TITULO"), QStringLiteral("CLIENTE = 70 and ENVIADO_EMAIL_AUTOMATICO is null")), 1);
+    EXPECT_TRUE(NadaFicou());
 }
 
 TEST_F(TitulosReceberTest, AFailedSendMarksNothingReportsAndLeavesNoBoleto)
@@ -318,7 +337,8 @@ TEST_F(TitulosReceberTest, AFailedSendMarksNothingReportsAndLeavesNoBoleto)
     const QString a = Dados(0);
     EXPECT_FALSE(a.contains(QStringLiteral("\r\nCc:"))) << "no copy to the user without pEnvUsuario";
     EXPECT_FALSE(a.contains(QStringLiteral("senha")));
-    EXPECT_TRUE(QDir(QDir::tempPath()).entryList({QStringLiteral("CR-*.pdf")}, QDir::Files).isEmpty());
+    EXPECT_TRUE(a.contains(QStringLiteral("filename=\"CR-100-T.pdf\""))) << "the boleto was attached";
+    EXPECT_TRUE(NadaFicou()) << "the boletos are gone after a failed send too";
     EXPECT_TRUE(dmFuncoesGeraisServer->ValidaDadosLinkBoleto(pacote, 50));
     EXPECT_FALSE(dmFuncoesGeraisServer->ValidaDadosLinkBoleto(pacote, 60));
 }
