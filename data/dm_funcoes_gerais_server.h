@@ -3,6 +3,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 #include "data/vinculo_modulos.h"
@@ -369,6 +370,24 @@ public:
                                      const QString &DataProcessamento);
     int BuscaNroRevisoes(TSQLConnection *Conexao, const QString &Chassi, int Empresa, const QString &DataProcessamento,
                          int &TotalRevisoes);
+    // Automatic mails with the branch's mail settings (defined in integrations/). A failed send, also one the
+    // sender answers false, is reported to the branch's return user as an internal message.
+    void EnviaEmailPagar(const QString &PDestinatario, const QString &pempresa, const QString &prevenda,
+                         const QString &PNrotitulo, const QString &pnroduplicata, double pvalor,
+                         const QString &pdatapagto);
+    void EnviaEmailGenerico(const QString &sPfDestinatario, const QString &sPfAssunto, const QString &sPfCorpo,
+                            const QString &sPfAnexo);
+    void EnviaEmails(const QString &Anexo, const QString &Padrao);
+    void EnviaEmailsNFSe(const QStringList &pMensagem);
+    void EnviaEmailsLocacao(const QString &Anexo, int Recibo, const QString &DataEmissao, QString &Retorno,
+                            const QString &NumeroNota, const QString &SerieNota, const QString &NomeCliente);
+    bool EnviaEmailsarmazenagem(const QString &pAssunto, const QString &pConteudo, const QString &pEmailUsuario,
+                                const QString &pDestinatarios);
+    bool EnviaEmailsTitulosReceber(const QString &pAssunto, const QString &pConteudo, const QString &pEmailUsuario,
+                                   const QString &pDestinatarios, const TPacoteDados &pArquivos, bool pEnvUsuario);
+    void PreparaEmailarmazenagem(const TPacoteDados &pcdsPvAux);
+    void PreparaEmailTitulosReceber(const TPacoteDados &pcdsPvAux, bool pEnvUsuario, bool pSenhaBoleto);
+    bool ValidaDadosLinkBoleto(const TPacoteDados &pcdsPvAux, int pCliente);
 };
 
 extern TdmFuncoesGeraisServer *dmFuncoesGeraisServer;

@@ -410,6 +410,12 @@ private:
     int iPvUsuarioMenusWebAnt = -1;
     TClientDataSet *cdsPvMenuWeb = nullptr;
     int iPvUsuarioMenuLiberadoAnt = -1;
+
+public:
+    // Mail of the screens through the twin (defined in integrations/).
+    void EnviaEmail(const QString &pAssunto, const QString &pMensagem, const QString &pDestinatario,
+                    const QString &pAnexo, const QString &pEmailResposta, const QString &pEmailCopia,
+                    const QString &pNomeConsultor);
 };
 
 // The process-wide general module.

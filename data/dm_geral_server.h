@@ -327,6 +327,11 @@ public:
     void cdsPadraoAfterPost(TDataSet &DataSet);
     TReconcileAction cdsPadraoReconcileError(TClientDataSet &DataSet, TUpdateKind UpdateKind,
                                              const TErroReconcile &E);
+    // Mail of the screens with the branch's general mail settings (defined in integrations/); a failure goes to
+    // the branch's return user as an internal message.
+    void EnviaEmail(const QString &pAssunto, const QString &pMensagem, const QString &pDestinatario,
+                    const QString &pAnexo, const QString &pEmailResposta, const QString &pEmailCopia,
+                    const QString &pNomeConsultor);
 
 private:
     void CriaComponentes();

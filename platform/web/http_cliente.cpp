@@ -1,4 +1,5 @@
 #include "platform/web/http_cliente.h"
+#include "platform/web/tls_curl.h"
 
 #include <cerrno>
 #include <curl/curl.h>
@@ -44,15 +45,6 @@ ListaPtr ListaCabecalhos(const QStringList &cabecalhos)
 ListaPtr CabecalhosRequisicao(const QStringList &cabecalhos)
 {
     return ListaCabecalhos(QStringList(cabecalhos) << QStringLiteral("Expect:"));
-}
-
-// Adds the CA file to the store libcurl built from the system's CAs, so both are trusted.
-CURLcode AcrescentaCA(CURL *, void *contexto, void *arquivo)
-{
-    X509_STORE *store = SSL_CTX_get_cert_store(static_cast<SSL_CTX *>(contexto));
-    return X509_STORE_load_file(store, static_cast<const QByteArray *>(arquivo)->constData()) == 1
-               ? CURLE_OK
-               : CURLE_SSL_CACERT_BADFILE;
 }
 
 bool FalhaTls(CURLcode c)
@@ -107,10 +99,8 @@ TRespostaHttp Executa(CURL *curl, const QString &url, curl_slist *cabecalhos, co
         curl_easy_setopt(curl, CURLOPT_SSLCERTTYPE, "P12");
         curl_easy_setopt(curl, CURLOPT_KEYPASSWD, senha.constData());
     }
-    if (!arquivoCA.isEmpty()) {
-        curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, &AcrescentaCA);
-        curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, &arquivoCA);
-    }
+    if (!arquivoCA.isEmpty())
+        AcrescentaArquivoCA(curl, &arquivoCA);
     const CURLcode codigo = curl_easy_perform(curl);
     if (codigo != CURLE_OK) {
         const QString texto = *erro ? QString::fromUtf8(erro) : QString::fromUtf8(curl_easy_strerror(codigo));
@@ -218,6 +208,25 @@ void VerificaStatusHttp(const TRespostaHttp &resposta, const QString &url)
 {
     if (resposta.Status >= 400)
         throw EHttpErro(resposta.Status, resposta.Corpo, url);
+}
+
+namespace {
+
+// Adds the CA file to the store libcurl built from the system's CAs, so both are trusted.
+CURLcode AcrescentaCA(CURL *, void *contexto, void *arquivo)
+{
+    X509_STORE *store = SSL_CTX_get_cert_store(static_cast<SSL_CTX *>(contexto));
+    return X509_STORE_load_file(store, static_cast<const QByteArray *>(arquivo)->constData()) == 1
+               ? CURLE_OK
+               : CURLE_SSL_CACERT_BADFILE;
+}
+
+} // namespace
+
+void AcrescentaArquivoCA(CURL *curl, const QByteArray *arquivo)
+{
+    curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, &AcrescentaCA);
+    curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, arquivo);
 }
 
 } // namespace ombrexa
