@@ -13,6 +13,7 @@
 #include "platform/core/exception.h"
 #include "platform/db/client_dataset.h"
 #include "data/vinculo_modulos.h"
+#include "integrations/campos_crm.h"
 #include "platform/db/executa_parametros.h"
 #include "platform/db/sql_connection.h"
 #include "platform/db/sql_dataset.h"
@@ -26,20 +27,7 @@ namespace ombrexa {
 
 namespace {
 
-QString TextoCampo(TDataSet &ds, const char *campo)
-{
-    return ds.FieldByName(QString::fromLatin1(campo))->AsString().trimmed();
-}
-
-int InteiroCampo(TDataSet &ds, const char *campo)
-{
-    return ds.FieldByName(QString::fromLatin1(campo))->AsInteger();
-}
-
-QDate DataCampo(TDataSet &ds, const char *campo)
-{
-    return ds.FieldByName(QString::fromLatin1(campo))->AsDateTime().date();
-}
+using namespace crm;
 
 // A query on a connection the caller hands over (the post-sale close works on it, not on the shared one).
 std::unique_ptr<TSQLDataSet> ConsultaNaConexao(TSQLConnection &conexao, const QString &sql, const QVariantList &valores)
@@ -96,22 +84,6 @@ QString Marcas(qsizetype n)
     for (qsizetype i = 0; i < n; ++i)
         marcas << QStringLiteral("?");
     return marcas.join(QStringLiteral(", "));
-}
-
-QDateTime InicioDia(const QDate &dia)
-{
-    return QDateTime(dia, QTime(0, 0, 0));
-}
-
-QDateTime FimDia(const QDate &dia)
-{
-    return QDateTime(dia, QTime(23, 59, 59));
-}
-
-void Envia(TMessageCallback *cb, const QString &texto)
-{
-    if (cb)
-        cb->Texto(texto);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "data/dm_funcoes_gerais.h"
 #include "data/dm_funcoes_gerais_server.h"
 #include "data/mensagem_callback.h"
+#include "integrations/campos_crm.h"
 #include "platform/core/exception.h"
 #include "platform/db/client_dataset.h"
 
@@ -15,22 +16,14 @@ namespace ombrexa {
 
 namespace {
 
-QString Texto(TDataSet &ds, const char *campo)
-{
-    return ds.FieldByName(QString::fromLatin1(campo))->AsString().trimmed();
-}
-
-int Inteiro(TDataSet &ds, const char *campo)
-{
-    return ds.FieldByName(QString::fromLatin1(campo))->AsInteger();
-}
+using namespace crm;
 
 // What the lead programme is told of a contact: the proposal's state, else a lead ("FL") or a vehicle receipt
 // ("RB"); empty when the contact means nothing to it.
 QString TipoRemessa(TDataSet &linha)
 {
     if (!linha.FieldByName(QStringLiteral("PROPOSTA"))->IsNull()) {
-        const QString situacao = Texto(linha, "SITUACAO_PROPOSTA");
+        const QString situacao = TextoCampo(linha, "SITUACAO_PROPOSTA");
         if (situacao == QLatin1String("2") || situacao == QLatin1String("5"))
             return QStringLiteral("AP");
         if (situacao == QLatin1String("7") || situacao == QLatin1String("9"))
@@ -41,9 +34,9 @@ QString TipoRemessa(TDataSet &linha)
     }
     if (!linha.FieldByName(QStringLiteral("INTERESSE"))->IsNull())
         return QStringLiteral("FL");
-    if (Texto(linha, "DES_CONTATO") == QLatin1String("RECEBIMENTO VEICULO"))
+    if (TextoCampo(linha, "DES_CONTATO") == QLatin1String("RECEBIMENTO VEICULO"))
         return QStringLiteral("RB");
-    if (Texto(linha, "ORIGEM") != QLatin1String("E"))
+    if (TextoCampo(linha, "ORIGEM") != QLatin1String("E"))
         return QStringLiteral("FL");
     return QString();
 }
@@ -80,10 +73,11 @@ void TdmFuncoesGeraisServer::PesquisaContatosFordFacil()
         if (tipo.isEmpty())
             continue;
         // An invoiced or cancelled proposal means something to the car maker only with its order number.
-        if ((tipo == QLatin1String("CA") || tipo == QLatin1String("NF")) && Texto(*contatos, "PEDIDO_FORD").isEmpty())
+        if ((tipo == QLatin1String("CA") || tipo == QLatin1String("NF")) &&
+            TextoCampo(*contatos, "PEDIDO_FORD").isEmpty())
             continue;
-        const int contato = Inteiro(*contatos, "CONTATO");
-        const int providencia = Inteiro(*contatos, "PROVIDENCIA");
+        const int contato = InteiroCampo(*contatos, "CONTATO");
+        const int providencia = InteiroCampo(*contatos, "PROVIDENCIA");
         auto existente = AbreConsultaConexao(QStringLiteral("select count(*) from FOR_FORD_FACIL where EMPRESA = ? and "
                                                             "REVENDA = ? and CONTATO = ? and PROVIDENCIA = ?"),
                                              {empresa, revenda, contato, providencia});
@@ -121,8 +115,8 @@ QString TdmFuncoesGeraisServer::BuscaAtributoFonteFornecedora(int Fonte, const Q
                                        {Fonte});
         return cds->IsEmpty() ? QString() : cds->Fields(0)->AsString();
     } catch (const Exception &) {
-        if (ExibirMsgErro && cbPfMensagem)
-            cbPfMensagem->Texto(QStringLiteral("mtError#$#[Erro 2369] Não foi possível obter o campo [%1] da fonte "
+        if (ExibirMsgErro)
+            Envia(cbPfMensagem, QStringLiteral("mtError#$#[Erro 2369] Não foi possível obter o campo [%1] da fonte "
                                                "fornecedora [%2].")
                                     .arg(Atributo)
                                     .arg(Fonte));

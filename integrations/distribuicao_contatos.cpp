@@ -8,6 +8,7 @@
 #include "data/mensagem_callback.h"
 #include "data/ponte_dll.h"
 #include "data/vinculo_modulos.h"
+#include "integrations/campos_crm.h"
 #include "platform/core/exception.h"
 #include "platform/db/client_dataset.h"
 
@@ -142,8 +143,7 @@ void TdmGeralServer::DistribuiContatos(const TPacoteDados &pClientes, const TPac
         int vendedor = vendedorProprio;
         if (vendedor < 1) {
             if (rodizio.isEmpty()) {
-                if (cbPfMensagem)
-                    cbPfMensagem->Texto(QStringLiteral("mtWarning#$#Cliente %1 sem vendedor para receber o contato: "
+                crm::Envia(cbPfMensagem, QStringLiteral("mtWarning#$#Cliente %1 sem vendedor para receber o contato: "
                                                        "informe os vendedores da distribuição.")
                                             .arg(cliente));
                 continue;

@@ -7,6 +7,7 @@
 #include "data/dm_funcoes_gerais_server.h"
 #include "data/mensagem_callback.h"
 #include "data/ponte_dll.h"
+#include "integrations/campos_crm.h"
 #include "platform/core/exception.h"
 #include "platform/db/client_dataset.h"
 
@@ -35,12 +36,6 @@ int CodigoRegiao(const QString &sPfRegiao)
     return m.captured(1).toInt();
 }
 
-void Envia(TMessageCallback *cb, const QString &texto)
-{
-    if (cb)
-        cb->Texto(texto);
-}
-
 // Propensity of the contact: its highest chance of closing, -1 without interests.
 const char kPropensao[] = "coalesce((select cast(max(CI.POSSIBILIDADE_FECHAR) as numeric(17,2)) from CAC_INTERESSE CI "
                           "where CI.EMPRESA = CC.EMPRESA and CI.REVENDA = CC.REVENDA and CI.CONTATO = CC.CONTATO), -1)";
@@ -49,8 +44,8 @@ const char kPropensao[] = "coalesce((select cast(max(CI.POSSIBILIDADE_FECHAR) as
 // providences of open visit contacts. Equal propensities keep the contact and providence order.
 std::unique_ptr<TClientDataSet> VisitasDoDia(int empresa, int revenda, int usuario, const QDate &dia)
 {
-    const QDateTime inicio(dia, QTime(0, 0, 0));
-    const QDateTime fim(dia, QTime(23, 59, 59));
+    const QDateTime inicio = crm::InicioDia(dia);
+    const QDateTime fim = crm::FimDia(dia);
     const QString propensao = QString::fromLatin1(kPropensao);
     const QString sql =
         QStringLiteral("select CC.EMPRESA, CC.REVENDA, CC.CONTATO, CC.DTA_CONTATO DATA_VISITA, CC.TIPO_FROTA, ") +
@@ -154,7 +149,7 @@ bool TdmFuncoesGeraisServer::AjustaVisitas(const QString &dLcParamDataReferencia
     const int cota = PrimeiroInteiro(QStringLiteral("select QTD_VISITAS_DIA from GER_USUARIO where USUARIO = ?"),
                                      {iLcParamUsuarioVisita}, -1);
     if (cota < 0) {
-        Envia(cbPfMensagem, QStringLiteral("mtError#$#[Erro 2441] Não foi possível obter a quantidade de visitas "
+        crm::Envia(cbPfMensagem, QStringLiteral("mtError#$#[Erro 2441] Não foi possível obter a quantidade de visitas "
                                            "diárias do usuário [%1]!")
                                 .arg(iLcParamUsuarioVisita));
         return false;
@@ -201,7 +196,7 @@ bool TdmFuncoesGeraisServer::AjustaVisitas(const QString &dLcParamDataReferencia
                                       {novaData, empresa, revenda, contato});
         }
     } catch (const Exception &e) {
-        Envia(cbPfMensagem,
+        crm::Envia(cbPfMensagem,
               QStringLiteral("mtError#$#[Erro 2442] Erro ao agendar as visitas da sistemática!\n") + e.Message());
         return false;
     }

@@ -19,6 +19,16 @@ protected:
         ASSERT_TRUE(Inicia().ok);
         apl.SetDataProcessamento(ToDateTime(QDate(2026, 3, 10)));
     }
+
+    // A day of March 2026 in the calendar of branch 1/2 with its type ("N" working, "F" holiday, "1"/"2" half).
+    void Calendario(int dia, const char *tipo)
+    {
+        banco.Executa(QStringLiteral("update or insert into GER_CALENDARIO (EMPRESA, REVENDA, DTA_CALENDARIO, "
+                                     "TIPO_DA_DATA) values (1, 2, '2026-03-%1', '%2') matching (EMPRESA, REVENDA, "
+                                     "DTA_CALENDARIO);")
+                          .arg(dia, 2, 10, QLatin1Char('0'))
+                          .arg(QLatin1String(tipo)));
+    }
 };
 
 } // namespace ombrexa::teste

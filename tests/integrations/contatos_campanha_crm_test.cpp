@@ -32,15 +32,6 @@ protected:
             Calendario(d, "F");
     }
 
-    void Calendario(int dia, const char *tipo)
-    {
-        banco.Executa(QStringLiteral("update or insert into GER_CALENDARIO (EMPRESA, REVENDA, DTA_CALENDARIO, "
-                                     "TIPO_DA_DATA) values (1, 2, '2026-03-%1', '%2') matching (EMPRESA, REVENDA, "
-                                     "DTA_CALENDARIO);")
-                          .arg(dia, 2, 10, QLatin1Char('0'))
-                          .arg(QLatin1String(tipo)));
-    }
-
     void Campanha(const char *inicio, const char *fim)
     {
         banco.Executa(QString::fromUtf8("insert into CAC_CAMPANHA (EMPRESA, CAMPANHA, TIPO, DES_CAMPANHA, "

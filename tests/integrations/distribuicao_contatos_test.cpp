@@ -20,9 +20,7 @@ protected:
                               .arg(v)
                               .arg(v - 30));
         for (int d : {10, 11, 12, 13, 16, 17, 18, 19, 20})
-            banco.Executa(QStringLiteral("insert into GER_CALENDARIO (EMPRESA, REVENDA, DTA_CALENDARIO, TIPO_DA_DATA) "
-                                         "values (1, 2, '2026-03-%1', 'N');")
-                              .arg(d));
+            Calendario(d, "N");
         banco.Executa(QStringLiteral("insert into CAC_PARAMETRO (EMPRESA, REVENDA, UTILIZAR_NRO_CONTATOS) values (1, 2, "
                                      "'N');"));
         apl.SetVendedorUsuario(45);
@@ -107,6 +105,15 @@ TEST_F(DistribuicaoContatos, CustomersRotateOverTheListedSalespeople)
                                             "FORMA_CONTATO = 7")),
               5)
         << "without the daily limit every contact is dated the first day";
+}
+
+TEST_F(DistribuicaoContatos, WithoutAFirstDayTheProcessingDateIsTaken)
+{
+    Chamada c;
+    c.inicio = 0;
+    Distribui(Clientes({51}), c);
+    EXPECT_EQ(banco.Valor(QStringLiteral("select cast(DTA_CONTATO as date) from CAC_CONTATO")).toDate(),
+              QDate(2026, 3, 10));
 }
 
 TEST_F(DistribuicaoContatos, OwnSalespersonStillAdvancesTheRotation)

@@ -24,15 +24,6 @@ protected:
         Calendario(15, "D");
     }
 
-    void Calendario(int dia, const char *tipo)
-    {
-        banco.Executa(QStringLiteral("update or insert into GER_CALENDARIO (EMPRESA, REVENDA, DTA_CALENDARIO, "
-                                     "TIPO_DA_DATA) values (1, 2, '2026-03-%1', '%2') matching (EMPRESA, REVENDA, "
-                                     "DTA_CALENDARIO);")
-                          .arg(dia, 2, 10, QLatin1Char('0'))
-                          .arg(QLatin1String(tipo)));
-    }
-
     // An open visit contact of the user on the day at 14:30, with the given chance of closing (-1: no interest).
     void Visita(int contato, int dia, int propensao, int usuario = 8, const char *extra = "")
     {
