@@ -420,19 +420,9 @@ TEST_F(ContatosCampanha, FirstCalendarDayUnderTheSalespersonsLimit)
 TEST_F(ContatosCampanha, CustomersOwnOrLastSalesperson)
 {
     TClientDataSet venCliente;
-    venCliente.DefineCampos({{QStringLiteral("EMPRESA"), TFieldType::ftInteger, 0},
-                             {QStringLiteral("REVENDA"), TFieldType::ftInteger, 0},
-                             {QStringLiteral("VENDEDOR"), TFieldType::ftInteger, 0},
-                             {QStringLiteral("CLIENTE"), TFieldType::ftInteger, 0}});
-    venCliente.CreateDataSet();
-    for (const auto &[v, c] : {std::pair{30, 50}, std::pair{31, 51}}) {
-        venCliente.Append();
-        venCliente.FieldByName(QStringLiteral("EMPRESA"))->SetAsInteger(1);
-        venCliente.FieldByName(QStringLiteral("REVENDA"))->SetAsInteger(2);
-        venCliente.FieldByName(QStringLiteral("VENDEDOR"))->SetAsInteger(v);
-        venCliente.FieldByName(QStringLiteral("CLIENTE"))->SetAsInteger(c);
-        venCliente.Post();
-    }
+    venCliente.SetData(Pacote({QStringLiteral("EMPRESA"), QStringLiteral("REVENDA"), QStringLiteral("VENDEDOR"),
+                               QStringLiteral("CLIENTE")},
+                              {{1, 2, 30, 50}, {1, 2, 31, 51}}));
     // Customer 51 was last attended by user 9 (salesperson 31, an operator, department 5).
     banco.Executa(QStringLiteral("insert into CAC_CONTATO (EMPRESA, REVENDA, CONTATO, CLIENTE, "
                                  "USUARIO_ENCAMINHADO_ORIGINAL) values (1, 2, 1, 51, 8);"

@@ -26,25 +26,6 @@ protected:
         apl.SetVendedorUsuario(45);
     }
 
-    static TPacoteDados Pacote(const QStringList &campos, const QList<QVariantList> &linhas)
-    {
-        TClientDataSet ds;
-        QVector<TFieldDef> defs;
-        for (const QString &c : campos)
-            defs.append({c, c == QLatin1String("CHASSI") ? TFieldType::ftString : TFieldType::ftInteger,
-                         c == QLatin1String("CHASSI") ? 30 : 0});
-        ds.DefineCampos(defs);
-        ds.CreateDataSet();
-        for (const QVariantList &l : linhas) {
-            ds.Append();
-            for (int i = 0; i < l.size(); ++i)
-                if (l.at(i).isValid())
-                    ds.Fields(i)->SetValue(l.at(i));
-            ds.Post();
-        }
-        return ds.Data();
-    }
-
     static TPacoteDados Clientes(const QList<int> &codigos)
     {
         QList<QVariantList> linhas;
