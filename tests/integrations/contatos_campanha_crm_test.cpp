@@ -142,6 +142,12 @@ TEST_F(ContatosCampanha, AFullDayMovesTheContactToTheNextWorkingDay)
         const int contato =
             Grava(0, 30, QStringLiteral("V"), QStringLiteral("%1/03/2026").arg(c.diaPedido, 2, 10, QLatin1Char('0')));
         EXPECT_EQ(Data(contato), c.esperado);
+        // Whatever the day, the contact keeps the time of day it was written at.
+        const QTime hora =
+            banco.Valor(QStringLiteral("select DTA_CONTATO from CAC_CONTATO where CONTATO = %1").arg(contato))
+                .toDateTime()
+                .time();
+        EXPECT_LE(std::abs(hora.secsTo(FromDateTime(apl.DataHora(false, true)).time())), 60);
     }
     // Closed contacts and a rescheduled one (its new date counts) do not fill the day.
     banco.Executa(QStringLiteral("delete from CAC_CONTATO;"));
