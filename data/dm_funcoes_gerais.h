@@ -471,6 +471,24 @@ public:
                        const TContextoInsercaoPecas &contexto, const TColunasSelecaoPecas &colunas);
     void InsereUmItem(int Ordem, int itemestoque, double quantidade, double valor, double desconto, double pctdesconto,
                       double val_frete, TPacoteDados &pcdsSelecao, const TContextoInsercaoPecas &contexto);
+    // Visit planning of the customer-relations module: forwarders to the server twin (integrations/visitas_crm.cpp);
+    // dates go as text in the process-wide format, AjustaVisitas with the general module's callback.
+    int ObtemQtdDiasProximaVisita(int iLcParamEmpresa, int iLcParamRevenda, int iLcParamTamanhoFrota,
+                                  int iLcParamPropensaoCompra, const QString &sPfRegiao);
+    int ObtemTamanhoFrota(int iLcParamEmpresa, int iLcParamRevenda, int iLcParamContato, int iLcFrota);
+    int ObtemPropensaoCompra(int iLcParamEmpresa, int iLcParamRevenda, int iLcParamContato);
+    bool ExisteInteresse(int iLcParamEmpresa, int iLcParamRevenda, int iLcParamContato);
+    bool ExisteProvidencia(int iLcParamEmpresa, int iLcParamRevenda, int iLcParamContato);
+    bool AjustaVisitas(TDateTime dLcParamDataReferencia, int iLcParamUsuarioVisita, bool bLcParamConsiderarSabado,
+                       bool bLcParamConsiderarMeioExpediente, bool bLcParamNovoDia, int iLcParamTamanhoSalto,
+                       int iLcParamContadorSalto);
+    bool DiaMeioExpediente(TDateTime dLcParamDataReferencia);
+    // Lead follow-up and small look-ups (integrations/crm_consultas.cpp); the source's code is truncated to an
+    // integer and its look-up reports through the general module's callback.
+    void PesquisaContatosFordFacil();
+    bool BuscaMenuLiberado(int PMenu, int PUsuario);
+    QString BuscaAtributoFonteFornecedora(double Fonte, const QString &Atributo, bool ExibirMsgErro);
+    double DescontoLoteEconomico(int cod_item, int num_lote);
 
     // Text export of report datasets (business/texto_relatorios.cpp) and its field picker (business/telas/).
     QString CamposTabelaMaster;

@@ -388,6 +388,38 @@ public:
     void PreparaEmailarmazenagem(const TPacoteDados &pcdsPvAux);
     void PreparaEmailTitulosReceber(const TPacoteDados &pcdsPvAux, bool pEnvUsuario, bool pSenhaBoleto);
     bool ValidaDadosLinkBoleto(const TPacoteDados &pcdsPvAux, int pCliente);
+    // Visit planning of the vehicle salespeople (defined in integrations/visitas_crm.cpp). The look-ups let
+    // database errors reach the caller; AjustaVisitas reports through the callback ([Erro 2441], [Erro 2442]) and
+    // answers false instead. Its last three arguments are accepted and not used: the first visit of the list
+    // (lowest propensity) is always the one moved.
+    int ObtemQtdDiasProximaVisita(int iLcParamEmpresa, int iLcParamRevenda, int iLcParamTamanhoFrota,
+                                  int iLcParamPropensaoCompra, const QString &sPfRegiao);
+    int ObtemTamanhoFrota(int iLcParamEmpresa, int iLcParamRevenda, int iLcParamContato, int iLcFrota);
+    int ObtemPropensaoCompra(int iLcParamEmpresa, int iLcParamRevenda, int iLcParamContato);
+    bool ExisteInteresse(int iLcParamEmpresa, int iLcParamRevenda, int iLcParamContato);
+    bool ExisteProvidencia(int iLcParamEmpresa, int iLcParamRevenda, int iLcParamContato);
+    bool AjustaVisitas(const QString &dLcParamDataReferencia, int iLcParamUsuarioVisita,
+                       TMessageCallback *cbPfMensagem, bool bLcParamConsiderarSabado,
+                       bool bLcParamConsiderarMeioExpediente, bool bLcParamNovoDia, int iLcParamTamanhoSalto,
+                       int iLcParamContadorSalto);
+    bool DiaMeioExpediente(const QString &dLcParamDataReferencia);
+    // Runs the statement as written (no dialect rewrite) on the connection; false with the error text kept in
+    // sPvMensagemErro (data/dm_funcoes_gerais_server_crm.cpp).
+    bool ExecutaDML(TSQLConnection *tConexao, const QString &sPfComando);
+    // Whether an IPI framing rule (FAT_ENQUADRAMENTO_IPI) covers the operation: the first rule of the company,
+    // branch, transaction type and tax code decides; one for a customer covers that customer only
+    // (data/dm_funcoes_gerais_server_crm.cpp).
+    bool EnquadramentoIPI(int pEmpresa, int pRevenda, const QString &pTipoTransacao, int pCodigo_tribut,
+                          int pCodCliente);
+    // Lead follow-up and small look-ups (integrations/crm_consultas.cpp). PesquisaContatosFordFacil queues, once
+    // each, the vehicle department's contacts since the day before the processing date with the state of their
+    // proposal. BuscaAtributoFonteFornecedora never raises: an unknown source answers empty, a column name that is
+    // not a plain identifier or any failure answers empty with [Erro 2369] when ExibirMsgErro.
+    void PesquisaContatosFordFacil();
+    bool BuscaMenuLiberado(int PMenu, int PUsuario);
+    QString BuscaAtributoFonteFornecedora(int Fonte, const QString &Atributo, TMessageCallback *cbPfMensagem,
+                                          bool ExibirMsgErro);
+    double DescontoLoteEconomico(int cod_item, int num_lote);
 };
 
 extern TdmFuncoesGeraisServer *dmFuncoesGeraisServer;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/encaminhamento_crm.h"
 #include "data/tela_periodo.h"
 #include "platform/core/datetime.h"
 #include "util/json/json_object.h"
@@ -374,6 +375,40 @@ public:
                                          int PIndicadorPresenca);
     void CalculaValorCredPresumido(double pBaseICMS, double pAliqICMS, double pValICMS, int PCodFiscal,
                                    double &pAliqICMSEFetiva, double &pValCredPresumido);
+    // Post-sale and campaign contacts: forwarders to the server twin (integrations/contatos_campanha_crm.cpp); the
+    // overloads without a connection pass the shared one, dates go and come back as text.
+    void GravaContatoPosVenda(int Empresa, int Revenda, int Cliente, int Contato, int Usuario, const QString &Tipo,
+                              const QString &Banco, const QString &TipoServicoOS, const QString &TipoVeiculo,
+                              const QString &pChassi);
+    void GravaContatoPosVenda(TSQLConnection *Conexao, int Empresa, int Revenda, int Cliente, int Contato,
+                              int Usuario, const QString &Tipo, const QString &Banco, const QString &TipoServicoOS,
+                              const QString &TipoVeiculo, const QString &pChassi);
+    void FechaContatoPosVenda(int Empresa, int Revenda, int Contato, const QString &Banco, int TipoPesquisa);
+    void FechaContatoPosVenda(TSQLConnection *Conexao, int Empresa, int Revenda, int Contato, const QString &Banco,
+                              int TipoPesquisa);
+    int GravaContatoCampanha(int Empresa, int Revenda, int Cliente, int Campanha, int Vendedor,
+                             const QString &Descricao, const QString &Origem, int pTipoRevisaoServico,
+                             const QString &pChassi, int pTipoContato, int pSubTipoContato, int Ano_Agenda,
+                             int Mes_Agenda, int pFormaContato, int pOrigemTrafego, int pPeriodoRespostaQues,
+                             const QString &pQuestionarioResp, const QString &pDataInicialContato,
+                             int pContatoReparoPendente, int pEmpresaReparoPendente, int pRevendaReparoPendente);
+    bool MostrarCampanhas();
+    void SetaNroCampanha(int NroCampanha, const QString &TipoCampanha);
+    int BuscaNroCampanha(QString &TipoCampanha);
+    bool PossuiAtendimentoAberto(int Empresa, int Revenda, int Vendedor, const QString &Tipo, QString &contatos,
+                                 int Cliente);
+    TDateTime CalculaDataValidade(int Empresa, int Revenda, int NroDias, TDateTime DataBase);
+    // A first contact day of zero or less goes as an empty text (the twin then takes the processing date).
+    void DistribuiContatos(const TPacoteDados &pClientes, const TPacoteDados &pcdsVenCliente,
+                           const TPacoteDados &pVeiculos, const QString &psLcOrigem, const QString &psLcChassi,
+                           const QString &pedtSelCampanha, const QString &plstVendedorCampanha,
+                           const QString &psLcDescricao, const QString &pDestino,
+                           const QString &pedtSelVendedorCampanha, const QString &pedtDescricaoContatoGerado,
+                           int piLcTipoRevisaoServico, int piLcTipoContato, int piLcSubTipoContato,
+                           int piLcFormaContato, int piLcOrigemTrafego, int piLcAno, int piLcMes, int pCampanha,
+                           bool pckbVerificarContatoAberto, bool pckbEncaminharUltimoUsuario,
+                           TDateTime pDataInicialContato, TTipoEncaminhamento pTipoEncaminhamento,
+                           TPrioridadeEncaminhamento pPrioridadeEncaminhamento, const QString &ListaDepartamentos);
 
 protected:
     QString sPtForm, sPtMens, sPtSQL, sPtEmesage;

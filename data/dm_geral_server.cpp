@@ -136,8 +136,12 @@ const DefinicaoSds kDataSets[] = {
     {"sdsConPortariaVD", "select * from GER_PORTARIA where EMPRESA = :EMPRESA and REVENDA = :REVENDA and PROPOSTA = "
      ":PROPOSTA", "dspConPortariaVD", 0},
     {"sdsDocumento", "select * from GER_DOCUMENTO where EMPRESA = :Empresa order by DESCRICAO", "dspDocumento", 0},
-    {"sdsConCampanha", "select * from CAC_CONTATO where EMPRESA = :Empresa and REVENDA = :Revenda and CLIENTE = "
-     ":Cliente and DTA_VALIDADE >= :DataValidade", "dspConCampanha", 0},
+    // The customer's contacts of campaigns valid on the date, for the user to answer (no campaign return yet).
+    {"sdsConCampanha", "Select CAC.*, CAC.RETORNO_CAMPANHA RETORNO_CAMPANHA2, CAM.DES_CAMPANHA, CAM.DTA_VALIDADE_INI, "
+     "CAM.DTA_VALIDADE_FIM, CAM.TIPO from CAC_CONTATO CAC, CAC_CAMPANHA CAM where CAC.EMPRESA = :Empresa and "
+     "CAC.REVENDA = :Revenda and CAC.CLIENTE = :Cliente and CAM.EMPRESA = CAC.EMPRESA and CAM.CAMPANHA = "
+     "CAC.CAMPANHA and cast(:DataValidade as date) between CAM.DTA_VALIDADE_INI and CAM.DTA_VALIDADE_FIM and "
+     "CAM.DESTINO in ('M', 'T') and CAC.RETORNO_CAMPANHA is null", "dspConCampanha", kChave},
     {"sdsAgenda", "select * from GER_AGENDAMENTO where MENU = :Menu and CONTADOR = :Contador", "dspAgenda", kChave},
     {"sdsServidorNfe", "select * from GER_NFE_SERVIDOR", "dspServidorNFe", 0},
     {"sdsICMSSimplesNac", "select * from FAT_ICMS_SIMPLES_NACIONAL where EMPRESA = :empresa and REVENDA = :revenda",
@@ -225,6 +229,8 @@ const std::vector<ChavesAfterOpen> &KeysAfterOpen()
           "CONTADOR", "ORDEM", "ORDEM_ITEM"}, false, {}},
         {{"sdsLogReserva"}, {"ID_HIST_RESERVA"}, false, {}},
         {{"sdsDocumento"}, {"EMPRESA", "DOCUMENTO"}, false, {}},
+        {{"sdsConCampanha"}, {"EMPRESA", "REVENDA", "CONTATO"}, false,
+         {"RETORNO_CAMPANHA2", "DES_CAMPANHA", "DTA_VALIDADE_INI", "DTA_VALIDADE_FIM", "TIPO"}},
     };
     return tabela;
 }

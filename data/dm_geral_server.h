@@ -7,6 +7,7 @@
 #include "platform/core/datetime.h"
 #include "platform/core/programa.h"
 
+#include "data/encaminhamento_crm.h"
 #include "data/vinculo_modulos.h"
 
 namespace ombrexa {
@@ -332,6 +333,55 @@ public:
     void EnviaEmail(const QString &pAssunto, const QString &pMensagem, const QString &pDestinatario,
                     const QString &pAnexo, const QString &pEmailResposta, const QString &pEmailCopia,
                     const QString &pNomeConsultor);
+
+    // Post-sale and campaign contacts (defined in integrations/contatos_campanha_crm.cpp). GravaContatoCampanha
+    // reports a salesperson without a record in the branch and a finished campaign through the callback and then
+    // raises EAbortaSilencioso, as it does without a message for a recent survey answer and a calendar without a
+    // next working day. Dates travel as text in the process-wide format; database errors reach the caller.
+    void GravaContatoPosVenda(TSQLConnection *Conexao, int Empresa, int Revenda, int Cliente, int Contato,
+                              int Usuario, const QString &Tipo, const QString &Banco, const QString &TipoServicoOS,
+                              const QString &TipoVeiculo, const QString &pChassi);
+    void FechaContatoPosVenda(TSQLConnection *Conexao, int Empresa, int Revenda, int Contato, const QString &Banco,
+                              int TipoPesquisa);
+    int GravaContatoCampanha(int Empresa, int Revenda, int Cliente, int Campanha, int Vendedor,
+                             TMessageCallback *cbPfMensagem, const QString &Descricao, const QString &Origem,
+                             int pTipoRevisaoServico, const QString &pChassi, int pTipoContato, int pSubTipoContato,
+                             int Ano_Agenda, int Mes_Agenda, int pFormaContato, int pOrigemTrafego,
+                             int pPeriodoRespostaQues, const QString &pQuestionarioResp,
+                             const QString &pDataInicialContato, int pContatoReparoPendente,
+                             int pEmpresaReparoPendente, int pRevendaReparoPendente);
+    bool MostrarCampanhas();
+    void SetaNroCampanha(int NroCampanha, const QString &TipoCampanha);
+    int BuscaNroCampanha(QString &TipoCampanha) const;
+    bool PossuiAtendimentoAberto(int Empresa, int Revenda, int Vendedor, const QString &Tipo, QString &contatos,
+                                 int Cliente);
+    QString CalculaDataValidade(int Empresa, int Revenda, int NroDias, const QString &DataBase);
+    // The first working day of the calendar (rows of DTA_CALENDARIO from the start date on) on which the
+    // salesperson has fewer forwarded contacts than his daily limit; 0 without a limit or such a day.
+    TDateTime ContaContatosVendedor(int Vendedor, TDataSet &cdsCalendario, TDateTime DataInicial);
+    QString DescricaoRevisaoServico(int TipoRevisaoServico);
+    // The customer's own salesperson among the selected ones (company.branch.salesperson items), or the one who
+    // last attended him; 0 when there is none.
+    int VendedorDoCliente(int Cliente, const QString &ListaVendedores, const QString &ListaDepartamentos,
+                          TPrioridadeEncaminhamento Prioridade, TTipoEncaminhamento Tipo, TDataSet &cdsVenCliente,
+                          bool EncaminharUltimoUsuario);
+    // Turns the picked customers into contacts spread over the salespeople (and, with the branch's daily limit, over
+    // the coming working days); a contact that GravaContatoCampanha refuses skips that customer, a customer without
+    // any salesperson to take him is skipped with a warning through the callback. psLcChassi and psLcDescricao are
+    // accepted and not read (integrations/distribuicao_contatos.cpp).
+    void DistribuiContatos(const TPacoteDados &pClientes, const TPacoteDados &pcdsVenCliente,
+                           const TPacoteDados &pVeiculos, const QString &psLcOrigem, const QString &psLcChassi,
+                           const QString &pedtSelCampanha, const QString &plstVendedorCampanha,
+                           const QString &psLcDescricao, const QString &pDestino,
+                           const QString &pedtSelVendedorCampanha, const QString &pedtDescricaoContatoGerado,
+                           int piLcTipoRevisaoServico, int piLcTipoContato, int piLcSubTipoContato,
+                           int piLcFormaContato, int piLcOrigemTrafego, int piLcAno, int piLcMes, int pCampanha,
+                           bool pckbVerificarContatoAberto, bool pckbEncaminharUltimoUsuario,
+                           const QString &pDataInicialContato, TTipoEncaminhamento pTipoEncaminhamento,
+                           TPrioridadeEncaminhamento pPrioridadeEncaminhamento, const QString &ListaDepartamentos,
+                           TMessageCallback *cbPfMensagem);
+    int Nro_Campanha = 0;
+    QString Tipo_Campanha;
 
 private:
     void CriaComponentes();

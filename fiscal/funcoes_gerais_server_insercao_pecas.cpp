@@ -331,8 +331,12 @@ std::unique_ptr<TClientDataSet> Abre(const TPacoteDados &pacote)
 
 } // namespace
 
+// Without a business twin (no data modules started) no framing rule can be read, and IPI is computed.
 std::function<bool(int, int, const QString &, int, int)> TRegrasFuncoesGeraisServer::EnquadramentoIPI =
-    [](int, int, const QString &, int, int) { return false; };
+    [](int empresa, int revenda, const QString &tipoTransacao, int tributacao, int cliente) {
+        return dmFuncoesGeraisServer &&
+               dmFuncoesGeraisServer->EnquadramentoIPI(empresa, revenda, tipoTransacao, tributacao, cliente);
+    };
 
 void TRegrasFuncoesGeraisServer::InsereUmItem(TdmFuncoesGeraisServer &dm, int Ordem, int itemestoque,
                                               double quantidade, double valor, double desconto, double pctdesconto,

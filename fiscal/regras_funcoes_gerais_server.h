@@ -105,8 +105,8 @@ public:
                                             double &PPctCofinsRefNCM) override;
     QString BuscaTipoFamilia(TdmFuncoesGeraisServer &dm, const QString &sPfChassi) override;
     // Parts insertion with price and tax composition (funcoes_gerais_server_insercao_pecas.cpp). EnquadramentoIPI:
-    // whether an IPI framing rule covers the operation (company, branch, transaction type, tax code, customer); the
-    // framing rules' table is not kept by this library, so it answers false until that look-up is joined here.
+    // whether an IPI framing rule covers the operation (company, branch, transaction type, tax code, customer); by
+    // default the business twin's look-up (tests may put their own answer here).
     static std::function<bool(int, int, const QString &, int, int)> EnquadramentoIPI;
     void InsereSelecao(TdmFuncoesGeraisServer &dm, TPacoteDados &pcdsSelecao, const TPacoteDados &pcdsSelecionado,
                        const TContextoInsercaoPecas &contexto, const TColunasSelecaoPecas &colunas) override;

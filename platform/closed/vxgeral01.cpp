@@ -2,6 +2,7 @@
 
 #include "platform/closed/sessoes_dll.h"
 
+#include "platform/core/datetime.h"
 #include "platform/core/exception.h"
 #include "platform/db/sql_connection.h"
 
@@ -112,6 +113,54 @@ void DLL_GravaMensagem(int usuarioOrigem, int usuarioDestino, const QString &ass
         if (tentativa >= kTentativas || !erro.contains(QLatin1String("PRIMARY"), Qt::CaseInsensitive))
             throw EDatabaseError(QStringLiteral("Não foi possível gravar a mensagem: ") + erro);
         momento = momento.addMSecs(1);
+    }
+}
+
+int DLL_GravaContatoPosVenda(int Empresa, int Revenda, int Cliente, int Contato, int Usuario, const QString &Tipo,
+                             const QString &Banco, const QString & /*TipoServicoOS*/,
+                             const QString & /*TipoVeiculo*/, const QString &pChassi, int sessao)
+{
+    (void)Banco;
+    SessaoDLL &s = SessaoAtualizada(sessao);
+    if (BibliotecaRecusada(QStringLiteral("VXGeral01")))
+        throw Exception(QStringLiteral("VXGeral01: biblioteca recusada; contato de pós-venda não gravado."));
+    TSQLConnection &conexao = *s.conexao;
+    if (!conexao.Connected())
+        conexao.Open();
+    const bool propria = !conexao.InTransaction();
+    if (propria)
+        conexao.StartTransaction();
+    try {
+        QSqlQuery q(conexao.Banco());
+        ExecutaComandoDLL(q, QStringLiteral("select CONTATO from CAC_CONTATO where EMPRESA = ? and REVENDA = ? and "
+                                            "CONTATO = ?"),
+                          {Empresa, Revenda, Contato});
+        if (!q.next())
+            throw EDatabaseError(QStringLiteral("VXGeral01: contato %1 da revenda %2.%3 não encontrado; contato de "
+                                                "pós-venda não gravado.")
+                                     .arg(Contato)
+                                     .arg(Empresa)
+                                     .arg(Revenda));
+        const int numero = ProximoNumeroDLL(conexao, Empresa, Revenda, QStringLiteral("CAC_CONTATO"),
+                                            QStringLiteral("CONTATO"), 1);
+        const QDateTime agora = FromDateTime(DataHoraServidorDLL(conexao, s.aplicacao, true, false));
+        ExecutaComandoDLL(q, QStringLiteral("insert into CAC_CONTATO (EMPRESA, REVENDA, CONTATO, CLIENTE, DTA_CONTATO, "
+                                            "SITUACAO, DES_CONTATO, ATIVO_PASSIVO, FORMA_CADASTRO, ORIGEM, "
+                                            "USUARIO_ABRIU, USUARIO_ENCAMINHADO_ORIGINAL, USUARIO_ENCAMINHADO, "
+                                            "CHASSI) values (?, ?, ?, ?, ?, 'A', ?, 'A', 'A', 'G', ?, ?, ?, ?)"),
+                          {Empresa, Revenda, numero, Cliente, agora,
+                           QStringLiteral("Pós-venda do contato %1 (%2)").arg(Contato).arg(Tipo), Usuario, Usuario,
+                           Usuario, pChassi.isEmpty() ? QVariant() : QVariant(pChassi)});
+        ExecutaComandoDLL(q, QStringLiteral("update CAC_CONTATO set CONTATO_POSVENDA = ? where EMPRESA = ? and REVENDA = "
+                                            "? and CONTATO = ?"),
+                          {numero, Empresa, Revenda, Contato});
+        if (propria)
+            conexao.Commit();
+        return numero;
+    } catch (...) {
+        if (propria && conexao.InTransaction())
+            conexao.Rollback();
+        throw;
     }
 }
 

@@ -64,4 +64,12 @@ int DLL_RetornaCodTributacao(int Empresa, int Revenda, const QString &TipoTransa
 // The replacement cost of a part: the branch's stock value over its book quantity, unrounded; 0 without stock.
 double DLL_CalculaCustoReposicao(int Empresa, int Revenda, int ItemEstoque, int opcao, int sessao);
 
+// Post-sale contact of a sale: an open contact of the customer, numbered by the system
+// numbering and stamped with the server's date and time, linked in CONTATO_POSVENDA of the sale's contact; both
+// in one transaction (the caller's when open). A sale's contact that does not exist raises EDatabaseError and
+// writes nothing.
+int DLL_GravaContatoPosVenda(int Empresa, int Revenda, int Cliente, int Contato, int Usuario, const QString &Tipo,
+                             const QString &Banco, const QString &TipoServicoOS, const QString &TipoVeiculo,
+                             const QString &pChassi, int sessao);
+
 } // namespace ombrexa

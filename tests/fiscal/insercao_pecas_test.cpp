@@ -219,6 +219,41 @@ TEST_F(InsercaoPecasTest, IpiBySubtype)
     EXPECT_DOUBLE_EQ(V(*ds, "BASE_IPI"), 105);
 }
 
+TEST_F(InsercaoPecasTest, AnIpiFramingRuleOfTheOperationStopsTheIpi)
+{
+    apl.SetTributa_IPI_Pecas(true);
+    apl.SetCodigo_do_Cliente(77);
+    contexto.pIpiVendaTransacao = QStringLiteral("S");
+    struct Caso {
+        const char *nome;
+        const char *regras; // rows of (TIPO_TRANSACAO, COD_TRIBUTACAO, SEQUENCIA, CLIENTE)
+        double ipi;
+    };
+    const Caso casos[] = {
+        {"no rule", "", 10},
+        {"rule for every customer", "('V55', 60, 1, 0)", 0},
+        {"rule for this customer", "('V55', 60, 1, 77)", 0},
+        {"first rule for another customer decides", "('V55', 60, 1, 78), ('V55', 60, 2, 0)", 10},
+        {"rule of another tax code", "('V55', 61, 1, 0)", 10},
+        {"rule of another transaction", "('V56', 60, 1, 0)", 10},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        banco.Executa(QStringLiteral("delete from FAT_ENQUADRAMENTO_IPI;"));
+        for (const QString &regra : QString::fromLatin1(c.regras).split(QStringLiteral("), "), Qt::SkipEmptyParts)) {
+            QString valores = regra;
+            valores.remove(QLatin1Char('(')).remove(QLatin1Char(')'));
+            banco.Executa(QStringLiteral("insert into FAT_ENQUADRAMENTO_IPI (EMPRESA, REVENDA, TIPO_TRANSACAO, "
+                                         "COD_TRIBUTACAO, SEQUENCIA, CLIENTE, CST_IPI, ENQUADRAMENTO_IPI) values "
+                                         "(1, 2, %1, '52', '999');")
+                              .arg(valores));
+        }
+        documento = Documento();
+        UmItem(1, 100, 0, 0);
+        EXPECT_DOUBLE_EQ(V(*Linhas(), "VALOR_IPI"), c.ipi);
+    }
+}
+
 TEST_F(InsercaoPecasTest, RetainedIcmsStepsByModeStateAndCfop)
 {
     UmItem(1, 100, 0, 0); // mode "N", customer of SP: the ST steps do not run
