@@ -469,6 +469,18 @@ public:
                        const TContextoInsercaoPecas &contexto, const TColunasSelecaoPecas &colunas);
     void InsereUmItem(int Ordem, int itemestoque, double quantidade, double valor, double desconto, double pctdesconto,
                       double val_frete, TPacoteDados &pcdsSelecao, const TContextoInsercaoPecas &contexto);
+    // Data lake: forwarders of the server twin's senders and customer look-up (defined in integrations/).
+    void EnviaSoldItemsDataLake(int pEmpresa, int pRevenda, int pNumeroNota, const QString &pSerieNota,
+                                const QString &pTipoTransacao, int pContato, int pContador);
+    void EnviaSoldItemsFullDataLake(int pEmpresa, int pRevenda, TDateTime pDtaInicio, TDateTime pDtaFim);
+    void EnviaStoresDataLake(int pEmpresa, int pRevenda);
+    void EnviaCustomersDataLake(int pEmpresa, int pRevenda, int pCliente);
+    void EnviaItemEstoqueDataLake(int pEmpresa, int pRevenda, int pItemEstoque);
+    void EnviaProductInventoriesDataLake(int pEmpresa, int pRevenda, TDateTime pDtaInicio, TDateTime pDtaFim);
+    void EnviaVeiculoDataLake(int pEmpresa, int pRevenda, const QString &pVeiculo);
+    void EnviaMaoDeObraDataLake(int pEmpresa, int pRevenda, int pServico);
+    QString BuscaClienteDataLake(const QString &pCpf, const QString &pUsuario, const QString &pCgcEmpresa,
+                                 const QString &pEnderecoWeb);
 
 private:
     void GravaLogAlteracaoGenerico(TDataSet &DataSet, const QString &sPfTipo);
