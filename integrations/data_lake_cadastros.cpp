@@ -15,6 +15,8 @@
 #include <QJsonObject>
 #include <QSet>
 
+#include <array>
+
 namespace ombrexa {
 
 namespace {
@@ -53,6 +55,23 @@ QString Objeto(const QJsonObject &o)
 QString Texto(const TClientDataSet &ds, const char *campo)
 {
     return ds.FieldByName(QLatin1String(campo))->AsString();
+}
+
+// The one-address list of a store or customer: the columns of city, complement, district, number, state and street
+// (the street type goes before the street).
+QJsonArray Enderecos(const QString &tipo, const TClientDataSet &ds, const std::array<const char *, 6> &colunas,
+                     const QString &cep)
+{
+    return QJsonArray{QJsonObject{
+        {QStringLiteral("addressType"), tipo},
+        {QStringLiteral("city"), Texto(ds, colunas[0])},
+        {QStringLiteral("complement"), Texto(ds, colunas[1])},
+        {QStringLiteral("country"), QStringLiteral("BR")},
+        {QStringLiteral("district"), Texto(ds, colunas[2])},
+        {QStringLiteral("number"), Texto(ds, colunas[3])},
+        {QStringLiteral("state"), Texto(ds, colunas[4])},
+        {QStringLiteral("street"), Texto(ds, "DES_TIPOVIA") + QLatin1Char(' ') + Texto(ds, colunas[5])},
+        {QStringLiteral("zipcode"), cep}}};
 }
 
 void GuardaMarca(TdmFuncoesGeraisServer &dm, const QString &tabela, const QStringList &chaves,
@@ -135,16 +154,9 @@ QString TdmFuncoesGeraisServer::MontaStoresDataLake(int pEmpresa, int pRevenda)
         for (const QChar c : Texto(r, "CEP"))
             if (c.isDigit())
                 cep += c;
-        o[QStringLiteral("addresses")] = QJsonArray{QJsonObject{
-            {QStringLiteral("addressType"), QStringLiteral("billing")},
-            {QStringLiteral("city"), Texto(r, "CIDADE")},
-            {QStringLiteral("complement"), Texto(r, "COMPLEMENTO")},
-            {QStringLiteral("country"), QStringLiteral("BR")},
-            {QStringLiteral("district"), Texto(r, "BAIRRO")},
-            {QStringLiteral("number"), Texto(r, "NRO_ENDERECO")},
-            {QStringLiteral("state"), Texto(r, "UF")},
-            {QStringLiteral("street"), Texto(r, "DES_TIPOVIA") + QLatin1Char(' ') + Texto(r, "ENDERECO")},
-            {QStringLiteral("zipcode"), QStringLiteral("%1").arg(cep.toLongLong(), 8, 10, QLatin1Char('0'))}}};
+        o[QStringLiteral("addresses")] =
+            Enderecos(QStringLiteral("billing"), r, {"CIDADE", "COMPLEMENTO", "BAIRRO", "NRO_ENDERECO", "UF", "ENDERECO"},
+                      QStringLiteral("%1").arg(cep.toLongLong(), 8, 10, QLatin1Char('0')));
         o[QStringLiteral("brand")] = Texto(r, "MARCA");
         o[QStringLiteral("channel")] = QStringLiteral("offline");
         if (!Texto(r, "COD_CNAE_FISCAL").isEmpty())
@@ -225,16 +237,11 @@ QString TdmFuncoesGeraisServer::MontaCustomersDataLake(int pEmpresa, int pRevend
     for (ds->First(); !ds->Eof(); ds->Next()) {
         const TClientDataSet &c = *ds;
         QJsonObject o;
-        o[QStringLiteral("addresses")] = QJsonArray{QJsonObject{
-            {QStringLiteral("addressType"), QStringLiteral("shipping")},
-            {QStringLiteral("city"), Texto(c, "MUNICIPIO_ENTREGA")},
-            {QStringLiteral("complement"), Texto(c, "COMPLEMENTO_ENTREGA")},
-            {QStringLiteral("country"), QStringLiteral("BR")},
-            {QStringLiteral("district"), Texto(c, "BAIRRO_ENTREGA")},
-            {QStringLiteral("number"), Texto(c, "NUMERO_ENTREGA")},
-            {QStringLiteral("state"), Texto(c, "UF_ENTREGA")},
-            {QStringLiteral("street"), Texto(c, "DES_TIPOVIA") + QLatin1Char(' ') + Texto(c, "LOGRADOURO_ENTREGA")},
-            {QStringLiteral("zipcode"), AplicaMascara(Texto(c, "CEP_ENTREGA"), QStringLiteral("00000000"))}}};
+        o[QStringLiteral("addresses")] =
+            Enderecos(QStringLiteral("shipping"), c,
+                      {"MUNICIPIO_ENTREGA", "COMPLEMENTO_ENTREGA", "BAIRRO_ENTREGA", "NUMERO_ENTREGA", "UF_ENTREGA",
+                       "LOGRADOURO_ENTREGA"},
+                      AplicaMascara(Texto(c, "CEP_ENTREGA"), QStringLiteral("00000000")));
         // A customer without a date goes with day 0 of the date type, which is what the data lake reads.
         const TField *data = c.FieldByName(Texto(c, "CLI_FISJUR") != QLatin1String("F")
                                                ? QStringLiteral("DTA_FUNDACAO")
