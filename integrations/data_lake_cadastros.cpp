@@ -42,6 +42,27 @@ QString LimiteOracle(const TAplicacao &apl)
     return apl.BancoDados() == QLatin1String("ORACLE") ? QStringLiteral(" and ROWNUM <= 300") : QString();
 }
 
+// One row by its code, or for code 0 at most 300 rows not yet sent; the condition follows the statement after
+// ligacao (" where " or " and ").
+struct Selecao {
+    QString limite, filtro;
+    QVariantList parametros;
+};
+Selecao UmOuLote(const TAplicacao &apl, const QString &alias, const QString &coluna, int codigo,
+                 QVariantList parametros, const QString &ligacao)
+{
+    Selecao s;
+    if (codigo != 0) {
+        s.filtro = ligacao + alias + QLatin1Char('.') + coluna + QStringLiteral(" = ?");
+        parametros << codigo;
+    } else {
+        s.filtro = ligacao + NaoEnviado(alias) + LimiteOracle(apl);
+        s.limite = Primeiros300(apl);
+    }
+    s.parametros = parametros;
+    return s;
+}
+
 QString Documento(const QStringList &objetos)
 {
     return objetos.isEmpty() ? QString() : QLatin1Char('[') + objetos.join(QLatin1Char(',')) + QLatin1Char(']');
@@ -194,18 +215,10 @@ QString TdmFuncoesGeraisServer::MontaCustomersDataLake(int pEmpresa, int pRevend
 {
     MarcasDataLake.clear();
     CarregaParametrosDataLake(pEmpresa, pRevenda);
-    QVariantList parametros;
-    QString filtro;
-    QString limite;
-    if (pCliente != 0) {
-        filtro = QStringLiteral(" where FC.CLIENTE = ?");
-        parametros << pCliente;
-    } else {
-        filtro = QStringLiteral(" where ") + NaoEnviado(QStringLiteral("FC")) + LimiteOracle(*m_apl);
-        limite = Primeiros300(*m_apl);
-    }
+    const Selecao selecao =
+        UmOuLote(*m_apl, QStringLiteral("FC"), QStringLiteral("CLIENTE"), pCliente, {}, QStringLiteral(" where "));
     const auto ds = AbreConsultaConexao(
-        QStringLiteral("select ") + limite +
+        QStringLiteral("select ") + selecao.limite +
             QStringLiteral(
                 "FC.CLIENTE, FC.NOME CLI_NOME, FC.FISJUR CLI_FISJUR, FC.E_MAIL_CASA, FC.E_MAIL_TRABALHO, "
                 "FC.IDENTIDADE, FC.DDD_TELEFONE, FC.TELEFONE, FC.DDD_CELULAR, FC.CELULAR, FC.CATEGORIA, "
@@ -218,8 +231,8 @@ QString TdmFuncoesGeraisServer::MontaCustomersDataLake(int pEmpresa, int pRevend
                 "FC.DTA_ENVIADO_DATALAKE from FAT_CLIENTE FC left join FAT_PESSOA_JURIDICA FPJ on FPJ.CLIENTE = "
                 "FC.CLIENTE left join FAT_PESSOA_FISICA FPF on FPF.CLIENTE = FC.CLIENTE left join FAT_CEP FCP on "
                 "FCP.CEP = FC.CEP_ENTREGA left join GER_TIPOVIA T on T.TIPOVIA = FC.TIPOVIA_ENTREGA") +
-            filtro,
-        parametros);
+            selecao.filtro,
+        selecao.parametros);
     static const QMap<int, QString> kFormacao{{1, QStringLiteral("elementary-school")},
                                               {2, QStringLiteral("high-school")},
                                               {3, QStringLiteral("undergraduate")},
@@ -304,25 +317,18 @@ QString TdmFuncoesGeraisServer::MontaProductsDataLake(int pEmpresa, int pRevenda
 {
     MarcasDataLake.clear();
     CarregaParametrosDataLake(pEmpresa, pRevenda);
-    QVariantList parametros{pEmpresa};
-    QString filtro, limite;
-    if (pItemEstoque != 0) {
-        filtro = QStringLiteral(" and ITEM.ITEM_ESTOQUE = ?");
-        parametros << pItemEstoque;
-    } else {
-        filtro = QStringLiteral(" and ") + NaoEnviado(QStringLiteral("ITEM")) + LimiteOracle(*m_apl);
-        limite = Primeiros300(*m_apl);
-    }
+    const Selecao selecao = UmOuLote(*m_apl, QStringLiteral("ITEM"), QStringLiteral("ITEM_ESTOQUE"), pItemEstoque,
+                                     {pEmpresa}, QStringLiteral(" and "));
     const auto ds = AbreConsultaConexao(
-        QStringLiteral("select ") + limite +
+        QStringLiteral("select ") + selecao.limite +
             QStringLiteral("ITEM.ITEM_ESTOQUE_PUB, ITEM.UNIDADE_MEDIDA, ITEM.POSICAO_FISCAL, ITEM.COD_EAN_GTIN, "
                            "ITEM.ITEM_ESTOQUE, ITEM.DES_ITEM_ESTOQUE, ITEM.MARCA, PCT.DES_CATEGORIA, GRP.DES_GRUPO, "
                            "ITEM.ENVIADO_DATALAKE, ITEM.DTA_ENVIADO_DATALAKE from PEC_ITEM_ESTOQUE ITEM join "
                            "PEC_CATEGORIA PCT on PCT.EMPRESA = ITEM.EMPRESA and PCT.CATEGORIA = ITEM.CATEGORIA join "
                            "PEC_GRUPO GRP on GRP.EMPRESA = ITEM.EMPRESA and GRP.GRUPO = ITEM.GRUPO where "
                            "ITEM.EMPRESA = ?") +
-            filtro,
-        parametros);
+            selecao.filtro,
+        selecao.parametros);
     QStringList objetos;
     for (ds->First(); !ds->Eof(); ds->Next()) {
         const TClientDataSet &i = *ds;
