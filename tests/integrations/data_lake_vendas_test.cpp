@@ -300,4 +300,53 @@ TEST_F(DataLakeVendas, TheSoldItemsSenderPostsTheDetailInItsOwnFields)
     EXPECT_EQ(Documento(Campo(Posts()[1], QStringLiteral("bodyJson"))).size(), 4);
 }
 
+TEST_F(DataLakeVendas, FreeDescriptionItemsAndBuyBackItems)
+{
+    banco.Executa(QString::fromUtf8(
+        "insert into FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO, "
+        "CONTADOR, CLIENTE, DTA_PROCESSAMENTO, STATUS, TIPO_NF) values (1, 2, 400, '1', 'VEN', 1, 30, "
+        "'2026-03-13 08:00:00', 'F', 'E');"
+        "insert into FAT_MOVIMENTO_DESC_LIVRE (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, "
+        "TIPO_TRANSACAO, CONTADOR, ORDEM, CODIGO_ITEM, TIPO, DESCRICAO, QUANTIDADE, VAL_TOTAL_NOTA_ITEM, "
+        "CODIGO_TRIBUTACAO, CODFISCAL_OPERACAO) values (1, 2, 400, '1', 'VEN', 1, 1, 'FLT-1', 'I', 'Filtro avulso', "
+        "2, 50, 1, 5102);"
+        "insert into FAT_MOVIMENTO_DESC_LIVRE (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, "
+        "TIPO_TRANSACAO, CONTADOR, ORDEM, TIPO, DESCRICAO, QUANTIDADE, VAL_TOTAL_NOTA_ITEM, PREF_COD_MUNICIPAL, "
+        "UNIDADE_MEDIDA, CODIGO_TRIBUTACAO, CODFISCAL_OPERACAO) values (1, 2, 400, '1', 'VEN', 1, 2, 'S', 'Frete', "
+        "0, 30, '1401', 'SV', 1, 5102);"
+        "insert into FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO, "
+        "CONTADOR, CLIENTE, DTA_PROCESSAMENTO, STATUS) values (1, 2, 500, '1', 'VEN', 1, 30, '2026-03-14 08:00:00', "
+        "'F');"
+        "insert into FAT_MOVIMENTO_ITEM (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO, "
+        "CONTADOR, ORDEM, ITEM_ESTOQUE, QUANTIDADE, VAL_TOTAL_NOTA_ITEM, CODTRIBUTACAO_ITEM, CODFISCAL_OPERACAO) "
+        "values (1, 2, 500, '1', 'VEN', 1, 1, 1, 1, 60, 1, 5102);"
+        "insert into GMC_RECOMPRA (EMPRESA, REVENDA, NUMERO_NOTA_SAIDA, SERIE_NOTA_SAIDA, TIPO_TRANSACAO_SAIDA, "
+        "CONTADOR_SAIDA, ITEM_ESTOQUE, ORDEM_NOTA_SAIDA, ITEM_SUBSTITUTO, SITUACAO_ITEM, NUMERO_NOTA_ENTRADA, "
+        "SERIE_NOTA_ENTRADA, TIPO_TRANSACAO_ENTRADA, CONTADOR_ENTRADA) values (1, 2, 500, '1', 'VEN', 1, 1, 1, 2, "
+        "'E', 50, '1', 'ENT', 1);"));
+    QString vendas;
+    const QJsonArray livre = Documento(Monta(400, vendas));
+    ASSERT_EQ(livre.size(), 2);
+    EXPECT_TRUE(vendas.isEmpty());
+    EXPECT_EQ(livre.at(0).toObject().value(QStringLiteral("productCode")).toString().toStdString(), "E-FLT1");
+    EXPECT_EQ(livre.at(0).toObject().value(QStringLiteral("productName")).toString().toStdString(), "Filtro avulso");
+    EXPECT_EQ(livre.at(0).toObject().value(QStringLiteral("unitPrice")).toDouble(), 25.0);
+    EXPECT_EQ(livre.at(0).toObject().value(QStringLiteral("unit")).toString().toStdString(), "UN");
+    EXPECT_EQ(livre.at(0).toObject().value(QStringLiteral("NCM")).toString().toStdString(), "84212300");
+    EXPECT_EQ(livre.at(1).toObject().value(QStringLiteral("productCode")).toString().toStdString(), "1401");
+    EXPECT_EQ(livre.at(1).toObject().value(QStringLiteral("unitPrice")).toDouble(), 30.0);
+    EXPECT_EQ(livre.at(1).toObject().value(QStringLiteral("unit")).toString().toStdString(), "SV");
+    EXPECT_EQ(livre.at(1).toObject().value(QStringLiteral("NCM")).toString().toStdString(), "00000000");
+
+    // A GM buy-back sends the substitute item by its edition code (none here: the operation stands in).
+    apl.SetMarca(QStringLiteral("GM"));
+    const QJsonArray recompra = Documento(Monta(500, vendas));
+    ASSERT_EQ(recompra.size(), 1);
+    EXPECT_EQ(recompra.at(0).toObject().value(QStringLiteral("productName")).toString().toStdString(), "Junta ANP");
+    EXPECT_EQ(recompra.at(0).toObject().value(QStringLiteral("productCode")).toString().toStdString(), "CFOP5102");
+    EXPECT_TRUE(vendas.isEmpty());
+    banco.Executa(QStringLiteral("update GMC_RECOMPRA set SITUACAO_ITEM = 'P'"));
+    EXPECT_TRUE(Monta(500, vendas).isEmpty());
+}
+
 } // namespace
