@@ -577,6 +577,18 @@ public:
                                      TDateTime DataProcessamento);
     int BuscaNroRevisoes(TSQLConnection *Conexao, const QString &Chassi, int Empresa, TDateTime DataProcessamento,
                          int &TotalRevisoes);
+    // Data lake: forwarders of the server twin's senders and customer look-up (defined in integrations/).
+    void EnviaSoldItemsDataLake(int pEmpresa, int pRevenda, int pNumeroNota, const QString &pSerieNota,
+                                const QString &pTipoTransacao, int pContato, int pContador);
+    void EnviaSoldItemsFullDataLake(int pEmpresa, int pRevenda, TDateTime pDtaInicio, TDateTime pDtaFim);
+    void EnviaStoresDataLake(int pEmpresa, int pRevenda);
+    void EnviaCustomersDataLake(int pEmpresa, int pRevenda, int pCliente);
+    void EnviaItemEstoqueDataLake(int pEmpresa, int pRevenda, int pItemEstoque);
+    void EnviaProductInventoriesDataLake(int pEmpresa, int pRevenda, TDateTime pDtaInicio, TDateTime pDtaFim);
+    void EnviaVeiculoDataLake(int pEmpresa, int pRevenda, const QString &pVeiculo);
+    void EnviaMaoDeObraDataLake(int pEmpresa, int pRevenda, int pServico);
+    QString BuscaClienteDataLake(const QString &pCpf, const QString &pUsuario, const QString &pCgcEmpresa,
+                                 const QString &pEnderecoWeb);
 
 private:
     void GravaLogAlteracaoGenerico(TDataSet &DataSet, const QString &sPfTipo);

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <functional>
 
 #include "data/vinculo_modulos.h"
@@ -420,6 +421,50 @@ public:
     QString BuscaAtributoFonteFornecedora(int Fonte, const QString &Atributo, TMessageCallback *cbPfMensagem,
                                           bool ExibirMsgErro);
     double DescontoLoteEconomico(int cod_item, int num_lote);
+    // Data lake (defined in integrations/): the settings of the last CarregaParametrosDataLake, the registration
+    // post and its log, the master-data documents with their marks, and the senders.
+    QString FLinkDataLake, FUsuarioDataLake, FSenhaDataLake, FDominioDataLake, FCNPJDataLake, FMarcaDataLake,
+        FFantasiaDataLake, FCodigoMunicipio, FAmbienteDataLake;
+    void CarregaParametrosDataLake(int pEmpresa, int pRevenda);
+    void GravaLogDataLake(const QString &pTexto = QString());
+    void EnviaDataLake(const QString &pOperacao, const QString &pEmpresa, const QString &pCNPJ,
+                       TDateTime pDataReferencia, const QString &pVendas, const QString &pDocumento);
+    QString BuscaClienteDataLake(const QString &pCpf, const QString &pUsuario, const QString &pCgcEmpresa,
+                                 const QString &pEnderecoWeb);
+    // The "sold-items" document of one invoice (with its sales detail in pVendas) or of a period's unsent billed
+    // sales invoices; empty when nothing qualifies.
+    QString MontaSoldItemsDataLake(int pEmpresa, int pRevenda, int pNumeroNota, const QString &pSerieNota,
+                                   const QString &pTipoTransacao, int pContato, int pContador, QString &pVendas);
+    QString MontaSoldItemsFullDataLake(int pEmpresa, int pRevenda, TDateTime pDtaInicio, TDateTime pDtaFim);
+    // The elements of one invoice without brackets; pVendas is built only when it comes in empty.
+    QString MontaJSONItensNotaDataLake(int pEmpresa, int pRevenda, int pNumeroNota, const QString &pSerieNota,
+                                       const QString &pTipoTransacao, int pContador, QString &pVendas);
+    QString MontaStoresDataLake(int pEmpresa, int pRevenda);
+    QString MontaCustomersDataLake(int pEmpresa, int pRevenda, int pCliente);
+    QString MontaProductsDataLake(int pEmpresa, int pRevenda, int pItemEstoque);
+    QString MontaProductInventoriesDataLake(int pEmpresa, int pRevenda, TDateTime pDtaInicio, TDateTime pDtaFim);
+    void MarcaRevendaEnviadaDataLake(int pEmpresa, int pRevenda);
+    void MarcaClienteEnviadoDataLake(int pCliente);
+    void MarcaItemEnviadoDataLake(int pEmpresa, int pItemEstoque);
+    void MarcaItemRevendaEnviadoDataLake(int pEmpresa, int pRevenda, int pItemEstoque, TDateTime pDtaFim);
+    // A row marked by the last builder with the mark it had before (null values when it had none), so that a
+    // failed post can put it back.
+    struct TMarcaDataLake {
+        QString Tabela;
+        QStringList Chaves;
+        QList<QVariant> ValoresChave;
+        QVariant Enviado, DtaEnviado;
+    };
+    QList<TMarcaDataLake> MarcasDataLake;
+    void EnviaSoldItemsDataLake(int pEmpresa, int pRevenda, int pNumeroNota, const QString &pSerieNota,
+                                const QString &pTipoTransacao, int pContato, int pContador);
+    void EnviaSoldItemsFullDataLake(int pEmpresa, int pRevenda, TDateTime pDtaInicio, TDateTime pDtaFim);
+    void EnviaStoresDataLake(int pEmpresa, int pRevenda);
+    void EnviaCustomersDataLake(int pEmpresa, int pRevenda, int pCliente);
+    void EnviaItemEstoqueDataLake(int pEmpresa, int pRevenda, int pItemEstoque);
+    void EnviaProductInventoriesDataLake(int pEmpresa, int pRevenda, TDateTime pDtaInicio, TDateTime pDtaFim);
+    void EnviaVeiculoDataLake(int pEmpresa, int pRevenda, const QString &pVeiculo);
+    void EnviaMaoDeObraDataLake(int pEmpresa, int pRevenda, int pServico);
 };
 
 extern TdmFuncoesGeraisServer *dmFuncoesGeraisServer;

@@ -18,6 +18,7 @@
 #include "integrations/servicos_crm_padrao.h"
 #include "integrations/dm_integracao_vorn_dms_geral.h"
 #include "integrations/ciclo_manutencao_padrao.h"
+#include "integrations/data_lake.h"
 #include "platform/core/dialogos.h"
 #include "platform/ui/dialogos_qt.h"
 
@@ -106,6 +107,8 @@ int ExecutaPrograma(QApplication &app)
         if (codigo == 0)
             codigo = menu.CodigoSaida();
         AoSinalParada({});
+        // Data-lake posts still running get their time-out before the connection they may restore marks on goes.
+        AguardaEnviosDataLake(TempoEsperaEnviosDataLakeMs());
     }
     InstalaDialogos(nullptr);
     return codigo;

@@ -2,11 +2,15 @@
 
 #include "platform/closed/certificado_a1.h"
 #include "platform/closed/sessoes_dll.h"
+#include "platform/closed/vorndmsdlknfepdt.h"
+#include "platform/web/http_cliente.h"
 #include "platform/db/sql_connection.h"
 
 #include "platform/core/exception.h"
 
 #include <QDateTime>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMap>
 #include <QMutex>
 #include <QSqlQuery>
@@ -182,6 +186,42 @@ QList<TAtualizacaoVMotorsDLL> AtualizacoesVMotorsDLL()
 {
     QMutexLocker trava(&travaEnvios);
     return AtualizacoesVM();
+}
+
+void DLL_BuscaClienteDataLake(QString &resultado, const QString &pCpf, const QString &pUsuario,
+                              const QString &pCgcEmpresa, const QString &pEnderecoWeb, int sessao)
+{
+    const auto falha = [](const QString &causa) {
+        throw Exception(QStringLiteral("VXFuncoesGerais01.DLL_BuscaClienteDataLake: ") + causa);
+    };
+    if (BibliotecaRecusada(QStringLiteral("VXFuncoesGerais01")))
+        falha(QStringLiteral("biblioteca recusada."));
+    const SessaoDLL s = Sessoes().Sessao(sessao);
+    if (!s.atualizada || !s.conexao)
+        falha(QStringLiteral("sessão %1 não inicializada.").arg(sessao));
+    const TAcessoApiDataLake acesso = AcessoApiDataLake(*s.conexao, s.aplicacao.Empresa);
+    const QString url = pEnderecoWeb.isEmpty() ? acesso.Endereco + QStringLiteral("customers/search") : pEnderecoWeb;
+    const QByteArray corpo = QJsonDocument(QJsonObject{{QStringLiteral("cpf"), pCpf},
+                                                       {QStringLiteral("usuario"), pUsuario},
+                                                       {QStringLiteral("cnpjEmpresa"), pCgcEmpresa}})
+                                 .toJson(QJsonDocument::Compact);
+    TTemposHttp tempos;
+    tempos.TotalMs = ConfiguracaoDataLake().TempoLimiteSegundos * 1000;
+    TRespostaHttp resposta;
+    try {
+        resposta = RequisicaoHttp(QStringLiteral("POST"), url, corpo,
+                                  {QStringLiteral("Content-Type: application/json"),
+                                   QStringLiteral("Authorization: Basic ") +
+                                       QString::fromLatin1((acesso.Usuario + QLatin1Char(':') + acesso.Senha)
+                                                               .toUtf8()
+                                                               .toBase64())},
+                                  tempos);
+    } catch (const Exception &e) {
+        falha(e.Message());
+    }
+    if (resposta.Status >= 400)
+        falha(QStringLiteral("a API do data lake respondeu HTTP %1.").arg(resposta.Status));
+    resultado = QString::fromUtf8(resposta.Corpo);
 }
 
 void LimpaRegistrosFuncoesGerais01()

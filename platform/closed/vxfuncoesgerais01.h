@@ -66,6 +66,13 @@ struct TAtualizacaoVMotorsDLL {
 };
 void DLL_AtualizaVMotors(int avaliacao, int idVMotors, const QString &json, int sessao);
 QList<TAtualizacaoVMotorsDLL> AtualizacoesVMotorsDLL();
+// Looks a customer up in the data lake: posts {"cpf", "usuario", "cnpjEmpresa"} as JSON to pEnderecoWeb (empty:
+// the data-lake API address + "customers/search") with basic authentication by the data-lake login of the
+// session's company, and writes the reply text into resultado unchanged. A session never handed over, a refused
+// library, a transport failure or a reply of status 400 or above raises Exception; resultado is then left as it
+// was.
+void DLL_BuscaClienteDataLake(QString &resultado, const QString &pCpf, const QString &pUsuario,
+                              const QString &pCgcEmpresa, const QString &pEnderecoWeb, int sessao);
 // Forgets the recorded sends and hand-overs (tests).
 void LimpaRegistrosFuncoesGerais01();
 
