@@ -66,6 +66,10 @@ struct TAtualizacaoVMotorsDLL {
 };
 void DLL_AtualizaVMotors(int avaliacao, int idVMotors, const QString &json, int sessao);
 QList<TAtualizacaoVMotorsDLL> AtualizacoesVMotorsDLL();
+// The SMS polling frequency of a branch: FREQUENCIA_SMS of CAC_PARAMETRO on the connection of the session's last
+// hand-over, 0 without a row or a value. A session never handed over raises Exception; database errors raise.
+int DLL_BuscaFrequenciaSMS(int empresa, int revenda, int sessao);
+
 // Forgets the recorded sends and hand-overs (tests).
 void LimpaRegistrosFuncoesGerais01();
 
