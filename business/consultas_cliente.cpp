@@ -93,9 +93,14 @@ void AbrePastaVeiculo(int empresa, int revenda, const QString &coluna, const QSt
 
 } // namespace
 
+bool TdmFuncoesGerais::UsuarioRestrito(int PUsuario)
+{
+    return PUsuario != 0 && BuscaGrupo(PUsuario) != 0;
+}
+
 QString TdmFuncoesGerais::BuscaEmpresaRevendaUsuario(int PMenu, int PUsuario)
 {
-    if (PUsuario == 0 || BuscaGrupo(PUsuario) == 0)
+    if (!UsuarioRestrito(PUsuario))
         return QStringLiteral("select EMPRESA, REVENDA, NOME_FANTASIA from GER_REVENDA order by EMPRESA, REVENDA");
     return QStringLiteral("select GR.EMPRESA, GR.REVENDA, GR.NOME_FANTASIA") + Concedidas(PMenu, PUsuario) +
            QStringLiteral(" order by GR.EMPRESA, GR.REVENDA");
@@ -103,7 +108,7 @@ QString TdmFuncoesGerais::BuscaEmpresaRevendaUsuario(int PMenu, int PUsuario)
 
 QString TdmFuncoesGerais::BuscaEmpresaRevendaUsuarioVendedorPadrao(int PMenu, int PUsuario)
 {
-    if (PUsuario == 0 || BuscaGrupo(PUsuario) == 0)
+    if (!UsuarioRestrito(PUsuario))
         return QStringLiteral("select EMPRESA, REVENDA, NOME_FANTASIA from GER_REVENDA order by EMPRESA, REVENDA");
     return QStringLiteral("select GR.EMPRESA, GR.REVENDA, GR.NOME_FANTASIA") + Concedidas(PMenu, PUsuario) +
            QStringLiteral(" and exists (select 1 from GER_USUARIO_REVENDA GUR where GUR.USUARIO = GUM.USUARIO and "
@@ -114,7 +119,7 @@ QString TdmFuncoesGerais::BuscaEmpresaRevendaUsuarioVendedorPadrao(int PMenu, in
 QString TdmFuncoesGerais::BuscaRevendaUsuario(int PMenu, int PUsuario)
 {
     const int empresa = m_apl->Empresa();
-    if (PUsuario == 0 || BuscaGrupo(PUsuario) == 0)
+    if (!UsuarioRestrito(PUsuario))
         return QStringLiteral("select REVENDA, NOME_FANTASIA from GER_REVENDA where EMPRESA = %1 order by EMPRESA, "
                               "REVENDA")
             .arg(empresa);
@@ -124,7 +129,7 @@ QString TdmFuncoesGerais::BuscaRevendaUsuario(int PMenu, int PUsuario)
 
 QString TdmFuncoesGerais::BuscaEmpresaUsuario(int PMenu, int PUsuario)
 {
-    if (PUsuario == 0 || BuscaGrupo(PUsuario) == 0)
+    if (!UsuarioRestrito(PUsuario))
         return QStringLiteral("select distinct EMPRESA, RAZAO_SOCIAL from GER_REVENDA order by EMPRESA");
     return QStringLiteral("select distinct GR.EMPRESA, GR.RAZAO_SOCIAL") + Concedidas(PMenu, PUsuario) +
            QStringLiteral(" order by GR.EMPRESA");
@@ -132,7 +137,7 @@ QString TdmFuncoesGerais::BuscaEmpresaUsuario(int PMenu, int PUsuario)
 
 QString TdmFuncoesGerais::BuscaMarcaUsuario(int PMenu, int PUsuario)
 {
-    if (PUsuario == 0 || BuscaGrupo(PUsuario) == 0)
+    if (!UsuarioRestrito(PUsuario))
         return QStringLiteral("select distinct GR.MARCA, M.NOME_MARCA from GER_REVENDA GR join GER_MARCA M on M.MARCA = "
                               "GR.MARCA order by GR.MARCA");
     return QStringLiteral("select distinct GR.MARCA, M.NOME_MARCA") + Concedidas(PMenu, PUsuario, true) +
@@ -148,7 +153,7 @@ QString TdmFuncoesGerais::BuscaRevendaMarcaUsuario(int PMenu, int PUsuario, cons
         return QStringLiteral("select EMPRESA, REVENDA, NOME_FANTASIA from GER_REVENDA where ") +
                (marcas.isEmpty() ? QStringLiteral("1 = 0") : marcas) + QStringLiteral(" order by EMPRESA, REVENDA");
     }
-    if (PUsuario == 0 || BuscaGrupo(PUsuario) == 0)
+    if (!UsuarioRestrito(PUsuario))
         return QStringLiteral("select EMPRESA, REVENDA, NOME_FANTASIA from GER_REVENDA where MARCA = ") +
                LiteralSQL(PMarca) + QStringLiteral(" order by EMPRESA, REVENDA");
     return QStringLiteral("select GR.EMPRESA, GR.REVENDA, GR.NOME_FANTASIA") + Concedidas(PMenu, PUsuario) +

@@ -556,6 +556,8 @@ public:
 
 private:
     int BuscaGrupo(int PUsuario);
+    // A user who sees only the branches granted to him: any but user 0 and the users of group 0.
+    bool UsuarioRestrito(int PUsuario);
     bool VisualizaImagens(int PCliente, const std::function<QString(const QString &)> &nomeArquivo);
 };
 

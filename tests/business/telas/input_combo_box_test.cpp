@@ -1,46 +1,22 @@
 #include "data/dm_funcoes_gerais.h"
+#include "tests/business/telas/dialogo_modal.h"
 #include "tests/data/apoio_dados.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
-#include <QTimer>
-#include <functional>
 
 using namespace ombrexa;
 
 namespace {
-
-// Runs the action on the drop-down dialog once it is shown modally; a dialog left open is cancelled.
-void NoDialogo(std::function<void(QDialog &)> acao)
-{
-    auto *relogio = new QTimer;
-    relogio->setInterval(5);
-    QObject::connect(relogio, &QTimer::timeout, [relogio, acao, tentativas = 0]() mutable {
-        auto *dlg = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (!dlg && ++tentativas < 400)
-            return;
-        relogio->stop();
-        relogio->deleteLater();
-        if (!dlg) {
-            ADD_FAILURE() << "the drop-down dialog was not shown";
-            return;
-        }
-        acao(*dlg);
-        if (dlg->isVisible())
-            dlg->reject();
-    });
-    relogio->start();
-}
 
 class InputComboBoxTest : public teste::AmbienteModulos {};
 
 TEST_F(InputComboBoxTest, OkTakesTheChosenItem)
 {
     QString selecao = QStringLiteral("Prata");
-    NoDialogo([](QDialog &dlg) {
+    teste::NoDialogoModal<QDialog>([](QDialog &dlg) {
         EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Cor"));
         EXPECT_EQ(dlg.findChild<QLabel *>(QStringLiteral("Prompt"))->text(), QStringLiteral("Escolha a cor:"));
         auto *combo = dlg.findChild<QComboBox *>(QStringLiteral("Combo"));
@@ -69,7 +45,7 @@ TEST_F(InputComboBoxTest, OkTakesTheChosenItem)
 TEST_F(InputComboBoxTest, CancelLeavesTheSelection)
 {
     QString selecao = QStringLiteral("Nenhuma");
-    NoDialogo([](QDialog &dlg) {
+    teste::NoDialogoModal<QDialog>([](QDialog &dlg) {
         auto *combo = dlg.findChild<QComboBox *>(QStringLiteral("Combo"));
         EXPECT_EQ(combo->currentIndex(), -1) << "a selection that is not in the list chooses nothing";
         combo->setCurrentIndex(0);
