@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -644,6 +645,82 @@ public:
                               const QString &pTipo);
     void PreparaEmailArmazenagem(const TPacoteDados &pcdsPvAux);
     void PreparaEmailTitulosReceber(const TPacoteDados &pcdsPvAux, bool pEnvUsuario, bool pSenhaBoleto);
+    // Look-ups, checks and maintenance of the business screens: the server twin's operations forwarded with the
+    // module's callback, and the client's own (defined in business/; InputComboBox in business/telas/).
+public:
+    bool ExisteVendedorTipo(int Empresa, int Revenda, double NotaFiscal, const QString &Serie,
+                            const QString &TipoTransacao, int Contador, const QString &TipoVendedor, int Vendedor);
+    bool ManutencaoVendedorNota(const QString &TipoOperacao, int Empresa, int Revenda, double NotaFiscal,
+                                const QString &Serie, const QString &TipoTransacao, int Contador, int Vendedor,
+                                const QString &TipoVendedor, int NovoVendedor);
+    void AtualizaClienteBolsao(int pCliente, const QString &pValor);
+    int BuscaFormularioNotaLocacao(const QString &PTransacao, int PContato);
+    int BuscaFormularioBloquetoLocacao(const QString &PTransacao, int PContato);
+    int BuscaFrequenciaFordFacil(int pEmpresa, int pRevenda);
+    int BuscaFrequenciaFordSEIS(int pEmpresa, int pRevenda);
+    int BuscaFrequenciaAgendaFord(int pEmpresa, int pRevenda);
+    int BuscaFrequenciaAgendaRemessa(int pEmpresa, int pRevenda);
+    int BuscaFrequenciaPartnet(int iPfTipo, int iPfEmpresa, int iPfRevenda);
+    int BuscaFrequenciaSMS(int iPfEmpresa, int iPfRevenda);
+    bool AutopartLiberado(int PEmpresa, int PRevenda, bool ExibirMensagem);
+    bool IniciaVendaSatTolv(int pEmpresa, int pRevenda, const QString &pEstabelecimento, const QString &pSerialPos,
+                            const QString &pCnpj, double pIcmsBaseSAT, double pValorTotalVenda,
+                            QString &pReferenciaClient, QString &pIdPagamento, const QString &pGuidPOS);
+    bool VerificaContatos(int PMes, int PAno, int PUsuario, const QString &PSistematica);
+    void VerificaTablespaces();
+    QString BuscaAtributoTransacao(const QString &Transacao, const QString &Atributo, bool ExibirMsgErro);
+    QString BuscaDescricaoFuncao(int pfFuncao);
+    double BuscaValorCompraVeicUsado(const QString &pEmpresa, const QString &pVeiculo);
+    // Selection SQL of the companies, branches and brands a user may pick for a menu: everything for user 0 or a
+    // user of group 0, else the branches GER_USUARIO_MENU grants him.
+    QString BuscaEmpresaRevendaUsuario(int PMenu, int PUsuario);
+    QString BuscaEmpresaRevendaUsuarioVendedorPadrao(int PMenu, int PUsuario);
+    QString BuscaRevendaUsuario(int PMenu, int PUsuario);
+    QString BuscaEmpresaUsuario(int PMenu, int PUsuario);
+    QString BuscaMarcaUsuario(int PMenu, int PUsuario);
+    // PSelecao "N": the branches of a comma list of brands, whoever the user.
+    QString BuscaRevendaMarcaUsuario(int PMenu, int PUsuario, const QString &PMarca, const QString &PSelecao);
+    void VerificaNLSLang();
+    // Every picture or PDF of the invoice (or customer) found for the branch's extensions opens on the desktop;
+    // false when none exists, true when the branch's picture settings are incomplete (already told).
+    bool VisualizaNota(int PCliente, const QString &Pnota, const QString &PSerie);
+    bool VisualizaImagemCliente(int PCliente, int PSequencia);
+    // The vehicle's attachment folder (one per chassis) and the proposal's linked-documents folder, created when
+    // the user agrees; a name that would leave the configured folder opens and creates nothing.
+    void AbrePastaAnexos(int pfEmpresa, int pfRevenda, const QString &pfChassi);
+    void AbrePastaDocVinculados(int PEmpresa, int PRevenda, const QString &PProposta);
+    // A drop-down list dialog; Selecao takes the chosen item on "OK".
+    bool InputComboBox(const QString &ACaption, const QString &APrompt, const QStringList &Lista, QString &Selecao);
+    // Payment conditions of a contact or proposal of the logged-on branch: "D" not of kind 'D', "B" also blocking
+    // credit, "A" of the advance kinds; -1 when the count fails.
+    int VerificaCondPagto(const QString &sPfTipoDeConsulta, const QString &sPfNrContato, const QString &sPfNrProposta);
+    bool AdiantamentoReferenciadoOK(const QString &sPfChaveRef, const QString &sPfNrContato,
+                                    const QString &sPfNrProposta);
+    bool VerificaTransacoesVinculadas(int iPfEmpresa, const QString &sPfVeiculo, const QString &sPfTransacao,
+                                      QString &sPfMensErro);
+    bool NotasOrigemValidadasSefaz(int pfEmpresa, int pfRevenda, int pfOperacao);
+    QString BuscaStringNaGer_CST(const QString &sPfImposto, const QString &sPfCOD_CLASSIF_CBSIBS_Atual,
+                                 const QString &sPfField);
+    // Database errors raise; a CFOP that is no number is one.
+    bool TestaSomarAoTotalNF(const QString &pCodCFO);
+    // The providences with their date as a date-time (defined in integrations/), and tax look-ups.
+    bool GravaProvidenciaEmail(int iPfEmpresa, int iPfRevenda, int iPfContato, int iPfCliente, int iPfUsuario,
+                               int iPfFormaContato, TDateTime tPfDtaProvidencia, const QString &sPfTexto);
+    bool GravaProvidenciaSMS(int iPfEmpresa, int iPfRevenda, int iPfContato, int iPfCliente, int iPfCodPais,
+                             int iPfDDD, int iPfCelular, int iPfFormaContato, TDateTime tPfDtaProvidencia,
+                             const QString &sPfTexto, const QString &sPfTipoSMS);
+    double RetornaAliqFCPST(int pEmpresa, int pRevenda, int pCodCFO, int pCodCliente, const QString &pUFRevenda);
+    void RetornaBasePisCofinsRefNCM(int Empresa, int Revenda, const QString &UF, const QString &TipoTransacao,
+                                    int CodCliente, int Tributacao, const QString &TipoItem,
+                                    const QString &UFForaMunicipio, const QString &NCM, int PIndicadorPresenca,
+                                    double &PBasePISRefNCM, double &PBaseCOFINSRefNCM, double &PPctPisRefNCM,
+                                    double &PPctCofinsRefNCM);
+
+private:
+    int BuscaGrupo(int PUsuario);
+    // A user who sees only the branches granted to him: any but user 0 and the users of group 0.
+    bool UsuarioRestrito(int PUsuario);
+    bool VisualizaImagens(int PCliente, const std::function<QString(const QString &)> &nomeArquivo);
 };
 
 extern TdmFuncoesGerais *dmFuncoesGerais;

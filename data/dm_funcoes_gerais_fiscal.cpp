@@ -223,6 +223,9 @@ QString TdmFuncoesGerais::RetornaCSTPisCofins(const QString &PEmpresa, const QSt
                                               QString &sPfNatOperacaoCred, const QString &PComSemBasePisCofins,
                                               QString &sPfNAT_REC)
 {
+    // The twin fills them only on some roads; a caller's old values must not pass for its answer.
+    sPfNatOperacaoCred.clear();
+    sPfNAT_REC.clear();
     return Servidor()->RetornaCSTPisCofins(PEmpresa, PRevenda, PTipoTransacao, PCFOP, PPessoaFisicaJurica,
                                            PComSemValorPisCofins, PPosicaoFiscal, sPfNatOperacaoCred,
                                            PComSemBasePisCofins, sPfNAT_REC);

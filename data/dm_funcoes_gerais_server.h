@@ -465,6 +465,33 @@ public:
     void EnviaProductInventoriesDataLake(int pEmpresa, int pRevenda, TDateTime pDtaInicio, TDateTime pDtaFim);
     void EnviaVeiculoDataLake(int pEmpresa, int pRevenda, const QString &pVeiculo);
     void EnviaMaoDeObraDataLake(int pEmpresa, int pRevenda, int pServico);
+    // Salespeople of invoices, the customer's pool, rental print forms, polling frequencies, the Autopart switch,
+    // open CRM contacts after the month's closing, the database-space check and single-value look-ups (defined in
+    // business/; the MF-e sale start in docservices/operations). The user hears only through cbPfMensagem.
+    bool ExisteVendedorTipo(int Empresa, int Revenda, double NotaFiscal, const QString &Serie,
+                            const QString &TipoTransacao, int Contador, const QString &TipoVendedor, int Vendedor);
+    bool ManutencaoVendedorNota(const QString &TipoOperacao, int Empresa, int Revenda, double NotaFiscal,
+                                const QString &Serie, const QString &TipoTransacao, int Contador, int Vendedor,
+                                const QString &TipoVendedor, TMessageCallback *cbPfMensagem, int NovoVendedor);
+    void AtualizaClienteBolsao(int pCliente, const QString &pValor, TMessageCallback *cbPfMensagem);
+    int BuscaFormularioNotaLocacao(const QString &PTransacao, int PContato);
+    int BuscaFormularioBloquetoLocacao(const QString &PTransacao, int PContato);
+    int BuscaFrequenciaFordFacil(int pEmpresa, int pRevenda);
+    int BuscaFrequenciaFordSEIS(int pEmpresa, int pRevenda);
+    int BuscaFrequenciaAgendaFord(int pEmpresa, int pRevenda);
+    int BuscaFrequenciaAgendaRemessa(int pEmpresa, int pRevenda);
+    int BuscaFrequenciaPartnet(int iPfTipo, int iPfEmpresa, int iPfRevenda);
+    int BuscaFrequenciaSMS(int iPfEmpresa, int iPfRevenda);
+    bool AutopartLiberado(TMessageCallback *cbPfMensagem, int PEmpresa, int PRevenda, bool ExibirMensagem);
+    bool VerificaContatos(int PMes, int PAno, int PUsuario, const QString &PSistematica);
+    bool IniciaVendaSatTolv(int pEmpresa, int pRevenda, const QString &pEstabelecimento, const QString &pSerialPos,
+                            const QString &pCnpj, double pIcmsBaseSAT, double pValorTotalVenda,
+                            QString &pReferenciaClient, QString &pIdPagamento, const QString &pGuidPOS);
+    void VerificaTablespaces(TMessageCallback *cbPfMensagem);
+    QString BuscaAtributoTransacao(const QString &Transacao, const QString &Atributo, TMessageCallback *cbPfMensagem,
+                                   bool ExibirMsgErro);
+    QString BuscaDescricaoFuncao(int pfFuncao);
+    double BuscaValorCompraVeicUsado(const QString &pEmpresa, const QString &pVeiculo);
 };
 
 extern TdmFuncoesGeraisServer *dmFuncoesGeraisServer;

@@ -9,17 +9,11 @@ namespace ombrexa {
 
 namespace {
 
-QString Aspas(const QString &valor)
-{
-    QString v = valor;
-    return QLatin1Char('\'') + v.replace(QLatin1String("'"), QLatin1String("''")) + QLatin1Char('\'');
-}
-
 // A value written bare: a number stays as it is, anything else becomes a quoted literal.
 QString Numero(const QString &valor)
 {
     static const QRegularExpression numero(QStringLiteral("^[+-]?\\d+(\\.\\d+)?$"));
-    return numero.match(valor).hasMatch() ? valor : Aspas(valor);
+    return numero.match(valor).hasMatch() ? valor : LiteralSQL(valor);
 }
 
 // An empty value counts as -1.
@@ -27,7 +21,7 @@ QString Valor(const QString &valor, bool texto)
 {
     if (valor.isEmpty())
         return QStringLiteral("-1");
-    return texto ? Aspas(valor) : Numero(valor);
+    return texto ? LiteralSQL(valor) : Numero(valor);
 }
 
 QString Clausula(const QString &campo, const QString &lista, const QString &operador, int tamanhoGrupo, bool aspas,
@@ -166,7 +160,7 @@ QString SQLEmpresaRevenda(const QString &PListaEmpresas, const QString &PCampoEm
         const qsizetype ponto = item.indexOf(QLatin1Char('.'));
         const QString e = (ponto < 0 ? item : item.left(ponto)).trimmed();
         const QString r = ponto < 0 ? QString() : item.mid(ponto + 1).trimmed();
-        pares.append({Valor(e, false), r.isEmpty() ? QStringLiteral("-1") : (r.contains(QLatin1Char('\'')) ? Aspas(r) : Numero(r))});
+        pares.append({Valor(e, false), r.isEmpty() ? QStringLiteral("-1") : (r.contains(QLatin1Char('\'')) ? LiteralSQL(r) : Numero(r))});
     }
     if (Opcao == 2 && pares.size() <= 1)
         Opcao = 0;
@@ -280,6 +274,18 @@ void ConfereListaSQL(const QString &lista, const QString &descricao, bool soInte
                             .arg(descricao, lista,
                                  soInteiros ? QStringLiteral("códigos numéricos")
                                             : QStringLiteral("números ou códigos entre aspas simples")));
+}
+
+QString LiteralSQL(const QString &valor)
+{
+    QString v = valor;
+    return QLatin1Char('\'') + v.replace(QLatin1String("'"), QLatin1String("''")) + QLatin1Char('\'');
+}
+
+bool EhIdentificadorSQL(const QString &nome)
+{
+    static const QRegularExpression identificador(QStringLiteral("^[A-Za-z_][A-Za-z0-9_$]*$"));
+    return identificador.match(nome).hasMatch();
 }
 
 } // namespace ombrexa

@@ -8,6 +8,12 @@ namespace ombrexa {
 // WHERE conditions built from separated lists of codes and keys. Values written without quotes must be plain
 // numbers; any other value is written as a quoted SQL literal, so a list can never change the statement's shape.
 
+// A text as a quoted SQL literal, inner apostrophes doubled.
+QString LiteralSQL(const QString &valor);
+// True for a plain SQL name (a letter or "_", then letters, digits, "_" or "$"): what a caller may put into a
+// statement as a column name.
+bool EhIdentificadorSQL(const QString &nome);
+
 // IN lists of at most tamanhoGrupo values joined by "or"; one value gives an equality; with aspas every value is
 // quoted. An empty list gives an empty text.
 QString MontaFiltroIn(const QString &campo, const QString &lista, int tamanhoGrupo, bool aspas);

@@ -342,4 +342,20 @@ QString DLL_EnviaSMSProvidencia(int empresa, int revenda, int contato, int provi
     return status;
 }
 
+int DLL_BuscaFrequenciaSMS(int empresa, int revenda, int sessao)
+{
+    SessaoDLL *s = Sessoes().ComConexao(sessao);
+    if (!s)
+        throw Exception(QStringLiteral("VXFuncoesGerais01: sessão %1 sem conexão.").arg(sessao));
+    TSQLConnection &conexao = *s->conexao;
+    if (!conexao.Connected())
+        conexao.Open();
+    QSqlQuery q(conexao.Banco());
+    ExecutaComandoDLL(q,
+                      QStringLiteral("select coalesce(FREQUENCIA_SMS, 0) from CAC_PARAMETRO where EMPRESA = ? and "
+                                     "REVENDA = ?"),
+                      {empresa, revenda});
+    return q.next() ? q.value(0).toInt() : 0;
+}
+
 } // namespace ombrexa

@@ -73,6 +73,10 @@ QList<TAtualizacaoVMotorsDLL> AtualizacoesVMotorsDLL();
 // was.
 void DLL_BuscaClienteDataLake(QString &resultado, const QString &pCpf, const QString &pUsuario,
                               const QString &pCgcEmpresa, const QString &pEnderecoWeb, int sessao);
+// The SMS polling frequency of a branch: FREQUENCIA_SMS of CAC_PARAMETRO on the connection of the session's last
+// hand-over, 0 without a row or a value. A session never handed over raises Exception; database errors raise.
+int DLL_BuscaFrequenciaSMS(int empresa, int revenda, int sessao);
+
 // Forgets the recorded sends and hand-overs (tests).
 void LimpaRegistrosFuncoesGerais01();
 

@@ -133,6 +133,31 @@ TEST_F(MargensCreditoTest, PisCofinsBasesByPresenceAndPartilha)
     }
 }
 
+TEST_F(MargensCreditoTest, ClientForwardersAnswerAsTheTwin)
+{
+    const struct {
+        int cfop, cliente, presenca;
+        const char *ncm;
+    } casos[] = {{6403, 10, 2, "87081000"}, {6403, 11, 1, "87081000"}, {5405, 10, 2, "40111000"},
+                 {6403, 99, 2, "99999999"}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(std::to_string(c.cfop) + "/" + std::to_string(c.cliente) + "/" + c.ncm);
+        EXPECT_DOUBLE_EQ(dmFuncoesGerais->RetornaAliqFCPST(1, 2, c.cfop, c.cliente, QStringLiteral("SP")),
+                         dmFuncoesGeraisServer->RetornaAliqFCPST(1, 2, c.cfop, c.cliente, QStringLiteral("SP")));
+        double cliente[4] = {-1, -1, -1, -1}, twin[4] = {-1, -1, -1, -1};
+        dmFuncoesGerais->RetornaBasePisCofinsRefNCM(1, 2, QStringLiteral("SP"), QStringLiteral("V21"), c.cliente, 60,
+                                                    QStringLiteral("P"), QString(), QString::fromLatin1(c.ncm),
+                                                    c.presenca, cliente[0], cliente[1], cliente[2], cliente[3]);
+        dmFuncoesGeraisServer->RetornaBasePisCofinsRefNCM(1, 2, QStringLiteral("SP"), QStringLiteral("V21"),
+                                                          c.cliente, 60, QStringLiteral("P"), QString(),
+                                                          QString::fromLatin1(c.ncm), c.presenca, twin[0], twin[1],
+                                                          twin[2], twin[3]);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_DOUBLE_EQ(cliente[i], twin[i]) << i;
+    }
+    EXPECT_DOUBLE_EQ(dmFuncoesGerais->RetornaAliqFCPST(1, 2, 6403, 10, QStringLiteral("SP")), 2);
+}
+
 TEST_F(MargensCreditoTest, PresumedCreditBenefitCodeAndValue)
 {
     // Presence 1 keeps the state passed in even though the customer is delivered in RJ.

@@ -255,6 +255,21 @@ TEST_F(SmsCRM, ProvidencesAreNumberedPerContact)
     EXPECT_TRUE(dialogos.Textos().last().startsWith(QString::fromUtf8("Erro ao gravar a providência de E-mail")));
 }
 
+TEST_F(SmsCRM, DateTimeForwardersHandTheDateOverAsText)
+{
+    banco.Executa(QStringLiteral("insert into CAC_CONTATO (EMPRESA, REVENDA, CONTATO, CLIENTE, ORIGEM) values (1, 2, "
+                                 "42, 50, 'A');"));
+    ASSERT_TRUE(dmFuncoesGerais->GravaProvidenciaSMS(1, 2, 42, 50, 55, 11, 988887777, 3,
+                                                     ToDateTime(QDateTime(QDate(2026, 3, 10), QTime(8, 30))),
+                                                     QStringLiteral("Chegou"), QStringLiteral("P")));
+    ASSERT_TRUE(dmFuncoesGerais->GravaProvidenciaEmail(1, 2, 42, 50, 0, 4, ToDateTime(QDate(2026, 3, 11)),
+                                                       QStringLiteral("Enviado")));
+    EXPECT_EQ(banco.Valor(QStringLiteral("select list(cast(DTA_PROVIDENCIA as varchar(30)), ',') from (select * from "
+                                         "CAC_PROVIDENCIA where CONTATO = 42 order by PROVIDENCIA)"))
+                  .toString(),
+              QStringLiteral("2026-03-10 08:30:00.0000,2026-03-11 00:00:00.0000"));
+}
+
 TEST_F(SmsCRM, SecondWriterOnOneContactTakesTheNextNumber)
 {
     // Another session writes number 1 right as this one inserts it (committed on its own).

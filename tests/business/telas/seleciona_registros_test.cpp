@@ -1,6 +1,7 @@
 #include "business/telas/seleciona_registros.h"
 #include "data/dm_funcoes_gerais.h"
 #include "platform/db/client_dataset.h"
+#include "tests/business/telas/dialogo_modal.h"
 #include "tests/data/apoio_dados.h"
 #include "ui/busca_um_registro.h"
 #include "ui/date_picker.h"
@@ -24,26 +25,9 @@ using namespace ombrexa;
 
 namespace {
 
-// Runs the action on the selection dialog once it is shown modally; a dialog the action left open is cancelled.
 void NoDialogo(std::function<void(TfrmBuscaUmRegistro &)> acao)
 {
-    auto *relogio = new QTimer;
-    relogio->setInterval(5);
-    QObject::connect(relogio, &QTimer::timeout, [relogio, acao, tentativas = 0]() mutable {
-        auto *dlg = qobject_cast<TfrmBuscaUmRegistro *>(QApplication::activeModalWidget());
-        if (!dlg && ++tentativas < 400)
-            return;
-        relogio->stop();
-        relogio->deleteLater();
-        if (!dlg) {
-            ADD_FAILURE() << "the selection dialog was not shown";
-            return;
-        }
-        acao(*dlg);
-        if (dlg->isVisible())
-            dlg->reject();
-    });
-    relogio->start();
+    teste::NoDialogoModal<TfrmBuscaUmRegistro>(std::move(acao));
 }
 
 void Marca(TClientDataSet &cds, int empresa, int revenda, bool marcado)
