@@ -36,7 +36,7 @@ struct TLinhaDesonerada {
     double valor = 0;
     bool consumidorFinal = false;
     int codigoItem = 0;         // parts row
-    QString veiculo;            // vehicle
+    QString veiculo{};          // vehicle
     int tributacaoPropria = 0;  // vehicle (below 1: the vehicle's) and free-discount line
     int cfop = 0;               // free-discount line
     double pisMaisCofins = 0;   // free-discount line

@@ -85,7 +85,8 @@ protected:
     std::unique_ptr<SmtpFalso> servidor;
 };
 
-TPacoteDados Pacote(const QStringList &campos, const QList<QVariantList> &linhas)
+// A data packet of text columns with the rows given.
+TPacoteDados PacoteTexto(const QStringList &campos, const QList<QVariantList> &linhas)
 {
     TPacoteDados p;
     for (const QString &c : campos)
@@ -259,7 +260,7 @@ protected:
             banco.Executa(QStringLiteral("insert into FIN_TITULO (EMPRESA, REVENDA, TITULO, DUPLICATA, CLIENTE, TIPO) "
                                          "values (%1, 'CR');")
                               .arg(QLatin1String(t)));
-        pacote = Pacote({QStringLiteral("EMPRESA"), QStringLiteral("REVENDA"), QStringLiteral("CLIENTE"),
+        pacote = PacoteTexto({QStringLiteral("EMPRESA"), QStringLiteral("REVENDA"), QStringLiteral("CLIENTE"),
                          QStringLiteral("NOME"), QStringLiteral("TITULO"), QStringLiteral("DUPLICATA"),
                          QStringLiteral("DTA_VENCIMENTO"), QStringLiteral("VAL_TITULO"), QStringLiteral("SALDO"),
                          QStringLiteral("BANCO"), QStringLiteral("NOSSONUMERO"), QStringLiteral("DV_NOSSO_NUMERO"),
@@ -350,7 +351,7 @@ TEST_F(EmailsServidorTest, StorageReminderGroupsBySalespersonChangesInPacketOrde
         "insert into GER_USUARIO (USUARIO, LOGIN, EMAIL) values (22, 'V2', '');"
         "insert into FAT_VENDEDOR (EMPRESA, REVENDA, VENDEDOR, USUARIO, NOME) values (1, 2, 1, 21, 'Vendedor Um');"
         "insert into FAT_VENDEDOR (EMPRESA, REVENDA, VENDEDOR, USUARIO, NOME) values (1, 2, 2, 22, 'Vendedor Dois');"));
-    const TPacoteDados p = Pacote({QStringLiteral("CODVENDEDOR"), QStringLiteral("VENDEDOR"),
+    const TPacoteDados p = PacoteTexto({QStringLiteral("CODVENDEDOR"), QStringLiteral("VENDEDOR"),
                                    QStringLiteral("NUMERO_NOTA_FISCAL"), QStringLiteral("SERIE_NOTA_FISCAL"),
                                    QStringLiteral("NOME_CLIENTE"), QStringLiteral("DTA_DEVOLUCAO"),
                                    QStringLiteral("TOT_NOTA_FISCAL")},
