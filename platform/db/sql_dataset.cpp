@@ -4,6 +4,7 @@
 #include "platform/db/sql_connection.h"
 
 #include <QSqlError>
+#include <QSet>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -79,9 +80,16 @@ void TSQLDataSet::CarregaDados()
     }
     const QSqlRecord registro = q.record();
     TPacoteDados pacote;
+    // A select may name two columns alike (two QUANTIDADE of joined tables): the later ones are known as NAME_1,
+    // NAME_2, ..., the first free suffix, so that every column keeps a field of its own.
+    QSet<QString> usados;
     for (int i = 0; i < registro.count(); ++i) {
         const QSqlField f = registro.field(i);
-        pacote.campos.push_back({f.name(), TipoDoMetaTipo(f.metaType().id()), f.length() > 0 ? f.length() : 0});
+        QString nome = f.name();
+        for (int n = 1; usados.contains(nome.toUpper()); ++n)
+            nome = f.name() + QLatin1Char('_') + QString::number(n);
+        usados.insert(nome.toUpper());
+        pacote.campos.push_back({nome, TipoDoMetaTipo(f.metaType().id()), f.length() > 0 ? f.length() : 0});
         pacote.flags.push_back(pfInUpdate | pfInWhere);
     }
     // Fixed-width text comes back padded to its width in bytes; the system compares such values unpadded.

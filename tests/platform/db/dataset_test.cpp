@@ -295,3 +295,17 @@ TEST_F(ProviderTeste, StatementsStayUsableAcrossTransactions)
     }
     EXPECT_EQ(banco.Valor(QStringLiteral("select NOME from T where A = 1 and B = 1")).toString(), QStringLiteral("tres"));
 }
+
+TEST_F(ProviderTeste, RepeatedColumnNamesGetFieldsOfTheirOwn)
+{
+    sql.SetCommandText(QStringLiteral("select T.A, T.NOME, U.A, U.NOME, 7 as A_1 from T join T U on U.A = T.A and "
+                                      "U.B = 2 where T.B = 1"));
+    sql.Open();
+    QStringList nomes;
+    for (int i = 0; i < sql.FieldCount(); ++i)
+        nomes << sql.Fields(i)->FieldName();
+    EXPECT_EQ(nomes, (QStringList{"A", "NOME", "A_1", "NOME_1", "A_1_1"}));
+    EXPECT_EQ(sql.FieldByName(QStringLiteral("NOME"))->AsString(), QStringLiteral("x"));
+    EXPECT_EQ(sql.FieldByName(QStringLiteral("NOME_1"))->AsString(), QStringLiteral("y"));
+    EXPECT_EQ(sql.FieldByName(QStringLiteral("A_1_1"))->AsInteger(), 7);
+}
