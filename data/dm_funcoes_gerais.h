@@ -469,6 +469,10 @@ public:
                        const TContextoInsercaoPecas &contexto, const TColunasSelecaoPecas &colunas);
     void InsereUmItem(int Ordem, int itemestoque, double quantidade, double valor, double desconto, double pctdesconto,
                       double val_frete, TPacoteDados &pcdsSelecao, const TContextoInsercaoPecas &contexto);
+    // Payment hub and the older gateway, answered by the server twin.
+    QString AutenticacaoCardex(int pEmpresa, int pRevenda);
+    QString BuscaPagamentoCarDex(int pEmpresa, int pRevenda, int pNroOs, const QString &pToken, const QString &pOrder);
+    QString BuscaPagamentoMundipagg(const QString &pOrder);
 
 private:
     void GravaLogAlteracaoGenerico(TDataSet &DataSet, const QString &sPfTipo);
