@@ -154,6 +154,13 @@ QString ComFechamento(Corpo corpo, Fim fim)
     return resposta;
 }
 
+void FechaLogResposta(TdmFuncoesGeraisServer &dm, const QString &resposta, const QString &operacao)
+{
+    dm.GravaLogCardex(QStringLiteral("Resposta: [") + resposta + QStringLiteral(" ]"));
+    dm.GravaLogCardex(QStringLiteral("===== Fim ") + operacao + QStringLiteral(" ====="));
+    dm.GravaLogCardex(QString());
+}
+
 // The rows of a checkout's data packet.
 std::unique_ptr<TClientDataSet> Conjunto(const TPacoteDados &pacote)
 {
@@ -468,9 +475,7 @@ QString TdmFuncoesGeraisServer::PreCheckoutCardex(int pEmpresa, int pRevenda, in
             const qsizetype i = resposta.indexOf(marca);
             if (i >= 0)
                 resposta.insert(i + 1, Membro("merchantOrderId", Texto(pedido)) + QLatin1Char(','));
-            GravaLogCardex(QStringLiteral("Resposta: [") + resposta + QStringLiteral(" ]"));
-            GravaLogCardex(QStringLiteral("===== Fim Pré-Checkout Cardex ====="));
-            GravaLogCardex(QString());
+            FechaLogResposta(*this, resposta, QStringLiteral("Pré-Checkout Cardex"));
         });
 }
 
@@ -489,11 +494,7 @@ QString TdmFuncoesGeraisServer::BuscaPagamentoCarDex(int pEmpresa, int pRevenda,
                             QStringLiteral("Erro ao Solicitar Get-Order Cardex ["))
                 .texto;
         },
-        [&](QString &resposta) {
-            GravaLogCardex(QStringLiteral("Resposta: [") + resposta + QStringLiteral(" ]"));
-            GravaLogCardex(QStringLiteral("===== Fim Get-Order Cardex ====="));
-            GravaLogCardex(QString());
-        });
+        [&](QString &resposta) { FechaLogResposta(*this, resposta, QStringLiteral("Get-Order Cardex")); });
 }
 
 QString TdmFuncoesGeraisServer::EnviaCancelCarDex(int pEmpresa, int pRevenda, const QString &pToken,
@@ -526,11 +527,7 @@ QString TdmFuncoesGeraisServer::EnviaCancelCarDex(int pEmpresa, int pRevenda, co
                             QStringLiteral("Erro ao Solicitar Cancel Cardex ["))
                 .texto;
         },
-        [&](QString &resposta) {
-            GravaLogCardex(QStringLiteral("Resposta: [") + resposta + QStringLiteral(" ]"));
-            GravaLogCardex(QStringLiteral("===== Fim Cancel Cardex ====="));
-            GravaLogCardex(QString());
-        });
+        [&](QString &resposta) { FechaLogResposta(*this, resposta, QStringLiteral("Cancel Cardex")); });
 }
 
 QString TdmFuncoesGeraisServer::BuscaPagamentoMundipagg(const QString &pOrder)

@@ -33,16 +33,7 @@ std::string S(const QString &t)
 // A received message with its quoted-printable text read back (the payment-link text goes in ISO-8859-1).
 QString Legivel(const QByteArray &dados)
 {
-    QByteArray r;
-    for (int i = 0; i < dados.size(); ++i) {
-        if (dados[i] == '=' && dados.mid(i + 1, 2) == "\r\n")
-            i += 2;
-        else if (dados[i] == '=' && i + 2 < dados.size() && isxdigit(uchar(dados[i + 1])) && isxdigit(uchar(dados[i + 2])))
-            r += char(dados.mid(i + 1, 2).toInt(nullptr, 16)), i += 2;
-        else
-            r += dados[i];
-    }
-    return QString::fromLatin1(r);
+    return QString::fromLatin1(LeQuotedPrintable(dados));
 }
 
 const char *const kToken = "tok0123456789abcdef";
