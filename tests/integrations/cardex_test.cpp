@@ -480,6 +480,20 @@ TEST_F(CardexTest, AHubOutsideOurCaIsRefusedAfterTheClosingLines)
     EXPECT_EQ(S(log[log.size() - 2]), S(L(QStringLiteral("===== Fim Get-Order Cardex =====")))) << S(log.join('\n'));
 }
 
+TEST_F(CardexTest, ALogThatCannotBeWrittenStopsTheCall)
+{
+    qputenv("OMBREXA_CARDEX_PASTA_LOG", QFile::encodeName(pasta.filePath(QStringLiteral("nao/existe"))));
+    try {
+        dmFuncoesGeraisServer->BuscaPagamentoCarDex(1, 2, 0, QString::fromLatin1(kToken), QStringLiteral("ped-1"));
+        ADD_FAILURE() << "sem exceção";
+    } catch (const Exception &e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(QStringLiteral("Não foi possível abrir o log do hub de "
+                                                                          "pagamentos")))
+            << e.what();
+    }
+    EXPECT_TRUE(hub->Chamadas().empty());
+}
+
 TEST_F(CardexTest, OlderGatewayOrderGoesThroughTheWebApi)
 {
     ApiWebFalsa api;
