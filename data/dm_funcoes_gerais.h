@@ -590,6 +590,10 @@ public:
     void EnviaMaoDeObraDataLake(int pEmpresa, int pRevenda, int pServico);
     QString BuscaClienteDataLake(const QString &pCpf, const QString &pUsuario, const QString &pCgcEmpresa,
                                  const QString &pEnderecoWeb);
+    // Payment hub and the older gateway, answered by the server twin.
+    QString AutenticacaoCardex(int pEmpresa, int pRevenda);
+    QString BuscaPagamentoCarDex(int pEmpresa, int pRevenda, int pNroOs, const QString &pToken, const QString &pOrder);
+    QString BuscaPagamentoMundipagg(const QString &pOrder);
 
 private:
     void GravaLogAlteracaoGenerico(TDataSet &DataSet, const QString &sPfTipo);

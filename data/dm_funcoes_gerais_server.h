@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -492,6 +493,29 @@ public:
                                    bool ExibirMsgErro);
     QString BuscaDescricaoFuncao(int pfFuncao);
     double BuscaValorCompraVeicUsado(const QString &pEmpresa, const QString &pVeiculo);
+    // Payment hub (defined in integrations/): token, checkout, order query and cancel answer the hub's reply text
+    // (an error status too, logged); transport failures raise. The token and the checkout read the current branch's
+    // settings, the query and the cancel those of the codes given. The log is "VornCardex_yyyymmdd.log".
+    QString AutenticacaoCardex(int pEmpresa, int pRevenda);
+    QString PreCheckoutCardex(int pEmpresa, int pRevenda, int pNroOs, const QString &pToken,
+                              const QString &pEmailCliente, double pValTotal, double pValDesconto,
+                              const TPacoteDados &pDatasetPagamentos, const TPacoteDados &pDatasetItens,
+                              const QString &pTipo);
+    QString BuscaPagamentoCarDex(int pEmpresa, int pRevenda, int pNroOs, const QString &pToken, const QString &pOrder);
+    QString EnviaCancelCarDex(int pEmpresa, int pRevenda, const QString &pToken, const QString &pSecretKey,
+                              const QString &pMerchantOrderId, const QString &pRequestId);
+    // The older gateway's order through the system's web API; never raises (the error's text is the answer).
+    QString BuscaPagamentoMundipagg(const QString &pOrder);
+    // Mails the payment link ("R": a payment confirmation, "B": a parts quote, else a service order); empty on
+    // success, else the sender's error text. pFileStr is not read: the attachment is the file pAnexo.
+    QString EnviaEmailCardex(const QString &pEmail, const QString &pUrl, const QString &pAnexo, int pNroOS,
+                             const QByteArray &pFileStr, const QString &pTipo, const QString &pStatus);
+    void CarregaCredenciaisCardex(int pEmpresa, int pRevenda);
+    static QString HashSHA256Hex(const QString &texto);
+    // One line of the hub's log (an empty text: an empty line); a log that cannot be written raises.
+    void GravaLogCardex(const QString &texto);
+    QString FUsernameCardex, FPasswordCardex, FUrlCredencialCardex, FUrlEnvioPagtoCardex, FUrlBuscaPagtoCardex;
+    QString sPvErroCardex;
 };
 
 extern TdmFuncoesGeraisServer *dmFuncoesGeraisServer;

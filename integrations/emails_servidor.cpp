@@ -642,6 +642,66 @@ void TdmFuncoesGeraisServer::PreparaEmailTitulosReceber(const TPacoteDados &pcds
     }
 }
 
+// Payment link ------------------------------------------------------------------------------------------------------
+
+QString TdmFuncoesGeraisServer::EnviaEmailCardex(const QString &pEmail, const QString &pUrl, const QString &pAnexo,
+                                                 int pNroOS, const QByteArray &, const QString &pTipo,
+                                                 const QString &pStatus)
+{
+    TConfigEmail c;
+    try {
+        c = LeConfigEmail(false);
+        const QString nroOS = QString::number(pNroOS);
+        const QString hoje = AgoraLocal().date().toString(QStringLiteral("dd/MM/yyyy"));
+        const QString fantasia = Aplicacao()->NomeFantasia();
+        QStringList linhas = {QStringLiteral("Prezado(a) cliente,\r\n")};
+        QString assunto;
+        if (pTipo == QLatin1String("R")) {
+            linhas << QStringLiteral("O pagamento, do atentimento de número ") + nroOS +
+                          QStringLiteral(" realizado em nossa concessionária, na data de ") + hoje +
+                          QStringLiteral(",\r\n")
+                   << pStatus + QStringLiteral("\r\n");
+            assunto = QStringLiteral(" - Consulta Pagamento");
+        } else if (pTipo == QLatin1String("B")) {
+            linhas << QStringLiteral("Segue em anexo link para pagamento do atentimento de número ") + nroOS +
+                          QStringLiteral(" referente a(s) peça(s) orçados por nossa concessionária na data de ") +
+                          hoje + QStringLiteral(".\r\n")
+                   << QStringLiteral("Para sua conferência, relacionamos o(s) item(ns) solicitado(s) na página que "
+                                     "será aberta no link.\r\n")
+                   << QStringLiteral("Para conferência e proceder com o pagamento, clique no link abaixo : ");
+            assunto = QStringLiteral(" - Link para pagamento de peças");
+        } else {
+            linhas << QStringLiteral("Segue em anexo link para pagamento da Ordem de Serviço de número ") + nroOS +
+                          QStringLiteral(" referente a serviços prestados por nossa concessionária na data de ") +
+                          hoje + QStringLiteral(".\r\n")
+                   << QStringLiteral("Para sua conferência, enviamos a OS em anexo neste e-mail.\r\n")
+                   << QStringLiteral("Para proceder com o pagamento, clique no link abaixo : ");
+            assunto = QStringLiteral(" - Link para pagamento de serviços");
+        }
+        linhas << pUrl + QStringLiteral("\r\n") << fantasia;
+        TMensagemEmail m;
+        m.ContentType = QStringLiteral("text/plain; charset=iso-8859-1");
+        m.Body = linhas;
+        m.From = Endereco(c.remetente, c.remetente);
+        m.Recipients = Enderecos(pEmail);
+        m.Subject = fantasia + assunto;
+        m.Date = AgoraLocal();
+        if (!pAnexo.trimmed().isEmpty()) {
+            m.ContentType = QStringLiteral("multipart/mixed");
+            // A file that is gone is left out; the link alone still lets the customer pay.
+            if (QFileInfo::exists(pAnexo))
+                m.AdicionaAnexo(pAnexo);
+        }
+        Envia(c, m);
+        return QString();
+    } catch (const std::exception &e) {
+        const QString erro = QString::fromUtf8(e.what());
+        AvisaFalha(c, QStringLiteral("Erro ao enviar e-mail de Pagamento via Link de Pagamento."),
+                   kDetalhesAgendado + SemAspas(erro));
+        return erro;
+    }
+}
+
 // Mail of the screens -----------------------------------------------------------------------------------------------
 
 void TdmGeralServer::EnviaEmail(const QString &pAssunto, const QString &pMensagem, const QString &pDestinatario,

@@ -149,7 +149,18 @@ TRespostaHttp Requisicao(const QString &metodo, const QString &url, const QByteA
                          const QStringList &cabecalhos, const TTemposHttp &tempos, const TOpcoesTls *tls)
 {
     CurlPtr curl = NovoCurl();
-    ListaPtr lista = CabecalhosRequisicao(cabecalhos);
+    // An "Accept-Encoding" of the caller is handed to libcurl, which then also inflates the reply it allowed.
+    QStringList outros;
+    QByteArray codificacoes;
+    for (const QString &c : cabecalhos) {
+        if (c.startsWith(QLatin1String("Accept-Encoding:"), Qt::CaseInsensitive))
+            codificacoes = c.mid(16).trimmed().toLatin1();
+        else
+            outros << c;
+    }
+    if (!codificacoes.isEmpty())
+        curl_easy_setopt(curl.get(), CURLOPT_ACCEPT_ENCODING, codificacoes.constData());
+    ListaPtr lista = CabecalhosRequisicao(outros);
     const QByteArray metodoBytes = metodo.toUpper().toLatin1();
     curl_easy_setopt(curl.get(), CURLOPT_CUSTOMREQUEST, metodoBytes.constData());
     if (metodoBytes != "GET" || !corpo.isEmpty()) {

@@ -45,7 +45,7 @@ struct TTemposHttp {
 };
 
 // One blocking HTTP(S) request over libcurl: TLS 1.2 or later with the peer's certificate and host verified,
-// redirects followed. cabecalhos: "Name: value" lines. A reply of any status is answered; a transport failure (no
+// redirects followed. cabecalhos: "Name: value" lines; with "Accept-Encoding" the reply comes back inflated. A reply of any status is answered; a transport failure (no
 // connection, time-out, bad address, TLS refusal, a scheme other than http/https) raises Exception with the
 // transport's text.
 TRespostaHttp RequisicaoHttp(const QString &metodo, const QString &url, const QByteArray &corpo = QByteArray(),

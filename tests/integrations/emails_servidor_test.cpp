@@ -23,18 +23,7 @@ std::string S(const QString &t)
 
 QString Legivel(const QByteArray &dados)
 {
-    QByteArray r;
-    for (int i = 0; i < dados.size(); ++i) {
-        if (dados[i] == '=' && dados.mid(i + 1, 2) == "\r\n") {
-            i += 2;
-        } else if (dados[i] == '=' && i + 2 < dados.size() && isxdigit(uchar(dados[i + 1])) && isxdigit(uchar(dados[i + 2]))) {
-            r += char(dados.mid(i + 1, 2).toInt(nullptr, 16));
-            i += 2;
-        } else {
-            r += dados[i];
-        }
-    }
-    return QString::fromUtf8(r);
+    return QString::fromUtf8(LeQuotedPrintable(dados));
 }
 
 // The mail services on a fresh database, branch 2 of company 1 sending through a fake mail server; user 9 gets

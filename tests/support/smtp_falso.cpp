@@ -1,5 +1,7 @@
 #include "tests/support/smtp_falso.h"
 
+#include <cctype>
+
 #include <QFile>
 #include <QSslCertificate>
 #include <QSslKey>
@@ -196,6 +198,23 @@ void SmtpFalso::Atende(qintptr descritor)
             sessao.Envia("250 OK");
         }
     }
+}
+
+QByteArray LeQuotedPrintable(const QByteArray &dados)
+{
+    QByteArray r;
+    for (int i = 0; i < dados.size(); ++i) {
+        if (dados[i] == '=' && dados.mid(i + 1, 2) == "\r\n") {
+            i += 2;
+        } else if (dados[i] == '=' && i + 2 < dados.size() && isxdigit(uchar(dados[i + 1])) &&
+                   isxdigit(uchar(dados[i + 2]))) {
+            r += char(dados.mid(i + 1, 2).toInt(nullptr, 16));
+            i += 2;
+        } else {
+            r += dados[i];
+        }
+    }
+    return r;
 }
 
 } // namespace ombrexa::teste

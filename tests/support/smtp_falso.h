@@ -61,4 +61,7 @@ private:
     std::thread m_linha;
 };
 
+// The bytes of a received message with its quoted-printable text read back (soft line breaks removed).
+QByteArray LeQuotedPrintable(const QByteArray &dados);
+
 } // namespace ombrexa::teste

@@ -1,5 +1,6 @@
 #include "platform/core/exception.h"
 #include "platform/web/http_cliente.h"
+#include "tests/support/gzip_teste.h"
 
 #include <httplib.h>
 #include <gtest/gtest.h>
@@ -36,6 +37,30 @@ TEST(RequisicaoHttp, PostsTheBodyAndAnswersStatusAndReplyOfAnyStatus)
     const TRespostaHttp f = RequisicaoHttp(QStringLiteral("GET"), base + QStringLiteral("/falta"));
     EXPECT_EQ(f.Status, 404);
     EXPECT_EQ(f.Corpo, QByteArray("nada"));
+    servidor.stop();
+    linha.join();
+}
+
+TEST(RequisicaoHttp, AcceptedEncodingIsAnnouncedAndTheReplyInflated)
+{
+    httplib::Server servidor;
+    std::string aceita, tipo;
+    servidor.Post("/z", [&](const httplib::Request &req, httplib::Response &res) {
+        aceita = req.get_header_value("Accept-Encoding");
+        tipo = req.get_header_value("Content-Type");
+        const QByteArray z = teste::GZip("{\"ok\":true}");
+        res.set_header("Content-Encoding", "gzip");
+        res.set_content(std::string(z.constData(), size_t(z.size())), "application/json");
+    });
+    const int porta = servidor.bind_to_any_port("127.0.0.1");
+    ASSERT_GT(porta, 0);
+    std::thread linha([&] { servidor.listen_after_bind(); });
+    const TRespostaHttp r =
+        RequisicaoHttp(QStringLiteral("POST"), QStringLiteral("http://127.0.0.1:%1/z").arg(porta), QByteArray("{}"),
+                       {QStringLiteral("Accept-Encoding: gzip, deflate"), QStringLiteral("Content-Type: text/x")});
+    EXPECT_EQ(aceita, "gzip, deflate");
+    EXPECT_EQ(tipo, "text/x");
+    EXPECT_EQ(r.Corpo, QByteArray("{\"ok\":true}"));
     servidor.stop();
     linha.join();
 }
