@@ -594,6 +594,8 @@ public:
     QString AutenticacaoCardex(int pEmpresa, int pRevenda);
     QString BuscaPagamentoCarDex(int pEmpresa, int pRevenda, int pNroOs, const QString &pToken, const QString &pOrder);
     QString BuscaPagamentoMundipagg(const QString &pOrder);
+    QString EnviaCancelCarDex(int pEmpresa, int pRevenda, const QString &pToken, const QString &pSecretKey,
+                              const QString &pMerchantOrderId, const QString &pRequestId);
 
 private:
     void GravaLogAlteracaoGenerico(TDataSet &DataSet, const QString &sPfTipo);

@@ -19,4 +19,11 @@ QString TdmFuncoesGerais::BuscaPagamentoMundipagg(const QString &pOrder)
     return Servidor()->BuscaPagamentoMundipagg(pOrder);
 }
 
+QString TdmFuncoesGerais::EnviaCancelCarDex(int pEmpresa, int pRevenda, const QString &pToken,
+                                            const QString &pSecretKey, const QString &pMerchantOrderId,
+                                            const QString &pRequestId)
+{
+    return Servidor()->EnviaCancelCarDex(pEmpresa, pRevenda, pToken, pSecretKey, pMerchantOrderId, pRequestId);
+}
+
 } // namespace ombrexa

@@ -19,6 +19,7 @@
 #include "integrations/dm_integracao_vorn_dms_geral.h"
 #include "integrations/ciclo_manutencao_padrao.h"
 #include "integrations/data_lake.h"
+#include "integrations/envios_negocio_padrao.h"
 #include "platform/core/dialogos.h"
 #include "platform/ui/dialogos_qt.h"
 
@@ -69,6 +70,7 @@ int ExecutaPrograma(QApplication &app)
     InstalaServicosCRMPadrao();
     InstalaRegrasCreditoPadrao();
     InstalaServicosCicloManutencaoPadrao();
+    InstalaEnviosNegocioPadrao();
     InstalaServicosNegocio();
     DialogosQt dialogosQt;
     InstalaAcessoTela();

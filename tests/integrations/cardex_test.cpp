@@ -1,7 +1,9 @@
 #include "app/aplicacao.h"
 #include "data/dm_funcoes_gerais.h"
 #include "data/dm_funcoes_gerais_server.h"
+#include "data/servidor_envios_negocio.h"
 #include "integrations/email_vorn.h"
+#include "integrations/envios_negocio_padrao.h"
 #include "platform/core/exception.h"
 #include "platform/core/programa.h"
 #include "platform/db/dataset.h"
@@ -468,6 +470,28 @@ TEST_F(CardexTest, CancelIsSignedAndPostedBesideTheOrders)
     EXPECT_EQ(hub->ChamadasDe("/pedidos")[0].metodo, "POST");
 }
 
+// The business module's client reaches the hub through its forwarders: the cancel directly, the checkout through
+// the services the program installs at start.
+TEST_F(CardexTest, TheClientModuleForwardsCancelAndCheckout)
+{
+    hub->Joga("/api/sales/cancel", {200, R"({"ok":true})"});
+    EXPECT_EQ(S(dmFuncoesGerais->EnviaCancelCarDex(1, 2, QString::fromLatin1(kToken), QStringLiteral("segredo"),
+                                                   QStringLiteral("1_2_55_1"), QStringLiteral("req-7"))),
+              R"({"ok":true})");
+    ASSERT_EQ(hub->ChamadasDe("/api/sales/cancel").size(), 1u);
+    EXPECT_NE(hub->ChamadasDe("/api/sales/cancel")[0].corpo.find(R"("requestId":"req-7")"), std::string::npos);
+
+    InstalaEnviosNegocioPadrao();
+    OrdemDeServico(QStringLiteral("F"), QStringLiteral("1"));
+    hub->Joga("/checkout", {200, R"({"requestId":"r-8"})"});
+    const QString resposta = dmFuncoesGerais->PreCheckoutCardex(1, 2, 55, QString::fromLatin1(kToken),
+                                                                QStringLiteral("cli@x.com"), 150.0, 1.5, Pagamentos(),
+                                                                Itens(), QStringLiteral("O"));
+    InstalaServidorEnviosNegocio(nullptr);
+    EXPECT_EQ(S(resposta), R"({"merchantOrderId":"1_2_55_1","requestId":"r-8"})");
+    EXPECT_EQ(hub->ChamadasDe("/checkout").size(), 1u);
+}
+
 TEST_F(CardexTest, AHubOutsideOurCaIsRefusedAfterTheClosingLines)
 {
     qunsetenv("OMBREXA_CARDEX_CA");
@@ -574,6 +598,30 @@ TEST_F(EmailCardexTest, SubjectAndTextFollowTheKindOfPayment)
         EXPECT_EQ(S(mensagens[i].destinatarios.join(QLatin1Char(','))), "<cli@x.com>");
     }
     EXPECT_TRUE(Legivel(mensagens[0].dados).contains(QStringLiteral("Pago\r\n")));
+}
+
+TEST_F(EmailCardexTest, TheClientModuleMailsThroughTheInstalledServices)
+{
+    QTemporaryDir anexos;
+    const QString os = anexos.filePath(QStringLiteral("OS56.pdf"));
+    QFile f(os);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("%PDF-1.4 teste");
+    f.close();
+    InstalaEnviosNegocioPadrao();
+    const QString retorno = dmFuncoesGerais->EnviaEmailCardex(QStringLiteral("cli@x.com"),
+                                                              QStringLiteral("https://pague/2"), os, 56,
+                                                              QStringLiteral("O"), QString());
+    dmFuncoesGerais->EnviaEmailGenerico(QStringLiteral("outro@x.com"), QStringLiteral("Aviso"),
+                                        QStringLiteral("corpo do aviso"), QString());
+    InstalaServidorEnviosNegocio(nullptr);
+    EXPECT_EQ(S(retorno), "");
+    const auto mensagens = smtp->Mensagens();
+    ASSERT_EQ(mensagens.size(), 2);
+    EXPECT_TRUE(mensagens[0].dados.contains("filename=\"OS56.pdf\""));
+    EXPECT_TRUE(Legivel(mensagens[0].dados).contains(QStringLiteral("https://pague/2")));
+    EXPECT_EQ(S(mensagens[1].destinatarios.join(QLatin1Char(','))), "<outro@x.com>");
+    EXPECT_TRUE(Legivel(mensagens[1].dados).contains(QStringLiteral("corpo do aviso")));
 }
 
 TEST_F(EmailCardexTest, AttachmentGoesWhenItExistsAndAFailureIsReported)
