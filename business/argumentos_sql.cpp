@@ -1,6 +1,7 @@
 #include "business/argumentos_sql.h"
 
 #include "platform/core/exception.h"
+#include "util/filtros_sql.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -18,10 +19,8 @@ bool Casa(const QRegularExpression &re, const QString &texto)
 
 QString ListaSQL(const QString &lista, const QString &argumento)
 {
-    static const QString item = QStringLiteral("\\s*(?:[+-]?\\d+|'(?:[^']|'')*')\\s*");
-    static const QRegularExpression re(QStringLiteral("^(?:%1(?:,%1)*)?$").arg(item));
     const QString t = lista.trimmed();
-    if (!Casa(re, t))
+    if (!t.isEmpty() && !EhListaSQL(t))
         throw Exception(QStringLiteral("Lista inválida em %1: [%2]. Informe números ou códigos entre aspas simples, "
                                        "separados por vírgula.")
                             .arg(argumento, lista));
@@ -61,11 +60,6 @@ QString TabelaSQL(const QString &tabela, const QString &argumento)
     if (!t.isEmpty() && !Casa(re, t))
         throw Exception(QStringLiteral("Tabela inválida em %1: [%2].").arg(argumento, tabela));
     return t;
-}
-
-QString QuotedStr(const QString &valor)
-{
-    return QLatin1Char('\'') + QString(valor).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
 }
 
 QString ChaveNota(const QString &capa, const QString &linha)

@@ -16,8 +16,6 @@ QString RevendasSQL(const QString &lista);
 QString DataSQL(const QString &literal, const QString &argumento);
 // A table name, optionally followed by its alias ("PEC_ITEM_REVENDA PIR").
 QString TabelaSQL(const QString &tabela, const QString &argumento);
-// The value as a quoted SQL literal, inner quotes doubled.
-QString QuotedStr(const QString &valor);
 // The join of an invoice header alias to a row table alias on their six key columns.
 QString ChaveNota(const QString &capa, const QString &linha);
 

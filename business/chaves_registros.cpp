@@ -1,5 +1,7 @@
 #include "business/chaves_registros.h"
 
+#include "util/filtros_sql.h"
+
 #include <QRegularExpression>
 
 namespace ombrexa {
@@ -13,7 +15,7 @@ QString ValorSQL(const QString &valor)
     static const QRegularExpression numero(QStringLiteral("^-?\\d+$"));
     if (numero.match(valor).hasMatch())
         return valor;
-    return QLatin1Char('\'') + QString(valor).replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
+    return LiteralSQL(valor);
 }
 
 } // namespace

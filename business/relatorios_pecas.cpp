@@ -156,7 +156,7 @@ QString TdmFuncoesGerais::ObtemTransacoesNaoConsiderar()
         const QString tipo = ExtraiCampo(valor, n, QLatin1Char(' '));
         if (tipo.isEmpty())
             break;
-        tipos << QuotedStr(tipo);
+        tipos << LiteralSQL(tipo);
     }
     return tipos.join(QLatin1Char(','));
 }
@@ -419,7 +419,7 @@ QString TdmFuncoesGerais::MontaSQLQtdFulfillment(int pEmpresa, const QString &pR
                condicao + fimData + itens(QStringLiteral("PIE.ITEM_ESTOQUE"));
     };
     const QString subtipo =
-        QStringLiteral(" and (FTT.SUBTIPO_TRANSACAO in (%1)) ").arg(QuotedStr(pTipoFulfillment));
+        QStringLiteral(" and (FTT.SUBTIPO_TRANSACAO in (%1)) ").arg(LiteralSQL(pTipoFulfillment));
     return select(QStringLiteral("'X'"), QStringLiteral("FAT_MOVIMENTO_ITEM"), ItemDaLinha(QStringLiteral("FMDL")),
                   tabela, true, anoMes + QStringLiteral(" AND FMC.INTEGRACAO_LIVRO_FISCAL = 'S' ") + subtipo) +
            QStringLiteral(" UNION ALL ") +
@@ -428,7 +428,7 @@ QString TdmFuncoesGerais::MontaSQLQtdFulfillment(int pEmpresa, const QString &pR
            QStringLiteral(" UNION ALL ") +
            select(QStringLiteral("'S'"), QStringLiteral("FAT_MOVIMENTO_ITEM"), ItemDaLinha(QStringLiteral("FMDL")),
                   kTabelaEstoque, false,
-                  QStringLiteral(" and (FTT.TIPO_TRANSACAO in (%1)) ").arg(QuotedStr(tipoParametro)));
+                  QStringLiteral(" and (FTT.TIPO_TRANSACAO in (%1)) ").arg(LiteralSQL(tipoParametro)));
 }
 
 } // namespace ombrexa

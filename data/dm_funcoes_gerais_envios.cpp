@@ -2,7 +2,6 @@
 
 #include "data/dm_funcoes_gerais.h"
 #include "data/dm_funcoes_gerais_server.h"
-#include "data/mensagem_callback.h"
 #include "data/ponte_dll.h"
 #include "data/servidor_envios_negocio.h"
 #include "platform/core/exception.h"

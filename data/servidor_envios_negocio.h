@@ -1,9 +1,9 @@
 #pragma once
 
-// The mail and payment-hub methods of the business twin are built by other folders. The
-// business module's forwarders reach them through this interface, installed at the program's start (and by the
-// test set-up) by whoever builds them, so the forwarders' own work (dates as text, the message callback, the
-// attachment copy) does not wait for them.
+// The mail and payment-hub methods of the business twin are defined in integrations/, which data/ does not link.
+// The business module's forwarders reach them through this interface, installed at the program's start by
+// InstalaEnviosNegocioPadrao() (and by the tests with a recorder), so the forwarders' own work (dates as text,
+// the attachment copy) is tested on its own.
 
 #include "platform/core/datetime.h"
 
@@ -15,7 +15,6 @@ class QIODevice;
 
 namespace ombrexa {
 
-class TMessageCallback;
 class TSQLConnection;
 class TdmFuncoesGeraisServer;
 struct TPacoteDados;

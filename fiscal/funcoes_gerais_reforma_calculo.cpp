@@ -6,6 +6,7 @@
 #include "fiscal/movimento_impostos_metodos.h"
 #include "fiscal/reforma_tributaria.h"
 #include "fiscal/regras_funcoes_gerais.h"
+#include "util/filtros_sql.h"
 #include "util/mensagens.h"
 
 #include <QDate>
@@ -37,8 +38,7 @@ QString TComandoSql::Texto() const
 
 TValorSql ValorTexto(const QString &texto)
 {
-    QString literal = texto;
-    return {texto, QLatin1Char('\'') + literal.replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'')};
+    return {texto, LiteralSQL(texto)};
 }
 
 TValorSql ValorInteiro(qint64 valor)

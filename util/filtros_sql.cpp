@@ -263,12 +263,17 @@ QString MontaFiltroChaveComposta(const QStringList &campos, const QString &lista
     return QStringLiteral("((") + itens.join(QStringLiteral(" ) or ( ")) + QStringLiteral("))");
 }
 
-void ConfereListaSQL(const QString &lista, const QString &descricao, bool soInteiros)
+bool EhListaSQL(const QString &lista, bool soInteiros)
 {
     static const QRegularExpression inteiros(QStringLiteral("^\\s*[+-]?\\d+(\\s*,\\s*[+-]?\\d+)*\\s*$"));
     static const QRegularExpression codigos(
         QStringLiteral("^\\s*([+-]?\\d+|'([^']|'')*')(\\s*,\\s*([+-]?\\d+|'([^']|'')*'))*\\s*$"));
-    if ((soInteiros ? inteiros : codigos).match(lista).hasMatch())
+    return (soInteiros ? inteiros : codigos).match(lista).hasMatch();
+}
+
+void ConfereListaSQL(const QString &lista, const QString &descricao, bool soInteiros)
+{
+    if (EhListaSQL(lista, soInteiros))
         return;
     throw EConvertError(QStringLiteral("Lista de %1 inválida: [%2]. Informe %3 separados por vírgula.")
                             .arg(descricao, lista,

@@ -36,5 +36,7 @@ QString MontaFiltroChaveComposta(const QStringList &campos, const QString &lista
 // descricao unless it is a comma list of integers, or (without soInteiros) of codes in single quotes whose inner
 // quotes are doubled. An empty list is refused too.
 void ConfereListaSQL(const QString &lista, const QString &descricao, bool soInteiros = false);
+// The test ConfereListaSQL makes, without raising.
+bool EhListaSQL(const QString &lista, bool soInteiros = false);
 
 } // namespace ombrexa

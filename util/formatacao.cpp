@@ -1,5 +1,6 @@
 #include "util/formatacao.h"
 
+#include "util/filtros_sql.h"
 #include "util/texto.h"
 
 #include <QStringList>
@@ -157,9 +158,7 @@ int ClassificaSenha(const QString &senha)
 
 bool NaListaAspas(const QString &valor, const QString &lista)
 {
-    QString aspas = valor;
-    aspas.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return lista.contains(QLatin1Char('\'') + aspas + QLatin1Char('\''));
+    return lista.contains(LiteralSQL(valor));
 }
 
 bool EhMarcaLeap(const QString &marca, bool incluiFiat)

@@ -1,6 +1,5 @@
 #include "data/dm_funcoes_gerais.h"
 #include "data/dm_funcoes_gerais_server.h"
-#include "data/mensagem_callback.h"
 #include "data/servidor_envios_negocio.h"
 #include "platform/db/dataset.h"
 #include "tests/data/apoio_dados.h"
@@ -15,11 +14,10 @@ using namespace ombrexa::teste;
 
 namespace {
 
-// A twin that writes down what reaches it: the operation, its arguments joined by "|", and the callback.
+// A twin that writes down what reaches it: the operation and its arguments joined by "|".
 class ServidorGravador : public IServidorEnviosNegocio {
 public:
     QString chamada;
-    TMessageCallback *callback = nullptr;
     TdmFuncoesGeraisServer *modulo = nullptr;
     QByteArray anexoLido;
     QString copiaAnexo;
