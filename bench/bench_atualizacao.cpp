@@ -23,6 +23,7 @@
 #include <QThread>
 #include <QUuid>
 #include <cstdio>
+#include <ctime>
 #include <fcntl.h>
 #include <unistd.h>
 #include <pugixml.hpp>
@@ -151,6 +152,14 @@ struct Leitura {
     double pugixml = 0;
 };
 
+// CPU time of this thread, in ms: the reader does no I/O, so a loaded machine does not count against it.
+double MsCPU()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 // The reader's time per file beside a plain pugixml parse of the same bytes, best of three passes each.
 Leitura LeitorContraPugixml(const QString &pastaXml)
 {
@@ -162,20 +171,19 @@ Leitura LeitorContraPugixml(const QString &pastaXml)
     }
     Leitura r{1e300, 1e300};
     for (int passada = 0; passada < 3; ++passada) {
-        QElapsedTimer t;
-        t.start();
+        double inicio = MsCPU();
         for (const QByteArray &bytes : documentos) {
             TNotaFiscalEletronica nota;
             QString erro;
             CarregaNotaDoXML(DecodificaTextoXML(bytes), nota, erro);
         }
-        r.leitor = std::min(r.leitor, static_cast<double>(t.nsecsElapsed()) / 1e6 / documentos.size());
-        t.restart();
+        r.leitor = std::min(r.leitor, (MsCPU() - inicio) / documentos.size());
+        inicio = MsCPU();
         for (const QByteArray &bytes : documentos) {
             pugi::xml_document doc;
             doc.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()));
         }
-        r.pugixml = std::min(r.pugixml, static_cast<double>(t.nsecsElapsed()) / 1e6 / documentos.size());
+        r.pugixml = std::min(r.pugixml, (MsCPU() - inicio) / documentos.size());
     }
     return r;
 }
@@ -246,21 +254,27 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
-    // "leitor [arquivos] [passadas]": only the reader against plain pugixml, for profiling it on its own.
+    // "leitor [arquivos|pasta] [passadas]": only the reader against plain pugixml, for profiling it on its own;
+    // given a folder of documents it reads those instead of generating a scenario.
     if (args.value(0) == u"leitor") {
-        const QString pasta = QDir::temp().filePath(QStringLiteral("ombrexa-bench-leitor-") +
-                                                    QUuid::createUuid().toString(QUuid::Id128));
-        Prepara(pasta, args.value(1, QStringLiteral("1000")).toInt(), QString());
+        const bool pastaDada = QFileInfo(args.value(1)).isDir();
+        const QString pasta = pastaDada ? QString()
+                                        : QDir::temp().filePath(QStringLiteral("ombrexa-bench-leitor-") +
+                                                                QUuid::createUuid().toString(QUuid::Id128));
+        if (!pastaDada)
+            Prepara(pasta, args.value(1, QStringLiteral("1000")).toInt(), QString());
+        const QString pastaXml = pastaDada ? args.value(1) : PastaXMLDemo(pasta);
         const int passadas = std::max(1, args.value(2, QStringLiteral("3")).toInt());
         Leitura melhor{1e300, 1e300};
         for (int i = 0; i < passadas; ++i) {
-            const Leitura l = LeitorContraPugixml(PastaXMLDemo(pasta));
+            const Leitura l = LeitorContraPugixml(pastaXml);
             melhor.leitor = std::min(melhor.leitor, l.leitor);
             melhor.pugixml = std::min(melhor.pugixml, l.pugixml);
         }
         std::printf("Leitor: %.3f ms por arquivo; pugixml puro: %.3f ms -> %.1fx (meta <= 5x)\n", melhor.leitor,
                     melhor.pugixml, melhor.leitor / melhor.pugixml);
-        QDir(pasta).removeRecursively();
+        if (!pastaDada)
+            QDir(pasta).removeRecursively();
         return 0;
     }
     const int arquivos = args.value(0, QStringLiteral("1000")).toInt();

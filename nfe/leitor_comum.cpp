@@ -50,7 +50,7 @@ TProcessoEmissao ProcessoEmissao(const QString &procEmi)
     return TProcessoEmissao::peAvulsaAplicativoFisco;
 }
 
-IXMLDocument DocumentoCarregado(const QString &texto)
+IXMLDocument DocumentoCarregado(QStringView texto)
 {
     const IXMLDocument documento = IXMLDocument::NewXMLDocument();
     const TXMLParseResult carga = documento.LoadFromXML(texto);
@@ -61,22 +61,88 @@ IXMLDocument DocumentoCarregado(const QString &texto)
     return documento;
 }
 
+namespace {
+
+// "nfeProcB2B" in any case renamed "XmlB2B". The search looks for the name's "2" and compares around it, ASCII
+// letters without case: no other character folds to one of the name's letters, so this finds what a
+// case-insensitive search finds, without folding every character of the document.
+void RenomeiaB2B(QString &texto)
+{
+    static constexpr char16_t kNome[] = u"nfeprocb2b";
+    constexpr qsizetype kTamanho = 10, kPosDois = 8;
+    const auto igual = [](char16_t c, char16_t minuscula) {
+        return c == minuscula || (minuscula >= u'a' && minuscula <= u'z' && c == minuscula - 32);
+    };
+    QStringView v(texto);
+    QList<qsizetype> achados;
+    for (qsizetype pos = v.indexOf(u'2', kPosDois); pos >= 0 && pos + kTamanho - kPosDois <= v.size();
+         pos = v.indexOf(u'2', pos + 1)) {
+        const qsizetype inicio = pos - kPosDois;
+        bool confere = true;
+        for (qsizetype i = 0; i < kTamanho && confere; ++i)
+            confere = igual(v[inicio + i].unicode(), kNome[i]);
+        if (confere) {
+            achados << inicio;
+            pos = inicio + kTamanho - 1;
+        }
+    }
+    for (qsizetype i = achados.size() - 1; i >= 0; --i)
+        texto.replace(achados[i], kTamanho, QStringLiteral("XmlB2B"));
+}
+
+} // namespace
+
 QString TextoSemRecuo(QString texto)
 {
-    texto.remove(QStringLiteral("\r\n "));
-    texto.replace(QStringLiteral("nfeProcB2B"), QStringLiteral("XmlB2B"), Qt::CaseInsensitive);
+    if (texto.contains(u'\r'))
+        texto.remove(QStringLiteral("\r\n "));
+    RenomeiaB2B(texto);
     return texto;
 }
 
 QString NFeEmNfeProc(const QString &texto, const QString &versao, const char *ns)
 {
-    return QStringLiteral("<nfeProc versao=\"") + versao + QStringLiteral("\" xmlns=\"") + QString::fromLatin1(ns)
-           + QStringLiteral("\">") + ExtraiTagXML(texto, QStringLiteral("NFe"), true) + QStringLiteral("</nfeProc>");
+    QString resultado = QStringLiteral("<nfeProc versao=\"") + versao + QStringLiteral("\" xmlns=\"")
+                        + QString::fromLatin1(ns) + QStringLiteral("\">");
+    resultado.append(TrechoTagXML(texto, QStringLiteral("NFe"), true));
+    resultado.append(QStringLiteral("</nfeProc>"));
+    return resultado;
 }
+
+namespace {
+
+// The number written in ASCII digits at [inicio, inicio + tamanho), or -1.
+int Digitos(QStringView d, qsizetype inicio, qsizetype tamanho)
+{
+    int valor = 0;
+    for (qsizetype i = inicio; i < inicio + tamanho; ++i) {
+        const char16_t c = d[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        valor = valor * 10 + (c - u'0');
+    }
+    return valor;
+}
+
+} // namespace
 
 TDateTime DataHoraAutorizacao(const QString &dhRecbto)
 {
     const QString &d = dhRecbto;
+    // The usual form, year-month-day and time in digits, is taken directly; anything else goes through the
+    // parser below, whose answer this matches wherever both apply.
+    if (d.size() >= 19 && d[4] == u'-' && d[7] == u'-' && d[13] == u':' && d[16] == u':') {
+        const int ano = Digitos(d, 0, 4), mes = Digitos(d, 5, 2), dia = Digitos(d, 8, 2);
+        const int hora = Digitos(d, 11, 2), minuto = Digitos(d, 14, 2), segundo = Digitos(d, 17, 2);
+        const QDate data(ano, mes, dia);
+        const QTime tempo(hora, minuto, segundo);
+        if (ano >= 0 && mes >= 0 && dia >= 0 && hora >= 0 && minuto >= 0 && segundo >= 0 && data.isValid()
+            && tempo.isValid()) {
+            const QDateTime valor(data, tempo);
+            if (valor.isValid() && valor.date() == data && valor.time() == tempo)
+                return ToDateTime(valor);
+        }
+    }
     const QString texto = d.mid(8, 2) + u'-' + d.mid(5, 2) + u'-' + d.left(4) + u' ' + d.mid(11, 8);
     const QDateTime valor = QDateTime::fromString(texto, QStringLiteral("dd-MM-yyyy HH:mm:ss"));
     return valor.isValid() ? ToDateTime(valor) : ToDateTime(QDateTime::currentDateTime());

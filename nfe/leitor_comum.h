@@ -32,7 +32,7 @@ void CarregaFormaEmissao(const QString &tpEmis, TIde &d);
 TProcessoEmissao ProcessoEmissao(const QString &procEmi);
 
 // A new document loaded from the text; a text that does not parse raises EConvertError with the parser's message.
-IXMLDocument DocumentoCarregado(const QString &texto);
+IXMLDocument DocumentoCarregado(QStringView texto);
 
 // The document's text with the indentation after each line break removed (other text stays), and a B2B wrapper
 // renamed so that it is not taken for nfeProc.

@@ -20,24 +20,25 @@ namespace {
 
 // The nfeProc element of the text when its start tag carries versao="4.00" and an http namespace, in any order of
 // attributes; empty otherwise.
-QString ElementoNfeProc(const QString &texto)
+QStringView ElementoNfeProc(QStringView texto)
 {
-    const QString elemento = ExtraiTagXML(texto, QStringLiteral("nfeProc"), true);
+    const QStringView elemento = TrechoTagXML(texto, QStringLiteral("nfeProc"), true);
     if (!elemento.startsWith(u"<nfeProc"))
-        return QString();
-    const QString abertura = elemento.left(elemento.indexOf(u'>') + 1);
+        return {};
+    const QStringView abertura = elemento.left(elemento.indexOf(u'>') + 1);
     if (abertura.contains(u"versao=\"4.00\"") && abertura.contains(u"xmlns=\"http:"))
         return elemento;
-    return QString();
+    return {};
 }
 
-QString TextoDoDocumento(const QString &xml)
+// The document to read: the nfeProc element as it stands, or the NFe element wrapped in one.
+IXMLDocument DocumentoDoTexto(const QString &xml)
 {
     const QString texto = TextoSemRecuo(xml);
-    const QString nfeProc = ElementoNfeProc(texto);
+    const QStringView nfeProc = ElementoNfeProc(texto);
     if (!nfeProc.isEmpty())
-        return nfeProc;
-    return NFeEmNfeProc(texto, QStringLiteral("4.00"), NFeNamespace);
+        return DocumentoCarregado(nfeProc);
+    return DocumentoCarregado(NFeEmNfeProc(texto, QStringLiteral("4.00"), NFeNamespace));
 }
 
 // Code mappings of the ICMS ST groups of this layout.
@@ -564,7 +565,7 @@ void TNFeSerializer::XMLToNotaV400(const QString &Xml)
 {
     FNota->SetVersao(TVersao::tv400);
     try {
-        const IXMLDocument documento = DocumentoCarregado(TextoDoDocumento(Xml));
+        const IXMLDocument documento = DocumentoDoTexto(Xml);
         const IXMLTNfeProc proc = GetNfeProc(documento);
         const IXMLTNFe nfe = proc.NFe();
         CarregaProtocolo(*FNota, proc);

@@ -22,13 +22,48 @@ const QString kErroMontarNota = QStringLiteral("Erro ao montar Nota");
 // The layouts a document can be read in, chosen by the NFe element's text.
 enum class Layout { V200, V310, V400 };
 
-Layout EscolheLayout(const QString &elementoNFe)
+// The versions that versao="..." names anywhere in the NFe element, found in one pass over it.
+struct VersoesCitadas {
+    bool v310 = false;
+    bool v400 = false;
+    bool v110 = false;
+};
+
+VersoesCitadas VersoesDoElemento(QStringView elementoNFe)
 {
-    if (elementoNFe.contains(u"versao=\"3.10\""))
+    VersoesCitadas r;
+    constexpr QStringView kAtributo = u"versao=\"";
+    for (qsizetype pos = elementoNFe.indexOf(kAtributo); pos >= 0;
+         pos = elementoNFe.indexOf(kAtributo, pos + kAtributo.size())) {
+        const QStringView valor = elementoNFe.mid(pos + kAtributo.size());
+        r.v310 = r.v310 || valor.startsWith(u"3.10\"");
+        r.v400 = r.v400 || valor.startsWith(u"4.00\"");
+        r.v110 = r.v110 || valor.startsWith(u"1.10\"");
+    }
+    return r;
+}
+
+Layout EscolheLayout(const VersoesCitadas &versoes)
+{
+    if (versoes.v310)
         return Layout::V310;
-    if (elementoNFe.contains(u"versao=\"4.00\""))
+    if (versoes.v400)
         return Layout::V400;
     return Layout::V200;
+}
+
+// Whether the text holds "<!DOCTYPE" or "<!ENTITY" anywhere, in one pass over it: "!" is rare in a document, so the
+// scan looks for it alone and checks around it.
+bool DeclaraTipoOuEntidade(QStringView xml)
+{
+    for (qsizetype pos = xml.indexOf(u'!', 1); pos >= 0; pos = xml.indexOf(u'!', pos + 1)) {
+        if (xml[pos - 1] != u'<')
+            continue;
+        const QStringView resto = xml.mid(pos + 1);
+        if (resto.startsWith(u"DOCTYPE") || resto.startsWith(u"ENTITY"))
+            return true;
+    }
+    return false;
 }
 
 QString TextoDaTabela(const QByteArray &bytes)
@@ -57,12 +92,12 @@ bool TNFeSerializer::XMLToNota(const QString &Xml, TNotaFiscalEletronica &Nota, 
     FErroXML.clear();
     FNota = &Nota;
     // NF-e documents declare no document type; one that does is refused rather than read without it.
-    if (Xml.contains(u"<!DOCTYPE") || Xml.contains(u"<!ENTITY")) {
+    if (DeclaraTipoOuEntidade(Xml)) {
         Erro = kErroMontarNota;
         return false;
     }
-    const QString elementoNFe = ExtraiTagXML(Xml, QStringLiteral("NFe"), true);
-    switch (EscolheLayout(elementoNFe)) {
+    const VersoesCitadas versoes = VersoesDoElemento(TrechoTagXML(Xml, QStringLiteral("NFe"), true));
+    switch (EscolheLayout(versoes)) {
     case Layout::V400:
         XMLToNotaV400(Xml);
         break;
@@ -73,7 +108,7 @@ bool TNFeSerializer::XMLToNota(const QString &Xml, TNotaFiscalEletronica &Nota, 
         XMLToNotaV200(Xml);
         break;
     }
-    if (elementoNFe.contains(u"versao=\"1.10\""))
+    if (versoes.v110)
         Nota.SetVersao(TVersao::tv110);
     try {
         Nota.GeraChave();

@@ -33,14 +33,16 @@ public:                                                                         
 private:                                                                                                           \
     Tipo m_##Nome{};
 
-// A child object (or list) created with its owner and released with it; writing one replaces the held object.
+// A child object (or list) created with its owner and released with it; writing one replaces the held object's
+// contents, so a pointer taken before stays valid. Held inside the owner: a note of many items is built with one
+// allocation per item instead of one per group.
 #define OMBREXA_FILHO(Tipo, Nome)                                                                                  \
 public:                                                                                                            \
-    Tipo *Nome() const { return m_##Nome.get(); }                                                                  \
-    void Set##Nome(std::unique_ptr<Tipo> valor) { m_##Nome = std::move(valor); }                                   \
+    Tipo *Nome() const { return &m_##Nome; }                                                                       \
+    void Set##Nome(std::unique_ptr<Tipo> valor) { m_##Nome = valor ? std::move(*valor) : Tipo{}; }                 \
                                                                                                                    \
 private:                                                                                                           \
-    std::unique_ptr<Tipo> m_##Nome = std::make_unique<Tipo>();
+    mutable Tipo m_##Nome{};
 
 // A child object that its owner does not create: null until written.
 #define OMBREXA_FILHO_OPCIONAL(Tipo, Nome)                                                                         \

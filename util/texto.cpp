@@ -1,5 +1,6 @@
 #include "util/texto.h"
 
+#include <array>
 #include <string_view>
 
 namespace ombrexa {
@@ -47,24 +48,37 @@ QChar LetraSemAcento(char16_t c)
 }
 
 // Start of the element named `nome`: the index one before its first occurrence; -1 when absent or at the start.
-qsizetype InicioDaTag(const QString &xml, const QString &nome)
+qsizetype InicioDaTag(QStringView xml, QStringView nome)
 {
     const qsizetype pos = xml.indexOf(nome);
     return pos > 0 ? pos - 1 : -1;
 }
 
-QString ExtraiComNome(const QString &xml, const QString &nome, qsizetype inicio, bool elementoInteiro)
+QStringView TrechoComNome(QStringView xml, const QString &nome, qsizetype inicio, bool elementoInteiro)
 {
     const QString fechamento = QStringLiteral("</") + nome + u'>';
     const qsizetype fim = xml.indexOf(fechamento, inicio + 1);
     if (fim < 0)
-        return QString();
+        return {};
     if (elementoInteiro)
         return xml.mid(inicio, fim + fechamento.size() - inicio);
     const qsizetype abertura = xml.indexOf(u'>', inicio + 1);
     if (abertura < 0 || abertura >= fim)
-        return QString();
+        return {};
     return xml.mid(abertura + 1, fim - abertura - 1);
+}
+
+// Whether the ASCII character is one of kPontuacaoPermitida, by table: this runs for every character of every
+// product text read.
+bool EhPontuacaoPermitida(char16_t c)
+{
+    static const auto tabela = [] {
+        std::array<bool, 128> t{};
+        for (const QChar ch : kPontuacaoPermitida)
+            t[ch.unicode()] = true;
+        return t;
+    }();
+    return c < 128 && tabela[c];
 }
 
 } // namespace
@@ -72,16 +86,19 @@ QString ExtraiComNome(const QString &xml, const QString &nome, qsizetype inicio,
 QString RetiraCaracteresEspeciais(const QString &texto, const QString &permitidos, bool mantemEComercial)
 {
     QString reparado = texto;
-    reparado.replace(QStringLiteral("Ã§"), QStringLiteral("c"));
-    reparado.replace(QStringLiteral("Ã£"), QStringLiteral("a"));
-    reparado.replace(QStringLiteral("Ãº"), QStringLiteral("u"));
-    reparado.replace(QStringLiteral("Ã‡"), QStringLiteral("Ç"));
+    // UTF-8 read as Latin-1 (Ã followed by a second byte) is repaired first; most texts have no Ã at all.
+    if (reparado.contains(QChar(0xC3))) {
+        reparado.replace(QStringLiteral("Ã§"), QStringLiteral("c"));
+        reparado.replace(QStringLiteral("Ã£"), QStringLiteral("a"));
+        reparado.replace(QStringLiteral("Ãº"), QStringLiteral("u"));
+        reparado.replace(QStringLiteral("Ã‡"), QStringLiteral("Ç"));
+    }
 
     QString resultado;
     resultado.reserve(reparado.size());
     for (const QChar ch : std::as_const(reparado)) {
         const char16_t c = ch.unicode();
-        if (EhLetraOuDigitoAscii(c) || c == u' ' || kPontuacaoPermitida.contains(ch) || permitidos.contains(ch))
+        if (EhLetraOuDigitoAscii(c) || c == u' ' || EhPontuacaoPermitida(c) || permitidos.contains(ch))
             resultado.append(ch);
         else if (c == u'&')
             resultado.append(mantemEComercial ? u'&' : u'e');
@@ -133,19 +150,28 @@ QString RetiraEspacos(const QString &texto)
     return resultado;
 }
 
-QString ExtraiTagXML(const QString &xml, const QString &tag, bool elementoInteiro)
+QStringView TrechoTagXML(QStringView xml, const QString &tag, bool elementoInteiro)
 {
     if (tag.isEmpty())
-        return QString();
+        return {};
     for (const QString &nome : {tag, QStringLiteral("ns2:") + tag}) {
         const qsizetype inicio = InicioDaTag(xml, nome);
         if (inicio < 0)
             continue;
-        const QString achado = ExtraiComNome(xml, nome, inicio, elementoInteiro);
+        const QStringView achado = TrechoComNome(xml, nome, inicio, elementoInteiro);
         if (!achado.isEmpty())
             return achado;
     }
-    return QString();
+    return {};
+}
+
+QString ExtraiTagXML(const QString &xml, const QString &tag, bool elementoInteiro)
+{
+    const QStringView trecho = TrechoTagXML(xml, tag, elementoInteiro);
+    // The whole text comes back shared rather than copied.
+    if (trecho.size() == xml.size())
+        return xml;
+    return trecho.toString();
 }
 
 QString ExtraiCampo(const QString &texto, int n, QChar separador)

@@ -30,6 +30,9 @@ QString RetiraEspacos(const QString &texto);
 // nothing (absent, at the very start of the text, or never closed) the "ns2:" prefixed name is tried. Empty when
 // nothing is found.
 QString ExtraiTagXML(const QString &xml, const QString &tag, bool elementoInteiro);
+// The same search as ExtraiTagXML, answered as a view into `xml` (empty when nothing is found), for callers that only
+// look into the element.
+QStringView TrechoTagXML(QStringView xml, const QString &tag, bool elementoInteiro);
 
 // The n-th piece (from 1) of the text cut at `separador`, untrimmed; empty when there are fewer pieces.
 QString ExtraiCampo(const QString &texto, int n, QChar separador);

@@ -302,6 +302,11 @@ void IXMLDocument::SetReadOnlyLookups(bool somenteLeitura) const
 
 TXMLParseResult IXMLDocument::LoadFromXML(const QString &text, const TXMLLoadLimits &limits) const
 {
+    return LoadFromXML(QStringView(text), limits);
+}
+
+TXMLParseResult IXMLDocument::LoadFromXML(QStringView text, const TXMLLoadLimits &limits) const
+{
     // The text is already decoded: whatever encoding its declaration names, its bytes here are UTF-8.
     return parseInto(requireData(m_doc), text.toUtf8(), pugi::encoding_utf8, limits);
 }

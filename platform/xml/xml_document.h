@@ -38,6 +38,7 @@ public:
     // oversized or too deeply nested input is refused. On failure the document is left empty.
     TXMLParseResult LoadFromXML(const QByteArray &bytes, const TXMLLoadLimits &limits = {}) const;
     TXMLParseResult LoadFromXML(const QString &text, const TXMLLoadLimits &limits = {}) const;
+    TXMLParseResult LoadFromXML(QStringView text, const TXMLLoadLimits &limits = {}) const;
     TXMLParseResult LoadFromFile(const QString &path, const TXMLLoadLimits &limits = {}) const;
 
     // Reading without adding: while set, reading an absent text element, attribute or child through a binding

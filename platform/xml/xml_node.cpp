@@ -125,11 +125,16 @@ XmlDocData::ChildIndex &childIndexOf(XmlDocData &data, pugi::xml_node parent)
         size *= 2;
     index.slots.assign(size, XmlDocData::ChildIndex::Slot{});
     xmlns::ChildMatcher matcher(parent);
+    const bool parentPrefixed = xmlns::PrefixLength(parent.name()) > 0;
     for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling()) {
         if (c.type() != pugi::node_element)
             continue;
-        const char *local = localPart(c.name());
-        if (!matcher.Matches(c, local))
+        const char *name = c.name();
+        const char *local = localPart(name);
+        // Unprefixed under an unprefixed parent and with no attribute (so no xmlns of its own): in the parent's
+        // namespace without resolving anything, the usual case in a document.
+        const bool plainChild = !parentPrefixed && local == name && !c.first_attribute();
+        if (!plainChild && !matcher.Matches(c, local))
             continue;
         // The first child of each name wins, as a walk from the first sibling would find it.
         for (size_t at = hashName(local) & (size - 1);; at = (at + 1) & (size - 1)) {

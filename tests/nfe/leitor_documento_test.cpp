@@ -345,6 +345,16 @@ TEST(LeitorDocumento, PrettyPrintedTextWithLineBreaks)
     EXPECT_EQ(S(nota.Protocolo()->nProt()), "135250000000001");
 }
 
+TEST(LeitorDocumento, CommentsAreNoDeclarations)
+{
+    DocumentoTeste doc;
+    const QString texto = QString(doc.Texto()).replace(u"<nfeProc"_qs, u"<!-- gerado <!x --><nfeProc"_qs);
+    TNotaFiscalEletronica nota;
+    QString erro;
+    ASSERT_TRUE(Le(texto, nota, &erro)) << S(erro);
+    EXPECT_EQ(nota.Produtos()->Count(), 1);
+}
+
 TEST(LeitorDocumento, BusinessToBusinessWrapper)
 {
     DocumentoTeste doc;
@@ -381,6 +391,8 @@ TEST(LeitorDocumento, HostileInputGivesAFalseAnswer)
         {"huge text", enorme},
         {"DOCTYPE with an external entity", doctype},
         {"entity expansion", bomba},
+        {"entity declaration after a comment",
+         QString(valido).replace(u"<nfeProc"_qs, u"<!-- x --><!ENTITY y \"z\"><nfeProc"_qs)},
         {"deep nesting", profundo},
         {"empty", QString()},
         {"junk", QStringLiteral("\x01\x02<<<NFe versao=\"4.00\"")},
