@@ -393,6 +393,13 @@ public:
             FechaCursor(true);
     }
 
+    // The values of the next execution, given in placeholder order instead of through Qt's bind bookkeeping.
+    void DefineValoresDiretos(const QVariantList &valores)
+    {
+        m_valoresDiretos = valores;
+        m_temValoresDiretos = true;
+    }
+
 protected:
     QVariant data(int i) override
     {
@@ -412,6 +419,8 @@ protected:
 
     bool prepare(const QString &sql) override
     {
+        m_temValoresDiretos = false;
+        m_valoresDiretos.clear();
         FechaCursor(true);
         LiberaPreparado(true);
         if (!Conectado())
@@ -427,7 +436,16 @@ protected:
         return true;
     }
 
-    bool exec() override { return Executa(boundValues()); }
+    bool exec() override
+    {
+        if (!m_temValoresDiretos)
+            return Executa(boundValues());
+        m_temValoresDiretos = false;
+        const QVariantList valores = std::move(m_valoresDiretos);
+        m_valoresDiretos.clear();
+        return Executa(valores);
+    }
+
 
     bool fetch(int i) override
     {
@@ -949,6 +967,8 @@ private:
 
     DriverFirebird::Dados *m_dados = nullptr;
     Preparado *m_preparado = nullptr;
+    QVariantList m_valoresDiretos;
+    bool m_temValoresDiretos = false;
     IResultSet *m_cursor = nullptr;
     ITransaction *m_transacaoCursor = nullptr;
     ITransaction *m_transacaoPropria = nullptr;
@@ -1082,6 +1102,15 @@ bool DriverFirebird::rollbackTransaction()
         t->release();
         return false;
     }
+    return true;
+}
+
+bool ValoresDiretosFirebird(QSqlQuery &consulta, const QVariantList &valores)
+{
+    auto *resultado = dynamic_cast<ResultadoFirebird *>(const_cast<QSqlResult *>(consulta.result()));
+    if (!resultado)
+        return false;
+    resultado->DefineValoresDiretos(valores);
     return true;
 }
 
