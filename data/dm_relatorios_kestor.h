@@ -102,7 +102,7 @@ public:
 private:
     TAplicacao *m_apl;
 
-    // Management reports (dm_relatorios_kestor_gerenciais.cpp): in-memory row layouts and their number formats.
+    // Report row layouts and orders; number formats of the management reports (dm_relatorios_kestor_layouts.cpp)
 public:
     void cdsRelGer1AfterOpen(TDataSet &DataSet);
     void cdsRelGer2AfterOpen(TDataSet &DataSet);
@@ -115,7 +115,7 @@ public:
     void cdsRelGer10AfterOpen(TDataSet &DataSet);
 
 private:
-    void CriaRelatoriosGerenciais();
+    void CriaLayoutsRelatorios();
 };
 
 extern TdmRelatoriosKestor *dmRelatoriosKestor;

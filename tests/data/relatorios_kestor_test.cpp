@@ -4,7 +4,7 @@
 
 using namespace ombrexa;
 
-using RelatoriosGerenciais = teste::AmbienteModulos;
+using RelatoriosKestor = teste::AmbienteModulos;
 
 namespace {
 
@@ -23,7 +23,7 @@ const char *const kInteiro = "#,###,##0";
 
 } // namespace
 
-TEST_F(RelatoriosGerenciais, EachReportLayoutIsDeclaredBeforeItsFirstOpen)
+TEST_F(RelatoriosKestor, EachReportLayoutIsDeclaredBeforeItsFirstOpen)
 {
     struct Caso {
         const char *dataset;
@@ -36,6 +36,27 @@ TEST_F(RelatoriosGerenciais, EachReportLayoutIsDeclaredBeforeItsFirstOpen)
         {"cdsRelGer5", 25, "MARCA", "PER_VLR_ITENS_3"}, {"cdsRelGer6", 22, "MARCA", "PERMANENCIA_ANO"},
         {"cdsRelGer7", 36, "CLIENTE", "DT_COMPRA_VEICULOS"}, {"cdsRelGer8", 21, "GRUPO", "P4_PERC_TOTAL"},
         {"cdsRelGer10", 24, "VENDEDOR", "_ORDEMLINHA"},
+        {"cdsRelGer9", 21, "GRUPO", "P4_PERC_TOTAL"},
+        {"cdsRazaoTitulos", 25, "DEPARTAMENTO", "NRO_STATUS"},
+        {"cdsControleHoras", 16, "EQUIPE", "HR_EXTRAS"},
+        {"cdsDIRFDespesas", 19, "CLIENTE", "CNPJ_FONTE_PAGADORA"},
+        {"cdsDemoReceita", 21, "TIPO", "PCT_MARGEM"},
+        {"cdsOrdemServico", 73, "EMPRESA", "MUNICIPIO_ENTREGA"},
+        {"cdsVendasWEBEST", 36, "TIPO_VENDA", "VAL_PREPARACAO"},
+        {"cdsVendasWEBESTResumo", 23, "TIPO_VENDA", "VAL_PREPARACAO"},
+        {"cdsResVendaServico", 7, "CATEGORIA_SERVICO", "QUANTIDADE"},
+        {"cdsFamo1", 18, "MECANICO", "O_ACM"},
+        {"cdsFamo2", 18, "MECANICO", "PRES10"},
+        {"cdsFamo3", 15, "MECANICO", "O_ACM"},
+        {"cdsFamo4", 15, "MECANICO", "PRES10"},
+        {"cdsTotFamo3", 15, "IDENTIFICACAO", "O_ACM"},
+        {"cdsTotFamo4", 16, "IDENTIFICACAO", "FUNPIN"},
+        {"cdsFamo5", 12, "MECANICO", "PRESENCA"},
+        {"cdsFamo6", 12, "MECANICO", "O4B"},
+        {"cdsFamo7", 3, "ORDEM", "VALOR"},
+        {"cdsGiroEstoque", 7, "ANO", "GIRO"},
+        {"cdsTotMecanico", 6, "MECANICO", "HORA_EXTRA"},
+        {"cdsTotServico", 6, "TIPO_SERVICO", "HORA_EXTRA"},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.dataset);
@@ -76,6 +97,21 @@ TEST_F(RelatoriosGerenciais, EachReportLayoutIsDeclaredBeforeItsFirstOpen)
         {"cdsRelGer10", "TELEFONE", TFieldType::ftString, 20},
         {"cdsRelGer10", "NOME_VENDEDOR_ORD", TFieldType::ftString, 30},
         {"cdsRelGer10", "_ORDEMLINHA", TFieldType::ftString, 20},
+        {"cdsRazaoTitulos", "DTA_INICIAL", TFieldType::ftDateTime, 0},
+        {"cdsRazaoTitulos", "HISTORICO", TFieldType::ftString, 200},
+        {"cdsRazaoTitulos", "DUPLICATA", TFieldType::ftString, 20},
+        {"cdsOrdemServico", "OBSERVACAO", TFieldType::ftString, 400},
+        {"cdsOrdemServico", "DESCONTO_SERV", TFieldType::ftFloat, 0},
+        {"cdsOrdemServico", "USU_FECHAMENTO_FRANQUIA", TFieldType::ftString, 70},
+        {"cdsOrdemServico", "DTA_PRIMEIRA_VENDA", TFieldType::ftDate, 0},
+        {"cdsVendasWEBEST", "VAL_DESCONTO", TFieldType::ftFloat, 0},
+        {"cdsVendasWEBEST", "CHASSI", TFieldType::ftString, 17},
+        {"cdsVendasWEBESTResumo", "QTD_VENDA", TFieldType::ftInteger, 0},
+        {"cdsFamo1", "I6", TFieldType::ftFloat, 0},
+        {"cdsFamo2", "SEMANA", TFieldType::ftString, 3},
+        {"cdsTotFamo3", "T_ACM", TFieldType::ftFloat, 0},
+        {"cdsFamo7", "DESCRICAO", TFieldType::ftString, 60},
+        {"cdsTotServico", "TIPO_SERVICO", TFieldType::ftString, 20},
     };
     for (const CasoTipo &c : tipos) {
         SCOPED_TRACE(std::string(c.dataset) + "." + c.campo);
@@ -86,7 +122,7 @@ TEST_F(RelatoriosGerenciais, EachReportLayoutIsDeclaredBeforeItsFirstOpen)
     }
 }
 
-TEST_F(RelatoriosGerenciais, OpeningAReportGivesItsNumbersTheirFormats)
+TEST_F(RelatoriosKestor, OpeningAManagementReportGivesItsNumbersTheirFormats)
 {
     struct Caso {
         const char *dataset;
@@ -159,7 +195,7 @@ TEST_F(RelatoriosGerenciais, OpeningAReportGivesItsNumbersTheirFormats)
     }
 }
 
-TEST_F(RelatoriosGerenciais, RowsFollowTheReportsOrderAndAShorterLayoutStillOpens)
+TEST_F(RelatoriosKestor, RowsFollowTheReportsOrderAndAShorterLayoutStillOpens)
 {
     TClientDataSet &vendas = Relatorio("cdsRelGer2");
     vendas.Open();
@@ -180,7 +216,10 @@ TEST_F(RelatoriosGerenciais, RowsFollowTheReportsOrderAndAShorterLayoutStillOpen
                                   QStringLiteral("2.1.1")}));
     const std::pair<const char *, const char *> indices[] = {
         {"cdsRelGer1", ""}, {"cdsRelGer4", "EMPRESA;REVENDA;ITEM_ESTOQUE_PUB"}, {"cdsRelGer5", "MARCA;GRUPO"},
-        {"cdsRelGer6", "MARCA;GRUPO"}, {"cdsRelGer8", "GRUPO"}, {"cdsRelGer10", ""}};
+        {"cdsRelGer6", "MARCA;GRUPO"}, {"cdsRelGer8", "GRUPO"}, {"cdsRelGer9", ""}, {"cdsRelGer10", ""},
+        {"cdsResVendaServico", "CATEGORIA_SERVICO"}, {"cdsFamo1", "MECANICO;MES;DIA"}, {"cdsFamo2", "MECANICO;MES;DIA"},
+        {"cdsFamo3", "MECANICO"}, {"cdsFamo6", "MECANICO"}, {"cdsTotFamo4", "IDENTIFICACAO"}, {"cdsFamo7", "ORDEM"},
+        {"cdsGiroEstoque", "GRUPO;ANO;MES"}, {"cdsRelAnaliseVendas", "regiao;cidade;nome"}, {"cdsAgenda", "CONTADOR"}};
     for (const auto &[nome, indice] : indices)
         EXPECT_EQ(Relatorio(nome).IndexFieldNames(), QString::fromLatin1(indice)) << nome;
 
@@ -191,4 +230,22 @@ TEST_F(RelatoriosGerenciais, RowsFollowTheReportsOrderAndAShorterLayoutStillOpen
     ASSERT_NO_THROW(resumo.Open());
     EXPECT_EQ(resumo.FieldByName(QStringLiteral("PER_EFICIENCIA"))->DisplayFormat(), QString::fromLatin1(kPercentual));
     EXPECT_EQ(resumo.FieldByName(QStringLiteral("VENDEDOR"))->DisplayFormat(), QString());
+}
+
+TEST_F(RelatoriosKestor, SchedulesOfAMenuComeByCounterWithTheHourMask)
+{
+    banco.Executa(QStringLiteral(
+        "insert into GER_AGENDAMENTO (MENU, CONTADOR, HORA_GERACAO) values (42900, 3, '2026-01-01 07:30:00');"
+        "insert into GER_AGENDAMENTO (MENU, CONTADOR, HORA_GERACAO) values (42900, 1, '2026-01-01 06:00:00');"
+        "insert into GER_AGENDAMENTO (MENU, CONTADOR, HORA_GERACAO) values (100, 2, '2026-01-01 08:00:00');"
+        "insert into GER_AGENDAMENTO (MENU, CONTADOR, HORA_GERACAO) values (42900, 2, '2026-01-01 09:15:00');"));
+    TClientDataSet &agenda = Relatorio("cdsAgenda");
+    agenda.Params().Add(QStringLiteral("Menu"), 42900);
+    agenda.Open();
+    QList<int> contadores;
+    for (agenda.First(); !agenda.Eof(); agenda.Next())
+        contadores << agenda.FieldByName(QStringLiteral("CONTADOR"))->AsInteger();
+    EXPECT_EQ(contadores, (QList<int>{1, 2, 3}));
+    EXPECT_EQ(agenda.FieldByName(QStringLiteral("HORA_GERACAO"))->EditMask(), QStringLiteral("!90:00:\\0\\0;1;_"));
+    EXPECT_EQ(agenda.FieldByName(QStringLiteral("MENU"))->DisplayFormat(), QString());
 }
