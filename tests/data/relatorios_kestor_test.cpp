@@ -232,7 +232,7 @@ TEST_F(RelatoriosKestor, RowsFollowTheReportsOrderAndAShorterLayoutStillOpens)
     EXPECT_EQ(resumo.FieldByName(QStringLiteral("VENDEDOR"))->DisplayFormat(), QString());
 }
 
-TEST_F(RelatoriosKestor, SchedulesOfAMenuComeByCounterWithTheHourMask)
+TEST_F(RelatoriosKestor, RowsFromTheTwinComeInTheirOrderAndFormats)
 {
     banco.Executa(QStringLiteral(
         "insert into GER_AGENDAMENTO (MENU, CONTADOR, HORA_GERACAO) values (42900, 3, '2026-01-01 07:30:00');"
@@ -248,4 +248,17 @@ TEST_F(RelatoriosKestor, SchedulesOfAMenuComeByCounterWithTheHourMask)
     EXPECT_EQ(contadores, (QList<int>{1, 2, 3}));
     EXPECT_EQ(agenda.FieldByName(QStringLiteral("HORA_GERACAO"))->EditMask(), QStringLiteral("!90:00:\\0\\0;1;_"));
     EXPECT_EQ(agenda.FieldByName(QStringLiteral("MENU"))->DisplayFormat(), QString());
+
+    // Vehicle look-ups format every "VAL_" column of whatever statement the screen sent.
+    banco.Executa(QStringLiteral("insert into GER_EMPRESA (EMPRESA, NOME) values (4, 'Quatro');"));
+    TClientDataSet &veiculos = Relatorio("cdsConVeiculo");
+    veiculos.SetCommandText(QStringLiteral("select EMPRESA, NOME, cast(1.5 as double precision) VAL_VENDA, "
+                                           "cast(2 as double precision) VALOR from GER_EMPRESA"));
+    veiculos.Open();
+    ASSERT_EQ(veiculos.RecordCount(), 1);
+    const std::pair<const char *, const char *> formatos[] = {
+        {"VAL_VENDA", kValor}, {"VALOR", ""}, {"EMPRESA", ""}, {"NOME", ""}};
+    for (const auto &[campo, formato] : formatos)
+        EXPECT_EQ(veiculos.FieldByName(QString::fromLatin1(campo))->DisplayFormat(), QString::fromLatin1(formato))
+            << campo;
 }
