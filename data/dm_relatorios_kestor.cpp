@@ -146,6 +146,7 @@ TdmRelatoriosKestor::TdmRelatoriosKestor(TAplicacao *apl, QObject *owner) : QObj
             if (ds.Fields(i)->FieldName().startsWith(QLatin1String("VAL_")))
                 ds.Fields(i)->SetDisplayFormat(QStringLiteral("###,###,##0.00"));
     };
+    CriaLayoutsRelatorios();
     // DataModuleCreate: the twin and the binding.
     TSQLConnection *conexao = dmConexao ? dmConexao->SQLConnection : nullptr;
     dmRelatoriosKestorServer = new TdmRelatoriosKestorServer(m_apl, conexao, this);

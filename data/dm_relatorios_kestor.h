@@ -101,6 +101,21 @@ public:
 
 private:
     TAplicacao *m_apl;
+
+    // Report row layouts and orders; number formats of the management reports (dm_relatorios_kestor_layouts.cpp)
+public:
+    void cdsRelGer1AfterOpen(TDataSet &DataSet);
+    void cdsRelGer2AfterOpen(TDataSet &DataSet);
+    void cdsRelGer3AfterOpen(TDataSet &DataSet);
+    void cdsRelGer4AfterOpen(TDataSet &DataSet);
+    void cdsRelGer5AfterOpen(TDataSet &DataSet);
+    void cdsRelGer6AfterOpen(TDataSet &DataSet);
+    void cdsRelGer7AfterOpen(TDataSet &DataSet);
+    void cdsRelGer8AfterOpen(TDataSet &DataSet);
+    void cdsRelGer10AfterOpen(TDataSet &DataSet);
+
+private:
+    void CriaLayoutsRelatorios();
 };
 
 extern TdmRelatoriosKestor *dmRelatoriosKestor;
