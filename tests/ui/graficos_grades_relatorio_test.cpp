@@ -332,6 +332,19 @@ TEST_F(GraficosGrades, DiagramSelectorRedrawsTheSeriesKeepingNamesAndValues)
     EXPECT_EQ(colunas->barSets()[0]->at(1), 25);
     EXPECT_TRUE(grafico->Series(0)->isVisible());
     EXPECT_FALSE(grafico->Series(1)->isVisible());
+    // A series of another kind added now is drawn as the chosen diagram too.
+    auto *percentuais = new QLineSeries;
+    percentuais->setObjectName(QStringLiteral("cxSerieVendas_PER"));
+    percentuais->append(1, 40);
+    grafico->AdicionaSerie(percentuais);
+    EXPECT_EQ(grafico->ActiveDiagram(), TcxChartDiagram::cdColumn);
+    ASSERT_EQ(grafico->SeriesCount(), 3);
+    auto *novaColuna = qobject_cast<QBarSeries *>(grafico->Series(2));
+    ASSERT_NE(novaColuna, nullptr);
+    EXPECT_EQ(novaColuna->objectName(), QStringLiteral("cxSerieVendas_PER"));
+    EXPECT_EQ(novaColuna->barSets().value(0)->at(0), 40);
+    grafico->Chart()->removeSeries(novaColuna);
+    delete novaColuna;
 
     grafico->SetActiveDiagram(TcxChartDiagram::cdPie);
     EXPECT_EQ(grafico->SeletorDiagrama()->currentIndex(), int(TcxChartDiagram::cdPie));
