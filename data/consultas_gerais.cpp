@@ -5,12 +5,19 @@
 #include "data/consulta_conexao.h"
 #include "platform/core/dialogos.h"
 #include "platform/core/exception.h"
+#include "platform/db/campo.h"
 #include "platform/db/client_dataset.h"
+#include "platform/db/dataset.h"
 #include "util/datas.h"
 #include "util/filtros_sql.h"
+#include "util/lancador.h"
+#include "util/redimensiona_imagem.h"
 
+#include <QBuffer>
+#include <QFile>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QUrl>
 
 namespace ombrexa {
 
@@ -208,6 +215,108 @@ int TConsultasGerais::BuscaNroCampanha(QString &TipoCampanha)
 {
     TipoCampanha = g_tipoCampanha;
     return g_nroCampanha;
+}
+
+// Remanufactured parts, the partner bank's referral and pictures of blob fields --------------------------------
+
+int TConsultasGerais::VerificaRecon(int Empresa, int Revenda, int Cliente, int Contato, const QString &tipo)
+{
+    // The item tables of each kind of sale and the column that holds the sale's number.
+    static const struct {
+        const char *tipo, *contagem;
+    } kVendas[] = {
+        {"P", "select count(ITEM_ESTOQUE_CUMMINS) from CUM_PARTNET where EMPRESA = ? and REVENDA = ? and PEDIDO = ? "
+              "and ITEM_RECON = 'S'"},
+        {"C", "select count(ITEM_ESTOQUE_CUMMINS) from CUM_CUMPAS_PEDIDO_ITENS where EMPRESA = ? and REVENDA = ? and "
+              "PEDIDO = ? and ITEM_RECON = 'S'"},
+        {"B", "select count(ITEM_ESTOQUE) from PEC_PECA_BALCAO where EMPRESA = ? and REVENDA = ? and ATENDE_BALCAO = ? "
+              "and ITEM_RECON = 'S'"},
+        {"O", "select count(ITEM_ESTOQUE) from OFI_PECA_OS where EMPRESA = ? and REVENDA = ? and CONTATO = ? and "
+              "ITEM_RECON = 'S'"},
+    };
+    // Any other tipo ("A", "F" among them) reads the days without counting.
+    bool recon = true;
+    for (const auto &venda : kVendas)
+        if (tipo == QLatin1String(venda.tipo))
+            recon = TextoOuVazio(QString::fromLatin1(venda.contagem), {Empresa, Revenda, Contato}).toInt() > 0;
+    if (!recon)
+        return 999;
+    const int diasCliente =
+        TextoOuVazio(QStringLiteral("select DIASFAT_RECON from FAT_CLIENTE where CLIENTE = ?"), {Cliente}).toInt();
+    if (diasCliente != 0)
+        return diasCliente;
+    const QString coluna = tipo == QLatin1String("A") ? QStringLiteral("DIASAVISO_RECON") : QStringLiteral("DIASFAT_RECON");
+    return TextoOuVazio(QStringLiteral("select %1 from PEC_PARAMETRO where EMPRESA = ? and REVENDA = ?").arg(coluna),
+                        {Empresa, Revenda})
+        .toInt();
+}
+
+void TConsultasGerais::IndiqueItau(int pfEmpresa, int pfRevenda, const QString &pfDMS, const QString &pfIndicadorVenda,
+                                   const QString &pfMomentoAtendimento, const QString &pfCNPJPDV,
+                                   const QString &pfCNPJCORBAN, const QString &pfRazaoSocial,
+                                   const QString &pfFantasia, const QString &pfMunicipio, const QString &pfUF,
+                                   double pfCPF, const QString &pfNome, const QString &pfTelefone,
+                                   const QString &pfEmail, TDateTime pfDataNascimento,
+                                   TDateTime pfDataRenovacaoSeguro, const QString & /*pfPossuiSeguro*/, int pfAno,
+                                   const QString &pfMarca, const QString &pfModelo, const QString &pfChassi,
+                                   const QString &pfPlaca)
+{
+    QString url = BuscaURLLeadsItau(pfEmpresa, pfRevenda);
+    if (url.isEmpty())
+        return;
+    const auto data = [](TDateTime d) {
+        return d > 0 ? DateOf(d).toString(QStringLiteral("dd/MM/yyyy")) : QString();
+    };
+    const QPair<const char *, QString> chaves[] = {
+        {"?DMS=", pfDMS},
+        {"&IndicadorVenda=", pfIndicadorVenda},
+        {"&MomentoAtendimento=", pfMomentoAtendimento},
+        {"&CNPJPDV=", pfCNPJPDV},
+        {"&CNPJCORBAN=", pfCNPJCORBAN},
+        {"&RazaoSocial=", pfRazaoSocial},
+        {"&Fantasia=", pfFantasia},
+        {"&Municipio=", pfMunicipio},
+        {"&UF=", pfUF},
+        {"&CPF=", pfCPF > 0 ? QStringLiteral("%1").arg(qRound64(pfCPF), 11, 10, QLatin1Char('0')) : QString()},
+        {"&Nome=", pfNome},
+        {"&Telefone=", pfTelefone},
+        {"&Email=", pfEmail},
+        {"&DataNascimento=", data(pfDataNascimento)},
+        {"&DataRenovacaoSeguro=", data(pfDataRenovacaoSeguro)},
+        {"&Chassi=", pfChassi},
+        {"&Placa=", pfPlaca},
+        {"&Marca=", pfMarca},
+        {"&Modelo=", pfModelo},
+        {"&Ano=", pfAno > 0 ? QStringLiteral("%1").arg(pfAno, 4, 10, QLatin1Char('0')) : QString()},
+    };
+    for (const auto &[chave, valor] : chaves)
+        if (!valor.isEmpty())
+            url += QLatin1String(chave) + QString::fromLatin1(QUrl::toPercentEncoding(valor, "/@:"));
+    LancaPrograma(AbridorDoSistema(), {url});
+}
+
+void TConsultasGerais::ReduzImagemJPG(const QString &CaminhoArquivo, int altura, int largura, TDataSet &cds,
+                                      const QString &NomeCampo)
+{
+    if (cds.IsEmpty())
+        return;
+    QFile arquivo(CaminhoArquivo);
+    if (!arquivo.exists()) {
+        Dialogos().Mensagem(QString(), QStringLiteral("Arquivo não encontrado."), TMsgDlgType::mtCustom, mbOK, mbOK);
+        return;
+    }
+    if (!arquivo.open(QIODevice::ReadOnly))
+        throw EInOutError(QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(CaminhoArquivo, arquivo.errorString()));
+    QBuffer entrada;
+    entrada.setData(arquivo.readAll());
+    entrada.open(QIODevice::ReadOnly);
+    QBuffer saida;
+    saida.open(QIODevice::WriteOnly);
+    RedimensionaImagem(entrada, saida, largura, altura, 0, tpJPEG);
+    TField *campo = cds.FieldByName(NomeCampo);
+    if (cds.State() == TDataSetState::dsBrowse)
+        cds.Edit();
+    campo->SetValue(saida.data());
 }
 
 } // namespace ombrexa

@@ -6,6 +6,8 @@
 
 namespace ombrexa {
 
+class TDataSet;
+
 // Business look-ups and small services of the general module that run on the shared connection (dmConexao) and
 // the settings object. Reads let database errors through unless stated; writes through ExecutaDML report nothing.
 class TConsultasGerais {
@@ -39,6 +41,27 @@ public:
 
     static void SetaNroCampanha(int NroCampanha, const QString &TipoCampanha);
     static int BuscaNroCampanha(QString &TipoCampanha);
+
+    // Remanufactured parts, the partner bank's referral and pictures of blob fields.
+    // The days within which a sale's remanufactured items must be invoiced (tipo "A": warned about); 999 when the
+    // sale has none. tipo "P"/"C" counts the engine maker's order items, "B" a counter sale, "O" a service order;
+    // any other tipo reads the days without counting.
+    static int VerificaRecon(int Empresa, int Revenda, int Cliente, int Contato, const QString &tipo);
+    // Opens the branch's lead-capture page in the browser with the filled values as query keys (each value
+    // percent-encoded, so a "&" or "#" of a name cannot split or cut the referral); nothing without a page.
+    static void IndiqueItau(int pfEmpresa, int pfRevenda, const QString &pfDMS, const QString &pfIndicadorVenda,
+                            const QString &pfMomentoAtendimento, const QString &pfCNPJPDV,
+                            const QString &pfCNPJCORBAN, const QString &pfRazaoSocial, const QString &pfFantasia,
+                            const QString &pfMunicipio, const QString &pfUF, double pfCPF, const QString &pfNome,
+                            const QString &pfTelefone, const QString &pfEmail, TDateTime pfDataNascimento,
+                            TDateTime pfDataRenovacaoSeguro, const QString &pfPossuiSeguro, int pfAno,
+                            const QString &pfMarca, const QString &pfModelo, const QString &pfChassi,
+                            const QString &pfPlaca);
+    // The JPEG file shrunk to largura x altura (black fill) into the blob field of the current record, which is
+    // left in edit state, not posted. Nothing happens on an empty dataset; a missing file is told
+    // ("Arquivo não encontrado."); a file that is no readable JPEG raises with the record unchanged.
+    static void ReduzImagemJPG(const QString &CaminhoArquivo, int altura, int largura, TDataSet &cds,
+                               const QString &NomeCampo);
 };
 
 } // namespace ombrexa

@@ -4,6 +4,7 @@
 #include "app/dm_conexao.h"
 #include "data/dm_funcoes_gerais_server.h"
 #include "data/dm_geral.h"
+#include "data/direitos_usuario.h"
 #include "data/ponte_dll.h"
 #include "data/vinculo_modulos.h"
 #include "platform/core/exception.h"
@@ -373,6 +374,20 @@ bool TdmFuncoesGerais::CarregaParametrosImagem()
         return false;
     }
     return true;
+}
+
+bool TdmFuncoesGerais::PermissaoMenuLancamentos(int Menu, int Empresa, int Revenda, qint64 Titulo,
+                                                const QString &Duplicata, const QString &txtTipo,
+                                                const QString &txtCaminho, const QString &txtTipoOrig)
+{
+    if (TDireitosUsuario().PermissaoMenu(Menu, Empresa, Revenda))
+        return true;
+    MensagemDlg(QStringLiteral("Para consultar o %1 [%2-%3] da revenda %4.%5 é necessário ter permissão no menu "
+                               "Financeiro > Lançamentos > %6 na revenda do %7.")
+                    .arg(txtTipo, QString::number(Titulo), Duplicata, QString::number(Empresa),
+                         QString::number(Revenda), txtCaminho, txtTipoOrig),
+                TMsgDlgType::mtWarning, mbOK);
+    return false;
 }
 
 void TdmFuncoesGerais::ApenasConfirmaMultiSelecaoRegistros(const QString &ATextoJanela)

@@ -727,6 +727,20 @@ private:
     // A user who sees only the branches granted to him: any but user 0 and the users of group 0.
     bool UsuarioRestrito(int PUsuario);
     bool VisualizaImagens(int PCliente, const std::function<QString(const QString &)> &nomeArquivo);
+
+public:
+    // Report filters, the grid's spreadsheet export and the right to see financial entries of another branch.
+    // True when the user holds the menu in that company and branch; otherwise warns which menu is missing.
+    bool PermissaoMenuLancamentos(int Menu, int Empresa, int Revenda, qint64 Titulo, const QString &Duplicata,
+                                  const QString &txtTipo, const QString &txtCaminho, const QString &txtTipoOrig);
+    // cdsParametrosRel emptied, then filled from the filter controls inside PPai (PForm when PPai is null); the
+    // two are defined in business/telas/.
+    void ExportaFiltro(QWidget *PForm, QWidget *PPai);
+    // The view's shown columns and rows (after its find filter, in its order) as a spreadsheet workbook. The file
+    // gets the extension of the format written, "xlsx", in place of pArquivo's; its name is returned. With
+    // pAbreAuto and function 269 the written file is opened on the desktop. A file that cannot be written raises
+    // EInOutError and opens nothing.
+    QString ExportaGridExcel(const QString &pArquivo, TcxDBGridTAV &pView, bool pAbreAuto);
 };
 
 extern TdmFuncoesGerais *dmFuncoesGerais;

@@ -12,7 +12,7 @@ packages=(
   zlib1g-dev libpcre2-dev libjpeg-dev libpng-dev libxlsxwriter-dev
   libgtest-dev libgmock-dev googletest
   unixodbc-dev tdsodbc
-  fonts-dejavu-core poppler-utils qt6-translations-l10n
+  fonts-dejavu-core poppler-utils qt6-translations-l10n unzip
 )
 
 missing=()

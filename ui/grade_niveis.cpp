@@ -1,13 +1,29 @@
 #include "ui/grade_niveis.h"
 
+#include "app/textos_portugues.h"
 #include "ui/dataset_model.h"
 #include "ui/grid_tav.h"
 
 #include <QAbstractButton>
 #include <QAbstractSeries>
+#include <QAreaSeries>
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QComboBox>
 #include <QDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHorizontalBarSeries>
+#include <QLabel>
+#include <QLineSeries>
+#include <QListWidget>
+#include <QPieSeries>
+#include <QTabBar>
+#include <QToolButton>
+#include <QValueAxis>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStyleOptionViewItem>
@@ -18,25 +34,274 @@ namespace ombrexa {
 
 // Chart view -------------------------------------------------------------------------------------------------------
 
-TcxGridDBChartView::TcxGridDBChartView(QWidget *parent) : QWidget(parent), m_vista(new QChartView(this))
+namespace {
+
+// The diagram a series is drawn as; splines and scatters count as lines, stacked bars as their plain kind.
+TcxChartDiagram DiagramaDaSerie(const QAbstractSeries *serie)
+{
+    switch (serie->type()) {
+    case QAbstractSeries::SeriesTypeBar:
+    case QAbstractSeries::SeriesTypeStackedBar:
+    case QAbstractSeries::SeriesTypePercentBar:
+        return TcxChartDiagram::cdColumn;
+    case QAbstractSeries::SeriesTypeHorizontalBar:
+    case QAbstractSeries::SeriesTypeHorizontalStackedBar:
+    case QAbstractSeries::SeriesTypeHorizontalPercentBar:
+        return TcxChartDiagram::cdBar;
+    case QAbstractSeries::SeriesTypeArea:
+        return TcxChartDiagram::cdArea;
+    case QAbstractSeries::SeriesTypePie:
+        return TcxChartDiagram::cdPie;
+    default:
+        return TcxChartDiagram::cdLine;
+    }
+}
+
+// The values a series shows, in order: the y of its points, its first bar set or its slices.
+QList<qreal> ValoresDaSerie(const QAbstractSeries *serie)
+{
+    QList<qreal> valores;
+    const QXYSeries *xy = qobject_cast<const QXYSeries *>(serie);
+    if (auto *area = qobject_cast<const QAreaSeries *>(serie))
+        xy = area->upperSeries();
+    if (xy) {
+        for (const QPointF &p : xy->points())
+            valores << p.y();
+    } else if (auto *barras = qobject_cast<const QAbstractBarSeries *>(serie)) {
+        if (const QBarSet *conjunto = barras->barSets().value(0))
+            for (int i = 0; i < conjunto->count(); ++i)
+                valores << conjunto->at(i);
+    } else if (auto *pizza = qobject_cast<const QPieSeries *>(serie)) {
+        for (const QPieSlice *fatia : pizza->slices())
+            valores << fatia->value();
+    }
+    return valores;
+}
+
+QAbstractSeries *NovaSerie(TcxChartDiagram diagrama, const QString &titulo, const QList<qreal> &valores)
+{
+    switch (diagrama) {
+    case TcxChartDiagram::cdColumn:
+    case TcxChartDiagram::cdBar: {
+        QAbstractBarSeries *barras = diagrama == TcxChartDiagram::cdColumn
+                                         ? static_cast<QAbstractBarSeries *>(new QBarSeries)
+                                         : new QHorizontalBarSeries;
+        auto *conjunto = new QBarSet(titulo);
+        for (qreal v : valores)
+            conjunto->append(v);
+        barras->append(conjunto);
+        return barras;
+    }
+    case TcxChartDiagram::cdPie: {
+        auto *pizza = new QPieSeries;
+        for (int i = 0; i < valores.size(); ++i)
+            pizza->append(QString::number(i + 1), valores[i]);
+        return pizza;
+    }
+    case TcxChartDiagram::cdArea: {
+        auto *area = new QAreaSeries;
+        auto *linha = new QLineSeries(area);
+        for (int i = 0; i < valores.size(); ++i)
+            linha->append(i + 1, valores[i]);
+        area->setUpperSeries(linha);
+        return area;
+    }
+    case TcxChartDiagram::cdLine:
+        break;
+    }
+    auto *linha = new QLineSeries;
+    for (int i = 0; i < valores.size(); ++i)
+        linha->append(i + 1, valores[i]);
+    return linha;
+}
+
+} // namespace
+
+TcxGridDBChartView::TcxGridDBChartView(QWidget *parent)
+    : QWidget(parent), m_caixa(new QFrame(this)), m_personalizar(new QToolButton(m_caixa)),
+      m_diagramas(new QComboBox(m_caixa)), m_vista(new QChartView(this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_caixa->setObjectName(QStringLiteral("ToolBox"));
+    m_caixa->setFrameShape(QFrame::Box);
+    auto *linha = new QHBoxLayout(m_caixa);
+    linha->setContentsMargins(2, 2, 2, 2);
+    m_personalizar->setObjectName(QStringLiteral("btnPersonalizar"));
+    m_personalizar->setText(TextoPortugues(TGrupoTextos::GraficoGrade, QStringLiteral("Customize Chart")));
+    m_diagramas->setObjectName(QStringLiteral("cbxDiagrama"));
+    for (const char *nome : {"Column diagram", "Bar diagram", "Line diagram", "Area diagram", "Pie diagram"})
+        m_diagramas->addItem(TextoPortugues(TGrupoTextos::GraficoGrade, QString::fromLatin1(nome)));
+    m_diagramas->setCurrentIndex(int(m_diagrama));
+    linha->addWidget(m_personalizar);
+    linha->addWidget(m_diagramas);
+    linha->addStretch();
+    layout->addWidget(m_caixa);
     layout->addWidget(m_vista);
     m_vista->setRenderHint(QPainter::Antialiasing);
+    // Both off until the view is told otherwise, as the platform's views start.
+    m_personalizar->setHidden(true);
+    m_diagramas->setHidden(true);
+    AjustaToolBox();
+    connect(m_personalizar, &QToolButton::clicked, this, [this] { Personaliza(); });
+    connect(m_diagramas, &QComboBox::currentIndexChanged, this,
+            [this](int i) { SetActiveDiagram(static_cast<TcxChartDiagram>(i)); });
 }
 
 QChart *TcxGridDBChartView::Chart() const { return m_vista->chart(); }
 
 void TcxGridDBChartView::AdicionaSerie(QAbstractSeries *serie)
 {
+    const bool primeira = Chart()->series().isEmpty();
     Chart()->addSeries(serie);
     for (QAbstractAxis *eixo : Chart()->axes())
         serie->attachAxis(eixo);
+    const TcxChartDiagram diagrama = DiagramaDaSerie(serie);
+    if (primeira) {
+        m_diagrama = diagrama;
+        const QSignalBlocker bloqueio(m_diagramas);
+        m_diagramas->setCurrentIndex(int(diagrama));
+    } else if (diagrama != m_diagrama) {
+        // A series of another kind joins the diagram the view shows now.
+        const TcxChartDiagram atual = m_diagrama;
+        m_diagrama = diagrama;
+        SetActiveDiagram(atual);
+    }
+    AtualizaJanela();
 }
 
 int TcxGridDBChartView::SeriesCount() const { return static_cast<int>(Chart()->series().size()); }
 QAbstractSeries *TcxGridDBChartView::Series(int indice) const { return Chart()->series().value(indice); }
+
+bool TcxGridDBChartView::LegendaVisivel() const { return Chart()->legend()->isVisible(); }
+void TcxGridDBChartView::SetLegendaVisivel(bool v) { Chart()->legend()->setVisible(v); }
+
+bool TcxGridDBChartView::ToolBoxBorda() const { return m_caixa->frameShape() != QFrame::NoFrame; }
+void TcxGridDBChartView::SetToolBoxBorda(bool v) { m_caixa->setFrameShape(v ? QFrame::Box : QFrame::NoFrame); }
+
+bool TcxGridDBChartView::CustomizeButton() const { return !m_personalizar->isHidden(); }
+bool TcxGridDBChartView::DiagramSelector() const { return !m_diagramas->isHidden(); }
+
+void TcxGridDBChartView::SetCustomizeButton(bool v)
+{
+    m_personalizar->setHidden(!v);
+    AjustaToolBox();
+}
+
+void TcxGridDBChartView::SetDiagramSelector(bool v)
+{
+    m_diagramas->setHidden(!v);
+    AjustaToolBox();
+}
+
+void TcxGridDBChartView::AjustaToolBox()
+{
+    m_caixa->setHidden(m_personalizar->isHidden() && m_diagramas->isHidden());
+}
+
+void TcxGridDBChartView::SetActiveDiagram(TcxChartDiagram diagrama)
+{
+    {
+        const QSignalBlocker bloqueio(m_diagramas);
+        m_diagramas->setCurrentIndex(int(diagrama));
+    }
+    if (diagrama == m_diagrama)
+        return;
+    m_diagrama = diagrama;
+    struct Serie {
+        QString nome, titulo;
+        QList<qreal> valores;
+        bool visivel;
+    };
+    QList<Serie> series;
+    qsizetype pontos = 0;
+    qreal menor = 0, maior = 0;
+    for (const QAbstractSeries *s : Chart()->series()) {
+        Serie serie{s->objectName(), s->name(), ValoresDaSerie(s), s->isVisible()};
+        if (auto *barras = qobject_cast<const QAbstractBarSeries *>(s); barras && serie.titulo.isEmpty())
+            serie.titulo = barras->barSets().isEmpty() ? QString() : barras->barSets().first()->label();
+        for (qreal v : serie.valores) {
+            menor = qMin(menor, v);
+            maior = qMax(maior, v);
+        }
+        pontos = qMax(pontos, serie.valores.size());
+        series << serie;
+    }
+    Chart()->removeAllSeries();
+    for (QAbstractAxis *eixo : Chart()->axes()) {
+        Chart()->removeAxis(eixo);
+        delete eixo;
+    }
+    if (diagrama != TcxChartDiagram::cdPie) {
+        auto *valores = new QValueAxis;
+        valores->setRange(menor, maior > menor ? maior : menor + 1);
+        QAbstractAxis *posicoes = nullptr;
+        if (diagrama == TcxChartDiagram::cdColumn || diagrama == TcxChartDiagram::cdBar) {
+            auto *categorias = new QBarCategoryAxis;
+            for (qsizetype i = 1; i <= pontos; ++i)
+                categorias->append(QString::number(i));
+            posicoes = categorias;
+        } else {
+            auto *eixo = new QValueAxis;
+            eixo->setRange(1, qMax<qsizetype>(pontos, 2));
+            posicoes = eixo;
+        }
+        const bool deitado = diagrama == TcxChartDiagram::cdBar;
+        Chart()->addAxis(posicoes, deitado ? Qt::AlignLeft : Qt::AlignBottom);
+        Chart()->addAxis(valores, deitado ? Qt::AlignBottom : Qt::AlignLeft);
+    }
+    for (int i = 0; i < series.size(); ++i) {
+        QAbstractSeries *nova = NovaSerie(diagrama, series[i].titulo, series[i].valores);
+        nova->setObjectName(series[i].nome);
+        nova->setName(series[i].titulo);
+        Chart()->addSeries(nova);
+        for (QAbstractAxis *eixo : Chart()->axes())
+            nova->attachAxis(eixo);
+        // Several pies stand side by side.
+        if (auto *pizza = qobject_cast<QPieSeries *>(nova)) {
+            pizza->setHorizontalPosition((i + 0.5) / series.size());
+            pizza->setPieSize(qMin(0.7, 0.9 / series.size()));
+        }
+        nova->setVisible(series[i].visivel);
+    }
+    AtualizaJanela();
+}
+
+void TcxGridDBChartView::Personaliza()
+{
+    if (!m_janela) {
+        m_janela = new QDialog(this, Qt::Tool);
+        m_janela->setObjectName(QStringLiteral("frmPersonalizaGrafico"));
+        m_janela->setWindowTitle(m_personalizar->text());
+        auto *layout = new QVBoxLayout(m_janela);
+        layout->addWidget(new QLabel(TextoPortugues(TGrupoTextos::GraficoGrade, QStringLiteral("Series")), m_janela));
+        auto *lista = new QListWidget(m_janela);
+        lista->setObjectName(QStringLiteral("lstSeries"));
+        layout->addWidget(lista);
+        connect(lista, &QListWidget::itemChanged, this, [this, lista](QListWidgetItem *item) {
+            if (QAbstractSeries *serie = Series(lista->row(item)))
+                serie->setVisible(item->checkState() == Qt::Checked);
+        });
+    }
+    AtualizaJanela();
+    m_janela->show();
+    m_janela->raise();
+}
+
+void TcxGridDBChartView::AtualizaJanela()
+{
+    if (!m_janela)
+        return;
+    auto *lista = m_janela->findChild<QListWidget *>(QStringLiteral("lstSeries"));
+    const QSignalBlocker bloqueio(lista);
+    lista->clear();
+    for (const QAbstractSeries *serie : Chart()->series()) {
+        auto *item = new QListWidgetItem(serie->name().isEmpty() ? serie->objectName() : serie->name(), lista);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(serie->isVisible() ? Qt::Checked : Qt::Unchecked);
+    }
+}
 
 // Levels -----------------------------------------------------------------------------------------------------------
 
@@ -56,6 +321,20 @@ void TcxGridLevel::MakeVisible()
 }
 
 TcxGrid::TcxGrid(QWidget *parent) : QTabWidget(parent) {}
+
+TcxGridDetailTabsPosition TcxGrid::DetailTabsPosition() const
+{
+    if (tabBar()->isHidden())
+        return TcxGridDetailTabsPosition::dtpNone;
+    return tabPosition() == QTabWidget::West ? TcxGridDetailTabsPosition::dtpLeft : TcxGridDetailTabsPosition::dtpTop;
+}
+
+void TcxGrid::SetDetailTabsPosition(TcxGridDetailTabsPosition posicao)
+{
+    tabBar()->setHidden(posicao == TcxGridDetailTabsPosition::dtpNone);
+    if (posicao != TcxGridDetailTabsPosition::dtpNone)
+        setTabPosition(posicao == TcxGridDetailTabsPosition::dtpLeft ? QTabWidget::West : QTabWidget::North);
+}
 
 TcxGridLevel *TcxGrid::AdicionaNivel(QWidget *view, const QString &caption, const QString &nome)
 {

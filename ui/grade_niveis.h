@@ -7,6 +7,10 @@ class QAbstractSeries;
 class QAbstractButton;
 class QChart;
 class QChartView;
+class QComboBox;
+class QDialog;
+class QFrame;
+class QToolButton;
 class QModelIndex;
 class QStyleOptionViewItem;
 class QTreeView;
@@ -16,8 +20,14 @@ namespace ombrexa {
 class TcxDBGridTAV;
 class TcxGrid;
 
+// The diagrams a chart view can draw its series as, in the order its diagram selector offers them.
+enum class TcxChartDiagram { cdColumn, cdBar, cdLine, cdArea, cdPie };
+
 // A chart view of a grid level over Qt Charts. Each series is known by its component name (objectName), which
 // report screens end with "_VLR" (values), "_QTD" (quantities) or "_PER" (percentages).
+// Above the chart sits the view's tool box: the customise button opens the "Personalizar Gráfico" window (a check
+// per series shows or hides it) and the diagram selector redraws every series as the diagram chosen. The tool box
+// is shown while it holds either of them.
 class TcxGridDBChartView : public QWidget {
     Q_OBJECT
 public:
@@ -25,13 +35,49 @@ public:
 
     QChart *Chart() const;
     QChartView *ChartView() const { return m_vista; }
-    // Adds the series to the chart (the chart owns it) and to the axes the chart has.
+    // Adds the series to the chart (the chart owns it) and to the axes the chart has. Its values (the y of each
+    // point, the values of its first bar set or its slices) are kept for the other diagrams.
     void AdicionaSerie(QAbstractSeries *serie);
     int SeriesCount() const;
     QAbstractSeries *Series(int indice) const;
 
+    bool LegendaVisivel() const;
+    void SetLegendaVisivel(bool v);
+
+    QFrame *ToolBox() const { return m_caixa; }
+    bool ToolBoxBorda() const;
+    void SetToolBoxBorda(bool v);
+    bool CustomizeButton() const;
+    void SetCustomizeButton(bool v);
+    bool DiagramSelector() const;
+    void SetDiagramSelector(bool v);
+    QToolButton *BotaoPersonalizar() const { return m_personalizar; }
+    QComboBox *SeletorDiagrama() const { return m_diagramas; }
+
+    // The diagram the series are drawn as; the first series added decides it until one is chosen. Changing it
+    // replaces every series by one of the new kind with the same component name, caption, visibility and values
+    // (one slice, bar or point per value, in order).
+    TcxChartDiagram ActiveDiagram() const { return m_diagrama; }
+    void SetActiveDiagram(TcxChartDiagram diagrama);
+    // Shows the customisation window (created once, kept above the view).
+    void Personaliza();
+    QDialog *JanelaPersonalizacao() const { return m_janela; }
+
 private:
+    struct TDadosSerie {
+        QString nome, titulo;
+        QList<qreal> valores;
+    };
+    void AjustaToolBox();
+    void AtualizaJanela();
+
+    QFrame *m_caixa;
+    QToolButton *m_personalizar;
+    QComboBox *m_diagramas;
     QChartView *m_vista;
+    QDialog *m_janela = nullptr;
+    QList<TDadosSerie> m_dados;
+    TcxChartDiagram m_diagrama = TcxChartDiagram::cdLine;
 };
 
 // A level of a grid: one view (table or chart) shown as a tab of the grid.
@@ -52,11 +98,18 @@ private:
     QWidget *m_view;
 };
 
+// Where a grid shows the tabs of its root level's views.
+enum class TcxGridDetailTabsPosition { dtpNone, dtpLeft, dtpTop };
+
 // A grid of levels, one tab each; the active level is the tab shown.
 class TcxGrid : public QTabWidget {
     Q_OBJECT
 public:
     explicit TcxGrid(QWidget *parent = nullptr);
+
+    // dtpNone hides the tab bar (the levels stay reachable through MakeVisible); a new grid shows its tabs on top.
+    TcxGridDetailTabsPosition DetailTabsPosition() const;
+    void SetDetailTabsPosition(TcxGridDetailTabsPosition posicao);
 
     // A new level over the view (which the grid takes as a child).
     TcxGridLevel *AdicionaNivel(QWidget *view, const QString &caption, const QString &nome = QString());

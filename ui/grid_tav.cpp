@@ -9,6 +9,7 @@
 #include "platform/db/sql_connection.h"
 #include "platform/db/sql_dataset.h"
 #include "ui/dataset_model.h"
+#include "ui/grade_niveis.h"
 
 #include <QDialog>
 #include <QHeaderView>
@@ -493,6 +494,19 @@ void TcxDBGridTAV::AplicaLayoutView(const QString &layout)
                 }
         }
     }
+}
+
+void TcxDBGridTAV::SetarPadraoGraficoTAV(TcxGridDBChartView &AView)
+{
+    AView.SetLegendaVisivel(false);
+    AView.SetToolBoxBorda(false);
+    AView.SetCustomizeButton(true);
+    AView.SetDiagramSelector(true);
+    for (QWidget *w = AView.parentWidget(); w; w = w->parentWidget())
+        if (auto *grade = qobject_cast<TcxGrid *>(w)) {
+            grade->SetDetailTabsPosition(TcxGridDetailTabsPosition::dtpTop);
+            return;
+        }
 }
 
 // Per-user layouts ---------------------------------------------------------------------------------------------

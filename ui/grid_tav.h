@@ -11,6 +11,7 @@ class QTimer;
 
 namespace ombrexa {
 
+class TcxGridDBChartView;
 class TDataSet;
 class TDataSetModel;
 class TFiltroBusca;
@@ -123,6 +124,10 @@ public:
     QString LayoutView() const;
     // Hides every column, then shows the stored ones in their order with their widths.
     void AplicaLayoutView(const QString &layout);
+
+    // The system's look of a chart view: no legend, a borderless tool box with the customise button and the
+    // diagram selector, and the tabs of the grid that holds the view on top.
+    static void SetarPadraoGraficoTAV(TcxGridDBChartView &AView);
 
 protected:
     void showEvent(QShowEvent *evento) override;

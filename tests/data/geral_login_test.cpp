@@ -3,8 +3,14 @@
 #include "data/senha_frm.h"
 #include "data/variaveis_login.h"
 #include "platform/closed/cifra.h"
+#include "platform/core/exception.h"
+#include "platform/db/client_dataset.h"
 #include "tests/support/ambiente_login.h"
+#include "util/lancador.h"
+#include "util/redimensiona_imagem.h"
 
+#include <QBuffer>
+#include <QSize>
 #include <QSqlQuery>
 
 using namespace ombrexa;
@@ -258,4 +264,160 @@ TEST_F(Geral, PartsReportBlockAndSmallLookups)
     EXPECT_EQ(dialogos.Textos().value(0),
               QStringLiteral("Cliente Bloqueado Para Desconto!\rFaturamento > Manutenção de Clientes > Cadastro de Clientes, aba Crédito"));
     EXPECT_FALSE(TConsultasGerais::UsaListag());
+}
+
+TEST_F(Geral, ReconDaysBySaleKind)
+{
+    banco.Executa(QStringLiteral(
+        "insert into FAT_CLIENTE (CLIENTE, DIASFAT_RECON) values (7, 0);"
+        "insert into FAT_CLIENTE (CLIENTE, DIASFAT_RECON) values (8, 15);"
+        "update PEC_PARAMETRO set DIASFAT_RECON = 30, DIASAVISO_RECON = 5 where EMPRESA = 1 and REVENDA = 1;"
+        "insert into OFI_PECA_OS (EMPRESA, REVENDA, CONTATO, NRO_SOLICITACAO, NRO_LANCAMENTO, ITEM_ESTOQUE, ITEM_RECON) "
+        "values (1, 1, 100, 1, 1, 55, 'S');"
+        "insert into OFI_PECA_OS (EMPRESA, REVENDA, CONTATO, NRO_SOLICITACAO, NRO_LANCAMENTO, ITEM_ESTOQUE, ITEM_RECON) "
+        "values (1, 1, 101, 1, 1, 55, 'N');"
+        "insert into PEC_PECA_BALCAO (EMPRESA, REVENDA, ATENDE_BALCAO, ITEM_ESTOQUE, ITEM_RECON) values (1, 1, 400, 55, 'S');"
+        "insert into CUM_PARTNET (EMPRESA, REVENDA, NUMERO_NOTA_SAIDA, SERIE_NOTA_SAIDA, TIPO_TRANSACAO_SAIDA, "
+        "CONTADOR_SAIDA, ITEM_ESTOQUE, ITEM_ESTOQUE_CUMMINS, PEDIDO, ITEM_RECON) values (1, 1, 1, '1', 'P21', 1, 55, 9, 200, 'S');"
+        "insert into CUM_CUMPAS_PEDIDO_ITENS (EMPRESA, REVENDA, NUMERO_NOTA_SAIDA, SERIE_NOTA_SAIDA, TIPO_TRANSACAO_SAIDA, "
+        "CONTADOR_SAIDA, ITEM_ESTOQUE, ITEM_ESTOQUE_CUMMINS, PEDIDO, ITEM_RECON) values (1, 1, 1, '1', 'P21', 1, 55, 9, 300, 'S');"));
+    const struct {
+        const char *tipo;
+        int revenda, cliente, contato, dias;
+    } casos[] = {
+        {"O", 1, 7, 101, 999}, // no remanufactured item
+        {"O", 1, 7, 100, 30},  // the branch's invoicing days when the customer has none
+        {"O", 1, 8, 100, 15},  // the customer's own days first
+        {"O", 2, 7, 100, 999}, // the order belongs to branch 1
+        {"A", 1, 7, 0, 5},     // warning days, read without counting
+        {"A", 1, 8, 0, 15},
+        {"A", 2, 7, 0, 0},     // a branch without days
+        {"F", 1, 7, 0, 30},
+        {"P", 1, 7, 200, 30},
+        {"P", 1, 7, 300, 999}, // that order is in the other programme
+        {"C", 1, 7, 300, 30},
+        {"B", 1, 7, 400, 30},
+        {"B", 1, 7, 401, 999},
+        {"X", 1, 99, 0, 30},   // an unknown kind and customer: the branch's invoicing days
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(testing::Message() << c.tipo << " " << c.revenda << " " << c.cliente << " " << c.contato);
+        EXPECT_EQ(TConsultasGerais::VerificaRecon(1, c.revenda, c.cliente, c.contato, QString::fromLatin1(c.tipo)), c.dias);
+    }
+}
+
+TEST_F(Geral, PartnerBankReferralOpensTheBranchPage)
+{
+    QStringList chamadas;
+    DefineLancador([&](const QString &programa, const QStringList &argumentos) {
+        chamadas << programa + QLatin1Char('|') + argumentos.join(QLatin1Char('|'));
+    });
+    const auto indica = [](int revenda, const QString &dms, double cpf, const QString &razao, TDateTime nascimento,
+                           int ano) {
+        TConsultasGerais::IndiqueItau(1, revenda, dms, QStringLiteral("V"), QString(), QStringLiteral("11222333000181"),
+                                      QString(), razao, QString(), QStringLiteral("Porto Alegre"), QStringLiteral("RS"),
+                                      cpf, QStringLiteral("Ana"), QString(), QStringLiteral("ana@ex.com"), nascimento, 0,
+                                      QStringLiteral("S"), ano, QStringLiteral("VW"), QString(), QStringLiteral("9BW123"),
+                                      QString());
+    };
+    // A branch without a page opens nothing.
+    indica(1, QStringLiteral("KESTOR"), 123, QStringLiteral("X"), 0, 0);
+    EXPECT_TRUE(chamadas.isEmpty());
+
+    banco.Executa(QStringLiteral("update GER_REVENDA set WS_CAPTURA_LEADS_ITAU = 'https://parceiro.example/captura-lead.html' "
+                                 "where EMPRESA = 1 and REVENDA = 1"));
+    indica(1, QString(), 123, QStringLiteral("Silva & Filhos #1"), ToDateTime(QDate(1990, 5, 7)), 998);
+    indica(1, QStringLiteral("KESTOR"), 0, QString(), 0, 2024);
+    DefineLancador({});
+    const QString abridor = AbridorDoSistema() + QLatin1Char('|');
+    ASSERT_EQ(chamadas.size(), 2);
+    // Without DMS the address goes on with the next key's "&"; the CPF takes eleven digits and the year four.
+    EXPECT_EQ(chamadas[0], abridor + QStringLiteral(
+                                         "https://parceiro.example/captura-lead.html&IndicadorVenda=V&CNPJPDV=11222333000181"
+                                         "&RazaoSocial=Silva%20%26%20Filhos%20%231&Municipio=Porto%20Alegre&UF=RS"
+                                         "&CPF=00000000123&Nome=Ana&Email=ana@ex.com&DataNascimento=07/05/1990"
+                                         "&Chassi=9BW123&Marca=VW&Ano=0998"));
+    EXPECT_EQ(chamadas[1], abridor + QStringLiteral(
+                                         "https://parceiro.example/captura-lead.html?DMS=KESTOR&IndicadorVenda=V"
+                                         "&CNPJPDV=11222333000181&Municipio=Porto%20Alegre&UF=RS&Nome=Ana&Email=ana@ex.com"
+                                         "&Chassi=9BW123&Marca=VW&Ano=2024"));
+}
+
+namespace {
+
+// A JPEG of the given size made from a plain BMP by the shared picture routine.
+QByteArray JpegDeTeste(int largura, int altura)
+{
+    QByteArray bmp("BM");
+    const auto poe32 = [&](quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            bmp.append(static_cast<char>((v >> (8 * i)) & 0xFF));
+    };
+    const int linha = (largura * 3 + 3) / 4 * 4;
+    poe32(54 + linha * altura);
+    poe32(0);
+    poe32(54);
+    poe32(40);
+    poe32(largura);
+    poe32(altura);
+    bmp.append(char(1)).append(char(0)).append(char(24)).append(char(0));
+    for (int i = 0; i < 6; ++i)
+        poe32(0);
+    bmp.append(QByteArray(linha * altura, char(0x80)));
+    QBuffer entrada(&bmp);
+    entrada.open(QIODevice::ReadOnly);
+    QByteArray jpeg;
+    QBuffer saida(&jpeg);
+    saida.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(RedimensionaImagem(entrada, saida, largura, altura, 0, tpBMP));
+    return jpeg;
+}
+
+// Width and height of a baseline JPEG, from its frame header; (0, 0) when there is none.
+QSize TamanhoJpeg(const QByteArray &jpeg)
+{
+    const qsizetype sof = jpeg.indexOf(QByteArray("\xFF\xC0", 2));
+    if (!jpeg.startsWith("\xFF\xD8") || sof < 0 || sof + 9 > jpeg.size())
+        return {};
+    const auto u16 = [&](qsizetype i) { return (uchar(jpeg[i]) << 8) | uchar(jpeg[i + 1]); };
+    return QSize(u16(sof + 7), u16(sof + 5));
+}
+
+} // namespace
+
+TEST_F(Geral, PictureShrunkIntoTheBlobField)
+{
+    const QString jpeg = pasta.filePath(QStringLiteral("foto.jpg"));
+    const QString texto = pasta.filePath(QStringLiteral("foto-texto.jpg"));
+    {
+        QFile f(jpeg);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(JpegDeTeste(40, 20));
+        QFile t(texto);
+        ASSERT_TRUE(t.open(QIODevice::WriteOnly));
+        t.write("isto nao e uma imagem");
+    }
+    TClientDataSet cds;
+    cds.DefineCampos({{QStringLiteral("CODIGO"), TFieldType::ftInteger, 0}, {QStringLiteral("FOTO"), TFieldType::ftBlob, 0}});
+    cds.CreateDataSet();
+
+    // No current record: nothing is read or told.
+    TConsultasGerais::ReduzImagemJPG(pasta.filePath(QStringLiteral("falta.jpg")), 10, 16, cds, QStringLiteral("FOTO"));
+    EXPECT_TRUE(dialogos.Textos().isEmpty());
+
+    cds.Append();
+    cds.Fields(0)->SetValue(1);
+    cds.Post();
+    TConsultasGerais::ReduzImagemJPG(pasta.filePath(QStringLiteral("falta.jpg")), 10, 16, cds, QStringLiteral("FOTO"));
+    EXPECT_EQ(dialogos.Textos(), QStringList{QStringLiteral("Arquivo não encontrado.")});
+    EXPECT_EQ(cds.State(), TDataSetState::dsBrowse);
+
+    // A file that is no JPEG raises and leaves the record as it was.
+    EXPECT_THROW(TConsultasGerais::ReduzImagemJPG(texto, 10, 16, cds, QStringLiteral("FOTO")), Exception);
+    EXPECT_EQ(cds.State(), TDataSetState::dsBrowse);
+    EXPECT_TRUE(cds.FieldByName(QStringLiteral("FOTO"))->Value().isNull());
+
+    TConsultasGerais::ReduzImagemJPG(jpeg, 10, 16, cds, QStringLiteral("FOTO"));
+    EXPECT_EQ(cds.State(), TDataSetState::dsEdit); // left for the caller to post
+    EXPECT_EQ(TamanhoJpeg(cds.FieldByName(QStringLiteral("FOTO"))->Value().toByteArray()), QSize(16, 10));
 }

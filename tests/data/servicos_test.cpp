@@ -142,3 +142,29 @@ TEST_F(ServicosModulos, CloseByNameAndReportQueries)
     EXPECT_EQ(dmFuncoesGerais->EmpresaA, -1);
     EXPECT_EQ(dmFuncoesGerais->RevendaA, QStringLiteral("-1"));
 }
+
+TEST_F(ServicosModulos, FinancialEntriesOfAnotherBranchNeedTheMenuThere)
+{
+    banco.Executa(QStringLiteral("insert into GER_USUARIO_MENU (EMPRESA, REVENDA, USUARIO, MENU) values (1, 3, 7, 5210)"));
+    apl.SetGrupoUsu(2);
+    TdmFuncoesGerais &f = *dmFuncoesGerais;
+    const auto pede = [&](int menu, int revenda) {
+        return f.PermissaoMenuLancamentos(menu, 1, revenda, 123456789012LL, QStringLiteral("2/3"),
+                                          QStringLiteral("título a pagar"), QStringLiteral("Contas a Pagar"),
+                                          QStringLiteral("fornecedor"));
+    };
+    // The right exists: nothing is shown.
+    EXPECT_TRUE(pede(5210, 3));
+    EXPECT_TRUE(dialogos.Registros().empty());
+    // The same menu in another branch, and another menu in that branch, are refused with the warning.
+    EXPECT_FALSE(pede(5210, 2));
+    EXPECT_FALSE(pede(5211, 3));
+    ASSERT_EQ(dialogos.Registros().size(), 2u);
+    EXPECT_EQ(dialogos.Registros()[0].tipo, TMsgDlgType::mtWarning);
+    EXPECT_EQ(dialogos.Registros()[0].texto,
+              QStringLiteral("Para consultar o título a pagar [123456789012-2/3] da revenda 1.2 é necessário ter "
+                             "permissão no menu Financeiro > Lançamentos > Contas a Pagar na revenda do fornecedor."));
+    // Group 0 sees every branch.
+    apl.SetGrupoUsu(0);
+    EXPECT_TRUE(pede(5211, 2));
+}

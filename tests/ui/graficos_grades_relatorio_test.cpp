@@ -6,6 +6,14 @@
 #include "ui/relatorio_grade.h"
 
 #include <QApplication>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QComboBox>
+#include <QDialog>
+#include <QFrame>
+#include <QListWidget>
+#include <QPieSeries>
+#include <QTabBar>
 #include <QChart>
 #include <QGuiApplication>
 #include <QLineSeries>
@@ -270,6 +278,113 @@ TEST_F(GraficosGrades, GridAndChartPrintToPdfWithTheStandardHeader)
     // The chart previews at its scale factor; the page fits to the paper again afterwards.
     EXPECT_EQ(escalas, (QList<TdxGridReportLink::TEscala>{TdxGridReportLink::smFit, TdxGridReportLink::smAdjust}));
     EXPECT_EQ(link.PrinterPage.ScaleMode, TdxGridReportLink::smFit);
+}
+
+TEST_F(GraficosGrades, SystemChartLookHidesTheLegendAndOffersTheToolBox)
+{
+    grid->SetDetailTabsPosition(TcxGridDetailTabsPosition::dtpNone);
+    // A new chart view shows its legend and no tool box.
+    EXPECT_TRUE(grafico->LegendaVisivel());
+    EXPECT_TRUE(grafico->ToolBox()->isHidden());
+    EXPECT_FALSE(grafico->CustomizeButton());
+    EXPECT_FALSE(grafico->DiagramSelector());
+
+    TcxDBGridTAV::SetarPadraoGraficoTAV(*grafico);
+    EXPECT_FALSE(grafico->LegendaVisivel());
+    EXPECT_FALSE(grafico->ToolBox()->isHidden());
+    EXPECT_FALSE(grafico->ToolBoxBorda());
+    EXPECT_EQ(grafico->ToolBox()->frameShape(), QFrame::NoFrame);
+    EXPECT_TRUE(grafico->CustomizeButton());
+    EXPECT_TRUE(grafico->DiagramSelector());
+    EXPECT_EQ(grafico->BotaoPersonalizar()->text(), QStringLiteral("Personalizar Gráfico"));
+    EXPECT_EQ(grafico->SeletorDiagrama()->currentText(), QStringLiteral("Gráfico de Linhas"));
+    EXPECT_EQ(grid->DetailTabsPosition(), TcxGridDetailTabsPosition::dtpTop);
+    EXPECT_FALSE(grid->tabBar()->isHidden());
+    EXPECT_EQ(grid->tabPosition(), QTabWidget::North);
+
+    // A chart view outside any grid takes the same look.
+    TcxGridDBChartView solto;
+    TcxDBGridTAV::SetarPadraoGraficoTAV(solto);
+    EXPECT_FALSE(solto.LegendaVisivel());
+    EXPECT_TRUE(solto.CustomizeButton());
+    EXPECT_TRUE(solto.DiagramSelector());
+}
+
+TEST_F(GraficosGrades, DiagramSelectorRedrawsTheSeriesKeepingNamesAndValues)
+{
+    valores->append(2, 25);
+    quantidades->setVisible(false);
+    const auto nomes = [&] {
+        QStringList r;
+        for (int i = 0; i < grafico->SeriesCount(); ++i)
+            r << grafico->Series(i)->objectName();
+        return r;
+    };
+    const QStringList esperados{QStringLiteral("cxSerieVendas_VLR"), QStringLiteral("cxSerieVendas_QTD")};
+
+    grafico->SeletorDiagrama()->setCurrentIndex(int(TcxChartDiagram::cdColumn));
+    EXPECT_EQ(grafico->ActiveDiagram(), TcxChartDiagram::cdColumn);
+    ASSERT_EQ(nomes(), esperados);
+    auto *colunas = qobject_cast<QBarSeries *>(grafico->Series(0));
+    ASSERT_NE(colunas, nullptr);
+    ASSERT_EQ(colunas->barSets().size(), 1);
+    EXPECT_EQ(colunas->barSets()[0]->at(0), 10);
+    EXPECT_EQ(colunas->barSets()[0]->at(1), 25);
+    EXPECT_TRUE(grafico->Series(0)->isVisible());
+    EXPECT_FALSE(grafico->Series(1)->isVisible());
+    // A series of another kind added now is drawn as the chosen diagram too.
+    auto *percentuais = new QLineSeries;
+    percentuais->setObjectName(QStringLiteral("cxSerieVendas_PER"));
+    percentuais->append(1, 40);
+    grafico->AdicionaSerie(percentuais);
+    EXPECT_EQ(grafico->ActiveDiagram(), TcxChartDiagram::cdColumn);
+    ASSERT_EQ(grafico->SeriesCount(), 3);
+    auto *novaColuna = qobject_cast<QBarSeries *>(grafico->Series(2));
+    ASSERT_NE(novaColuna, nullptr);
+    EXPECT_EQ(novaColuna->objectName(), QStringLiteral("cxSerieVendas_PER"));
+    EXPECT_EQ(novaColuna->barSets().value(0)->at(0), 40);
+    grafico->Chart()->removeSeries(novaColuna);
+    delete novaColuna;
+
+    grafico->SetActiveDiagram(TcxChartDiagram::cdPie);
+    EXPECT_EQ(grafico->SeletorDiagrama()->currentIndex(), int(TcxChartDiagram::cdPie));
+    ASSERT_EQ(nomes(), esperados);
+    auto *pizza = qobject_cast<QPieSeries *>(grafico->Series(0));
+    ASSERT_NE(pizza, nullptr);
+    ASSERT_EQ(pizza->count(), 2);
+    EXPECT_EQ(pizza->slices()[1]->value(), 25);
+
+    grafico->SetActiveDiagram(TcxChartDiagram::cdLine);
+    auto *linha = qobject_cast<QLineSeries *>(grafico->Series(0));
+    ASSERT_NE(linha, nullptr);
+    EXPECT_EQ(linha->points(), (QList<QPointF>{{1, 10}, {2, 25}}));
+    EXPECT_FALSE(grafico->Series(1)->isVisible());
+    // The report screens' series groups still find the redrawn series by name.
+    ConfiguraGrafico(nivelGrafico, 1);
+    EXPECT_FALSE(grafico->Series(0)->isVisible());
+    EXPECT_TRUE(grafico->Series(1)->isVisible());
+}
+
+TEST_F(GraficosGrades, CustomiseWindowShowsAndHidesSeries)
+{
+    TcxDBGridTAV::SetarPadraoGraficoTAV(*grafico);
+    grafico->BotaoPersonalizar()->click();
+    QDialog *janela = grafico->JanelaPersonalizacao();
+    ASSERT_NE(janela, nullptr);
+    EXPECT_TRUE(janela->isVisible());
+    EXPECT_EQ(janela->windowTitle(), QStringLiteral("Personalizar Gráfico"));
+    auto *lista = janela->findChild<QListWidget *>(QStringLiteral("lstSeries"));
+    ASSERT_NE(lista, nullptr);
+    ASSERT_EQ(lista->count(), 2);
+    EXPECT_EQ(lista->item(1)->text(), QStringLiteral("cxSerieVendas_QTD"));
+    EXPECT_EQ(lista->item(1)->checkState(), Qt::Checked);
+    lista->item(1)->setCheckState(Qt::Unchecked);
+    EXPECT_FALSE(quantidades->isVisible());
+    EXPECT_TRUE(valores->isVisible());
+    // Shown again, the window reads the series as they are now.
+    ConfiguraGrafico(nivelGrafico, 3);
+    grafico->Personaliza();
+    EXPECT_EQ(lista->item(1)->checkState(), Qt::Checked);
 }
 
 } // namespace
