@@ -56,6 +56,16 @@ void Linha(TDataSet &ds, const QString &nome, int qtde)
     ds.Post();
 }
 
+// Rows named a, b and c.
+std::unique_ptr<TClientDataSet> TresLinhas()
+{
+    auto ds = TodosOsTipos();
+    Linha(*ds, QStringLiteral("a"), 1);
+    Linha(*ds, QStringLiteral("b"), 2);
+    Linha(*ds, QStringLiteral("c"), 3);
+    return ds;
+}
+
 class TTela {
 public:
     QString sTitulo;
@@ -123,10 +133,7 @@ TEST(DataSetJson, NullsEmptyMemoAndWrapping)
 
 TEST(DataSetJson, CurrentRowOnlyAndCursor)
 {
-    auto ds = TodosOsTipos();
-    Linha(*ds, QStringLiteral("a"), 1);
-    Linha(*ds, QStringLiteral("b"), 2);
-    Linha(*ds, QStringLiteral("c"), 3);
+    auto ds = TresLinhas();
     ds->SetRecNo(2);
     const IJsonObject one = TJsonObjectHelper::ToJson(*ds, nullptr, true);
     ASSERT_EQ(JsonTypeOf(one), stString);
@@ -146,10 +153,7 @@ TEST(DataSetJson, CurrentRowOnlyAndCursor)
 
 TEST(DataSetJson, ObjectValueOwnedByTheCaller)
 {
-    auto ds = TodosOsTipos();
-    Linha(*ds, QStringLiteral("a"), 1);
-    Linha(*ds, QStringLiteral("b"), 2);
-    Linha(*ds, QStringLiteral("c"), 3);
+    auto ds = TresLinhas();
     ds->SetRecNo(3);
 
     struct Case { const char *name; QString nome; bool somenteLinha; int linhas; QString primeiro; };
