@@ -1,5 +1,6 @@
 #include "app/aplicacao.h"
 
+#include "app/frm_local_servidor.h"
 #include "platform/core/programa.h"
 #include "platform/core/exception.h"
 #include "util/cp1252.h"
@@ -14,18 +15,6 @@ namespace ombrexa {
 namespace {
 
 const QString kErro2001 = QStringLiteral("[Erro 2001] Não foi possível abrir o arquivo [%1].");
-
-// Configured folders may carry Windows separators.
-QString Normaliza(QString caminho)
-{
-    return caminho.replace(QLatin1Char('\\'), QLatin1Char('/'));
-}
-
-QString NaPasta(const QString &pasta, const QString &arquivo)
-{
-    const bool comSeparador = pasta.endsWith(QLatin1Char('\\')) || pasta.endsWith(QLatin1Char('/'));
-    return Normaliza(comSeparador ? pasta + arquivo : pasta + QLatin1Char('/') + arquivo);
-}
 
 // The platform's integer reading: leading blanks, a sign, decimal digits or "$"/"0x" hexadecimal, nothing after.
 bool LeInteiro(const QString &texto, int &valor)
@@ -90,23 +79,16 @@ void TAplicacao::RelataErroInicio(const QString &texto)
 
 bool TAplicacao::AbriArqIni()
 {
-    const QString caminho = NaPasta(PastaPrograma(), QStringLiteral("kestor.ini"));
+    const QString caminho = ArquivoNaPasta(PastaPrograma(), QStringLiteral("kestor.ini"));
     if (QFileInfo::exists(caminho)) {
         m_LocalServidor = LePrimeiraLinhaArquivoTexto(caminho);
         return true;
     }
     QString pasta;
-    while (Dialogos().Pasta(QStringLiteral("Local Servidor"), PastaPrograma(), pasta)) {
-        // The dialog's OK stays disabled for a text of blanks only.
-        if (pasta.trimmed().isEmpty())
-            continue;
-        if (QFileInfo::exists(NaPasta(pasta, QStringLiteral("conexao.dat")))) {
-            m_LocalServidor = pasta;
-            GravaLinhasArquivoTexto(caminho, {pasta});
-            return true;
-        }
-        Dialogos().Mensagem(QString(), QStringLiteral("Caminho inválido. Arquivo [%1] não foi encontrado.").arg(QStringLiteral("conexao.dat")),
-                            TMsgDlgType::mtWarning, mbOK, mbOK);
+    if (TfrmLocalServidor::Pergunta(pasta)) {
+        m_LocalServidor = pasta;
+        GravaLinhasArquivoTexto(caminho, {pasta});
+        return true;
     }
     RelataErroInicio(kErro2001.arg(caminho));
     return false;
@@ -114,7 +96,7 @@ bool TAplicacao::AbriArqIni()
 
 bool TAplicacao::AbriArqDat()
 {
-    const QString caminho = NaPasta(m_LocalServidor, QStringLiteral("conexao.dat"));
+    const QString caminho = ArquivoNaPasta(m_LocalServidor, QStringLiteral("conexao.dat"));
     bool lido = false;
     if (QFileInfo::exists(caminho)) {
         m_UsuarioPadraoFirebird = true;
@@ -131,10 +113,10 @@ bool TAplicacao::AbriArqDat()
     }
 
     if (!m_DirAtualizacao.isEmpty()) {
-        const QString senha = NaPasta(m_DirAtualizacao, QStringLiteral("senhabd.dat"));
+        const QString senha = ArquivoNaPasta(m_DirAtualizacao, QStringLiteral("senhabd.dat"));
         if (QFileInfo::exists(senha))
             m_SenhadoBanco = TextoEmbaralhado(LePrimeiraLinhaArquivoTexto(senha));
-        const QString memoria = NaPasta(m_DirAtualizacao, QStringLiteral("memoria.txt"));
+        const QString memoria = ArquivoNaPasta(m_DirAtualizacao, QStringLiteral("memoria.txt"));
         if (QFileInfo::exists(memoria)) {
             const QString linha = LePrimeiraLinhaArquivoTexto(memoria);
             if (linha.contains(QLatin1String("[MEMORIA]")))
@@ -146,7 +128,7 @@ bool TAplicacao::AbriArqDat()
 
 QString TAplicacao::ProblemaConfiguracaoBanco() const
 {
-    const QString arquivo = NaPasta(m_LocalServidor, QStringLiteral("conexao.dat"));
+    const QString arquivo = ArquivoNaPasta(m_LocalServidor, QStringLiteral("conexao.dat"));
     const QString kind = m_BancoDados.trimmed();
     if (kind.isEmpty())
         return QStringLiteral("A chave [BANCODADOS] não foi informada em [%1].").arg(arquivo);

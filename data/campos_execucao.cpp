@@ -58,6 +58,11 @@ TField *IncluiCampoStringLookUp(TDataSet &MDataSet, TDataSet &LkMDataSet, const 
     return f;
 }
 
+TField *IncluiCampoDataSet(TDataSet &MDataSet, const QString &Nome, const QString &Rotulo)
+{
+    return Inclui(MDataSet, Nome, Rotulo, TFieldType::ftDataSet, 0, TFieldKind::fkData);
+}
+
 bool EncontrouCampo(const QString &lista, const QString &Campo)
 {
     QString item;
@@ -112,6 +117,7 @@ QString NomeClasseCampo(const TField &campo)
     case TFieldType::ftMemo: return QStringLiteral("TMemoField");
     case TFieldType::ftBlob: return QStringLiteral("TBlobField");
     case TFieldType::ftBoolean: return QStringLiteral("TBooleanField");
+    case TFieldType::ftDataSet: return QStringLiteral("TDataSetField");
     case TFieldType::ftUnknown: break;
     }
     return QStringLiteral("TField");

@@ -19,6 +19,9 @@ TField *IncluiCampoDataCalculado(TDataSet &MDataSet, const QString &Nome, const 
 TField *IncluiCampoStringLookUp(TDataSet &MDataSet, TDataSet &LkMDataSet, const QString &Nome,
                                 const QString &Rotulo, const QString &CampoChave, const QString &LkCampoChave,
                                 const QString &LkCampoResultado, int Tamanho);
+// A nested-dataset field: a data field (not calculated) whose value in each row is that row's nested rows, kept
+// as the caller puts them.
+TField *IncluiCampoDataSet(TDataSet &MDataSet, const QString &Nome, const QString &Rotulo);
 
 // Whether Campo is one item of a comma list as the callers write them ('A','B' or A, B): the character after
 // each comma is skipped, single quotes are dropped, letter case counts.

@@ -596,6 +596,11 @@ TField *TdmGeral::IncluiCampoLargeIntCalculado(TDataSet &d, const QString &n, co
     return ombrexa::IncluiCampoLargeIntCalculado(d, n, r);
 }
 
+TField *TdmGeral::IncluiCampoDataSet(TDataSet &d, const QString &n, const QString &r)
+{
+    return ombrexa::IncluiCampoDataSet(d, n, r);
+}
+
 TField *TdmGeral::IncluiCampoStringLookUp(TDataSet &d, TDataSet &lk, const QString &n, const QString &r,
                                           const QString &c, const QString &lc, const QString &lr, int t)
 {

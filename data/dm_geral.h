@@ -108,6 +108,7 @@ public:
                                     const QString &Rotulo, const QString &CampoChave, const QString &LkCampoChave,
                                     const QString &LkCampoResultado, int Tamanho);
     bool EncontrouCampo(const QString &lista, const QString &Campo) const;
+    TField *IncluiCampoDataSet(TDataSet &MDataSet, const QString &Nome, const QString &Rotulo);
 
     // Forwarders to the current twin.
     int BuscaProximoNumero(int PEmpresa, int PRevenda, const QString &PTabela, const QString &PCampo,

@@ -22,6 +22,16 @@ void InstalaAberturaConexao(TAplicacao *apl)
     };
 }
 
+TdmGeralBD *CriaDMGeral(TAplicacao *apl, QObject *dono)
+{
+    return new TdmGeralBD(apl, dono);
+}
+
+TdmRelatoriosKestor *CriaDMRelatoriosKestor(TAplicacao *apl, QObject *dono)
+{
+    return new TdmRelatoriosKestor(apl, dono);
+}
+
 TResultadoModulosDados CriaModulosDados(TAplicacao *apl, QObject *dono, const TPassosModulosDados &passos)
 {
     if (!apl || !dmConexao)
@@ -35,8 +45,8 @@ TResultadoModulosDados CriaModulosDados(TAplicacao *apl, QObject *dono, const TP
     auto *funcoes = new TdmFuncoesGerais(apl, dono);
     if (funcoes->VersaoRecusada())
         return {false, funcoes->MensagemVersaoRecusada()};
-    auto *bd = new TdmGeralBD(apl, dono);
-    new TdmRelatoriosKestor(apl, dono);
+    TdmGeralBD *bd = CriaDMGeral(apl, dono);
+    CriaDMRelatoriosKestor(apl, dono);
     if (passos.AntesConexao)
         passos.AntesConexao();
     if (!geral->ConexaoOK())

@@ -8,7 +8,7 @@ TDBCheckBox::TDBCheckBox(QWidget *parent) : QCheckBox(parent)
     m_link.OnDataChange = [this] { CarregaCampo(); };
     connect(this, &QCheckBox::clicked, this, [this](bool marcado) {
         TField *f = m_link.Field();
-        if (!f || !m_link.CanModify()) {
+        if (!f || m_somenteLeitura || !m_link.CanModify()) {
             CarregaCampo();
             return;
         }
@@ -20,7 +20,11 @@ TDBCheckBox::TDBCheckBox(QWidget *parent) : QCheckBox(parent)
 
 TDBCheckBox::~TDBCheckBox() { m_link.OnDataChange = nullptr; }
 
-void TDBCheckBox::nextCheckState() { setCheckState(checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked); }
+void TDBCheckBox::nextCheckState()
+{
+    if (!m_somenteLeitura)
+        setCheckState(checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+}
 
 void TDBCheckBox::CarregaCampo()
 {

@@ -24,6 +24,9 @@ public:
     void SetValueChecked(const QString &v) { m_marcado = v; }
     QString ValueUnchecked() const { return m_desmarcado; }
     void SetValueUnchecked(const QString &v) { m_desmarcado = v; }
+    // A read-only box keeps showing the field but ignores clicks and the space key.
+    bool ReadOnly() const { return m_somenteLeitura; }
+    void SetReadOnly(bool v) { m_somenteLeitura = v; }
 
 protected:
     // A click only ticks or clears; the undecided state comes from the field alone.
@@ -36,6 +39,7 @@ private:
     QString m_marcado = QStringLiteral("True");
     QString m_desmarcado = QStringLiteral("False");
     bool m_carregando = false;
+    bool m_somenteLeitura = false;
 };
 
 } // namespace ombrexa

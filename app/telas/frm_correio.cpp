@@ -2,7 +2,7 @@
 
 #include "app/aplicacao.h"
 #include "app/dm_conexao.h"
-#include "app/telas/execucao_modal.h"
+#include "app/execucao_modal.h"
 #include "app/telas/frm_nova_mensagem.h"
 #include "app/telas/frm_opcoes_correio.h"
 #include "app/telas/rel_correio.h"

@@ -3,7 +3,7 @@
 #include "app/aplicacao.h"
 #include "app/dm_conexao.h"
 #include "app/linha_comando.h"
-#include "app/telas/execucao_modal.h"
+#include "app/execucao_modal.h"
 #include "app/telas/frm_mnt_senha.h"
 #include "app/telas/skin.h"
 #include "data/consulta_conexao.h"

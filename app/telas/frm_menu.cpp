@@ -4,7 +4,7 @@
 #include "app/consulta_banco.h"
 #include "app/dm_conexao.h"
 #include "app/linha_comando.h"
-#include "app/telas/execucao_modal.h"
+#include "app/execucao_modal.h"
 #include "app/telas/frm_atualiza_dados.h"
 #include "app/telas/frm_correio.h"
 #include "app/telas/frm_mnt_senha.h"

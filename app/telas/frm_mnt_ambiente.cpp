@@ -2,7 +2,7 @@
 
 #include "app/aplicacao.h"
 #include "app/dm_conexao.h"
-#include "app/telas/execucao_modal.h"
+#include "app/execucao_modal.h"
 #include "data/consulta_conexao.h"
 #include "platform/core/dialogos.h"
 #include "platform/db/client_dataset.h"

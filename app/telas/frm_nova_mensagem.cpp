@@ -2,7 +2,7 @@
 
 #include "app/aplicacao.h"
 #include "app/dm_conexao.h"
-#include "app/telas/execucao_modal.h"
+#include "app/execucao_modal.h"
 #include "data/dm_geral.h"
 #include "data/dm_geral_bd.h"
 #include "platform/core/dialogos.h"

@@ -1,6 +1,6 @@
 #include "app/telas/frm_reconcile_erro.h"
 
-#include "app/telas/execucao_modal.h"
+#include "app/execucao_modal.h"
 #include "platform/core/exception.h"
 #include "ui/radio_group.h"
 

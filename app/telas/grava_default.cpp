@@ -5,7 +5,11 @@
 #include "platform/core/dialogos.h"
 #include "platform/core/exception.h"
 #include "platform/db/client_dataset.h"
+#include "ui/combo_tav.h"
 #include "ui/date_picker.h"
+#include "ui/db_check_box.h"
+#include "ui/db_date_picker.h"
+#include "ui/db_edit_numero.h"
 #include "ui/radio_group.h"
 
 #include <QCheckBox>
@@ -23,6 +27,7 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <QToolButton>
 
 namespace ombrexa {
 
@@ -312,6 +317,26 @@ void RestauraDefault(QWidget *PForm, QWidget *PPai, int Contador, bool spContado
             throw Exception(dmConexao->GetMensagemErro());
         if (cdsDefault)
             delete cdsDefault.data();
+    }
+}
+
+void HabilitaDesabilitaCampos(QWidget *Compo, bool Habilita)
+{
+    if (!Compo)
+        return;
+    for (QWidget *w : Compo->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (auto *m = qobject_cast<QPlainTextEdit *>(w))
+            m->setReadOnly(!Habilita);
+        else if (auto *t = qobject_cast<QTextEdit *>(w))
+            t->setReadOnly(!Habilita);
+        else if (auto *n = qobject_cast<TDBEditNumero *>(w))
+            n->setReadOnly(!Habilita);
+        else if (auto *c = qobject_cast<TDBCheckBox *>(w))
+            c->SetReadOnly(!Habilita);
+        else if (qobject_cast<TDBDatePicker *>(w) || qobject_cast<TDBComboBoxTAV *>(w))
+            w->setEnabled(Habilita);
+        else if (qobject_cast<QToolButton *>(w) && w->objectName() != QLatin1String("btnFechar"))
+            w->setEnabled(Habilita);
     }
 }
 

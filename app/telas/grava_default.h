@@ -36,6 +36,11 @@ void ObjetoToDefault(QWidget *PForm, QWidget *PPai, QString &Config);
 // The values of Config written into the container's controls; a control without an entry stays as it is. Raises
 // EConvertError when a value does not fit its control.
 void DefaultToObjeto(QWidget *PForm, QWidget *PPai, const QString &Config);
+// Switches the data-aware controls owned by Compo (its direct children only) between editable (Habilita) and
+// read-only: memos, data-aware edits, number edits and check boxes turn read-only; data-aware date pickers and
+// value combos, and the tool buttons except "btnFechar", are disabled instead. Plain filter controls stay as
+// they are.
+void HabilitaDesabilitaCampos(QWidget *Compo, bool Habilita);
 // The value of a control's entry: an entry starts the text or follows ";;", so a name that ends another control's
 // name never finds that control's entry. False when there is none.
 bool ValorDefault(const QString &Config, const QString &nome, QString &valor);

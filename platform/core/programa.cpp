@@ -32,6 +32,13 @@ QString NomeExecutavel()
     return QFileInfo(QCoreApplication::applicationFilePath()).fileName();
 }
 
+QString ArquivoNaPasta(const QString &pasta, const QString &arquivo)
+{
+    const bool comSeparador = pasta.endsWith(QLatin1Char('\\')) || pasta.endsWith(QLatin1Char('/'));
+    QString caminho = comSeparador ? pasta + arquivo : pasta + QLatin1Char('/') + arquivo;
+    return caminho.replace(QLatin1Char('\\'), QLatin1Char('/'));
+}
+
 } // namespace ombrexa
 
 namespace ombrexa {

@@ -12,6 +12,9 @@ QString PastaPrograma();
 void DefinePastaPrograma(const QString &pasta);
 // The executable's file name without its folder.
 QString NomeExecutavel();
+// A file in a configured folder: a folder ending in "\" or "/" takes the name directly, any other gets "/" first;
+// Windows separators become "/".
+QString ArquivoNaPasta(const QString &pasta, const QString &arquivo);
 
 // The workstation's clock. Tests install their own; an empty function restores the system clock.
 QDateTime AgoraLocal();

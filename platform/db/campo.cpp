@@ -165,7 +165,7 @@ TFieldType TipoDoVariant(const QVariant &valor)
 QString NomeDoTipo(TFieldType tipo)
 {
     static const char *const nomes[] = {"Unknown", "String", "Integer", "Largeint", "Float", "BCD", "Date",
-                                        "Time", "DateTime", "Memo", "Blob", "Boolean"};
+                                        "Time", "DateTime", "Memo", "Blob", "Boolean", "DataSet"};
     return QString::fromLatin1(nomes[static_cast<int>(tipo)]);
 }
 

@@ -9,7 +9,8 @@ namespace ombrexa {
 
 class TDataSet;
 
-enum class TFieldType { ftUnknown, ftString, ftInteger, ftLargeint, ftFloat, ftBCD, ftDate, ftTime, ftDateTime, ftMemo, ftBlob, ftBoolean };
+enum class TFieldType { ftUnknown, ftString, ftInteger, ftLargeint, ftFloat, ftBCD, ftDate, ftTime, ftDateTime, ftMemo, ftBlob, ftBoolean,
+                        ftDataSet };
 enum class TFieldKind { fkData, fkCalculated, fkLookup, fkInternalCalc };
 
 // Provider flags: which statements a field takes part in when changes are applied.

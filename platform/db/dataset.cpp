@@ -694,7 +694,7 @@ void TDataSet::LoadFromFile(const QString &arquivo)
         TFieldDef d;
         qint32 tipo = 0, tamanho = 0;
         s >> d.nome >> tipo >> tamanho;
-        d.tipo = static_cast<TFieldType>(std::clamp(tipo, 0, static_cast<int>(TFieldType::ftBoolean)));
+        d.tipo = static_cast<TFieldType>(std::clamp(tipo, 0, static_cast<int>(TFieldType::ftDataSet)));
         d.tamanho = tamanho;
         defs << d;
     }

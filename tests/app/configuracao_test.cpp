@@ -1,4 +1,6 @@
 #include "app/aplicacao.h"
+#include "app/execucao_modal.h"
+#include "app/frm_local_servidor.h"
 #include "platform/core/programa.h"
 #include "platform/core/exception.h"
 #include "util/cp1252.h"
@@ -6,6 +8,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
@@ -30,6 +35,41 @@ void Grava(const QString &caminho, const QByteArray &bytes)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << caminho.toStdString();
     f.write(bytes);
 }
+
+// Answers the "Local Servidor" dialog: types each text in turn and presses OK whenever it is enabled, until the
+// dialog accepts; when the texts run out it presses "Cancelar". Keeps whether OK was enabled for each text.
+class RespondeLocalServidor {
+public:
+    explicit RespondeLocalServidor(QStringList textos)
+        : m_textos(std::move(textos)), m_anterior(DefineExecutorModal([this](QDialog &d) { return Responde(d); }))
+    {
+    }
+    ~RespondeLocalServidor() { DefineExecutorModal(std::move(m_anterior)); }
+
+    int vezes = 0;
+    QList<bool> okHabilitado;
+
+private:
+    int Responde(QDialog &d)
+    {
+        ++vezes;
+        auto *f = qobject_cast<TfrmLocalServidor *>(&d);
+        if (!f)
+            return QDialog::Rejected;
+        for (const QString &t : m_textos) {
+            f->edtLocalServidor->setText(t);
+            okHabilitado << f->btnOk->isEnabled();
+            f->btnOk->click();
+            if (d.result() == QDialog::Accepted)
+                return d.result();
+        }
+        f->btnCancelar->click();
+        return d.result();
+    }
+
+    QStringList m_textos;
+    TExecutorModal m_anterior;
+};
 
 } // namespace
 
@@ -220,22 +260,45 @@ TEST_F(ArquivosConfiguracao, SemKestorIniPerguntaAPastaEAceitaSoAQueTemConexaoDa
     Grava(Servidor("conexao.dat"), "[BANCODADOS]=INTERBASE\n");
     QTemporaryDir vazia;
     GravadorDialogos dialogos;
-    dialogos.RespondeTexto(QStringLiteral("   "));
-    dialogos.RespondeTexto(vazia.path());
-    dialogos.RespondeTexto(m_servidor.path());
+    // Blanks keep OK disabled; a folder with a blank after it is looked up as typed and refused.
+    RespondeLocalServidor local({QStringLiteral("   "), vazia.path(), m_servidor.path() + QStringLiteral(" "),
+                                 m_servidor.path()});
     TAplicacao a;
     ASSERT_TRUE(a.AbriArqIni());
+    EXPECT_EQ(local.vezes, 1);
+    EXPECT_EQ(local.okHabilitado, (QList<bool>{false, true, true, true}));
     EXPECT_EQ(a.LocalServidor(), m_servidor.path());
     EXPECT_EQ(LeLinhasArquivoTexto(Programa("kestor.ini")), QStringList{m_servidor.path()});
 
     const auto &r = dialogos.Registros();
-    ASSERT_EQ(r.size(), 4u);
-    EXPECT_EQ(r[0].chamada, GravadorDialogos::Registro::Pasta);
-    EXPECT_EQ(r[0].titulo, QStringLiteral("Local Servidor"));
-    EXPECT_EQ(r[2].chamada, GravadorDialogos::Registro::Mensagem);
-    EXPECT_EQ(r[2].tipo, TMsgDlgType::mtWarning);
-    EXPECT_EQ(r[2].texto, QStringLiteral("Caminho inválido. Arquivo [conexao.dat] não foi encontrado."));
-    EXPECT_EQ(r[3].chamada, GravadorDialogos::Registro::Pasta);
+    ASSERT_EQ(r.size(), 2u);
+    for (const auto &registro : r) {
+        EXPECT_EQ(registro.chamada, GravadorDialogos::Registro::Mensagem);
+        EXPECT_EQ(registro.tipo, TMsgDlgType::mtWarning);
+        EXPECT_EQ(registro.texto, QStringLiteral("Caminho inválido. Arquivo [conexao.dat] não foi encontrado."));
+    }
+}
+
+TEST(TfrmLocalServidor, FormaDoDialogo)
+{
+    TfrmLocalServidor f;
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("Local Servidor"));
+    EXPECT_EQ(f.size(), QSize(368, 122));
+    EXPECT_EQ(f.minimumSize(), f.maximumSize());
+    EXPECT_EQ(f.font().family(), QFont(QStringLiteral("Tahoma")).family());
+    EXPECT_EQ(f.lblLocalServidor->text(), QStringLiteral("Informe o caminho do servidor"));
+    EXPECT_EQ(f.edtLocalServidor->width(), 321);
+    EXPECT_EQ(f.focusProxy(), f.edtLocalServidor);
+    EXPECT_EQ(f.btnOk->text(), QStringLiteral("OK"));
+    EXPECT_TRUE(f.btnOk->isDefault());
+    EXPECT_FALSE(f.btnOk->isEnabled());
+    EXPECT_EQ(f.btnCancelar->text(), QStringLiteral("Cancelar"));
+    f.edtLocalServidor->setText(QStringLiteral(" x "));
+    EXPECT_TRUE(f.btnOk->isEnabled());
+    f.edtLocalServidor->clear();
+    EXPECT_FALSE(f.btnOk->isEnabled());
+    f.btnCancelar->click();
+    EXPECT_EQ(f.result(), QDialog::Rejected);
 }
 
 TEST_F(ArquivosConfiguracao, PastaComSeparadorDoWindowsTambemEhAceita)
@@ -243,7 +306,7 @@ TEST_F(ArquivosConfiguracao, PastaComSeparadorDoWindowsTambemEhAceita)
     QDir(m_servidor.path()).mkdir(QStringLiteral("sub"));
     Grava(Servidor("sub/conexao.dat"), "[BANCODADOS]=INTERBASE\n");
     GravadorDialogos dialogos;
-    dialogos.RespondeTexto(m_servidor.path() + QStringLiteral("\\sub"));
+    RespondeLocalServidor local({m_servidor.path() + QStringLiteral("\\sub")});
     TAplicacao a;
     ASSERT_TRUE(a.AbriArqIni());
     ASSERT_TRUE(a.AbriArqDat());
@@ -252,21 +315,28 @@ TEST_F(ArquivosConfiguracao, PastaComSeparadorDoWindowsTambemEhAceita)
 
 TEST_F(ArquivosConfiguracao, CancelarODialogoDaOErro2001ComOCaminhoDoKestorIni)
 {
-    GravadorDialogos dialogos;
-    dialogos.RespondeTexto(QString(), true);
-    TAplicacao a;
-    EXPECT_FALSE(a.AbriArqIni());
-    EXPECT_FALSE(QFile::exists(Programa("kestor.ini")));
-    ASSERT_EQ(dialogos.Registros().size(), 2u);
-    EXPECT_EQ(dialogos.Registros()[1].tipo, TMsgDlgType::mtError);
-    EXPECT_EQ(dialogos.Registros()[1].texto,
-              QStringLiteral("[Erro 2001] Não foi possível abrir o arquivo [%1].").arg(Programa("kestor.ini")));
+    // Cancelled by the user, and without a display nobody to answer it: the same error either way.
+    for (bool comExecutor : {true, false}) {
+        SCOPED_TRACE(comExecutor);
+        GravadorDialogos dialogos;
+        std::unique_ptr<RespondeLocalServidor> local;
+        if (comExecutor)
+            local = std::make_unique<RespondeLocalServidor>(QStringList{});
+        TAplicacao a;
+        EXPECT_FALSE(a.AbriArqIni());
+        EXPECT_EQ(local ? local->vezes : 1, 1);
+        EXPECT_FALSE(QFile::exists(Programa("kestor.ini")));
+        ASSERT_EQ(dialogos.Registros().size(), 1u);
+        EXPECT_EQ(dialogos.Registros()[0].tipo, TMsgDlgType::mtError);
+        EXPECT_EQ(dialogos.Registros()[0].texto,
+                  QStringLiteral("[Erro 2001] Não foi possível abrir o arquivo [%1].").arg(Programa("kestor.ini")));
+    }
 }
 
 TEST_F(ArquivosConfiguracao, ModoOcultoEscreveOErroNoLogeisSemDialogo)
 {
     GravadorDialogos dialogos;
-    dialogos.RespondeTexto(QString(), true);
+    RespondeLocalServidor local({});
     TAplicacao a;
     a.SetOcultoEIS(true);
     EXPECT_FALSE(a.AbriArqIni());

@@ -4,6 +4,8 @@
 #include "platform/db/client_dataset.h"
 #include "tests/data/apoio_dados.h"
 
+#include <QTemporaryDir>
+
 using namespace ombrexa;
 
 TEST(CamposExecucao, EncontrouCampoAsTheCallersWriteTheirLists)
@@ -169,4 +171,38 @@ TEST_F(PreparaCampos, MessageDatasetsGetTheirRunTimeFieldsOnce)
     EXPECT_EQ(banco.Conta(QStringLiteral("GER_LOG_CADASTROS_ITENS"),
                           QStringLiteral("CAMPO = 'SITUACAO' and VALOR_ANTERIOR = 'N' and VALOR_ATUAL = 'L'")),
               1);
+}
+
+TEST(CamposExecucao, NestedDataSetFieldIsADataField)
+{
+    TClientDataSet pedidos;
+    pedidos.setObjectName(QStringLiteral("cdsPedido"));
+    pedidos.DefineCampos({{QStringLiteral("PEDIDO"), TFieldType::ftInteger, 0}});
+    TField *calculado = IncluiCampoInteiroCalculado(pedidos, QStringLiteral("TOTAL"), QStringLiteral("Total"));
+    TField *itens = IncluiCampoDataSet(pedidos, QStringLiteral("ITENS"), QStringLiteral("Itens"));
+    EXPECT_EQ(itens->Index(), calculado->Index() + 1);
+    EXPECT_EQ(itens->Name(), QStringLiteral("cdsPedidoITENS"));
+    EXPECT_EQ(itens->DisplayLabel(), QStringLiteral("Itens"));
+    EXPECT_EQ(itens->FieldKind(), TFieldKind::fkData);
+    EXPECT_EQ(itens->DataType(), TFieldType::ftDataSet);
+    EXPECT_EQ(NomeClasseCampo(*itens), QStringLiteral("TDataSetField"));
+
+    // Each row keeps its own nested rows, also through a file.
+    pedidos.CreateDataSet();
+    for (int p : {1, 2}) {
+        pedidos.Append();
+        pedidos.FieldByName(QStringLiteral("PEDIDO"))->SetValue(p);
+        itens->SetValue(QByteArray(p, 'x'));
+        pedidos.Post();
+    }
+    QTemporaryDir pasta;
+    const QString arquivo = pasta.filePath(QStringLiteral("pedidos.cds"));
+    pedidos.SaveToFile(arquivo);
+    TClientDataSet lidos;
+    lidos.LoadFromFile(arquivo);
+    ASSERT_EQ(lidos.RecordCount(), 2);
+    EXPECT_EQ(lidos.FieldByName(QStringLiteral("ITENS"))->DataType(), TFieldType::ftDataSet);
+    lidos.Last();
+    EXPECT_EQ(lidos.FieldByName(QStringLiteral("ITENS"))->Value().toByteArray(), QByteArray(2, 'x'));
+    EXPECT_THROW(IncluiCampoDataSet(pedidos, QStringLiteral("itens"), QString()), Exception);
 }

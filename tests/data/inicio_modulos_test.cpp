@@ -27,8 +27,10 @@ TEST_F(InicioModulos, CreatesEveryModuleInOrderAndOpensTheDatabase)
     passos.AntesConexao = [&] {
         ordem << QStringLiteral("antes da conexão");
         EXPECT_NE(dmFuncoesGerais, nullptr);
-        EXPECT_NE(dmGeralBD, nullptr);
-        EXPECT_NE(dmRelatoriosKestor, nullptr);
+        ASSERT_NE(dmGeralBD, nullptr);
+        ASSERT_NE(dmRelatoriosKestor, nullptr);
+        EXPECT_EQ(dmGeralBD->parent(), dono.get());
+        EXPECT_EQ(dmRelatoriosKestor->parent(), dono.get());
     };
     const TResultadoModulosDados r = Inicia(passos);
     ASSERT_TRUE(r.ok) << r.mensagem.toStdString();

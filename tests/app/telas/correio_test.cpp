@@ -1,4 +1,4 @@
-#include "app/telas/execucao_modal.h"
+#include "app/execucao_modal.h"
 #include "app/telas/frm_correio.h"
 #include "app/telas/frm_nova_mensagem.h"
 #include "app/telas/frm_opcoes_correio.h"

@@ -1,6 +1,6 @@
 #include "app/aplicacao.h"
 #include "app/dm_conexao.h"
-#include "app/telas/execucao_modal.h"
+#include "app/execucao_modal.h"
 #include "app/telas/frm_correio.h"
 #include "app/telas/frm_menu.h"
 #include "ferramentas/cenario_demo.h"

@@ -1,4 +1,4 @@
-#include "app/telas/execucao_modal.h"
+#include "app/execucao_modal.h"
 #include "app/telas/frm_reconcile_erro.h"
 #include "ui/radio_group.h"
 

@@ -5,7 +5,12 @@
 #include "platform/db/sql_connection.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/conexao_teste.h"
+#include "platform/db/client_dataset.h"
+#include "ui/combo_tav.h"
 #include "ui/date_picker.h"
+#include "ui/db_check_box.h"
+#include "ui/db_date_picker.h"
+#include "ui/db_edit_numero.h"
 #include "ui/radio_group.h"
 
 #include <QCheckBox>
@@ -17,6 +22,8 @@
 #include <QSpinBox>
 #include <QSqlQuery>
 #include <QTabWidget>
+#include <QTextEdit>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <functional>
 #include <gtest/gtest.h>
@@ -334,6 +341,65 @@ TEST_F(ValoresPadrao, RestoreFailureShowsTheMessageAndDeletesTheUsersRows)
         EXPECT_EQ(j.spnLote->value(), 1);
         banco.Executa(QStringLiteral("delete from GER_DEFAULT"));
     }
+}
+
+// The data-aware controls owned by the container switch between read-only and editable; plain filter controls,
+// the close button and controls inside a child container are left alone.
+TEST(HabilitaDesabilitaCampos, SwitchesOnlyTheDataAwareControlsOwnedByTheContainer)
+{
+    TClientDataSet cds;
+    cds.DefineCampos({{QStringLiteral("ATIVO"), TFieldType::ftString, 1}});
+    cds.CreateDataSet();
+    cds.Append();
+    cds.FieldByName(QStringLiteral("ATIVO"))->SetAsString(QStringLiteral("N"));
+    cds.Post();
+
+    QWidget form;
+    auto *mmoPlano = new QPlainTextEdit(&form);
+    auto *mmoRico = new QTextEdit(&form);
+    auto *edtValor = new TDBEditNumero(&form);
+    auto *chkAtivo = new TDBCheckBox(&form);
+    chkAtivo->SetValueChecked(QStringLiteral("S"));
+    chkAtivo->SetValueUnchecked(QStringLiteral("N"));
+    chkAtivo->SetDataSource(&cds);
+    chkAtivo->SetDataField(QStringLiteral("ATIVO"));
+    auto *dtpData = new TDBDatePicker(&form);
+    auto *cmbTipo = new TDBComboBoxTAV(&form);
+    auto *spbPesquisa = new QToolButton(&form);
+    auto *btnFechar = new QToolButton(&form);
+    btnFechar->setObjectName(QStringLiteral("btnFechar"));
+    auto *edtFiltro = new QLineEdit(&form);
+    auto *grupo = new QGroupBox(&form);
+    auto *mmoDentro = new QPlainTextEdit(grupo);
+    auto *spbDentro = new QToolButton(grupo);
+    btnFechar->setEnabled(false);
+
+    for (bool habilita : {false, true}) {
+        SCOPED_TRACE(habilita);
+        HabilitaDesabilitaCampos(&form, habilita);
+        EXPECT_EQ(mmoPlano->isReadOnly(), !habilita);
+        EXPECT_EQ(mmoRico->isReadOnly(), !habilita);
+        EXPECT_EQ(edtValor->isReadOnly(), !habilita);
+        EXPECT_EQ(chkAtivo->ReadOnly(), !habilita);
+        EXPECT_EQ(dtpData->isEnabled(), habilita);
+        EXPECT_EQ(cmbTipo->isEnabled(), habilita);
+        EXPECT_EQ(spbPesquisa->isEnabled(), habilita);
+        EXPECT_FALSE(btnFechar->isEnabled());
+        EXPECT_FALSE(edtFiltro->isReadOnly());
+        EXPECT_FALSE(mmoDentro->isReadOnly());
+        EXPECT_TRUE(spbDentro->isEnabled());
+    }
+
+    // A read-only check box ignores the click and leaves its field as it was.
+    HabilitaDesabilitaCampos(&form, false);
+    chkAtivo->click();
+    EXPECT_EQ(cds.FieldByName(QStringLiteral("ATIVO"))->AsString(), QStringLiteral("N"));
+    EXPECT_EQ(chkAtivo->checkState(), Qt::Unchecked);
+    EXPECT_EQ(cds.State(), TDataSetState::dsBrowse);
+    HabilitaDesabilitaCampos(&form, true);
+    chkAtivo->click();
+    EXPECT_EQ(cds.FieldByName(QStringLiteral("ATIVO"))->AsString(), QStringLiteral("S"));
+    HabilitaDesabilitaCampos(nullptr, true);
 }
 
 #include "grava_default_test.moc"

@@ -1,4 +1,4 @@
-#include "app/telas/execucao_modal.h"
+#include "app/execucao_modal.h"
 #include "app/telas/frm_login.h"
 #include "data/dm_geral.h"
 #include "data/verifica_versao.h"

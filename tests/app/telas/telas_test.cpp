@@ -1,4 +1,4 @@
-#include "app/telas/execucao_modal.h"
+#include "app/execucao_modal.h"
 #include "app/telas/frm_mnt_ambiente.h"
 #include "app/telas/frm_mnt_senha.h"
 #include "app/telas/frm_sobre.h"

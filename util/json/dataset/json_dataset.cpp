@@ -142,27 +142,49 @@ void CamposParaJSON(const TDataSet &dataSet, TLinhaJson *linha, bool nulos)
     }
 }
 
-QString DataSetParaJSON(TDataSet &dataSet, const QString &nome, bool somenteLinha)
+QString TDataSetJson::Texto() const
 {
-    const int posicao = dataSet.RecNo();
-    QList<TLinhaJson> linhas;
-    if (!somenteLinha)
-        dataSet.First();
-    // The body runs before the end is tested: a dataset without rows gives one row of nulls.
-    do {
-        TLinhaJson linha;
-        CamposParaJSON(dataSet, &linha, true);
-        linhas.append(linha);
-        if (somenteLinha)
-            break;
-        dataSet.Next();
-    } while (!dataSet.Eof());
-    if (!somenteLinha)
-        dataSet.SetRecNo(posicao);
     const QString array = ArrayText(linhas);
     if (nome.isEmpty())
         return array;
     return QStringLiteral("{") + TJsonObject::CreateString(nome)->AsJSon(false, true) + u':' + array + u'}';
+}
+
+TDataSetJson DataSetParaJSONObjeto(TDataSet &dataSet, const QString &nome, bool somenteLinha)
+{
+    TDataSetJson resultado;
+    resultado.nome = nome;
+    if (somenteLinha) {
+        TLinhaJson linha;
+        CamposParaJSON(dataSet, &linha, true);
+        resultado.linhas.append(linha);
+        return resultado;
+    }
+    const int posicao = dataSet.RecNo();
+    try {
+        dataSet.First();
+        // The body runs before the end is tested: a dataset without rows gives one row of nulls.
+        do {
+            TLinhaJson linha;
+            CamposParaJSON(dataSet, &linha, true);
+            resultado.linhas.append(linha);
+            dataSet.Next();
+        } while (!dataSet.Eof());
+    } catch (...) {
+        // The caller sees the first failure, not one of putting the cursor back.
+        try {
+            dataSet.SetRecNo(posicao);
+        } catch (...) {
+        }
+        throw;
+    }
+    dataSet.SetRecNo(posicao);
+    return resultado;
+}
+
+QString DataSetParaJSON(TDataSet &dataSet, const QString &nome, bool somenteLinha)
+{
+    return DataSetParaJSONObjeto(dataSet, nome, somenteLinha).Texto();
 }
 
 IJsonObject TJsonClassMapping<TClientDataSet>::ToJson(TJsonRttiContext &, const TClientDataSet *dataSet,

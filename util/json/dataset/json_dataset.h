@@ -18,10 +18,20 @@ struct TLinhaJson {
     QString Texto() const;
 };
 
+// The rows of a dataset as one value the caller owns: the bare array of row objects, or, with a wrapping name,
+// an object whose single member of that name holds the array.
+struct TDataSetJson {
+    QString nome;
+    QList<TLinhaJson> linhas;
+    QString Texto() const;
+};
+
 // Adds the current row's members; with nulos, null fields become JSON null. Raises when linha is missing.
 void CamposParaJSON(const TDataSet &dataSet, TLinhaJson *linha, bool nulos);
-// All rows from the first (a dataset without rows gives one row of nulls), or only the current row; with a
-// wrapping name, an object holding the array under that name. The cursor ends where it was.
+// All rows from the first (a dataset without rows gives one row of nulls), or only the current row. After a
+// walk of all rows the cursor goes back where it was, also when a field cannot be read.
+TDataSetJson DataSetParaJSONObjeto(TDataSet &dataSet, const QString &nome = {}, bool somenteLinha = false);
+// The compact text of DataSetParaJSONObjeto's value.
 QString DataSetParaJSON(TDataSet &dataSet, const QString &nome = {}, bool somenteLinha = false);
 
 // A client dataset is written as the text of its rows (a string value) and read back from that text.

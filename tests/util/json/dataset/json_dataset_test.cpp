@@ -56,6 +56,16 @@ void Linha(TDataSet &ds, const QString &nome, int qtde)
     ds.Post();
 }
 
+// Rows named a, b and c.
+std::unique_ptr<TClientDataSet> TresLinhas()
+{
+    auto ds = TodosOsTipos();
+    Linha(*ds, QStringLiteral("a"), 1);
+    Linha(*ds, QStringLiteral("b"), 2);
+    Linha(*ds, QStringLiteral("c"), 3);
+    return ds;
+}
+
 class TTela {
 public:
     QString sTitulo;
@@ -123,10 +133,7 @@ TEST(DataSetJson, NullsEmptyMemoAndWrapping)
 
 TEST(DataSetJson, CurrentRowOnlyAndCursor)
 {
-    auto ds = TodosOsTipos();
-    Linha(*ds, QStringLiteral("a"), 1);
-    Linha(*ds, QStringLiteral("b"), 2);
-    Linha(*ds, QStringLiteral("c"), 3);
+    auto ds = TresLinhas();
     ds->SetRecNo(2);
     const IJsonObject one = TJsonObjectHelper::ToJson(*ds, nullptr, true);
     ASSERT_EQ(JsonTypeOf(one), stString);
@@ -142,6 +149,43 @@ TEST(DataSetJson, CurrentRowOnlyAndCursor)
 
     TClientDataSet semCampos;
     EXPECT_EQ(TJsonObjectHelper::ToJson(semCampos)->AsString(), QStringLiteral("[{}]"));
+}
+
+TEST(DataSetJson, ObjectValueOwnedByTheCaller)
+{
+    auto ds = TresLinhas();
+    ds->SetRecNo(3);
+
+    struct Case { const char *name; QString nome; bool somenteLinha; int linhas; QString primeiro; };
+    const Case cases[] = {
+        {"all rows bare", QString(), false, 3, QStringLiteral("a")},
+        {"all rows wrapped", QStringLiteral("itens"), false, 3, QStringLiteral("a")},
+        {"current row wrapped", QStringLiteral("itens"), true, 1, QStringLiteral("c")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const TDataSetJson valor = DataSetParaJSONObjeto(*ds, c.nome, c.somenteLinha);
+        EXPECT_EQ(ds->RecNo(), 3);
+        EXPECT_EQ(valor.nome, c.nome);
+        ASSERT_EQ(valor.linhas.size(), c.linhas);
+        EXPECT_EQ(valor.linhas[0].membros[0].first, QStringLiteral("nome"));
+        EXPECT_EQ(valor.linhas[0].membros[0].second->AsString(), c.primeiro);
+        EXPECT_EQ(valor.Texto(), DataSetParaJSON(*ds, c.nome, c.somenteLinha));
+        const IJsonObject parsed = TJsonObject::ParseString(valor.Texto(), true);
+        ASSERT_TRUE(parsed);
+        const IJsonObject array = c.nome.isEmpty() ? parsed : parsed->GetO(c.nome);
+        ASSERT_EQ(JsonTypeOf(array), stArray);
+        EXPECT_EQ(array->AsArray()->Length(), c.linhas);
+    }
+
+    // A failure while walking the rows reaches the caller with the cursor back on its row.
+    int passos = 0;
+    ds->AfterScroll = [&passos](TDataSet &) {
+        if (++passos == 2)
+            throw Exception(QStringLiteral("falha ao ler"));
+    };
+    EXPECT_THROW(DataSetParaJSONObjeto(*ds), Exception);
+    EXPECT_EQ(ds->RecNo(), 3);
 }
 
 TEST(DataSetJson, EveryFieldTypeRoundTrips)

@@ -12,5 +12,7 @@ using TExecutorModal = std::function<int(QDialog &)>;
 int ExecutaModal(QDialog &dialogo);
 // Installs an executor (empty: the dialog's own exec) and answers the one it replaces.
 TExecutorModal DefineExecutorModal(TExecutorModal executor);
+// True while an executor is installed.
+bool ExecutorModalDefinido();
 
 } // namespace ombrexa

@@ -1,4 +1,4 @@
-#include "app/telas/execucao_modal.h"
+#include "app/execucao_modal.h"
 
 #include <QDialog>
 
@@ -11,6 +11,11 @@ TExecutorModal g_executor;
 int ExecutaModal(QDialog &dialogo)
 {
     return g_executor ? g_executor(dialogo) : dialogo.exec();
+}
+
+bool ExecutorModalDefinido()
+{
+    return static_cast<bool>(g_executor);
 }
 
 TExecutorModal DefineExecutorModal(TExecutorModal executor)
