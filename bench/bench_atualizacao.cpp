@@ -277,6 +277,24 @@ int main(int argc, char *argv[])
             QDir(pasta).removeRecursively();
         return 0;
     }
+    // "grande [itens]": only the one large document, task against floor, for profiling the per-row work.
+    if (args.value(0) == u"grande") {
+        const int itens = std::max(1, args.value(1, QStringLiteral("990")).toInt());
+        const QString base = QDir::temp().filePath(QStringLiteral("ombrexa-bench-grande-") +
+                                                   QUuid::createUuid().toString(QUuid::Id128));
+        double msTarefa = 1e300, msPiso = 1e300;
+        for (int rodada = 0; rodada < 3; ++rodada) {
+            Prepara(base + QStringLiteral("/tarefa"), 1, QString(), itens, itens);
+            Prepara(base + QStringLiteral("/piso"), 1, QString(), itens, itens);
+            DefineArquivoChave(QString());
+            msTarefa = std::min(msTarefa, TarefaEmProcesso(base + QStringLiteral("/tarefa")));
+            msPiso = std::min(msPiso, Piso(base + QStringLiteral("/piso")));
+        }
+        std::printf("Documento de %d itens: tarefa %.2f ms, piso %.2f ms -> %.2fx (meta <= 2x)\n", itens, msTarefa,
+                    msPiso, msTarefa / msPiso);
+        QDir(base).removeRecursively();
+        return 0;
+    }
     const int arquivos = args.value(0, QStringLiteral("1000")).toInt();
     const QString programa = QDir(args.value(1, QStringLiteral("build/main"))).absolutePath();
     const QString base = QDir::temp().filePath(QStringLiteral("ombrexa-bench-") + QUuid::createUuid().toString(QUuid::Id128));

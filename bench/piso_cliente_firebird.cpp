@@ -118,6 +118,9 @@ double PisoClienteFirebird(const QString &banco, const QString &pastaXml)
         IAttachment *anexo = mestre->getDispatcher()->attachDatabase(&st, caminho.constData(),
                                                                       dpb->getBufferLength(&st), dpb->getBuffer(&st));
         dpb->dispose();
+        // Preparing the statements is part of the work: the task prepares each on its first use inside its run.
+        QElapsedTimer relogio;
+        relogio.start();
         ITransaction *t = anexo->startTransaction(&st, sizeof tpb, tpb);
         const QByteArray consulta = ConsultaNotaEntrada(1).toUtf8();
         IStatement *busca = anexo->prepare(&st, t, 0, consulta.constData(), 3, IStatement::PREPARE_PREFETCH_METADATA);
@@ -140,8 +143,6 @@ double PisoClienteFirebird(const QString &banco, const QString &pastaXml)
         pasta.mkdir(QStringLiteral("XMLLidos"));
         pasta.mkdir(QStringLiteral("XMLNaoLidos"));
         const QStringList arquivos = pasta.entryList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name);
-        QElapsedTimer relogio;
-        relogio.start();
         for (const QString &arquivo : arquivos) {
             QFile f(pasta.filePath(arquivo));
             Documento d;

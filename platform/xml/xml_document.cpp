@@ -16,13 +16,19 @@ namespace ombrexa {
 
 XmlDocData::ListCursor &XmlDocData::Cursor(pugi::xml_node_struct *host, const char *tag, bool anyNamespace)
 {
+    // The least recently used cursor gives way: a reader walking a long list while it reads a few small lists
+    // inside each item keeps the long list's place, so reading item n does not walk items 0..n-1 again.
+    ListCursor *oldest = &cursors[0];
     for (ListCursor &c : cursors) {
-        if (c.host == host && c.anyNamespace == anyNamespace && c.tag && std::strcmp(c.tag, tag) == 0)
+        if (c.host == host && c.anyNamespace == anyNamespace && c.tag && std::strcmp(c.tag, tag) == 0) {
+            c.lastUse = ++cursorClock;
             return c;
+        }
+        if (c.lastUse < oldest->lastUse)
+            oldest = &c;
     }
-    ListCursor &c = cursors[nextCursor++ % cursors.size()];
-    c = ListCursor{host, tag, anyNamespace, nullptr, -1, -1};
-    return c;
+    *oldest = ListCursor{host, tag, anyNamespace, nullptr, -1, -1, ++cursorClock};
+    return *oldest;
 }
 
 void XmlDocData::ChildrenChanged(pugi::xml_node_struct *host)

@@ -18,6 +18,7 @@ struct XmlDocData {
         pugi::xml_node_struct *node = nullptr; // item at index, or nullptr when unknown
         int index = -1;
         int count = -1; // -1 when unknown
+        unsigned long long lastUse = 0; // when last asked for, to evict the least recently used
     };
 
     // The element children of one parent by local name (the first of each name in the parent's namespace), so
@@ -35,7 +36,7 @@ struct XmlDocData {
     pugi::xml_document doc;
     bool readOnlyLookups = false;
     std::array<ListCursor, 8> cursors;
-    unsigned nextCursor = 0;
+    unsigned long long cursorClock = 0;
     std::array<ChildIndex, 8> childIndexes;
     unsigned nextChildIndex = 0;
 
