@@ -277,21 +277,27 @@ int main(int argc, char *argv[])
             QDir(pasta).removeRecursively();
         return 0;
     }
-    // "grande [itens]": only the one large document, task against floor, for profiling the per-row work.
-    if (args.value(0) == u"grande") {
-        const int itens = std::max(1, args.value(1, QStringLiteral("990")).toInt());
-        const QString base = QDir::temp().filePath(QStringLiteral("ombrexa-bench-grande-") +
+    // "grande [itens]": only the one large document, task against floor, for profiling the per-row work;
+    // "tarefa [arquivos]": only the task against the floor on a generated folder.
+    if (args.value(0) == u"grande" || args.value(0) == u"tarefa") {
+        const bool grande = args.value(0) == u"grande";
+        const int n = std::max(1, args.value(1, grande ? QStringLiteral("990") : QStringLiteral("300")).toInt());
+        const QString base = QDir::temp().filePath(QStringLiteral("ombrexa-bench-") + args.value(0) + u'-' +
                                                    QUuid::createUuid().toString(QUuid::Id128));
         double msTarefa = 1e300, msPiso = 1e300;
         for (int rodada = 0; rodada < 3; ++rodada) {
-            Prepara(base + QStringLiteral("/tarefa"), 1, QString(), itens, itens);
-            Prepara(base + QStringLiteral("/piso"), 1, QString(), itens, itens);
+            Prepara(base + QStringLiteral("/tarefa"), grande ? 1 : n, QString(), grande ? n : 5, grande ? n : 30);
+            Prepara(base + QStringLiteral("/piso"), grande ? 1 : n, QString(), grande ? n : 5, grande ? n : 30);
             DefineArquivoChave(QString());
             msTarefa = std::min(msTarefa, TarefaEmProcesso(base + QStringLiteral("/tarefa")));
             msPiso = std::min(msPiso, Piso(base + QStringLiteral("/piso")));
         }
-        std::printf("Documento de %d itens: tarefa %.2f ms, piso %.2f ms -> %.2fx (meta <= 2x)\n", itens, msTarefa,
-                    msPiso, msTarefa / msPiso);
+        if (grande)
+            std::printf("Documento de %d itens: tarefa %.2f ms, piso %.2f ms -> %.2fx (meta <= 2x)\n", n, msTarefa,
+                        msPiso, msTarefa / msPiso);
+        else
+            std::printf("%d arquivos: tarefa %.3f ms, piso %.3f ms por arquivo -> %.2fx (meta <= 1.25x)\n", n,
+                        msTarefa, msPiso, msTarefa / msPiso);
         QDir(base).removeRecursively();
         return 0;
     }
