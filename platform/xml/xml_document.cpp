@@ -48,8 +48,10 @@ void XmlDocData::NodesRemoved()
 
 void XmlDocData::DropChildIndexes()
 {
-    for (ChildIndex &i : childIndexes)
+    for (ChildIndex &i : childIndexes) {
         i.parent = nullptr;
+        i.lastUse = 0;
+    }
 }
 
 // ---- loading
@@ -224,11 +226,13 @@ int depthOf(const pugi::xml_document &doc, int limit)
     return deepest;
 }
 
-TXMLParseResult parseInto(XmlDocData &data, const QByteArray &bytes, pugi::xml_encoding encoding,
+// The bytes become the document's own buffer, parsed in place: a text handed over whole is not copied again.
+TXMLParseResult parseInto(XmlDocData &data, QByteArray bytes, pugi::xml_encoding encoding,
                           const TXMLLoadLimits &limits)
 {
     data.NodesRemoved();
     data.doc.reset();
+    data.buffer.clear();
     if (bytes.size() > limits.maxBytes)
         return failure(TXMLParseResult::TooLarge,
                        QStringLiteral("Documento XML recusado: %1 bytes, acima do limite de %2 bytes.")
@@ -245,7 +249,9 @@ TXMLParseResult parseInto(XmlDocData &data, const QByteArray &bytes, pugi::xml_e
             return tooDeep(limits.maxDepth);
     }
     const unsigned options = pugi::parse_default | pugi::parse_declaration | pugi::parse_doctype;
-    pugi::xml_parse_result parsed = data.doc.load_buffer(bytes.constData(), size_t(bytes.size()), options, encoding);
+    data.buffer = std::move(bytes);
+    pugi::xml_parse_result parsed =
+        data.doc.load_buffer_inplace(data.buffer.data(), size_t(data.buffer.size()), options, encoding);
     if (!parsed) {
         data.doc.reset();
         if (parsed.status == pugi::status_no_document_element)
@@ -333,8 +339,7 @@ TXMLParseResult IXMLDocument::LoadFromFile(const QString &path, const TXMLLoadLi
         return failure(TXMLParseResult::FileError,
                        QStringLiteral("Não foi possível abrir o arquivo XML [%1]: %2").arg(path, file.errorString()));
     // Read one byte beyond the limit so a file that grew after the size check is still refused.
-    const QByteArray bytes = file.read(limits.maxBytes + 1);
-    return parseInto(data, bytes, pugi::encoding_auto, limits);
+    return parseInto(data, file.read(limits.maxBytes + 1), pugi::encoding_auto, limits);
 }
 
 IXMLNode IXMLDocument::DocumentElement() const

@@ -2,6 +2,8 @@
 
 #include <pugixml.hpp>
 
+#include <QByteArray>
+
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -28,17 +30,20 @@ struct XmlDocData {
         struct Slot {
             const char *local = nullptr;
             pugi::xml_node_struct *node = nullptr;
+            std::uint32_t hash = 0;
         };
         pugi::xml_node_struct *parent = nullptr;
-        std::vector<Slot> slots; // open addressing, size a power of two
+        std::vector<Slot> slots; // open addressing, size a power of two, at least twice the children
+        unsigned long long lastUse = 0; // when last asked for, to evict the least recently used
     };
 
+    QByteArray buffer; // the parsed text, which the tree points into; declared first, so it outlives the tree
     pugi::xml_document doc;
     bool readOnlyLookups = false;
     std::array<ListCursor, 8> cursors;
     unsigned long long cursorClock = 0;
     std::array<ChildIndex, 8> childIndexes;
-    unsigned nextChildIndex = 0;
+    unsigned long long indexClock = 0;
 
     ListCursor &Cursor(pugi::xml_node_struct *host, const char *tag, bool anyNamespace);
     // The host's child list changed (a child appended or inserted).

@@ -109,14 +109,38 @@ std::uint32_t hashName(const char *s)
     return h;
 }
 
+// Puts the first child of each local name into the open-addressed table (sized at least twice the children).
+void indexChild(XmlDocData::ChildIndex &index, const char *local, std::uint32_t hash, pugi::xml_node_struct *node)
+{
+    const size_t mask = index.slots.size() - 1;
+    for (size_t at = hash & mask;; at = (at + 1) & mask) {
+        XmlDocData::ChildIndex::Slot &slot = index.slots[at];
+        if (!slot.local) {
+            slot = {local, node, hash};
+            return;
+        }
+        // The first child of each name wins, as a walk from the first sibling would find it.
+        if (slot.hash == hash && std::strcmp(slot.local, local) == 0)
+            return;
+    }
+}
+
 XmlDocData::ChildIndex &childIndexOf(XmlDocData &data, pugi::xml_node parent)
 {
+    // The least recently used index gives way, so the indexes of a list's host and of the note's main groups
+    // outlive those of each item's small groups.
+    XmlDocData::ChildIndex *oldest = &data.childIndexes[0];
     for (XmlDocData::ChildIndex &i : data.childIndexes) {
-        if (i.parent == parent.internal_object())
+        if (i.parent == parent.internal_object()) {
+            i.lastUse = ++data.indexClock;
             return i;
+        }
+        if (i.lastUse < oldest->lastUse)
+            oldest = &i;
     }
-    XmlDocData::ChildIndex &index = data.childIndexes[data.nextChildIndex++ % data.childIndexes.size()];
+    XmlDocData::ChildIndex &index = *oldest;
     index.parent = parent.internal_object();
+    index.lastUse = ++data.indexClock;
     size_t elements = 0;
     for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling())
         elements += c.type() == pugi::node_element ? 1 : 0;
@@ -136,16 +160,7 @@ XmlDocData::ChildIndex &childIndexOf(XmlDocData &data, pugi::xml_node parent)
         const bool plainChild = !parentPrefixed && local == name && !c.first_attribute();
         if (!plainChild && !matcher.Matches(c, local))
             continue;
-        // The first child of each name wins, as a walk from the first sibling would find it.
-        for (size_t at = hashName(local) & (size - 1);; at = (at + 1) & (size - 1)) {
-            XmlDocData::ChildIndex::Slot &slot = index.slots[at];
-            if (!slot.local) {
-                slot = {local, c.internal_object()};
-                break;
-            }
-            if (std::strcmp(slot.local, local) == 0)
-                break;
-        }
+        indexChild(index, local, hashName(local), c.internal_object());
     }
     return index;
 }
@@ -156,12 +171,13 @@ pugi::xml_node lookupChild(XmlDocData &data, pugi::xml_node parent, const char *
     if (!data.readOnlyLookups || std::strchr(tag, ':'))
         return findChild(parent, tag);
     const XmlDocData::ChildIndex &index = childIndexOf(data, parent);
+    const std::uint32_t hash = hashName(tag);
     const size_t mask = index.slots.size() - 1;
-    for (size_t at = hashName(tag) & mask;; at = (at + 1) & mask) {
+    for (size_t at = hash & mask;; at = (at + 1) & mask) {
         const XmlDocData::ChildIndex::Slot &slot = index.slots[at];
         if (!slot.local)
             return {};
-        if (std::strcmp(slot.local, tag) == 0)
+        if (slot.hash == hash && std::strcmp(slot.local, tag) == 0)
             return pugi::xml_node(slot.node);
     }
 }
@@ -449,6 +465,9 @@ struct ItemWalk {
 
     int Count()
     {
+        // Most optional lists are absent: the parent's child index says so without walking its children.
+        if (!anyNs && data.readOnlyLookups && !std::strchr(tag, ':') && !lookupChild(data, host, tag))
+            return 0;
         XmlDocData::ListCursor &cur = data.Cursor(host.internal_object(), tag, anyNs);
         if (cur.count < 0) {
             xmlns::ChildMatcher matcher(host, anyNs);

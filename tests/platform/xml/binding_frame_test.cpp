@@ -303,14 +303,22 @@ TEST(Namespaces, LookupsStayInTheParentsNamespace)
         {"prefixed document", "<p:pedido xmlns:p=\"urn:ombrexa:pedido\"><p:numero>1</p:numero><p:item/></p:pedido>", "1", 1},
         {"prefixed child of a default-namespace parent",
          "<pedido xmlns=\"urn:ombrexa:pedido\" xmlns:q=\"urn:ombrexa:pedido\"><q:numero>1</q:numero></pedido>", "1", 0},
+        {"items after one in another namespace",
+         "<pedido xmlns=\"urn:ombrexa:pedido\"><item xmlns=\"urn:outro\"/><item/><x:item xmlns:x=\"urn:ombrexa:pedido\"/>"
+         "</pedido>",
+         "", 2},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        IXMLDocument doc = IXMLDocument::NewXMLDocument();
-        ASSERT_TRUE(doc.LoadFromXML(QByteArray(c.xml)));
-        IXMLPedido p = GetPedido(doc);
-        EXPECT_EQ(p.numero(), QString::fromLatin1(c.numero));
-        EXPECT_EQ(p.item().Count(), c.items);
+        // Read-only documents answer from their child indexes: the same answers.
+        for (const bool somenteLeitura : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (somenteLeitura ? " (read-only)" : ""));
+            IXMLDocument doc = IXMLDocument::NewXMLDocument();
+            ASSERT_TRUE(doc.LoadFromXML(QByteArray(c.xml)));
+            doc.SetReadOnlyLookups(somenteLeitura);
+            IXMLPedido p = GetPedido(doc);
+            EXPECT_EQ(p.item().Count(), c.items);
+            EXPECT_EQ(p.numero(), QString::fromLatin1(c.numero));
+        }
     }
 }
 
