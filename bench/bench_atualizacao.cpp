@@ -282,12 +282,13 @@ int main(int argc, char *argv[])
     if (args.value(0) == u"grande" || args.value(0) == u"tarefa") {
         const bool grande = args.value(0) == u"grande";
         const int n = std::max(1, args.value(1, grande ? QStringLiteral("990") : QStringLiteral("300")).toInt());
+        const int arquivos = grande ? 1 : n, itensMinimo = grande ? n : 5, itensMaximo = grande ? n : 30;
         const QString base = QDir::temp().filePath(QStringLiteral("ombrexa-bench-") + args.value(0) + u'-' +
                                                    QUuid::createUuid().toString(QUuid::Id128));
         double msTarefa = 1e300, msPiso = 1e300;
         for (int rodada = 0; rodada < 3; ++rodada) {
-            Prepara(base + QStringLiteral("/tarefa"), grande ? 1 : n, QString(), grande ? n : 5, grande ? n : 30);
-            Prepara(base + QStringLiteral("/piso"), grande ? 1 : n, QString(), grande ? n : 5, grande ? n : 30);
+            Prepara(base + QStringLiteral("/tarefa"), arquivos, QString(), itensMinimo, itensMaximo);
+            Prepara(base + QStringLiteral("/piso"), arquivos, QString(), itensMinimo, itensMaximo);
             DefineArquivoChave(QString());
             msTarefa = std::min(msTarefa, TarefaEmProcesso(base + QStringLiteral("/tarefa")));
             msPiso = std::min(msPiso, Piso(base + QStringLiteral("/piso")));

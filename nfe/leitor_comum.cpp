@@ -136,8 +136,8 @@ TDateTime DataHoraAutorizacao(const QString &dhRecbto)
         const int hora = Digitos(d, 11, 2), minuto = Digitos(d, 14, 2), segundo = Digitos(d, 17, 2);
         const QDate data(ano, mes, dia);
         const QTime tempo(hora, minuto, segundo);
-        if (ano >= 0 && mes >= 0 && dia >= 0 && hora >= 0 && minuto >= 0 && segundo >= 0 && data.isValid()
-            && tempo.isValid()) {
+        // A part that is not all digits reads -1, which only the year could pass as valid.
+        if (ano >= 0 && data.isValid() && tempo.isValid()) {
             const QDateTime valor(data, tempo);
             if (valor.isValid() && valor.date() == data && valor.time() == tempo)
                 return ToDateTime(valor);

@@ -393,11 +393,16 @@ public:
             FechaCursor(true);
     }
 
-    // The values of the next execution, given in placeholder order instead of through Qt's bind bookkeeping.
-    void DefineValoresDiretos(const QVariantList &valores)
+    // "?" values are kept here by position: Qt's own bookkeeping would build and hash a placeholder name for each
+    // value of each execution. Named values still go through Qt, which maps them onto positions.
+    using QSqlResult::bindValue;
+    void bindValue(int posicao, const QVariant &valor, QSql::ParamType) override
     {
-        m_valoresDiretos = valores;
-        m_temValoresDiretos = true;
+        if (posicao < 0)
+            return;
+        if (m_valores.size() <= posicao)
+            m_valores.resize(posicao + 1);
+        m_valores[posicao] = valor;
     }
 
 protected:
@@ -419,8 +424,7 @@ protected:
 
     bool prepare(const QString &sql) override
     {
-        m_temValoresDiretos = false;
-        m_valoresDiretos.clear();
+        m_valores.clear();
         FechaCursor(true);
         LiberaPreparado(true);
         if (!Conectado())
@@ -436,15 +440,7 @@ protected:
         return true;
     }
 
-    bool exec() override
-    {
-        if (!m_temValoresDiretos)
-            return Executa(boundValues());
-        m_temValoresDiretos = false;
-        const QVariantList valores = std::move(m_valoresDiretos);
-        m_valoresDiretos.clear();
-        return Executa(valores);
-    }
+    bool exec() override { return Executa(m_valores.isEmpty() ? boundValues() : m_valores); }
 
 
     bool fetch(int i) override
@@ -967,8 +963,7 @@ private:
 
     DriverFirebird::Dados *m_dados = nullptr;
     Preparado *m_preparado = nullptr;
-    QVariantList m_valoresDiretos;
-    bool m_temValoresDiretos = false;
+    QVariantList m_valores;
     IResultSet *m_cursor = nullptr;
     ITransaction *m_transacaoCursor = nullptr;
     ITransaction *m_transacaoPropria = nullptr;
@@ -1102,15 +1097,6 @@ bool DriverFirebird::rollbackTransaction()
         t->release();
         return false;
     }
-    return true;
-}
-
-bool ValoresDiretosFirebird(QSqlQuery &consulta, const QVariantList &valores)
-{
-    auto *resultado = dynamic_cast<ResultadoFirebird *>(const_cast<QSqlResult *>(consulta.result()));
-    if (!resultado)
-        return false;
-    resultado->DefineValoresDiretos(valores);
     return true;
 }
 

@@ -1,8 +1,6 @@
 #pragma once
 
 #include <QSqlDriver>
-#include <QSqlQuery>
-#include <QVariantList>
 
 #include <memory>
 
@@ -45,9 +43,5 @@ private:
     friend class ResultadoFirebird;
     std::unique_ptr<Dados> d;
 };
-
-// Gives the values of a prepared query's "?" placeholders, in order, straight to this driver's result for the next
-// exec(), skipping Qt's per-value bind bookkeeping; false, and nothing done, when the query runs on another driver.
-bool ValoresDiretosFirebird(QSqlQuery &consulta, const QVariantList &valores);
 
 } // namespace ombrexa

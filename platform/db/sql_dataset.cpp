@@ -1,7 +1,6 @@
 #include "platform/db/sql_dataset.h"
 
 #include "platform/core/exception.h"
-#include "platform/db/driver_firebird.h"
 #include "platform/db/sql_connection.h"
 
 #include <QSqlError>
@@ -9,8 +8,6 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
-
-#include <algorithm>
 
 namespace ombrexa {
 
@@ -57,16 +54,6 @@ QSqlQuery &TSQLDataSet::Prepara()
             throw EDatabaseError(erro);
         }
         m_textoPreparado = m_texto;
-    }
-    // Only "?" placeholders: the Firebird driver takes the values as they are.
-    if (m_parametros.Count() > 0
-        && std::all_of(m_parametros.begin(), m_parametros.end(), [](const TParam &p) { return p.nome.isEmpty(); })) {
-        QVariantList valores;
-        valores.reserve(m_parametros.Count());
-        for (const TParam &p : m_parametros)
-            valores << p.valor;
-        if (ValoresDiretosFirebird(*m_consulta, valores))
-            return *m_consulta;
     }
     // Named parameters bind by name; unnamed ones are "?" placeholders taken in order (appended: binding them
     // by index does not reach the Firebird driver).

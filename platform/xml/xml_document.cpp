@@ -312,11 +312,6 @@ void IXMLDocument::SetReadOnlyLookups(bool somenteLeitura) const
     data.DropChildIndexes();
 }
 
-TXMLParseResult IXMLDocument::LoadFromXML(const QString &text, const TXMLLoadLimits &limits) const
-{
-    return LoadFromXML(QStringView(text), limits);
-}
-
 TXMLParseResult IXMLDocument::LoadFromXML(QStringView text, const TXMLLoadLimits &limits) const
 {
     // The text is already decoded: whatever encoding its declaration names, its bytes here are UTF-8.

@@ -37,7 +37,6 @@ public:
     // Replace the content by the parsed text. DOCTYPE and entity declarations are refused before parsing;
     // oversized or too deeply nested input is refused. On failure the document is left empty.
     TXMLParseResult LoadFromXML(const QByteArray &bytes, const TXMLLoadLimits &limits = {}) const;
-    TXMLParseResult LoadFromXML(const QString &text, const TXMLLoadLimits &limits = {}) const;
     TXMLParseResult LoadFromXML(QStringView text, const TXMLLoadLimits &limits = {}) const;
     TXMLParseResult LoadFromFile(const QString &path, const TXMLLoadLimits &limits = {}) const;
 
