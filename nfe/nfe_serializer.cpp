@@ -33,8 +33,8 @@ VersoesCitadas VersoesDoElemento(QStringView elementoNFe)
 {
     VersoesCitadas r;
     constexpr QStringView kAtributo = u"versao=\"";
-    for (qsizetype pos = elementoNFe.indexOf(kAtributo); pos >= 0;
-         pos = elementoNFe.indexOf(kAtributo, pos + kAtributo.size())) {
+    for (qsizetype pos = ProcuraTrecho(elementoNFe, kAtributo); pos >= 0;
+         pos = ProcuraTrecho(elementoNFe, kAtributo, pos + kAtributo.size())) {
         const QStringView valor = elementoNFe.mid(pos + kAtributo.size());
         r.v310 = r.v310 || valor.startsWith(u"3.10\"");
         r.v400 = r.v400 || valor.startsWith(u"4.00\"");

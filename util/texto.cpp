@@ -1,9 +1,51 @@
 #include "util/texto.h"
 
 #include <array>
+#include <cstring>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace ombrexa {
+
+qsizetype ProcuraTrecho(QStringView texto, QStringView trecho, qsizetype de)
+{
+    const qsizetype m = trecho.size();
+    const qsizetype fim = texto.size() - m + 1; // places where the text could start
+#if defined(__SSE2__)
+    if (de >= 0 && m >= 2 && fim - de >= 8) {
+        const char16_t *t = texto.utf16();
+        const char16_t *meio = trecho.utf16() + 1;
+        const size_t bytesDoMeio = static_cast<size_t>(m - 2) * sizeof(char16_t);
+        const __m128i primeiro = _mm_set1_epi16(static_cast<short>(trecho.front().unicode()));
+        const __m128i ultimo = _mm_set1_epi16(static_cast<short>(trecho.back().unicode()));
+        qsizetype i = de;
+        for (; i + 8 <= fim; i += 8) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(t + i));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(t + i + m - 1));
+            auto marcas = static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(a, primeiro), _mm_cmpeq_epi16(b, ultimo))));
+            while (marcas) {
+                const int byte = __builtin_ctz(marcas); // two mask bits per character
+                const qsizetype pos = i + byte / 2;
+                if (std::memcmp(t + pos + 1, meio, bytesDoMeio) == 0)
+                    return pos;
+                marcas &= ~(3u << byte);
+            }
+        }
+        // The last few places, one by one.
+        for (; i < fim; ++i) {
+            if (t[i] == trecho.front() && t[i + m - 1] == trecho.back() &&
+                std::memcmp(t + i + 1, meio, bytesDoMeio) == 0)
+                return i;
+        }
+        return -1;
+    }
+#endif
+    return texto.indexOf(trecho, de);
+}
 
 QString TrimControle(const QString &texto)
 {
@@ -50,14 +92,14 @@ QChar LetraSemAcento(char16_t c)
 // Start of the element named `nome`: the index one before its first occurrence; -1 when absent or at the start.
 qsizetype InicioDaTag(QStringView xml, QStringView nome)
 {
-    const qsizetype pos = xml.indexOf(nome);
+    const qsizetype pos = ProcuraTrecho(xml, nome);
     return pos > 0 ? pos - 1 : -1;
 }
 
 QStringView TrechoComNome(QStringView xml, const QString &nome, qsizetype inicio, bool elementoInteiro)
 {
     const QString fechamento = QStringLiteral("</") + nome + u'>';
-    const qsizetype fim = xml.indexOf(fechamento, inicio + 1);
+    const qsizetype fim = ProcuraTrecho(xml, fechamento, inicio + 1);
     if (fim < 0)
         return {};
     if (elementoInteiro)

@@ -34,6 +34,11 @@ QString ExtraiTagXML(const QString &xml, const QString &tag, bool elementoInteir
 // look into the element.
 QStringView TrechoTagXML(QStringView xml, const QString &tag, bool elementoInteiro);
 
+// Index of the first case-sensitive occurrence of `trecho` in `texto` at or after `de` (0 or more), -1 when none: the
+// answer of QStringView::indexOf, found by testing the first and last characters of eight places at a time, which
+// is several times faster on the long documents the readers search for closing tags and attributes.
+qsizetype ProcuraTrecho(QStringView texto, QStringView trecho, qsizetype de = 0);
+
 // The n-th piece (from 1) of the text cut at `separador`, untrimmed; empty when there are fewer pieces.
 QString ExtraiCampo(const QString &texto, int n, QChar separador);
 

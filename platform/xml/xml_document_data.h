@@ -44,6 +44,7 @@ struct XmlDocData {
     unsigned long long cursorClock = 0;
     std::array<ChildIndex, 8> childIndexes;
     unsigned long long indexClock = 0;
+    ChildIndex *lastIndex = nullptr; // the one asked for last, looked at before the others
 
     ListCursor &Cursor(pugi::xml_node_struct *host, const char *tag, bool anyNamespace);
     // The host's child list changed (a child appended or inserted).

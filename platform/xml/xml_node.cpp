@@ -101,14 +101,6 @@ const char *localPart(const char *name)
     return colon ? colon + 1 : name;
 }
 
-std::uint32_t hashName(const char *s)
-{
-    std::uint32_t h = 2166136261u;
-    for (; *s; ++s)
-        h = (h ^ static_cast<unsigned char>(*s)) * 16777619u;
-    return h;
-}
-
 // Puts the first child of each local name into the open-addressed table (sized at least twice the children).
 void indexChild(XmlDocData::ChildIndex &index, const char *local, std::uint32_t hash, pugi::xml_node_struct *node)
 {
@@ -129,16 +121,20 @@ XmlDocData::ChildIndex &childIndexOf(XmlDocData &data, pugi::xml_node parent)
 {
     // The least recently used index gives way, so the indexes of a list's host and of the note's main groups
     // outlive those of each item's small groups.
+    if (data.lastIndex && data.lastIndex->parent == parent.internal_object())
+        return *data.lastIndex;
     XmlDocData::ChildIndex *oldest = &data.childIndexes[0];
     for (XmlDocData::ChildIndex &i : data.childIndexes) {
         if (i.parent == parent.internal_object()) {
             i.lastUse = ++data.indexClock;
+            data.lastIndex = &i;
             return i;
         }
         if (i.lastUse < oldest->lastUse)
             oldest = &i;
     }
     XmlDocData::ChildIndex &index = *oldest;
+    data.lastIndex = &index;
     index.parent = parent.internal_object();
     index.lastUse = ++data.indexClock;
     size_t elements = 0;
@@ -160,18 +156,15 @@ XmlDocData::ChildIndex &childIndexOf(XmlDocData &data, pugi::xml_node parent)
         const bool plainChild = !parentPrefixed && local == name && !c.first_attribute();
         if (!plainChild && !matcher.Matches(c, local))
             continue;
-        indexChild(index, local, hashName(local), c.internal_object());
+        indexChild(index, local, XmlNameHash(local), c.internal_object());
     }
     return index;
 }
 
-// The first child with the tag in the parent's namespace; read-only documents answer from a child index.
-pugi::xml_node lookupChild(XmlDocData &data, pugi::xml_node parent, const char *tag)
+// The first child with the tag in the parent's namespace, answered from the parent's child index.
+pugi::xml_node indexedChild(XmlDocData &data, pugi::xml_node parent, const char *tag, std::uint32_t hash)
 {
-    if (!data.readOnlyLookups || std::strchr(tag, ':'))
-        return findChild(parent, tag);
     const XmlDocData::ChildIndex &index = childIndexOf(data, parent);
-    const std::uint32_t hash = hashName(tag);
     const size_t mask = index.slots.size() - 1;
     for (size_t at = hash & mask;; at = (at + 1) & mask) {
         const XmlDocData::ChildIndex::Slot &slot = index.slots[at];
@@ -180,6 +173,21 @@ pugi::xml_node lookupChild(XmlDocData &data, pugi::xml_node parent, const char *
         if (slot.hash == hash && std::strcmp(slot.local, tag) == 0)
             return pugi::xml_node(slot.node);
     }
+}
+
+// The first child with the tag in the parent's namespace; read-only documents answer from a child index.
+pugi::xml_node lookupChild(XmlDocData &data, pugi::xml_node parent, const char *tag)
+{
+    if (!data.readOnlyLookups || std::strchr(tag, ':'))
+        return findChild(parent, tag);
+    return indexedChild(data, parent, tag, XmlNameHash(tag));
+}
+
+pugi::xml_node lookupChild(XmlDocData &data, pugi::xml_node parent, const XmlTag &tag)
+{
+    if (!data.readOnlyLookups || tag.prefixed)
+        return findChild(parent, tag.name);
+    return indexedChild(data, parent, tag.name, tag.hash);
 }
 
 // A new element with the tag, carrying the host's prefix so that it lands in the host's namespace.
@@ -339,7 +347,7 @@ QString IXMLNode::XML() const
     return QString::fromStdString(writer.out);
 }
 
-QString IXMLNode::memberText(const char *tag) const
+QString IXMLNode::memberText(const XmlTag &tag) const
 {
     if (!m_node)
         return {};
@@ -347,7 +355,7 @@ QString IXMLNode::memberText(const char *tag) const
         const pugi::xml_node found = lookupChild(*m_doc, wrap(m_node), tag);
         return found ? fromUtf8(readText(found)) : QString();
     }
-    return fromUtf8(readText(findOrAppend(*m_doc, wrap(m_node), tag)));
+    return fromUtf8(readText(findOrAppend(*m_doc, wrap(m_node), tag.name)));
 }
 
 void IXMLNode::setMemberText(const char *tag, const QString &value) const
@@ -386,13 +394,13 @@ void IXMLNode::setMemberAttribute(const char *name, const QString &value) const
         m_doc->DropChildIndexes();
 }
 
-IXMLNode IXMLNode::memberChild(const char *tag, const TXMLClass *cls) const
+IXMLNode IXMLNode::memberChild(const XmlTag &tag, const TXMLClass *cls) const
 {
     if (!m_node)
         return IXMLNode(m_doc, nullptr, nullptr);
     if (m_doc->readOnlyLookups)
         return IXMLNode(m_doc, lookupChild(*m_doc, wrap(m_node), tag).internal_object(), cls);
-    return IXMLNode(m_doc, findOrAppend(*m_doc, wrap(m_node), tag).internal_object(), cls);
+    return IXMLNode(m_doc, findOrAppend(*m_doc, wrap(m_node), tag.name).internal_object(), cls);
 }
 
 // ---- collections

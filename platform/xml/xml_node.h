@@ -3,6 +3,7 @@
 #include "platform/xml/xml_class.h"
 
 #include <QString>
+#include <cstdint>
 #include <memory>
 
 namespace pugi {
@@ -13,6 +14,35 @@ namespace ombrexa {
 
 struct XmlDocData;
 class IXMLDocument;
+
+// FNV-1a of a tag, the hash the child indexes file element names under.
+constexpr std::uint32_t XmlNameHash(const char *s)
+{
+    std::uint32_t h = 2166136261u;
+    for (; *s; ++s)
+        h = (h ^ static_cast<unsigned char>(*s)) * 16777619u;
+    return h;
+}
+
+// A member's tag as a binding spells it, with what a lookup needs of it worked out when compiling: a reader asks
+// for thousands of members per document, most of them absent.
+struct XmlTag {
+    const char *name;
+    std::uint32_t hash;
+    bool prefixed;
+
+    consteval XmlTag(const char *tag) : name(tag), hash(XmlNameHash(tag)), prefixed(hasColon(tag)) {}
+
+private:
+    static consteval bool hasColon(const char *s)
+    {
+        for (; *s; ++s) {
+            if (*s == ':')
+                return true;
+        }
+        return false;
+    }
+};
 
 // Handle to one element of a bound document. A handle is a value: it keeps the document alive and names the node
 // and the binding class the node was made as. An empty handle (no node) reads as empty everywhere; writing through
@@ -65,11 +95,11 @@ protected:
     static IXMLNode Cast(const IXMLNode &node, const TXMLClass *cls);
 
     // Member accessors of the generated bindings (tags are exact, case included).
-    QString memberText(const char *tag) const;
+    QString memberText(const XmlTag &tag) const;
     void setMemberText(const char *tag, const QString &value) const;
     QString memberAttribute(const char *name) const;
     void setMemberAttribute(const char *name, const QString &value) const;
-    IXMLNode memberChild(const char *tag, const TXMLClass *cls) const;
+    IXMLNode memberChild(const XmlTag &tag, const TXMLClass *cls) const;
 
     void requireNode(const char *what) const;
 

@@ -65,6 +65,51 @@ TEST(ExtraiTagXML, FindsElementsByPlainSearch)
     EXPECT_EQ(S(ExtraiTagXML(u"<r><ns2:NFe>y</ns2:NFe></r>"_qs, "NFe", true)), "<ns2:NFe>y</ns2:NFe>");
 }
 
+// The fast search must answer exactly as QStringView::indexOf: every text over a small alphabet (so that partial
+// matches abound) against needles of several lengths, from every starting place, around the eight-character
+// steps and the text's end.
+TEST(ProcuraTrecho, AnswersAsIndexOf)
+{
+    const QString alfabeto = QStringLiteral("ab<");
+    const QString agulhas[] = {QStringLiteral("ab"),        QStringLiteral("ba"),  QStringLiteral("aab"),
+                              QStringLiteral("<ab<"),      QStringLiteral("abab"), QStringLiteral("aaaaaaaa"),
+                              QStringLiteral("a<b<a<b<ab"), QStringLiteral("b"),   QString(),
+                              QStringLiteral("bbbbbbbbbbbbbbbbbbbb")};
+    unsigned semente = 12345;
+    int comparados = 0;
+    for (int tamanho = 0; tamanho <= 70; ++tamanho) {
+        for (int variante = 0; variante < 12; ++variante) {
+            QString texto;
+            for (int i = 0; i < tamanho; ++i) {
+                semente = semente * 1103515245u + 12345u;
+                texto.append(alfabeto.at((semente >> 16) % 3));
+            }
+            for (const QString &agulha : agulhas) {
+                for (qsizetype de = 0; de <= tamanho + 1; ++de) {
+                    ASSERT_EQ(ProcuraTrecho(texto, agulha, de), QStringView(texto).indexOf(agulha, de))
+                        << qPrintable(texto) << " / " << qPrintable(agulha) << " from " << de;
+                    ++comparados;
+                }
+            }
+        }
+    }
+    EXPECT_GT(comparados, 10000);
+}
+
+TEST(ProcuraTrecho, FindsTagsInALongDocumentWithAccents)
+{
+    QString texto = QStringLiteral("<nfeProc versao=\"4.00\"><NFe><infNFe versao=\"4.00\">");
+    for (int i = 0; i < 200; ++i)
+        texto += QStringLiteral("<det nItem=\"%1\"><prod><xProd>PEÇA Ç %1</xProd></prod></det>").arg(i);
+    texto += QStringLiteral("</infNFe></NFe><protNFe versao=\"4.00\"/></nfeProc>");
+    for (const QString &agulha : {QStringLiteral("</NFe>"), QStringLiteral("versao=\""), QStringLiteral("</nfeProc>"),
+                                  QStringLiteral("Ç 199<"), QStringLiteral("</NFE>")}) {
+        for (qsizetype de : {qsizetype(0), qsizetype(30), texto.size() - 20})
+            EXPECT_EQ(ProcuraTrecho(texto, agulha, de), QStringView(texto).indexOf(agulha, de)) << qPrintable(agulha);
+    }
+    EXPECT_EQ(ProcuraTrecho(texto, QStringLiteral("</NFE>")), -1);
+}
+
 TEST(ExtraiCampo, TakesUntrimmedPieces)
 {
     struct Caso { int n; const char *esperado; };
