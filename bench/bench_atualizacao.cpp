@@ -49,7 +49,11 @@ QString Prepara(const QString &pasta, int arquivos, const QString &programa, int
     c.notas = arquivos;
     c.itensMinimo = itensMinimo;
     c.itensMaximo = itensMaximo;
-    return CriaCenarioDemo(c);
+    const QString resultado = CriaCenarioDemo(c);
+    // What the scenario wrote goes to disk now: written back later, it would compete with the commits of whichever
+    // run comes first and count against it.
+    sync();
+    return resultado;
 }
 
 long PicoMemoriaKB(qint64 pid)

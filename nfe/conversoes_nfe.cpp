@@ -55,7 +55,7 @@ bool LeData(const QString &texto, qsizetype &pos, QDate &data)
 
 double NumeroNFe(const QString &texto, double padrao)
 {
-    const QString t = texto.trimmed();
+    const QStringView t = QStringView(texto).trimmed();
     // Only an optional sign, digits, one "." and an exponent: no group separators, no "inf" or "nan".
     qsizetype i = 0;
     if (i < t.size() && (t.at(i) == u'+' || t.at(i) == u'-'))
@@ -105,7 +105,7 @@ double NumeroNFe(const QString &texto, double padrao)
 int InteiroNFe(const QString &texto, int padrao)
 {
     bool ok = false;
-    const int valor = texto.trimmed().toInt(&ok, 10);
+    const int valor = QStringView(texto).trimmed().toInt(&ok, 10);
     return ok ? valor : padrao;
 }
 

@@ -52,13 +52,13 @@
     class IXML##N : public ::ombrexa::IXMLNode {                                                                     \
     public:                                                                                                          \
         IXML##N() = default;                                                                                         \
-        explicit IXML##N(const ::ombrexa::IXMLNode &node) : ::ombrexa::IXMLNode(Cast(node, &TXML##N)) {}
+        explicit IXML##N(::ombrexa::IXMLNode node) : ::ombrexa::IXMLNode(Cast(std::move(node), &TXML##N)) {}
 #define XB_SEQUENCE(N, itemTag, ItemN)                                                                               \
     class IXML##N : public ::ombrexa::IXMLNodeCollection {                                                           \
     public:                                                                                                          \
         IXML##N() = default;                                                                                         \
-        explicit IXML##N(const ::ombrexa::IXMLNode &node)                                                            \
-            : ::ombrexa::IXMLNodeCollection(Cast(node, &TXML##N), &TXML##N) {}                                       \
+        explicit IXML##N(::ombrexa::IXMLNode node)                                                                   \
+            : ::ombrexa::IXMLNodeCollection(Cast(std::move(node), &TXML##N), &TXML##N) {}                            \
         IXML##ItemN Items(int index) const;                                                                          \
         IXML##ItemN Add() const;                                                                                     \
         IXML##ItemN Insert(int index) const;
@@ -66,8 +66,8 @@
     class IXML##N : public ::ombrexa::IXMLNodeCollection {                                                           \
     public:                                                                                                          \
         IXML##N() = default;                                                                                         \
-        explicit IXML##N(const ::ombrexa::IXMLNode &node)                                                            \
-            : ::ombrexa::IXMLNodeCollection(Cast(node, &TXML##N), &TXML##N) {}                                       \
+        explicit IXML##N(::ombrexa::IXMLNode node)                                                                   \
+            : ::ombrexa::IXMLNodeCollection(Cast(std::move(node), &TXML##N), &TXML##N) {}                            \
         QString Items(int index) const;                                                                              \
         ::ombrexa::IXMLNode Add(const QString &text) const;                                                          \
         ::ombrexa::IXMLNode Insert(int index, const QString &text) const;

@@ -219,13 +219,9 @@ IXMLNode::IXMLNode(std::shared_ptr<XmlDocData> doc, pugi::xml_node_struct *node,
 {
 }
 
-IXMLNode IXMLNode::Cast(const IXMLNode &node, const TXMLClass *cls)
+void IXMLNode::castError()
 {
-    if (!node.m_node)
-        return IXMLNode(node.m_doc, nullptr, nullptr);
-    if (node.m_class != cls)
-        throw EIntfCastError(QStringLiteral("Interface not supported"));
-    return node;
+    throw EIntfCastError(QStringLiteral("Interface not supported"));
 }
 
 void IXMLNode::requireNode(const char *what) const
@@ -405,8 +401,8 @@ IXMLNode IXMLNode::memberChild(const XmlTag &tag, const TXMLClass *cls) const
 
 // ---- collections
 
-IXMLNodeCollection::IXMLNodeCollection(const IXMLNode &host, const TXMLClass *listClass)
-    : IXMLNode(host), m_list(listClass)
+IXMLNodeCollection::IXMLNodeCollection(IXMLNode host, const TXMLClass *listClass)
+    : IXMLNode(std::move(host)), m_list(listClass)
 {
 }
 

@@ -92,7 +92,13 @@ protected:
 
     // The interface cast: a node made as cls yields it; an empty node yields an empty handle; any other node
     // raises EIntfCastError "Interface not supported".
-    static IXMLNode Cast(const IXMLNode &node, const TXMLClass *cls);
+    static IXMLNode Cast(IXMLNode node, const TXMLClass *cls)
+    {
+        if (node.m_node && node.m_class != cls)
+            castError();
+        return node;
+    }
+    [[noreturn]] static void castError();
 
     // Member accessors of the generated bindings (tags are exact, case included).
     QString memberText(const XmlTag &tag) const;
@@ -131,7 +137,7 @@ public:
     int Remove(const IXMLNode &node) const;
 
 protected:
-    IXMLNodeCollection(const IXMLNode &host, const TXMLClass *listClass);
+    IXMLNodeCollection(IXMLNode host, const TXMLClass *listClass);
 
     // A new item element, in the host's namespace, appended as the host's last child.
     IXMLNode addItem() const;
