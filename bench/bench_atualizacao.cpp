@@ -27,6 +27,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include <pugixml.hpp>
+#include <vector>
 #include <algorithm>
 #include <map>
 
@@ -154,6 +155,7 @@ double JanelaEmProcesso(const QString &pasta)
 struct Leitura {
     double leitor = 0;
     double pugixml = 0;
+    double textos = 0; // the parse plus a QString made of every text of the document
 };
 
 // CPU time of this thread, in ms: the reader does no I/O, so a loaded machine does not count against it.
@@ -173,7 +175,7 @@ Leitura LeitorContraPugixml(const QString &pastaXml)
         if (f.open(QIODevice::ReadOnly))
             documentos << f.readAll();
     }
-    Leitura r{1e300, 1e300};
+    Leitura r{1e300, 1e300, 1e300};
     for (int passada = 0; passada < 3; ++passada) {
         double inicio = MsCPU();
         for (const QByteArray &bytes : documentos) {
@@ -188,8 +190,34 @@ Leitura LeitorContraPugixml(const QString &pastaXml)
             doc.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()));
         }
         r.pugixml = std::min(r.pugixml, (MsCPU() - inicio) / documentos.size());
+        // What any reader that hands its values over as QString pays at least: the parse and one string per text.
+        inicio = MsCPU();
+        for (const QByteArray &bytes : documentos) {
+            pugi::xml_document doc;
+            doc.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()));
+            std::vector<QString> textos;
+            for (pugi::xml_node n = doc.first_child(); n;) {
+                if (n.type() == pugi::node_pcdata)
+                    textos.push_back(QString::fromUtf8(n.value()));
+                if (n.first_child()) {
+                    n = n.first_child();
+                    continue;
+                }
+                while (n && !n.next_sibling())
+                    n = n.parent();
+                if (n)
+                    n = n.next_sibling();
+            }
+        }
+        r.textos = std::min(r.textos, (MsCPU() - inicio) / documentos.size());
     }
     return r;
+}
+
+void ImprimeTextos(const Leitura &l)
+{
+    std::printf("  (pugixml e um QString de cada texto: %.3f ms -> %.1fx o pugixml puro)\n", l.textos,
+                l.textos / l.pugixml);
 }
 
 // Processes carrying the run's mark in their environment: the program started and the copies it restarted.
@@ -269,14 +297,16 @@ int main(int argc, char *argv[])
             Prepara(pasta, args.value(1, QStringLiteral("1000")).toInt(), QString());
         const QString pastaXml = pastaDada ? args.value(1) : PastaXMLDemo(pasta);
         const int passadas = std::max(1, args.value(2, QStringLiteral("3")).toInt());
-        Leitura melhor{1e300, 1e300};
+        Leitura melhor{1e300, 1e300, 1e300};
         for (int i = 0; i < passadas; ++i) {
             const Leitura l = LeitorContraPugixml(pastaXml);
             melhor.leitor = std::min(melhor.leitor, l.leitor);
             melhor.pugixml = std::min(melhor.pugixml, l.pugixml);
+            melhor.textos = std::min(melhor.textos, l.textos);
         }
         std::printf("Leitor: %.3f ms por arquivo; pugixml puro: %.3f ms -> %.1fx (meta <= 5x)\n", melhor.leitor,
                     melhor.pugixml, melhor.leitor / melhor.pugixml);
+        ImprimeTextos(melhor);
         if (!pastaDada)
             QDir(pasta).removeRecursively();
         return 0;
@@ -342,6 +372,7 @@ int main(int argc, char *argv[])
                 msTarefa / msPiso);
     std::printf("Leitor: %.3f ms por arquivo; pugixml puro: %.3f ms -> %.1fx (meta <= 5x)\n", leitura.leitor,
                 leitura.pugixml, leitura.leitor / leitura.pugixml);
+    ImprimeTextos(leitura);
     std::printf("Janela inteira: %.3f ms por arquivo -> %.2fx a tarefa sem janela (meta <= 1.2x)\n", msJanela,
                 msJanela / msTarefa);
     std::printf("Documento de 990 itens: tarefa %.2f ms, piso %.2f ms -> %.2fx (meta <= 2x)\n", msGrandeTarefa,
