@@ -7,6 +7,7 @@
 #include "nfe/produto.h"
 #include "nfe/texto_xml.h"
 #include "platform/core/exception.h"
+#include "platform/core/leitura_limitada.h"
 #include "platform/db/client_dataset.h"
 #include "platform/xml/xml_document.h"
 #include "util/texto.h"
@@ -16,12 +17,7 @@
 #include <QFileInfo>
 #include <memory>
 
-#include <chrono>
 namespace ombrexa {
-struct TmpProf3 { const char*n; double ms=0; long c=0; ~TmpProf3(){ if(c) fprintf(stderr,"TASK %-12s %8.1f ms %7ld calls %.3f\n",n,ms,c,ms/c);} };
-static TmpProf3 R_list{"list"},R_read{"read"},R_parse{"parse"},R_start{"start"},R_busca{"busca"},R_atu{"atualiza"},R_commit{"commit"},R_move{"move"},R_file{"file"};
-struct TmpT3 { TmpProf3&p; std::chrono::steady_clock::time_point t=std::chrono::steady_clock::now(); ~TmpT3(){p.ms+=std::chrono::duration<double,std::milli>(std::chrono::steady_clock::now()-t).count();p.c++;} };
-
 
 // Parts rows and vehicle rows of the invoice, each listed once. An invoice with neither still answers one row
 // (its ORDEM null), so it counts as found, as it always did.
@@ -179,7 +175,7 @@ TAtualizaXProd::Resultado TAtualizaXProd::ProcessaXMLs(const TFiltroAtualizacao 
     Resultado r;
     m_bancoPerdido = false;
     const QString pasta = NormalizaPasta(filtro.pasta);
-    QStringList arquivos; { TmpT3 _t{R_list}; arquivos = ArquivosXML(pasta); }
+    const QStringList arquivos = ArquivosXML(pasta);
     if (arquivos.isEmpty()) {
         if (AdicionaLog)
             AdicionaLog(QStringLiteral("Na pasta [%1] não há XMLs a processar.").arg(filtro.pasta));
@@ -199,9 +195,7 @@ TAtualizaXProd::Resultado TAtualizaXProd::ProcessaXMLs(const TFiltroAtualizacao 
                                 .arg(r.interrupcao, NomeNoLog(nome)));
             break;
         }
-        TDestino dd; { TmpT3 _t{R_file}; dd = ProcessaArquivo(pasta + QLatin1Char('/') + nome, filtro); }
-        switch (dd) {
-        //(ProcessaArquivo(pasta + QLatin1Char('/') + nome, filtro)) {
+        switch (ProcessaArquivo(pasta + QLatin1Char('/') + nome, filtro)) {
         case TDestino::Lidos:
         case TDestino::NaoLidos: ++r.movidos; break;
         case TDestino::NaoMovido: ++r.naoMovidos; break;
@@ -246,7 +240,7 @@ TAtualizaXProd::TDestino TAtualizaXProd::ProcessaArquivo(const QString &arquivo,
                                            .arg(nome, f.errorString()),
                                 TDestino::NaoLidos, arquivo);
     }
-    QByteArray bytes; { TmpT3 _t{R_read}; bytes = f.read(limite + 1); }
+    const QByteArray bytes = LeAteLimite(f, limite);
     if (bytes.size() > limite)
         return recusaTamanho(f.size());
     if (f.error() != QFileDevice::NoError) {
@@ -258,18 +252,15 @@ TAtualizaXProd::TDestino TAtualizaXProd::ProcessaArquivo(const QString &arquivo,
 
     // A document read only in part is not used: its items could pair with the wrong rows.
     QString erroLeitura;
-    bool okk; { TmpT3 _t{R_parse}; okk = CarregaNotaDoXML(DecodificaTextoXML(bytes), nota, erroLeitura); }
-    if (!okk)
+    if (!CarregaNotaDoXML(DecodificaTextoXML(bytes), nota, erroLeitura))
         return RegistraEMoveXML(&nota, ErroXML(nome, erroLeitura), TDestino::NaoLidos, arquivo);
 
     QString erro;
     QList<LinhaNota> linhas;
-    bool sok; { TmpT3 _t{R_start}; sok = m_conexao.IniciaTransacao(); }
-    if (!sok)
+    if (!m_conexao.IniciaTransacao())
         return FalhaDoBanco(nota, m_conexao.GetMensagemErro(), arquivo);
     try {
-        bool bok; { TmpT3 _t{R_busca}; bok = BuscaNotaEntrada(nota, filtro, linhas, erro); }
-        if (!bok) {
+        if (!BuscaNotaEntrada(nota, filtro, linhas, erro)) {
             m_conexao.RollbackTransacao();
             if (!erro.isEmpty())
                 return FalhaDoBanco(nota, erro, arquivo);
@@ -279,16 +270,15 @@ TAtualizaXProd::TDestino TAtualizaXProd::ProcessaArquivo(const QString &arquivo,
                                         .arg(nome),
                                     TDestino::NaoLidos, arquivo);
         }
-        { TmpT3 _t{R_atu}; AtualizaNota(nota, linhas); }
-        bool cok; { TmpT3 _t{R_commit}; cok = m_conexao.ComitaTransacao(); }
-        if (!cok)
+        AtualizaNota(nota, linhas);
+        if (!m_conexao.ComitaTransacao())
             throw Exception(m_conexao.GetMensagemErro());
     } catch (const Exception &e) {
         if (m_conexao.EmTransacao())
             m_conexao.RollbackTransacao();
         return FalhaDoBanco(nota, e.Message(), arquivo);
     }
-    TmpT3 _t{R_move}; return RegistraEMoveXML(&nota, QStringLiteral("OK: Atualizou XPROD_XML do XML [%1].").arg(nome), TDestino::Lidos,
+    return RegistraEMoveXML(&nota, QStringLiteral("OK: Atualizou XPROD_XML do XML [%1].").arg(nome), TDestino::Lidos,
                             arquivo);
 }
 

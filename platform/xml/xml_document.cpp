@@ -1,5 +1,6 @@
 #include "platform/xml/xml_document.h"
 
+#include "platform/core/leitura_limitada.h"
 #include "platform/xml/xml_document_data.h"
 #include "platform/xml/xml_errors.h"
 #include "platform/xml/xml_namespace.h"
@@ -334,7 +335,7 @@ TXMLParseResult IXMLDocument::LoadFromFile(const QString &path, const TXMLLoadLi
         return failure(TXMLParseResult::FileError,
                        QStringLiteral("Não foi possível abrir o arquivo XML [%1]: %2").arg(path, file.errorString()));
     // Read one byte beyond the limit so a file that grew after the size check is still refused.
-    return parseInto(data, file.read(limits.maxBytes + 1), pugi::encoding_auto, limits);
+    return parseInto(data, LeAteLimite(file, limits.maxBytes), pugi::encoding_auto, limits);
 }
 
 IXMLNode IXMLDocument::DocumentElement() const
