@@ -15,7 +15,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <condition_variable>
+#include <exception>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 namespace ombrexa {
 
@@ -102,6 +108,81 @@ QString MoveComNomeLivre(const QString &arquivo, const QString &destino)
     return QString();
 }
 
+// Runs one job at a time on a thread of its own: the next file is read while the current one is in the database.
+// The job must share nothing with the caller's thread but what it returns.
+template <class Resultado>
+class Antecipacao {
+public:
+    Antecipacao() : m_linha([this] { Laco(); }) {}
+    Antecipacao(const Antecipacao &) = delete;
+    Antecipacao &operator=(const Antecipacao &) = delete;
+    // A job still running is waited for and its result dropped.
+    ~Antecipacao()
+    {
+        {
+            std::lock_guard<std::mutex> trava(m_trava);
+            m_fim = true;
+        }
+        m_sinal.notify_all();
+        m_linha.join();
+    }
+
+    void Inicia(std::function<Resultado()> trabalho)
+    {
+        {
+            std::lock_guard<std::mutex> trava(m_trava);
+            m_trabalho = std::move(trabalho);
+            m_pronto = false;
+        }
+        m_sinal.notify_all();
+    }
+
+    // The result of the job started last, or what it threw.
+    Resultado Espera()
+    {
+        std::unique_lock<std::mutex> trava(m_trava);
+        m_sinal.wait(trava, [this] { return m_pronto; });
+        m_pronto = false;
+        if (m_falha)
+            std::rethrow_exception(std::exchange(m_falha, nullptr));
+        return std::move(*std::exchange(m_resultado, std::nullopt));
+    }
+
+private:
+    void Laco()
+    {
+        std::unique_lock<std::mutex> trava(m_trava);
+        for (;;) {
+            m_sinal.wait(trava, [this] { return m_fim || m_trabalho; });
+            if (m_fim)
+                return;
+            std::function<Resultado()> trabalho = std::exchange(m_trabalho, nullptr);
+            trava.unlock();
+            std::optional<Resultado> resultado;
+            std::exception_ptr falha;
+            try {
+                resultado.emplace(trabalho());
+            } catch (...) {
+                falha = std::current_exception();
+            }
+            trava.lock();
+            m_resultado = std::move(resultado);
+            m_falha = falha;
+            m_pronto = true;
+            m_sinal.notify_all();
+        }
+    }
+
+    std::mutex m_trava;
+    std::condition_variable m_sinal;
+    std::function<Resultado()> m_trabalho;
+    std::optional<Resultado> m_resultado;
+    std::exception_ptr m_falha;
+    bool m_pronto = false;
+    bool m_fim = false;
+    std::thread m_linha; // last: it starts once everything above is built
+};
+
 } // namespace
 
 struct TAtualizaXProd::LinhaNota {
@@ -184,7 +265,12 @@ TAtualizaXProd::Resultado TAtualizaXProd::ProcessaXMLs(const TFiltroAtualizacao 
     if (Progresso)
         Progresso(QStringLiteral("Atualizando Notas Fiscais de Entrada de Peças/Veículos"), 0,
                   static_cast<int>(arquivos.size()));
-    for (const QString &nome : arquivos) {
+    // Reading a document is work of the processor alone, so the next one is read while the current one waits on
+    // the database; only this thread ever touches the database, the log and the folders.
+    std::optional<Antecipacao<Leitura>> antecipacao;
+    bool proximaLida = false;
+    for (qsizetype i = 0; i < arquivos.size(); ++i) {
+        const QString &nome = arquivos.at(i);
         if (ProcessaMensagens)
             ProcessaMensagens();
         r.interrupcao = Interrompe ? Interrompe() : QString();
@@ -195,7 +281,14 @@ TAtualizaXProd::Resultado TAtualizaXProd::ProcessaXMLs(const TFiltroAtualizacao 
                                 .arg(r.interrupcao, NomeNoLog(nome)));
             break;
         }
-        switch (ProcessaArquivo(pasta + QLatin1Char('/') + nome, filtro)) {
+        Leitura leitura = proximaLida ? antecipacao->Espera() : LeArquivo(pasta + QLatin1Char('/') + nome);
+        proximaLida = i + 1 < arquivos.size() && r.processados + 1 < kLimiteArquivos;
+        if (proximaLida) {
+            if (!antecipacao)
+                antecipacao.emplace();
+            antecipacao->Inicia([proximo = pasta + QLatin1Char('/') + arquivos.at(i + 1)] { return LeArquivo(proximo); });
+        }
+        switch (ProcessaLeitura(leitura, filtro)) {
         case TDestino::Lidos:
         case TDestino::NaoLidos: ++r.movidos; break;
         case TDestino::NaoMovido: ++r.naoMovidos; break;
@@ -220,40 +313,57 @@ TAtualizaXProd::Resultado TAtualizaXProd::ProcessaXMLs(const TFiltroAtualizacao 
 
 TAtualizaXProd::TDestino TAtualizaXProd::ProcessaArquivo(const QString &arquivo, const TFiltroAtualizacao &filtro)
 {
+    Leitura leitura = LeArquivo(arquivo);
+    return ProcessaLeitura(leitura, filtro);
+}
+
+TAtualizaXProd::Leitura TAtualizaXProd::LeArquivo(const QString &arquivo)
+{
+    Leitura l{arquivo, std::make_unique<TNotaFiscalEletronica>(), QString()};
     const QString nome = NomeNoLog(QFileInfo(arquivo).fileName());
-    TNotaFiscalEletronica nota;
     QFile f(arquivo);
     // The size decides before a byte is read: an oversized file must neither exhaust memory nor stay at the head
     // of the folder for every later run. Reading one byte past the limit catches a file that grew meanwhile.
     const qint64 limite = TXMLLoadLimits().maxBytes;
     const auto recusaTamanho = [&](qint64 tamanho) {
-        return RegistraEMoveXML(&nota,
-                                ErroXML(nome, QStringLiteral("recusado: %1 bytes, acima do limite de %2 bytes.")
-                                                  .arg(tamanho)
-                                                  .arg(limite)),
-                                TDestino::NaoLidos, arquivo);
+        return ErroXML(nome, QStringLiteral("recusado: %1 bytes, acima do limite de %2 bytes.").arg(tamanho).arg(limite));
     };
-    if (f.size() > limite)
-        return recusaTamanho(f.size());
+    const auto erroDeLeitura = [&] {
+        return QStringLiteral("Erro: Não foi possível ler o arquivo XML [%1]: %2.").arg(nome, f.errorString());
+    };
+    if (f.size() > limite) {
+        l.recusa = recusaTamanho(f.size());
+        return l;
+    }
     if (!f.open(QIODevice::ReadOnly)) {
-        return RegistraEMoveXML(&nota, QStringLiteral("Erro: Não foi possível ler o arquivo XML [%1]: %2.")
-                                           .arg(nome, f.errorString()),
-                                TDestino::NaoLidos, arquivo);
+        l.recusa = erroDeLeitura();
+        return l;
     }
     const QByteArray bytes = LeAteLimite(f, limite);
-    if (bytes.size() > limite)
-        return recusaTamanho(f.size());
+    if (bytes.size() > limite) {
+        l.recusa = recusaTamanho(f.size());
+        return l;
+    }
     if (f.error() != QFileDevice::NoError) {
-        return RegistraEMoveXML(&nota, QStringLiteral("Erro: Não foi possível ler o arquivo XML [%1]: %2.")
-                                           .arg(nome, f.errorString()),
-                                TDestino::NaoLidos, arquivo);
+        l.recusa = erroDeLeitura();
+        return l;
     }
     f.close();
 
     // A document read only in part is not used: its items could pair with the wrong rows.
     QString erroLeitura;
-    if (!CarregaNotaDoXML(DecodificaTextoXML(bytes), nota, erroLeitura))
-        return RegistraEMoveXML(&nota, ErroXML(nome, erroLeitura), TDestino::NaoLidos, arquivo);
+    if (!CarregaNotaDoXML(DecodificaTextoXML(bytes), *l.nota, erroLeitura))
+        l.recusa = ErroXML(nome, erroLeitura);
+    return l;
+}
+
+TAtualizaXProd::TDestino TAtualizaXProd::ProcessaLeitura(Leitura &leitura, const TFiltroAtualizacao &filtro)
+{
+    TNotaFiscalEletronica &nota = *leitura.nota;
+    const QString &arquivo = leitura.arquivo;
+    if (!leitura.recusa.isEmpty())
+        return RegistraEMoveXML(&nota, leitura.recusa, TDestino::NaoLidos, arquivo);
+    const QString nome = NomeNoLog(QFileInfo(arquivo).fileName());
 
     QString erro;
     QList<LinhaNota> linhas;

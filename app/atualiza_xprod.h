@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <memory>
 
 namespace ombrexa {
 
@@ -68,6 +69,17 @@ public:
     static QString NomeNoLog(const QString &nome);
 
 private:
+    // What reading one file gives before any database work: its note, or the log line that refuses the file.
+    struct Leitura {
+        QString arquivo;
+        std::unique_ptr<TNotaFiscalEletronica> nota;
+        QString recusa;
+    };
+    // Touches nothing but the file and the new note, so the next file can be read on another thread while the
+    // current one is in the database.
+    static Leitura LeArquivo(const QString &arquivo);
+    TDestino ProcessaLeitura(Leitura &leitura, const TFiltroAtualizacao &filtro);
+
     struct LinhaNota;
     bool BuscaNotaEntrada(TNotaFiscalEletronica &nota, const TFiltroAtualizacao &filtro, QList<LinhaNota> &linhas,
                           QString &erro);

@@ -146,7 +146,9 @@ QString TNFeSerializer::RetornaUnidadeExportacao(const QString &CFOP, const QStr
 bool CarregaNotaDoXML(const QString &Xml, TNotaFiscalEletronica &Nota, QString &Erro)
 {
     try {
-        TNFeSerializer serializer;
+        // Reading never looks at the export-unit table, so the program's folder is not asked for: this runs on a
+        // reading thread of the update task too.
+        TNFeSerializer serializer{QString()};
         return serializer.XMLToNota(Xml, Nota, Erro);
     } catch (const std::exception &) {
         Erro = kErroMontarNota;

@@ -185,6 +185,45 @@ TEST_P(AtualizaXProdTeste, UnreadableDocumentsAreRefusedAndTheRunGoesOn)
     EXPECT_EQ(c.XProd("FAT_MOVIMENTO_ITEM", 3, 1), QStringLiteral("BOA"));
 }
 
+// The next file is read while the current one is in the database: every file must still be handled with its own
+// document, in name order, refused ones included, whatever the mix of sizes.
+TEST_P(AtualizaXProdTeste, EachFileIsHandledWithItsOwnDocumentInNameOrder)
+{
+    QStringList esperado;
+    for (int i = 0; i < 12; ++i) {
+        const QString nome = QStringLiteral("%1.xml").arg(i, 2, 10, QLatin1Char('0'));
+        if (i % 4 == 2) {
+            c.Arquivo(nome, QByteArray("<NFe><infNFe"));
+            esperado << QStringLiteral(" NF: 0000000000/Erro: XML [%1]: ").arg(nome);
+            continue;
+        }
+        QStringList descricoes;
+        for (int item = 0; item < 1 + (i * 7) % 40; ++item)
+            descricoes << QStringLiteral("PECA %1 DO ARQUIVO %2").arg(item + 1).arg(i);
+        const TNotaDemo nota = CenarioAtualizacao::Nota(500 + i, descricoes);
+        QList<int> ordens{1};
+        if (descricoes.size() > 1)
+            ordens << static_cast<int>(descricoes.size());
+        c.CriaNota(nota, 1, QDate(2026, 11, 10), ordens);
+        c.Arquivo(nome, GeraXMLNFe(nota));
+        esperado << QStringLiteral(" NF: 0000000%1/OK: Atualizou XPROD_XML do XML [%2].").arg(500 + i).arg(nome);
+    }
+
+    const auto r = tarefa.ProcessaXMLs(filtro);
+    EXPECT_EQ(r.processados, 12);
+    ASSERT_EQ(log.size(), esperado.size());
+    for (int i = 0; i < 12; ++i) {
+        EXPECT_TRUE(log[i].startsWith(esperado[i])) << log[i].toStdString();
+        if (i % 4 == 2)
+            continue;
+        const int itens = 1 + (i * 7) % 40;
+        EXPECT_EQ(c.XProd("FAT_MOVIMENTO_ITEM", 500 + i, 1), QStringLiteral("PECA 1 DO ARQUIVO %1").arg(i));
+        EXPECT_EQ(c.XProd("FAT_MOVIMENTO_ITEM", 500 + i, itens),
+                  QStringLiteral("PECA %1 DO ARQUIVO %2").arg(itens).arg(i));
+    }
+    EXPECT_EQ(TAtualizaXProd::ContaXMLs(c.pasta.path()), 0);
+}
+
 TEST_P(AtualizaXProdTeste, AFileThatCannotMoveStaysWithAnExtraLine)
 {
     const TNotaDemo nota = CenarioAtualizacao::Nota(9, {QStringLiteral("ITEM")});
