@@ -9,6 +9,7 @@
 #include "nfe/nota_fiscal_eletronica.h"
 #include "nfe/produto.h"
 #include "nfe/texto_xml.h"
+#include "platform/core/memoria_processo.h"
 #include "platform/closed/cifra.h"
 #include "platform/core/programa.h"
 #include "platform/db/sql_connection.h"
@@ -282,6 +283,8 @@ ResultadoPrograma ProgramaCompleto(const QString &pasta, const QString &programa
 
 int main(int argc, char *argv[])
 {
+    // The same heap as the program's own process.
+    AjustaHeapDoProcesso();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

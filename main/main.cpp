@@ -3,6 +3,8 @@
 #include <QFileInfo>
 #include <csignal>
 
+#include "platform/core/memoria_processo.h"
+
 #ifdef OMBREXA_HAS_APP
 #include "app/telas/programa.h"
 #endif
@@ -24,6 +26,7 @@ void ApontaRaizFirebird(const char *argv0)
 
 int main(int argc, char *argv[])
 {
+    ombrexa::AjustaHeapDoProcesso();
     // Messages and the log go to the standard streams, which may be a pipe nobody reads any more: a restarted copy
     // inherits the one its first copy's scheduler stopped reading. Writing there must fail, not kill the program
     // (Qt itself writes to it while starting up).
