@@ -4,6 +4,7 @@
 #include "platform/db/driver_firebird.h"
 
 #include <QAtomicInt>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -53,6 +54,7 @@ TSQLConnection::TSQLConnection(QObject *owner) : QObject(owner), m_nomeQt(NovoNo
 
 TSQLConnection::~TSQLConnection()
 {
+    m_driverQt = nullptr;
     if (QSqlDatabase::contains(m_nomeQt)) {
         {
             QSqlDatabase banco = QSqlDatabase::database(m_nomeQt, false);
@@ -106,6 +108,7 @@ void TSQLConnection::Open()
                                            QStringLiteral("DevartOracle"), QStringLiteral("DB2")};
     if (!conhecidos.contains(m_driver))
         throw EDatabaseError(QStringLiteral("Driver de banco de dados não suportado: [%1]").arg(m_driver));
+    m_driverQt = nullptr;
     if (QSqlDatabase::contains(m_nomeQt))
         QSqlDatabase::removeDatabase(m_nomeQt);
     // Firebird goes through its own client API (statements prepared once per connection); the others through ODBC.
@@ -114,6 +117,7 @@ void TSQLConnection::Open()
                                   : QSqlDatabase::addDatabase(QStringLiteral("QODBC"), m_nomeQt);
     if (!banco.isValid())
         throw EDatabaseError(QStringLiteral("Driver de banco de dados não disponível: [%1]").arg(QStringLiteral("QODBC")));
+    m_driverQt = banco.driver();
     ConfiguraDriver(banco);
     if (!banco.open())
         throw EDatabaseError(TextoErroSql(banco.lastError()));
@@ -137,7 +141,7 @@ void TSQLConnection::Close()
 
 bool TSQLConnection::Connected() const
 {
-    return QSqlDatabase::contains(m_nomeQt) && QSqlDatabase::database(m_nomeQt, false).isOpen();
+    return m_driverQt && m_driverQt->isOpen();
 }
 
 QSqlDatabase TSQLConnection::Banco() const
@@ -145,13 +149,25 @@ QSqlDatabase TSQLConnection::Banco() const
     return QSqlDatabase::database(m_nomeQt, false);
 }
 
+// The transaction calls go to the driver as QSqlDatabase would send them, without its registry lookup.
+bool TSQLConnection::Transacao(bool (QSqlDriver::*operacao)())
+{
+    if (!m_driverQt || !m_driverQt->hasFeature(QSqlDriver::Transactions))
+        return false;
+    return (m_driverQt->*operacao)();
+}
+
+QString TSQLConnection::ErroDoDriver() const
+{
+    return m_driverQt ? TextoErroSql(m_driverQt->lastError()) : QString();
+}
+
 void TSQLConnection::StartTransaction()
 {
     if (!Connected())
         throw EDatabaseError(QStringLiteral("Conexão com o banco de dados não está aberta"));
-    QSqlDatabase banco = Banco();
-    if (!banco.transaction())
-        throw EDatabaseError(TextoErroSql(banco.lastError()));
+    if (!Transacao(&QSqlDriver::beginTransaction))
+        throw EDatabaseError(ErroDoDriver());
     m_emTransacao = true;
 }
 
@@ -159,9 +175,8 @@ void TSQLConnection::Commit()
 {
     if (!m_emTransacao)
         throw EDatabaseError(QStringLiteral("Nenhuma transação ativa para confirmar"));
-    QSqlDatabase banco = Banco();
-    if (!banco.commit())
-        throw EDatabaseError(TextoErroSql(banco.lastError()));
+    if (!Transacao(&QSqlDriver::commitTransaction))
+        throw EDatabaseError(ErroDoDriver());
     m_emTransacao = false;
 }
 
@@ -169,10 +184,9 @@ void TSQLConnection::Rollback()
 {
     if (!m_emTransacao)
         throw EDatabaseError(QStringLiteral("Nenhuma transação ativa para desfazer"));
-    QSqlDatabase banco = Banco();
     m_emTransacao = false;
-    if (!banco.rollback())
-        throw EDatabaseError(TextoErroSql(banco.lastError()));
+    if (!Transacao(&QSqlDriver::rollbackTransaction))
+        throw EDatabaseError(ErroDoDriver());
 }
 
 void TSQLConnection::ExecuteDirect(const QString &sql)

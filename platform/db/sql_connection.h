@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+class QSqlDriver;
 class QSqlError;
 class QSqlField;
 
@@ -64,6 +65,8 @@ public:
 
 private:
     void ConfiguraDriver(QSqlDatabase &banco) const;
+    bool Transacao(bool (QSqlDriver::*operacao)());
+    QString ErroDoDriver() const;
 
     QString m_driver;
     QString m_nomeConexao;
@@ -74,6 +77,9 @@ private:
     bool m_carregaParametros = false;
     QStringList m_parametros;
     QString m_nomeQt;
+    // The open connection's driver, owned by Qt's registry: asking it directly spares the registry's lock and
+    // lookup on every statement.
+    QSqlDriver *m_driverQt = nullptr;
     bool m_emTransacao = false;
 };
 
