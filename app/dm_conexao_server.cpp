@@ -254,7 +254,7 @@ bool TdmConexaoServer::ExecutaDML(const QString &sPfComando, const QVariantList 
     for (const QVariant &v : parametros)
         sdsExecutaDML->Params().Add(QString(), v);
     try {
-        sdsExecutaDML->ExecSQL();
+        sdsExecutaDML->ExecutaSemContagem();
         sdsExecutaDML->Params().Clear();
         return true;
     } catch (const Exception &e) {

@@ -633,14 +633,22 @@ TPacoteDados TDataSet::Data() const
 
 void TDataSet::SetData(const TPacoteDados &pacote)
 {
+    SetData(TPacoteDados(pacote));
+}
+
+void TDataSet::SetData(TPacoteDados &&pacote)
+{
     Close();
     DefineCampos(pacote.campos);
     for (int i = 0; i < pacote.flags.size() && i < FieldCount(); ++i)
         Fields(i)->SetProviderFlags(pacote.flags[i]);
-    for (const auto &valores : pacote.linhas) {
+    m_linhas.reserve(static_cast<size_t>(pacote.linhas.size()));
+    for (auto &valores : pacote.linhas) {
         Linha l;
-        l.valores = valores;
-        l.valores.resize(FieldCount());
+        l.valores = std::move(valores);
+        // Resizing a row still shared with the packet would copy it whole.
+        if (l.valores.size() != FieldCount())
+            l.valores.resize(FieldCount());
         l.originais = l.valores;
         m_linhas.push_back(std::move(l));
     }

@@ -137,6 +137,7 @@ public:
     // Data packets and files ------------------------------------------------------------------------------------
     TPacoteDados Data() const;
     void SetData(const TPacoteDados &pacote);
+    void SetData(TPacoteDados &&pacote);
     void SaveToFile(const QString &arquivo) const;
     void LoadFromFile(const QString &arquivo);
 

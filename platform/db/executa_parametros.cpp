@@ -12,7 +12,7 @@ void ExecutaComParametros(TSQLConnection *conexao, const QString &sql, const QVa
     sds.SetCommandText(sql);
     for (const QVariant &v : valores)
         sds.Params().Add(QString(), v);
-    sds.ExecSQL();
+    sds.ExecutaSemContagem();
 }
 
 TSQLDataSet &AbreComParametros(TSQLDataSet &sds, const QString &sql, const QVariantList &valores)

@@ -9,6 +9,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <algorithm>
+
 namespace ombrexa {
 
 TSQLDataSet::TSQLDataSet(QObject *owner) : TDataSet(owner) {}
@@ -22,6 +24,7 @@ void TSQLDataSet::LiberaConsulta()
 {
     m_consulta.reset();
     m_textoPreparado.clear();
+    m_colunas = Colunas();
 }
 
 void TSQLDataSet::SetSQLConnection(TSQLConnection *c)
@@ -48,6 +51,7 @@ QSqlQuery &TSQLDataSet::Prepara()
     if (!m_consulta || m_textoPreparado != m_texto) {
         m_consulta = std::make_unique<QSqlQuery>(m_conexao->Banco());
         m_textoPreparado.clear();
+        m_colunas = Colunas();
         if (!m_consulta->prepare(m_texto)) {
             const QString erro = TextoErroSql(m_consulta->lastError());
             LiberaConsulta();
@@ -55,10 +59,15 @@ QSqlQuery &TSQLDataSet::Prepara()
         }
         m_textoPreparado = m_texto;
     }
-    // Named parameters bind by name; unnamed ones are "?" placeholders taken in order (appended: binding them
-    // by index does not reach the Firebird driver).
+    // Unnamed parameters are "?" placeholders taken in order, bound by position (appending them costs Qt a
+    // placeholder name per value); named ones bind by name, and with them the unnamed are appended in order.
+    const bool soPosicionais = std::all_of(m_parametros.begin(), m_parametros.end(),
+                                           [](const TParam &p) { return p.nome.isEmpty(); });
+    int posicao = 0;
     for (const TParam &p : m_parametros) {
-        if (p.nome.isEmpty())
+        if (soPosicionais)
+            m_consulta->bindValue(posicao++, p.valor);
+        else if (p.nome.isEmpty())
             m_consulta->addBindValue(p.valor);
         else
             m_consulta->bindValue(QLatin1Char(':') + p.nome, p.valor);
@@ -78,10 +87,37 @@ void TSQLDataSet::CarregaDados()
         LiberaConsulta();
         throw EDatabaseError(erro);
     }
-    const QSqlRecord registro = q.record();
+    if (!m_colunas.lidas)
+        DescreveColunas(q.record());
+    const qsizetype n = m_colunas.defs.size();
     TPacoteDados pacote;
-    // A select may name two columns alike (two QUANTIDADE of joined tables): the later ones are known as NAME_1,
-    // NAME_2, ..., the first free suffix, so that every column keeps a field of its own.
+    pacote.campos = m_colunas.defs;
+    pacote.flags = m_colunas.flags;
+    while (q.next()) {
+        QVector<QVariant> linha(n);
+        for (qsizetype i = 0; i < n; ++i) {
+            QVariant v = q.value(static_cast<int>(i));
+            if (v.isNull())
+                continue;
+            // Fixed-width text comes back padded to its width in bytes; the system compares such values unpadded.
+            if (m_colunas.fixo[i])
+                v = TextoSemPreenchimento(v.toString());
+            linha[i] = std::move(v);
+        }
+        pacote.linhas.push_back(std::move(linha));
+    }
+    // Ends the cursor (and, outside an explicit transaction, the statement's own transaction); the statement
+    // stays prepared.
+    q.finish();
+    SetData(std::move(pacote));
+}
+
+// The statement's columns as fields, read once per prepared statement. A select may name two columns alike (two
+// QUANTIDADE of joined tables): the later ones are known as NAME_1, NAME_2, ..., the first free suffix, so that
+// every column keeps a field of its own.
+void TSQLDataSet::DescreveColunas(const QSqlRecord &registro)
+{
+    Colunas colunas;
     QSet<QString> usados;
     for (int i = 0; i < registro.count(); ++i) {
         const QSqlField f = registro.field(i);
@@ -89,32 +125,25 @@ void TSQLDataSet::CarregaDados()
         for (int n = 1; usados.contains(nome.toUpper()); ++n)
             nome = f.name() + QLatin1Char('_') + QString::number(n);
         usados.insert(nome.toUpper());
-        pacote.campos.push_back({nome, TipoDoMetaTipo(f.metaType().id()), f.length() > 0 ? f.length() : 0});
-        pacote.flags.push_back(pfInUpdate | pfInWhere);
+        colunas.defs.push_back({nome, TipoDoMetaTipo(f.metaType().id()), f.length() > 0 ? f.length() : 0});
+        colunas.flags.push_back(pfInUpdate | pfInWhere);
+        colunas.fixo.push_back(ColunaTextoFixo(f));
     }
-    // Fixed-width text comes back padded to its width in bytes; the system compares such values unpadded.
-    QVector<bool> fixo(registro.count());
-    for (int i = 0; i < registro.count(); ++i)
-        fixo[i] = ColunaTextoFixo(registro.field(i));
-    while (q.next()) {
-        QVector<QVariant> linha(registro.count());
-        for (int i = 0; i < registro.count(); ++i) {
-            QVariant v = q.value(i);
-            if (v.isNull())
-                v = QVariant();
-            else if (fixo[i])
-                v = TextoSemPreenchimento(v.toString());
-            linha[i] = v;
-        }
-        pacote.linhas.push_back(std::move(linha));
-    }
-    // Ends the cursor (and, outside an explicit transaction, the statement's own transaction); the statement
-    // stays prepared.
-    q.finish();
-    SetData(pacote);
+    colunas.lidas = true;
+    m_colunas = std::move(colunas);
 }
 
 int TSQLDataSet::ExecSQL(bool direct)
+{
+    return Executa(direct, true);
+}
+
+void TSQLDataSet::ExecutaSemContagem()
+{
+    Executa(false, false);
+}
+
+int TSQLDataSet::Executa(bool direct, bool conta)
 {
     if (direct) {
         if (!m_conexao)
@@ -131,7 +160,7 @@ int TSQLDataSet::ExecSQL(bool direct)
         LiberaConsulta();
         throw EDatabaseError(erro);
     }
-    const int linhas = q.numRowsAffected();
+    const int linhas = conta ? q.numRowsAffected() : -1;
     q.finish();
     return linhas;
 }

@@ -5,6 +5,7 @@
 #include <memory>
 
 class QSqlQuery;
+class QSqlRecord;
 
 namespace ombrexa {
 
@@ -32,13 +33,24 @@ public:
     // Runs the command text as a statement with the parameters; direct sends it unprepared and unparameterised.
     // Returns the number of rows affected.
     int ExecSQL(bool direct = false);
+    // Runs it like ExecSQL for a caller that has no use for the count, which costs the engine a call to give.
+    void ExecutaSemContagem();
 
 protected:
     void CarregaDados() override;
 
 private:
     QSqlQuery &Prepara();
+    int Executa(bool direct, bool conta);
     void LiberaConsulta();
+    void DescreveColunas(const QSqlRecord &registro);
+
+    struct Colunas {
+        bool lidas = false;
+        QVector<TFieldDef> defs;
+        QVector<TProviderFlags> flags;
+        QVector<bool> fixo;
+    };
 
     TSQLConnection *m_conexao = nullptr;
     QString m_texto;
@@ -47,6 +59,7 @@ private:
     int m_maxBlob = -1;
     std::unique_ptr<QSqlQuery> m_consulta;
     QString m_textoPreparado;
+    Colunas m_colunas;
 };
 
 
