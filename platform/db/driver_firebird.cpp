@@ -6,6 +6,7 @@
 #include <QSqlField>
 #include <QSqlRecord>
 #include <QSqlResult>
+#include <QStringEncoder>
 
 #include <firebird/Interface.h>
 #include <ibase.h>
@@ -81,6 +82,7 @@ void Desfaz(ITransaction *t)
 struct Coluna {
     unsigned tipo = 0;
     int escala = 0;
+    QMetaType::Type meta = QMetaType::UnknownType;
     unsigned comprimento = 0;
     unsigned deslocamento = 0;
     unsigned deslocamentoNulo = 0;
@@ -172,6 +174,7 @@ std::vector<Coluna> Colunas(Status &st, IMessageMetadata *meta)
         c.deslocamento = meta->getOffset(st(), i);
         c.deslocamentoNulo = meta->getNullOffset(st(), i);
         c.subtipo = meta->getSubType(st(), i);
+        c.meta = MetaTipo(c.tipo, c.escala);
     }
     return colunas;
 }
@@ -191,6 +194,10 @@ struct Preparado {
     IMessageMetadata *entrada = nullptr;
     std::vector<Coluna> parametros;
     std::vector<unsigned char> bufferEntrada;
+    // Kept between executions so that binding allocates nothing: each parameter's room, and the UTF-8 of text
+    // that had to be measured before it was written.
+    std::vector<unsigned> comprimentos;
+    std::vector<QByteArray> textos;
     IMessageMetadata *saida = nullptr;
     std::vector<Coluna> colunas;
     std::vector<unsigned char> bufferSaida;
@@ -330,7 +337,7 @@ Preparado *DriverFirebird::Dados::Obtem(const QString &sql, QSqlError &erro)
     p->bufferSaida.assign(p->saida->getMessageLength(st()), 0);
     for (unsigned i = 0; i < p->colunas.size(); ++i) {
         const Coluna &c = p->colunas[i];
-        QSqlField campo(QString::fromUtf8(p->saida->getAlias(st(), i)), QMetaType(MetaTipo(c.tipo, c.escala)),
+        QSqlField campo(QString::fromUtf8(p->saida->getAlias(st(), i)), QMetaType(c.meta),
                         QString::fromUtf8(p->saida->getRelation(st(), i)));
         const bool anulavel = p->saida->isNullable(st(), i);
         campo.setSqlType(static_cast<int>(c.tipo | (anulavel ? 1u : 0u)));
@@ -380,6 +387,8 @@ public:
     {
         if (!m_dados)
             return;
+        // The count stays answerable once the statement is gone.
+        numRowsAffected();
         FechaCursor(devolve);
         LiberaPreparado(devolve);
         m_dados->resultados.remove(this);
@@ -494,7 +503,15 @@ protected:
         return true;
     }
     int size() override { return -1; }
-    int numRowsAffected() override { return m_afetadas; }
+    // Asked of the engine only when a caller wants it: most executions never look at the count.
+    int numRowsAffected() override
+    {
+        if (m_afetadasPorLer && m_preparado && m_dados) {
+            m_afetadasPorLer = false;
+            m_afetadas = static_cast<int>(m_preparado->comando->getAffectedRecords(m_dados->st()));
+        }
+        return m_afetadas;
+    }
     QSqlRecord record() const override
     {
         if (!m_preparado || !isSelect())
@@ -527,6 +544,7 @@ private:
         m_linhas.clear();
         m_linhaAtual.clear();
         m_afetadas = -1;
+        m_afetadasPorLer = false;
         if (!m_preparado)
             return;
         if (devolve && m_dados) {
@@ -584,6 +602,7 @@ private:
         m_linhas.clear();
         m_linhaAtual.clear();
         m_afetadas = -1;
+        m_afetadasPorLer = false;
         setAt(QSql::BeforeFirstRow);
         if (!Conectado())
             return false;
@@ -633,7 +652,7 @@ private:
                            temSaida ? p.bufferSaida.data() : nullptr);
         if (st.Falhou())
             return Falha(QStringLiteral("Não foi possível executar o comando"), QSqlError::StatementError, propria);
-        m_afetadas = static_cast<int>(p.comando->getAffectedRecords(st()));
+        m_afetadasPorLer = true;
         if (temSaida) {
             m_linhaProcedimento = std::make_unique<QVector<QVariant>>();
             if (!Decodifica(p, t, *m_linhaProcedimento))
@@ -712,9 +731,8 @@ private:
         linha.resize(static_cast<qsizetype>(p.colunas.size()));
         for (size_t i = 0; i < p.colunas.size(); ++i) {
             const Coluna &c = p.colunas[i];
-            const QMetaType::Type meta = MetaTipo(c.tipo, c.escala);
             if (Le<short>(b + c.deslocamentoNulo) != 0) {
-                linha[i] = QVariant(QMetaType(meta));
+                linha[i] = QVariant(QMetaType(c.meta));
                 continue;
             }
             const unsigned char *v = b + c.deslocamento;
@@ -803,15 +821,29 @@ private:
 
     static bool Nulo(const QVariant &v) { return !v.isValid() || v.isNull(); }
 
-    // Text bound to a number or a date must read as one: taking it as zero or as no date would store a value
-    // nobody gave.
-    static bool Converte(const QVariant &valor, unsigned tipo, int escala, QVariant &convertido)
+    static bool TipoNumeroOuData(unsigned tipo)
     {
-        if (valor.typeId() != QMetaType::QString) {
-            convertido = valor;
+        switch (tipo) {
+        case SQL_SHORT:
+        case SQL_LONG:
+        case SQL_INT64:
+        case SQL_FLOAT:
+        case SQL_DOUBLE:
+        case SQL_D_FLOAT:
+        case SQL_TYPE_DATE:
+        case SQL_TYPE_TIME:
+        case SQL_TIMESTAMP:
             return true;
+        default:
+            return false;
         }
-        const QString texto = valor.toString().trimmed();
+    }
+
+    // Text bound to a number or a date must read as one: taking it as zero or as no date would store a value
+    // nobody gave. Surrounding blanks are ignored.
+    static bool Converte(QStringView texto, unsigned tipo, int escala, QVariant &convertido)
+    {
+        texto = texto.trimmed();
         bool ok = false;
         switch (tipo) {
         case SQL_SHORT:
@@ -841,22 +873,39 @@ private:
             return momento.isValid();
         }
         default:
-            convertido = valor;
-            return true;
+            return false;
         }
+    }
+
+    static const QString *Texto(const QVariant &v)
+    {
+        return v.typeId() == QMetaType::QString ? static_cast<const QString *>(v.constData()) : nullptr;
+    }
+
+    // UTF-8 takes at most three bytes per UTF-16 unit.
+    static bool CabeSemMedir(const QString *texto, unsigned comprimento)
+    {
+        return texto && static_cast<size_t>(texto->size()) * 3 <= comprimento;
     }
 
     bool Vincula(Preparado &p, const QVariantList &valores, ITransaction *t, QSqlError &erro)
     {
-        // Text goes as UTF-8 of whatever length; the room of a parameter grows once for a longer value.
-        std::vector<QByteArray> textos(p.parametros.size());
+        // Text goes as UTF-8 of whatever length; the room of a parameter grows once for a longer value. Text that
+        // surely fits is encoded straight into the message; only text that may not is measured first.
+        std::vector<unsigned> &comprimentos = p.comprimentos;
+        std::vector<QByteArray> &textos = p.textos;
+        comprimentos.resize(p.parametros.size());
+        textos.resize(p.parametros.size());
         bool cresce = false;
-        std::vector<unsigned> comprimentos(p.parametros.size());
         for (size_t i = 0; i < p.parametros.size(); ++i) {
             comprimentos[i] = p.parametros[i].comprimento;
+            textos[i].clear();
             if (p.parametros[i].tipo != SQL_VARYING || Nulo(valores[i]))
                 continue;
-            textos[i] = valores[i].toString().toUtf8();
+            const QString *texto = Texto(valores[i]);
+            if (CabeSemMedir(texto, comprimentos[i]))
+                continue;
+            textos[i] = texto ? texto->toUtf8() : valores[i].toString().toUtf8();
             const unsigned n = static_cast<unsigned>(textos[i].size());
             if (n > kMaiorVarchar) {
                 erro = QSqlError(QStringLiteral("Parâmetros incorretos"),
@@ -875,21 +924,35 @@ private:
         unsigned char *b = p.bufferEntrada.data();
         for (size_t i = 0; i < p.parametros.size(); ++i) {
             const Coluna &c = p.parametros[i];
-            QVariant valor;
-            bool nulo = Nulo(valores[i]);
-            if (!nulo && !Converte(valores[i], c.tipo, c.escala, valor)) {
-                erro = QSqlError(QStringLiteral("Parâmetros incorretos"),
-                                 QStringLiteral("conversion error from string \"%1\"").arg(valores[i].toString()),
-                                 QSqlError::StatementError, QStringLiteral("-413"));
-                return false;
+            QVariant convertido;
+            const QVariant *fonte = &valores[i];
+            bool nulo = Nulo(*fonte);
+            const QString *texto = nulo ? nullptr : Texto(*fonte);
+            if (texto && TipoNumeroOuData(c.tipo)) {
+                if (!Converte(*texto, c.tipo, c.escala, convertido)) {
+                    erro = QSqlError(QStringLiteral("Parâmetros incorretos"),
+                                     QStringLiteral("conversion error from string \"%1\"").arg(*texto),
+                                     QSqlError::StatementError, QStringLiteral("-413"));
+                    return false;
+                }
+                fonte = &convertido;
             }
+            const QVariant &valor = *fonte;
             unsigned char *v = b + c.deslocamento;
             if (!nulo) {
                 switch (c.tipo) {
-                case SQL_VARYING:
-                    Escreve(v, static_cast<short>(textos[i].size()));
-                    std::memcpy(v + sizeof(short), textos[i].constData(), static_cast<size_t>(textos[i].size()));
+                case SQL_VARYING: {
+                    char *destino = reinterpret_cast<char *>(v + sizeof(short));
+                    qsizetype n = textos[i].size();
+                    // Measured above unless it surely fits (the room only ever grows in between).
+                    if (CabeSemMedir(texto, c.comprimento))
+                        n = QStringEncoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless)
+                                .appendToBuffer(destino, *texto) - destino;
+                    else
+                        std::memcpy(destino, textos[i].constData(), static_cast<size_t>(n));
+                    Escreve(v, static_cast<short>(n));
                     break;
+                }
                 case SQL_SHORT:
                 case SQL_LONG:
                 case SQL_INT64: {
@@ -971,6 +1034,7 @@ private:
     QVector<QVariant> m_linhaAtual;
     QList<QVector<QVariant>> m_linhas;
     int m_afetadas = -1;
+    bool m_afetadasPorLer = false;
 };
 
 DriverFirebird::DriverFirebird(QObject *parent) : QSqlDriver(parent), d(std::make_unique<Dados>()) {}

@@ -295,3 +295,90 @@ TEST_F(DriverTeste, AFailedStatementIsPreparedAfreshAndSeesChangedMetadata)
     EXPECT_EQ(Driver()->Preparacoes(), antes + 1);
     EXPECT_EQ(banco.Valor(QStringLiteral("select TX from R where ID = 1")).toString(), QStringLiteral("nao"));
 }
+
+TEST_F(DriverTeste, TextBoundToNumbersAndDatesReadsAsTheValueOrFailsWithTheDriversError)
+{
+    struct Caso {
+        const char *coluna;
+        QString texto;
+        QVariant esperado; // invalid: the text does not read as the column's type
+    };
+    const QDate dia(2024, 1, 31);
+    const std::vector<Caso> casos = {
+        {"I", QStringLiteral("42"), 42},
+        {"I", QStringLiteral("  -7 "), -7},
+        {"I", QStringLiteral("abc"), QVariant()},
+        {"I", QStringLiteral("12x"), QVariant()},
+        {"I", QStringLiteral(""), QVariant()},
+        {"N", QStringLiteral("1234.56"), 1234.56},
+        {"N", QStringLiteral(" -0.5\t"), -0.5},
+        {"N", QStringLiteral("1,5"), QVariant()},
+        {"DT", QStringLiteral("2024-01-31"), dia},
+        {"DT", QStringLiteral(" 2024-01-31 "), dia},
+        {"DT", QStringLiteral("31/01/2024"), QVariant()},
+        {"DT", QStringLiteral("2024-02-30"), QVariant()},
+        {"TS", QStringLiteral("2026-02-28T23:59:58.123"), QDateTime(QDate(2026, 2, 28), QTime(23, 59, 58, 123))},
+        {"TS", QStringLiteral("2024-01-31"), QDateTime(dia, QTime(0, 0))},
+        {"TS", QStringLiteral("ontem"), QVariant()},
+    };
+    int id = 0;
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(std::string(caso.coluna) + " <- [" + caso.texto.toStdString() + "]");
+        ++id;
+        QSqlQuery q(conexao.Banco());
+        ASSERT_TRUE(q.prepare(QStringLiteral("insert into R (ID, %1) values (?, ?)").arg(QLatin1String(caso.coluna))));
+        q.addBindValue(id);
+        q.addBindValue(caso.texto);
+        const bool ok = q.exec();
+        const QString lido = QStringLiteral("select %1 from R where ID = %2").arg(QLatin1String(caso.coluna)).arg(id);
+        if (!caso.esperado.isValid()) {
+            EXPECT_FALSE(ok);
+            EXPECT_EQ(q.lastError().nativeErrorCode(), QStringLiteral("-413"));
+            EXPECT_EQ(TextoErroSql(q.lastError()), QStringLiteral("conversion error from string \"%1\"").arg(caso.texto));
+            EXPECT_EQ(banco.Conta(QStringLiteral("R"), QStringLiteral("ID = %1").arg(id)), 0);
+            continue;
+        }
+        ASSERT_TRUE(ok) << TextoErroSql(q.lastError()).toStdString();
+        QSqlQuery le(conexao.Banco());
+        ASSERT_TRUE(le.exec(lido));
+        ASSERT_TRUE(le.next());
+        EXPECT_EQ(le.value(0), caso.esperado);
+    }
+}
+
+TEST_F(DriverTeste, TheAffectedCountIsGivenWhenAskedAfterTheStatementIsDone)
+{
+    banco.Executa(QStringLiteral("insert into R (ID) values (1); insert into R (ID) values (2);"
+                                 "insert into R (ID) values (3)"));
+    struct Caso {
+        const char *caso;
+        bool transacao;
+        const char *sql;
+        int linhas;
+    };
+    const std::vector<Caso> casos = {
+        {"fora de transação", false, "update R set I = 1 where ID < 3", 2},
+        {"em transação", true, "update R set I = 2", 3},
+        {"nenhuma linha", false, "update R set I = 3 where ID = 99", 0},
+    };
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.caso);
+        if (caso.transacao)
+            conexao.StartTransaction();
+        TSQLDataSet sds;
+        sds.SetSQLConnection(&conexao);
+        sds.SetCommandText(QString::fromUtf8(caso.sql));
+        EXPECT_EQ(sds.ExecSQL(), caso.linhas);
+        QSqlQuery q(conexao.Banco());
+        ASSERT_TRUE(q.exec(QString::fromUtf8(caso.sql)));
+        if (caso.transacao)
+            conexao.Commit();
+        EXPECT_EQ(q.numRowsAffected(), caso.linhas);
+    }
+    // Running without the count still runs the statement.
+    TSQLDataSet sds;
+    sds.SetSQLConnection(&conexao);
+    sds.SetCommandText(QStringLiteral("update R set I = 4 where ID = 3"));
+    sds.ExecutaSemContagem();
+    EXPECT_EQ(banco.Valor(QStringLiteral("select I from R where ID = 3")).toInt(), 4);
+}
