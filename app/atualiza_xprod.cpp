@@ -65,6 +65,20 @@ QString ConsultaNotaEntrada(int revendas)
 
 namespace {
 
+// The update of XPROD_XML for one row of a parts or a vehicle invoice; the texts are built once per process.
+const QString &ComandoAtualizaXProd(const QString &tipoNF)
+{
+    static const auto texto = [](const char *tabela) {
+        return QStringLiteral("UPDATE %1  SET XPROD_XML = ? WHERE EMPRESA = ?   AND REVENDA = ?"
+                              "   AND NUMERO_NOTA_FISCAL = ?   AND SERIE_NOTA_FISCAL = ?"
+                              "   AND TIPO_TRANSACAO = ?   AND CONTADOR = ?   AND ORDEM = ?")
+            .arg(QLatin1String(tabela));
+    };
+    static const QString pecas = texto("FAT_MOVIMENTO_ITEM");
+    static const QString veiculos = texto("FAT_MOVIMENTO_VEICULO");
+    return tipoNF == QLatin1String("I") ? pecas : veiculos;
+}
+
 QVariant DataOuNulo(const QDate &data)
 {
     return data.isValid() ? QVariant(data) : QVariant(QMetaType(QMetaType::QDate));
@@ -392,6 +406,16 @@ TAtualizaXProd::TDestino TAtualizaXProd::ProcessaLeitura(Leitura &leitura, const
                             arquivo);
 }
 
+const QString &TAtualizaXProd::ConsultaNotaEntrada(const TFiltroAtualizacao &filtro)
+{
+    const int revendas = static_cast<int>(filtro.revendas.size());
+    if (m_revendasDaConsulta != revendas) {
+        m_consulta = ombrexa::ConsultaNotaEntrada(revendas);
+        m_revendasDaConsulta = revendas;
+    }
+    return m_consulta;
+}
+
 TAtualizaXProd::TDestino TAtualizaXProd::FalhaDoBanco(TNotaFiscalEletronica &nota, const QString &erro,
                                                       const QString &arquivo)
 {
@@ -415,33 +439,37 @@ bool TAtualizaXProd::BuscaNotaEntrada(TNotaFiscalEletronica &nota, const TFiltro
     } catch (const Exception &) {
         return false; // no usable key: no invoice can match
     }
-    QVariantList filtroParametros{chave, m_apl.Empresa()};
-    for (int revenda : filtro.revendas)
-        filtroParametros << revenda;
-    filtroParametros << DataOuNulo(filtro.dataIni) << DataOuNulo(filtro.dataFim);
-    const QVariantList parametros = QVariantList{nota.Destinatario()->CNPJCPF()} + filtroParametros +
-                                    QVariantList{nota.Destinatario()->CNPJCPF()} + filtroParametros;
+    const QString cnpj = nota.Destinatario()->CNPJCPF();
+    QVariantList parametros;
+    parametros.reserve(2 * (5 + filtro.revendas.size()));
+    for (int vez = 0; vez < 2; ++vez) {
+        parametros << cnpj << chave << m_apl.Empresa();
+        for (int revenda : filtro.revendas)
+            parametros << revenda;
+        parametros << DataOuNulo(filtro.dataIni) << DataOuNulo(filtro.dataFim);
+    }
     TClientDataSet *cds = nullptr;
-    if (!m_conexao.RetornaDataset(cds, ConsultaNotaEntrada(static_cast<int>(filtro.revendas.size())), QString(),
-                                  QString(), parametros)) {
+    if (!m_conexao.RetornaDataset(cds, ConsultaNotaEntrada(filtro), QString(), QString(), parametros)) {
         erro = m_conexao.GetMensagemErro();
         return false;
     }
     std::unique_ptr<TClientDataSet> dono(cds);
-    for (cds->First(); !cds->Eof(); cds->Next()) {
-        LinhaNota l;
-        l.tipoNF = cds->FieldByName(QStringLiteral("TIPO_NF"))->AsString();
-        l.empresa = cds->FieldByName(QStringLiteral("EMPRESA"))->Value();
-        l.revenda = cds->FieldByName(QStringLiteral("REVENDA"))->Value();
-        l.numero = cds->FieldByName(QStringLiteral("NUMERO_NOTA_FISCAL"))->Value();
-        l.serie = cds->FieldByName(QStringLiteral("SERIE_NOTA_FISCAL"))->Value();
-        l.transacao = cds->FieldByName(QStringLiteral("TIPO_TRANSACAO"))->Value();
-        l.contador = cds->FieldByName(QStringLiteral("CONTADOR"))->Value();
-        l.ordem = cds->FieldByName(QStringLiteral("ORDEM"))->Value();
-        l.xprod = cds->FieldByName(QStringLiteral("XPROD_XML"))->AsString();
-        linhas << l;
-    }
-    return !linhas.isEmpty();
+    if (cds->IsEmpty())
+        return false;
+    const TField *tipoNF = cds->FieldByName(QStringLiteral("TIPO_NF"));
+    const TField *empresa = cds->FieldByName(QStringLiteral("EMPRESA"));
+    const TField *revenda = cds->FieldByName(QStringLiteral("REVENDA"));
+    const TField *numero = cds->FieldByName(QStringLiteral("NUMERO_NOTA_FISCAL"));
+    const TField *serie = cds->FieldByName(QStringLiteral("SERIE_NOTA_FISCAL"));
+    const TField *transacao = cds->FieldByName(QStringLiteral("TIPO_TRANSACAO"));
+    const TField *contador = cds->FieldByName(QStringLiteral("CONTADOR"));
+    const TField *ordem = cds->FieldByName(QStringLiteral("ORDEM"));
+    const TField *xprod = cds->FieldByName(QStringLiteral("XPROD_XML"));
+    linhas.reserve(cds->RecordCount());
+    for (cds->First(); !cds->Eof(); cds->Next())
+        linhas.append({tipoNF->AsString(), empresa->Value(), revenda->Value(), numero->Value(), serie->Value(),
+                       transacao->Value(), contador->Value(), ordem->Value(), xprod->AsString()});
+    return true;
 }
 
 void TAtualizaXProd::AtualizaNota(TNotaFiscalEletronica &nota, const QList<LinhaNota> &linhas)
@@ -452,13 +480,7 @@ void TAtualizaXProd::AtualizaNota(TNotaFiscalEletronica &nota, const QList<Linha
         const QString xprod = BuscaXProdOrdem(nota, l.xprod, l.ordem.toInt());
         if (xprod.isEmpty())
             continue;
-        const QString tabela = l.tipoNF == QLatin1String("I") ? QStringLiteral("FAT_MOVIMENTO_ITEM")
-                                                               : QStringLiteral("FAT_MOVIMENTO_VEICULO");
-        const QString comando = QStringLiteral("UPDATE %1  SET XPROD_XML = ? WHERE EMPRESA = ?   AND REVENDA = ?"
-                                               "   AND NUMERO_NOTA_FISCAL = ?   AND SERIE_NOTA_FISCAL = ?"
-                                               "   AND TIPO_TRANSACAO = ?   AND CONTADOR = ?   AND ORDEM = ?")
-                                    .arg(tabela);
-        if (!m_conexao.ExecutaDML(comando, QVariantList{xprod, l.empresa, l.revenda, l.numero, l.serie, l.transacao,
+        if (!m_conexao.ExecutaDML(ComandoAtualizaXProd(l.tipoNF), QVariantList{xprod, l.empresa, l.revenda, l.numero, l.serie, l.transacao,
                                                         l.contador, l.ordem}))
             throw Exception(m_conexao.GetMensagemErro());
     }

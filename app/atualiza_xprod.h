@@ -84,6 +84,8 @@ private:
     bool BuscaNotaEntrada(TNotaFiscalEletronica &nota, const TFiltroAtualizacao &filtro, QList<LinhaNota> &linhas,
                           QString &erro);
     void AtualizaNota(TNotaFiscalEletronica &nota, const QList<LinhaNota> &linhas);
+    // The query for the filter's number of branches, built again only when that number changes.
+    const QString &ConsultaNotaEntrada(const TFiltroAtualizacao &filtro);
     TDestino FalhaDoBanco(TNotaFiscalEletronica &nota, const QString &erro, const QString &arquivo);
     // Logs the file's line and moves it to "XMLLidos" or "XMLNaoLidos"; the move failing adds a second line.
     TDestino RegistraEMoveXML(TNotaFiscalEletronica *nota, const QString &mensagem, TDestino destino,
@@ -91,6 +93,8 @@ private:
     void Registra(TNotaFiscalEletronica *nota, const QString &mensagem);
 
     bool m_bancoPerdido = false;
+    QString m_consulta;
+    int m_revendasDaConsulta = -1;
 
     TdmConexao &m_conexao;
     TAplicacao &m_apl;
