@@ -480,8 +480,9 @@ void TAtualizaXProd::AtualizaNota(TNotaFiscalEletronica &nota, const QList<Linha
         const QString xprod = BuscaXProdOrdem(nota, l.xprod, l.ordem.toInt());
         if (xprod.isEmpty())
             continue;
-        if (!m_conexao.ExecutaDML(ComandoAtualizaXProd(l.tipoNF), QVariantList{xprod, l.empresa, l.revenda, l.numero, l.serie, l.transacao,
-                                                        l.contador, l.ordem}))
+        if (!m_conexao.ExecutaDML(ComandoAtualizaXProd(l.tipoNF), QVariantList{xprod, l.empresa, l.revenda, l.numero,
+                                                                               l.serie, l.transacao, l.contador,
+                                                                               l.ordem}))
             throw Exception(m_conexao.GetMensagemErro());
     }
 }

@@ -334,7 +334,8 @@ TEST_F(DriverTeste, TextBoundToNumbersAndDatesReadsAsTheValueOrFailsWithTheDrive
         if (!caso.esperado.isValid()) {
             EXPECT_FALSE(ok);
             EXPECT_EQ(q.lastError().nativeErrorCode(), QStringLiteral("-413"));
-            EXPECT_EQ(TextoErroSql(q.lastError()), QStringLiteral("conversion error from string \"%1\"").arg(caso.texto));
+            EXPECT_EQ(TextoErroSql(q.lastError()),
+                      QStringLiteral("conversion error from string \"%1\"").arg(caso.texto));
             EXPECT_EQ(banco.Conta(QStringLiteral("R"), QStringLiteral("ID = %1").arg(id)), 0);
             continue;
         }
