@@ -387,8 +387,9 @@ public:
     {
         if (!m_dados)
             return;
-        // The count stays answerable once the statement is gone.
-        numRowsAffected();
+        // A result that outlives its connection still answers the count its last execution left.
+        if (!devolve)
+            numRowsAffected();
         FechaCursor(devolve);
         LiberaPreparado(devolve);
         m_dados->resultados.remove(this);

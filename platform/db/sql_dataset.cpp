@@ -87,7 +87,7 @@ void TSQLDataSet::CarregaDados()
         LiberaConsulta();
         throw EDatabaseError(erro);
     }
-    if (!m_colunas.lidas)
+    if (m_colunas.defs.isEmpty()) // a select has at least one column once described
         DescreveColunas(q.record());
     const qsizetype n = m_colunas.defs.size();
     TPacoteDados pacote;
@@ -129,7 +129,6 @@ void TSQLDataSet::DescreveColunas(const QSqlRecord &registro)
         colunas.flags.push_back(pfInUpdate | pfInWhere);
         colunas.fixo.push_back(ColunaTextoFixo(f));
     }
-    colunas.lidas = true;
     m_colunas = std::move(colunas);
 }
 

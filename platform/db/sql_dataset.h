@@ -46,7 +46,6 @@ private:
     void DescreveColunas(const QSqlRecord &registro);
 
     struct Colunas {
-        bool lidas = false;
         QVector<TFieldDef> defs;
         QVector<TProviderFlags> flags;
         QVector<bool> fixo;
