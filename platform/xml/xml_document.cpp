@@ -106,6 +106,17 @@ struct MarkupScan {
     int depth = 0;
 };
 
+// The next byte c from p, or nullptr: the distances between markup are mostly a few bytes, where a plain loop beats
+// a call to memchr; longer texts still go to it.
+inline const char *nextByte(const char *p, const char *end, char c)
+{
+    for (const char *stop = end - p > 32 ? p + 32 : end; p < stop; ++p) {
+        if (*p == c)
+            return p;
+    }
+    return p < end ? static_cast<const char *>(std::memchr(p, c, size_t(end - p))) : nullptr;
+}
+
 MarkupScan scanMarkup(const char *p, const char *end, int depthLimit)
 {
     MarkupScan scan;
@@ -122,7 +133,7 @@ MarkupScan scanMarkup(const char *p, const char *end, int depthLimit)
         return nullptr;
     };
     while (p < end) {
-        p = static_cast<const char *>(std::memchr(p, '<', size_t(end - p)));
+        p = nextByte(p, end, '<');
         if (!p || p + 1 >= end)
             break;
         const char next = p[1];
@@ -147,7 +158,7 @@ MarkupScan scanMarkup(const char *p, const char *end, int depthLimit)
         }
         if (next == '/') {
             --depth;
-            p = static_cast<const char *>(std::memchr(p, '>', size_t(end - p)));
+            p = nextByte(p, end, '>');
             if (!p)
                 break;
             continue;
@@ -157,7 +168,7 @@ MarkupScan scanMarkup(const char *p, const char *end, int depthLimit)
         char quote = 0;
         for (; q < end; ++q) {
             if (quote) {
-                q = static_cast<const char *>(std::memchr(q, quote, size_t(end - q)));
+                q = nextByte(q, end, quote);
                 if (!q)
                     break;
                 quote = 0;
@@ -234,6 +245,9 @@ TXMLParseResult parseInto(XmlDocData &data, QByteArray bytes, pugi::xml_encoding
     data.NodesRemoved();
     data.doc.reset();
     data.buffer.clear();
+    // Strings read from the former tree keep its mirror; the new tree's texts start one of their own.
+    data.textMirror = QString();
+    data.mirrored.clear();
     if (bytes.size() > limits.maxBytes)
         return failure(TXMLParseResult::TooLarge,
                        QStringLiteral("Documento XML recusado: %1 bytes, acima do limite de %2 bytes.")

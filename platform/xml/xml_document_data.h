@@ -3,6 +3,7 @@
 #include <pugixml.hpp>
 
 #include <QByteArray>
+#include <QString>
 
 #include <array>
 #include <cstdint>
@@ -40,6 +41,11 @@ struct XmlDocData {
     QByteArray buffer; // the parsed text, which the tree points into; declared first, so it outlives the tree
     pugi::xml_document doc;
     bool readOnlyLookups = false;
+    // UTF-16 copies of the texts read from a read-only document, each at its text's offset in the buffer (a text's
+    // UTF-16 form is never longer than its UTF-8 bytes), so that the strings handed out share one allocation. An
+    // offset is filled once: a text written over in place later is read into a string of its own.
+    QString textMirror;
+    std::vector<bool> mirrored;
     std::array<ListCursor, 8> cursors;
     unsigned long long cursorClock = 0;
     std::array<ChildIndex, 8> childIndexes;

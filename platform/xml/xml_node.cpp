@@ -43,6 +43,62 @@ bool isText(pugi::xml_node n)
     return n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata;
 }
 
+// The text as a string sharing the document's text mirror: no allocation per text. Texts outside the parsed
+// buffer (written ones, or a buffer the parser converted) and malformed UTF-8 take the ordinary conversion.
+QString sharedText(XmlDocData &data, const char *s)
+{
+    if (!*s)
+        return QString();
+    const char *base = data.buffer.constData();
+    const qsizetype at = s - base;
+    if (s < base || at >= data.buffer.size())
+        return QString::fromUtf8(s);
+    if (data.textMirror.isNull()) {
+        data.textMirror = QString(data.buffer.size() + 1, Qt::Uninitialized);
+        data.mirrored.assign(size_t(data.buffer.size()), false);
+    }
+    if (data.mirrored[size_t(at)])
+        return QString::fromUtf8(s);
+    QString::DataPointer &mirror = data.textMirror.data_ptr();
+    char16_t *const start = mirror.data() + at;
+    char16_t *out = start;
+    const auto *p = reinterpret_cast<const unsigned char *>(s);
+    for (; *p; ++p, ++out) {
+        const unsigned c = *p;
+        if (c < 0x80) {
+            *out = char16_t(c);
+            continue;
+        }
+        unsigned cp;
+        int extra;
+        if ((c & 0xE0) == 0xC0 && c >= 0xC2) { cp = c & 0x1F; extra = 1; }
+        else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; extra = 2; }
+        else if ((c & 0xF8) == 0xF0 && c <= 0xF4) { cp = c & 0x07; extra = 3; }
+        else return QString::fromUtf8(s);
+        for (int k = 1; k <= extra; ++k) {
+            if ((p[k] & 0xC0) != 0x80)
+                return QString::fromUtf8(s);
+            cp = (cp << 6) | (p[k] & 0x3F);
+        }
+        // Overlong forms, surrogates and code points past U+10FFFF are not UTF-8.
+        const bool invalid = extra == 2 ? cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)
+                                     : extra == 3 && (cp < 0x10000 || cp > 0x10FFFF);
+        if (invalid)
+            return QString::fromUtf8(s);
+        p += extra;
+        if (cp >= 0x10000) {
+            *out++ = char16_t(0xD800 + ((cp - 0x10000) >> 10));
+            *out = char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF));
+        } else {
+            *out = char16_t(cp);
+        }
+    }
+    *out = 0;
+    data.mirrored[size_t(at)] = true;
+    mirror.d_ptr()->ref();
+    return QString(QString::DataPointer(mirror.d_ptr(), start, out - start));
+}
+
 const char *readText(pugi::xml_node node)
 {
     pugi::xml_node first = node.first_child();
@@ -95,12 +151,6 @@ pugi::xml_node findChild(pugi::xml_node parent, const char *tag)
     return {};
 }
 
-const char *localPart(const char *name)
-{
-    const char *colon = std::strchr(name, ':');
-    return colon ? colon + 1 : name;
-}
-
 // Puts the first child of each local name into the open-addressed table (sized at least twice the children).
 void indexChild(XmlDocData::ChildIndex &index, const char *local, std::uint32_t hash, pugi::xml_node_struct *node)
 {
@@ -121,11 +171,12 @@ XmlDocData::ChildIndex &childIndexOf(XmlDocData &data, pugi::xml_node parent)
 {
     // The least recently used index gives way, so the indexes of a list's host and of the note's main groups
     // outlive those of each item's small groups.
-    if (data.lastIndex && data.lastIndex->parent == parent.internal_object())
+    pugi::xml_node_struct *const key = parent.internal_object();
+    if (data.lastIndex && data.lastIndex->parent == key)
         return *data.lastIndex;
     XmlDocData::ChildIndex *oldest = &data.childIndexes[0];
     for (XmlDocData::ChildIndex &i : data.childIndexes) {
-        if (i.parent == parent.internal_object()) {
+        if (i.parent == key) {
             i.lastUse = ++data.indexClock;
             data.lastIndex = &i;
             return i;
@@ -135,7 +186,7 @@ XmlDocData::ChildIndex &childIndexOf(XmlDocData &data, pugi::xml_node parent)
     }
     XmlDocData::ChildIndex &index = *oldest;
     data.lastIndex = &index;
-    index.parent = parent.internal_object();
+    index.parent = key;
     index.lastUse = ++data.indexClock;
     size_t elements = 0;
     for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling())
@@ -150,13 +201,23 @@ XmlDocData::ChildIndex &childIndexOf(XmlDocData &data, pugi::xml_node parent)
         if (c.type() != pugi::node_element)
             continue;
         const char *name = c.name();
-        const char *local = localPart(name);
+        // The local part and its hash in one pass over the name: a prefix starts the hash again after its colon.
+        const char *local = name;
+        std::uint32_t hash = kXmlNameHashBase;
+        for (const char *q = name; *q; ++q) {
+            if (*q == ':' && local == name) {
+                local = q + 1;
+                hash = kXmlNameHashBase;
+                continue;
+            }
+            hash = XmlNameHashStep(hash, *q);
+        }
         // Unprefixed under an unprefixed parent and with no attribute (so no xmlns of its own): in the parent's
         // namespace without resolving anything, the usual case in a document.
         const bool plainChild = !parentPrefixed && local == name && !c.first_attribute();
         if (!plainChild && !matcher.Matches(c, local))
             continue;
-        indexChild(index, local, XmlNameHash(local), c.internal_object());
+        indexChild(index, local, hash, c.internal_object());
     }
     return index;
 }
@@ -349,7 +410,7 @@ QString IXMLNode::memberText(const XmlTag &tag) const
         return {};
     if (m_doc->readOnlyLookups) {
         const pugi::xml_node found = lookupChild(*m_doc, wrap(m_node), tag);
-        return found ? fromUtf8(readText(found)) : QString();
+        return found ? sharedText(*m_doc, readText(found)) : QString();
     }
     return fromUtf8(readText(findOrAppend(*m_doc, wrap(m_node), tag.name)));
 }
@@ -392,10 +453,14 @@ void IXMLNode::setMemberAttribute(const char *name, const QString &value) const
 
 IXMLNode IXMLNode::memberChild(const XmlTag &tag, const TXMLClass *cls) const
 {
+    // An absent member is an empty handle without the document: a reader asks for many, and each copy of the
+    // document's reference is an atomic operation.
     if (!m_node)
-        return IXMLNode(m_doc, nullptr, nullptr);
-    if (m_doc->readOnlyLookups)
-        return IXMLNode(m_doc, lookupChild(*m_doc, wrap(m_node), tag).internal_object(), cls);
+        return IXMLNode();
+    if (m_doc->readOnlyLookups) {
+        pugi::xml_node_struct *found = lookupChild(*m_doc, wrap(m_node), tag).internal_object();
+        return found ? IXMLNode(m_doc, found, cls) : IXMLNode();
+    }
     return IXMLNode(m_doc, findOrAppend(*m_doc, wrap(m_node), tag.name).internal_object(), cls);
 }
 

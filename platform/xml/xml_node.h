@@ -16,11 +16,16 @@ struct XmlDocData;
 class IXMLDocument;
 
 // FNV-1a of a tag, the hash the child indexes file element names under.
+constexpr std::uint32_t kXmlNameHashBase = 2166136261u;
+constexpr std::uint32_t XmlNameHashStep(std::uint32_t h, char c)
+{
+    return (h ^ static_cast<unsigned char>(c)) * 16777619u;
+}
 constexpr std::uint32_t XmlNameHash(const char *s)
 {
-    std::uint32_t h = 2166136261u;
+    std::uint32_t h = kXmlNameHashBase;
     for (; *s; ++s)
-        h = (h ^ static_cast<unsigned char>(*s)) * 16777619u;
+        h = XmlNameHashStep(h, *s);
     return h;
 }
 

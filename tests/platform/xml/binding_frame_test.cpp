@@ -170,6 +170,65 @@ TEST(Frame, ReadOnlyLookupsFollowChangesToTheTree)
     EXPECT_EQ(GetPedido(p.OwnerDocument()).total(), QString());
 }
 
+// Texts read from a read-only document share one buffer of the document's: each must still read as its own value,
+// after the document changes, is reloaded or is gone, and when the string itself is changed.
+TEST(Frame, ReadOnlyTextsStayTheirOwnValues)
+{
+    const QString acentos = QString::fromUtf8("Ação \xF0\x9D\x84\x9E çé ok");
+    IXMLPedido p = parse("<numero>A&#231;&#227;o \xF0\x9D\x84\x9E \xC3\xA7\xC3\xA9 ok</numero><total>12345</total>"
+                         "<cliente><nome>Ana</nome></cliente>");
+    p.OwnerDocument().SetReadOnlyLookups(true);
+    QString numero = p.numero();
+    const QString total = p.total();
+    EXPECT_EQ(numero, acentos);
+    EXPECT_EQ(total, "12345");
+    EXPECT_EQ(numero.utf16()[numero.size()], 0);
+    EXPECT_EQ(total.utf16()[total.size()], 0);
+
+    // A shorter text written in place of the one read leaves the string read before as it was.
+    p.set_total("9");
+    EXPECT_EQ(p.total(), "9");
+    EXPECT_EQ(total, "12345");
+
+    // Changing a string read changes no other string and not the document.
+    numero[0] = u'X';
+    numero.append(QStringLiteral(" mais"));
+    EXPECT_EQ(numero, QStringLiteral("X") + acentos.mid(1) + QStringLiteral(" mais"));
+    EXPECT_EQ(p.numero(), acentos);
+    EXPECT_EQ(total, "12345");
+
+    // A string outlives its document and grows like any other.
+    QString nome;
+    {
+        IXMLPedido q = parse("<cliente><nome>Ana</nome></cliente><numero>77</numero>");
+        q.OwnerDocument().SetReadOnlyLookups(true);
+        nome = q.cliente().nome();
+        EXPECT_EQ(q.numero(), "77");
+    }
+    nome.append(QStringLiteral(" Bia"));
+    EXPECT_EQ(nome, "Ana Bia");
+
+    // Reloading gives the new texts and keeps the strings of the former ones.
+    const QString antes = p.cliente().nome();
+    ASSERT_TRUE(p.OwnerDocument().LoadFromXML(
+        QByteArray("<pedido xmlns=\"urn:ombrexa:pedido\"><cliente><nome>Cid</nome></cliente><total>5</total></pedido>")));
+    p.OwnerDocument().SetReadOnlyLookups(true);
+    const IXMLPedido novo = GetPedido(p.OwnerDocument());
+    EXPECT_EQ(novo.cliente().nome(), "Cid");
+    EXPECT_EQ(novo.total(), "5");
+    EXPECT_EQ(antes, "Ana");
+    EXPECT_EQ(total, "12345");
+
+    // Bytes that are not UTF-8 (cut sequences, overlong forms, surrogates, past U+10FFFF) read as the general
+    // conversion reads them.
+    for (const char *bytes : {"a\xC3(b\xE2\x82", "\xC0\xAF", "x\xE0\x80\xAF", "\xED\xA0\x80y", "\xF4\x90\x80\x80"}) {
+        SCOPED_TRACE(bytes);
+        IXMLPedido ruim = parse((std::string("<numero>") + bytes + "</numero>").c_str());
+        ruim.OwnerDocument().SetReadOnlyLookups(true);
+        EXPECT_EQ(ruim.numero(), QString::fromUtf8(bytes));
+    }
+}
+
 TEST(Frame, AttributeAbsentReadAddsItEmpty)
 {
     IXMLPedido p = parse("");
