@@ -1,5 +1,6 @@
 #include "util/texto.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string_view>
@@ -127,6 +128,14 @@ bool EhPontuacaoPermitida(char16_t c)
 
 QString RetiraCaracteresEspeciais(const QString &texto, const QString &permitidos, bool mantemEComercial)
 {
+    const auto mantido = [&](QChar ch) {
+        const char16_t c = ch.unicode();
+        return EhLetraOuDigitoAscii(c) || c == u' ' || EhPontuacaoPermitida(c) || permitidos.contains(ch);
+    };
+    // Most texts keep every character: they come back shared, trimmed only.
+    if (std::all_of(texto.cbegin(), texto.cend(), mantido))
+        return TrimControle(texto);
+
     QString reparado = texto;
     // UTF-8 read as Latin-1 (Ã followed by a second byte) is repaired first; most texts have no Ã at all.
     if (reparado.contains(QChar(0xC3))) {
@@ -140,7 +149,7 @@ QString RetiraCaracteresEspeciais(const QString &texto, const QString &permitido
     resultado.reserve(reparado.size());
     for (const QChar ch : std::as_const(reparado)) {
         const char16_t c = ch.unicode();
-        if (EhLetraOuDigitoAscii(c) || c == u' ' || EhPontuacaoPermitida(c) || permitidos.contains(ch))
+        if (mantido(ch))
             resultado.append(ch);
         else if (c == u'&')
             resultado.append(mantemEComercial ? u'&' : u'e');

@@ -21,6 +21,8 @@ TEST(RetiraCaracteresEspeciais, CleansTextsBoundForDocuments)
         {u"preço €10 ~ ^ `"_qs, {}, false, u"preco  10"_qs},
         {u"keep !@#$%*()_+-=\\,.;/[]|<>:?{}\""_qs, {}, false, u"keep !@#$%*()_+-=\\,.;/[]|<>:?{}\""_qs},
         {u"10% ~x"_qs, u"~"_qs, false, u"10% ~x"_qs},
+        {u" \t PECA-123 / A.B \n"_qs, {}, false, u"PECA-123 / A.B"_qs},
+        {u"   PECA-123 / A.B  "_qs, {}, false, u"PECA-123 / A.B"_qs},
         // UTF-8 read as single bytes: the four repaired pairs, the capital cedilla then mapped to C.
         {u"aÃ§Ã£o mÃºsica Ã‡A"_qs, {}, false, u"acao musica CA"_qs},
         {u"Å ý"_qs, {}, false, QString()},
