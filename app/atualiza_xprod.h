@@ -58,7 +58,8 @@ public:
     // Handles the folder's "*.xml" files, at most kLimiteArquivos of them, in name order. The folder and the two
     // subfolders must exist (the window validates them first).
     Resultado ProcessaXMLs(const TFiltroAtualizacao &filtro);
-    // Handles one file.
+    // Handles one file: reads it, then does its database work and moves it (ProcessaXMLs does the same per file,
+    // reading the next file ahead).
     TDestino ProcessaArquivo(const QString &arquivo, const TFiltroAtualizacao &filtro);
 
     static QString NormalizaPasta(const QString &pasta);

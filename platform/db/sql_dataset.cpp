@@ -49,9 +49,8 @@ QSqlQuery &TSQLDataSet::Prepara()
     if (!m_conexao->Connected())
         m_conexao->Open();
     if (!m_consulta || m_textoPreparado != m_texto) {
+        LiberaConsulta();
         m_consulta = std::make_unique<QSqlQuery>(m_conexao->Banco());
-        m_textoPreparado.clear();
-        m_colunas = Colunas();
         if (!m_consulta->prepare(m_texto)) {
             const QString erro = TextoErroSql(m_consulta->lastError());
             LiberaConsulta();

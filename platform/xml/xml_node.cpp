@@ -52,13 +52,13 @@ QString sharedText(XmlDocData &data, const char *s)
     const char *base = data.buffer.constData();
     const qsizetype at = s - base;
     if (s < base || at >= data.buffer.size())
-        return QString::fromUtf8(s);
+        return fromUtf8(s);
     if (data.textMirror.isNull()) {
         data.textMirror = QString(data.buffer.size() + 1, Qt::Uninitialized);
         data.mirrored.assign(size_t(data.buffer.size()), false);
     }
     if (data.mirrored[size_t(at)])
-        return QString::fromUtf8(s);
+        return fromUtf8(s);
     QString::DataPointer &mirror = data.textMirror.data_ptr();
     char16_t *const start = mirror.data() + at;
     char16_t *out = start;
@@ -74,17 +74,17 @@ QString sharedText(XmlDocData &data, const char *s)
         if ((c & 0xE0) == 0xC0 && c >= 0xC2) { cp = c & 0x1F; extra = 1; }
         else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; extra = 2; }
         else if ((c & 0xF8) == 0xF0 && c <= 0xF4) { cp = c & 0x07; extra = 3; }
-        else return QString::fromUtf8(s);
+        else return fromUtf8(s);
         for (int k = 1; k <= extra; ++k) {
             if ((p[k] & 0xC0) != 0x80)
-                return QString::fromUtf8(s);
+                return fromUtf8(s);
             cp = (cp << 6) | (p[k] & 0x3F);
         }
         // Overlong forms, surrogates and code points past U+10FFFF are not UTF-8.
         const bool invalid = extra == 2 ? cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)
                                      : extra == 3 && (cp < 0x10000 || cp > 0x10FFFF);
         if (invalid)
-            return QString::fromUtf8(s);
+            return fromUtf8(s);
         p += extra;
         if (cp >= 0x10000) {
             *out++ = char16_t(0xD800 + ((cp - 0x10000) >> 10));
