@@ -28,14 +28,21 @@ struct XmlDocData {
     // that a reader asking for many members, most of them absent, does not walk the siblings for each one. Only
     // kept while lookups are read-only; any change to the tree drops them.
     struct ChildIndex {
-        struct Slot {
-            const char *local = nullptr;
-            pugi::xml_node_struct *node = nullptr;
-            std::uint32_t hash = 0;
+        struct Entry {
+            std::uint32_t hash;
+            const char *local;
+            pugi::xml_node_struct *node;
         };
         pugi::xml_node_struct *parent = nullptr;
-        std::vector<Slot> slots; // open addressing, size a power of two, at least twice the children
+        // One bit per name present, taken from the hash: most members asked for are absent and stop here.
+        std::uint64_t names = 0;
+        std::vector<Entry> entries; // first child of each name, in document order
+        // Parents with many names also get an open-addressed table of entry positions plus one (0 is free),
+        // sized a power of two at least twice the names; small parents are searched in order.
+        std::vector<std::uint32_t> table;
         unsigned long long lastUse = 0; // when last asked for, to evict the least recently used
+
+        static std::uint64_t Bit(std::uint32_t hash) { return std::uint64_t(1) << (hash >> 26); }
     };
 
     QByteArray buffer; // the parsed text, which the tree points into; declared first, so it outlives the tree
@@ -50,7 +57,11 @@ struct XmlDocData {
     unsigned long long cursorClock = 0;
     std::array<ChildIndex, 8> childIndexes;
     unsigned long long indexClock = 0;
-    ChildIndex *lastIndex = nullptr; // the one asked for last, looked at before the others
+    // Where each index was last found, by a hash of its parent's address: one comparison finds the index of a
+    // parent asked for again, instead of a search through all of them.
+    std::array<ChildIndex *, 32> indexByParent{};
+
+    static size_t ParentSlot(const void *parent) { return (reinterpret_cast<std::uintptr_t>(parent) >> 6) & 31; }
 
     ListCursor &Cursor(pugi::xml_node_struct *host, const char *tag, bool anyNamespace);
     // The host's child list changed (a child appended or inserted).

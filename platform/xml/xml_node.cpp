@@ -18,6 +18,18 @@ pugi::xml_node wrap(pugi::xml_node_struct *n)
     return pugi::xml_node(n);
 }
 
+// pugixml's handle is one pointer, and its accessors are calls into the library: reading the pointer through a
+// derived view keeps the test for an empty node and the node's identity inline.
+struct RawNode : pugi::xml_node {
+    explicit RawNode(pugi::xml_node n) : pugi::xml_node(n) {}
+    pugi::xml_node_struct *get() const { return _root; }
+};
+
+inline pugi::xml_node_struct *raw(pugi::xml_node n)
+{
+    return RawNode(n).get();
+}
+
 QString fromUtf8(const char *s)
 {
     return QString::fromUtf8(s);
@@ -40,7 +52,8 @@ std::string toUtf8(const QString &s)
 
 bool isText(pugi::xml_node n)
 {
-    return n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata;
+    const pugi::xml_node_type type = n.type();
+    return type == pugi::node_pcdata || type == pugi::node_cdata;
 }
 
 // The text as a string sharing the document's text mirror: no allocation per text. Texts outside the parsed
@@ -102,9 +115,9 @@ QString sharedText(XmlDocData &data, const char *s)
 const char *readText(pugi::xml_node node)
 {
     pugi::xml_node first = node.first_child();
-    if (!first)
+    if (!raw(first))
         return "";
-    if (!isText(first) || first.next_sibling())
+    if (!isText(first) || raw(first.next_sibling()))
         singleTextNodeError(node);
     return first.value();
 }
@@ -151,53 +164,90 @@ pugi::xml_node findChild(pugi::xml_node parent, const char *tag)
     return {};
 }
 
-// Puts the first child of each local name into the open-addressed table (sized at least twice the children).
-void indexChild(XmlDocData::ChildIndex &index, const char *local, std::uint32_t hash, pugi::xml_node_struct *node)
+using ChildIndex = XmlDocData::ChildIndex;
+
+constexpr size_t kSearchedInOrder = 16; // names a parent may have before its index gets a table
+
+const ChildIndex::Entry *entryNamed(const ChildIndex &index, const char *tag, std::uint32_t hash)
 {
-    const size_t mask = index.slots.size() - 1;
-    for (size_t at = hash & mask;; at = (at + 1) & mask) {
-        XmlDocData::ChildIndex::Slot &slot = index.slots[at];
-        if (!slot.local) {
-            slot = {local, node, hash};
-            return;
+    if (!(index.names & ChildIndex::Bit(hash)))
+        return nullptr;
+    if (index.table.empty()) {
+        for (const ChildIndex::Entry &e : index.entries) {
+            if (e.hash == hash && std::strcmp(e.local, tag) == 0)
+                return &e;
         }
-        // The first child of each name wins, as a walk from the first sibling would find it.
-        if (slot.hash == hash && std::strcmp(slot.local, local) == 0)
-            return;
+        return nullptr;
+    }
+    const size_t mask = index.table.size() - 1;
+    for (size_t at = hash & mask;; at = (at + 1) & mask) {
+        const std::uint32_t slot = index.table[at];
+        if (!slot)
+            return nullptr;
+        const ChildIndex::Entry &e = index.entries[slot - 1];
+        if (e.hash == hash && std::strcmp(e.local, tag) == 0)
+            return &e;
     }
 }
 
-XmlDocData::ChildIndex &childIndexOf(XmlDocData &data, pugi::xml_node parent)
+void placeInTable(ChildIndex &index, size_t position)
+{
+    const size_t mask = index.table.size() - 1;
+    size_t at = index.entries[position].hash & mask;
+    while (index.table[at])
+        at = (at + 1) & mask;
+    index.table[at] = std::uint32_t(position + 1);
+}
+
+void addEntry(ChildIndex &index, const ChildIndex::Entry &entry)
+{
+    index.entries.push_back(entry);
+    index.names |= ChildIndex::Bit(entry.hash);
+    const size_t n = index.entries.size();
+    if (n <= kSearchedInOrder)
+        return;
+    if (index.table.size() < n * 2) {
+        size_t size = 32;
+        while (size < n * 2)
+            size *= 2;
+        index.table.assign(size, 0);
+        for (size_t i = 0; i < n; ++i)
+            placeInTable(index, i);
+    } else {
+        placeInTable(index, n - 1);
+    }
+}
+
+ChildIndex &childIndexOf(XmlDocData &data, pugi::xml_node parent)
 {
     // The least recently used index gives way, so the indexes of a list's host and of the note's main groups
     // outlive those of each item's small groups.
-    pugi::xml_node_struct *const key = parent.internal_object();
-    if (data.lastIndex && data.lastIndex->parent == key)
-        return *data.lastIndex;
-    XmlDocData::ChildIndex *oldest = &data.childIndexes[0];
-    for (XmlDocData::ChildIndex &i : data.childIndexes) {
+    pugi::xml_node_struct *const key = raw(parent);
+    ChildIndex *&cached = data.indexByParent[XmlDocData::ParentSlot(key)];
+    if (cached && cached->parent == key) {
+        cached->lastUse = ++data.indexClock;
+        return *cached;
+    }
+    ChildIndex *oldest = &data.childIndexes[0];
+    for (ChildIndex &i : data.childIndexes) {
         if (i.parent == key) {
             i.lastUse = ++data.indexClock;
-            data.lastIndex = &i;
+            cached = &i;
             return i;
         }
         if (i.lastUse < oldest->lastUse)
             oldest = &i;
     }
-    XmlDocData::ChildIndex &index = *oldest;
-    data.lastIndex = &index;
+    ChildIndex &index = *oldest;
+    cached = &index;
     index.parent = key;
     index.lastUse = ++data.indexClock;
-    size_t elements = 0;
-    for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling())
-        elements += c.type() == pugi::node_element ? 1 : 0;
-    size_t size = 8;
-    while (size < elements * 2)
-        size *= 2;
-    index.slots.assign(size, XmlDocData::ChildIndex::Slot{});
+    index.names = 0;
+    index.entries.clear();
+    index.table.clear();
     xmlns::ChildMatcher matcher(parent);
     const bool parentPrefixed = xmlns::PrefixLength(parent.name()) > 0;
-    for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling()) {
+    for (pugi::xml_node c = parent.first_child(); raw(c); c = c.next_sibling()) {
         if (c.type() != pugi::node_element)
             continue;
         const char *name = c.name();
@@ -212,12 +262,15 @@ XmlDocData::ChildIndex &childIndexOf(XmlDocData &data, pugi::xml_node parent)
             }
             hash = XmlNameHashStep(hash, *q);
         }
+        // The first child of each name wins, as a walk from the first sibling would find it.
+        if (entryNamed(index, local, hash))
+            continue;
         // Unprefixed under an unprefixed parent and with no attribute (so no xmlns of its own): in the parent's
         // namespace without resolving anything, the usual case in a document.
         const bool plainChild = !parentPrefixed && local == name && !c.first_attribute();
         if (!plainChild && !matcher.Matches(c, local))
             continue;
-        indexChild(index, local, hash, c.internal_object());
+        addEntry(index, {hash, local, raw(c)});
     }
     return index;
 }
@@ -225,15 +278,8 @@ XmlDocData::ChildIndex &childIndexOf(XmlDocData &data, pugi::xml_node parent)
 // The first child with the tag in the parent's namespace, answered from the parent's child index.
 pugi::xml_node indexedChild(XmlDocData &data, pugi::xml_node parent, const char *tag, std::uint32_t hash)
 {
-    const XmlDocData::ChildIndex &index = childIndexOf(data, parent);
-    const size_t mask = index.slots.size() - 1;
-    for (size_t at = hash & mask;; at = (at + 1) & mask) {
-        const XmlDocData::ChildIndex::Slot &slot = index.slots[at];
-        if (!slot.local)
-            return {};
-        if (slot.hash == hash && std::strcmp(slot.local, tag) == 0)
-            return pugi::xml_node(slot.node);
-    }
+    const ChildIndex::Entry *e = entryNamed(childIndexOf(data, parent), tag, hash);
+    return e ? pugi::xml_node(e->node) : pugi::xml_node();
 }
 
 // The first child with the tag in the parent's namespace; read-only documents answer from a child index.
@@ -410,7 +456,7 @@ QString IXMLNode::memberText(const XmlTag &tag) const
         return {};
     if (m_doc->readOnlyLookups) {
         const pugi::xml_node found = lookupChild(*m_doc, wrap(m_node), tag);
-        return found ? sharedText(*m_doc, readText(found)) : QString();
+        return raw(found) ? sharedText(*m_doc, readText(found)) : QString();
     }
     return fromUtf8(readText(findOrAppend(*m_doc, wrap(m_node), tag.name)));
 }
@@ -458,7 +504,7 @@ IXMLNode IXMLNode::memberChild(const XmlTag &tag, const TXMLClass *cls) const
     if (!m_node)
         return IXMLNode();
     if (m_doc->readOnlyLookups) {
-        pugi::xml_node_struct *found = lookupChild(*m_doc, wrap(m_node), tag).internal_object();
+        pugi::xml_node_struct *found = raw(lookupChild(*m_doc, wrap(m_node), tag));
         return found ? IXMLNode(m_doc, found, cls) : IXMLNode();
     }
     return IXMLNode(m_doc, findOrAppend(*m_doc, wrap(m_node), tag.name).internal_object(), cls);

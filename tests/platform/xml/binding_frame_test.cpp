@@ -136,12 +136,20 @@ TEST(Frame, ReadOnlyLookupsFindWhatAWalkFinds)
         "<numero xmlns=\"urn:ombrexa:PEDIDO\">7</numero>",
         "",
     };
-    const char *tags[] = {"numero", "total", "cliente", "nome", "p:numero", "q:numero", "nada"};
-    for (const char *body : bodies) {
+    // A parent with many names of children is indexed differently from a small one: the same answers.
+    std::string largo;
+    for (int i = 0; i < 40; ++i)
+        largo += "<a" + std::to_string(i) + "/>" + (i == 20 ? "<numero>1</numero><total>2</total>" : "");
+    largo += "<numero>3</numero><nada xmlns=\"urn:outro\"/><total>4</total><cliente><nome>Ana</nome></cliente>";
+    std::vector<std::string> corpos(std::begin(bodies), std::end(bodies));
+    corpos.push_back(largo);
+    corpos.push_back("<nada xmlns=\"urn:outro\"/>" + largo);
+    const char *tags[] = {"numero", "total", "cliente", "nome", "p:numero", "q:numero", "nada", "a0", "a39"};
+    for (const std::string &body : corpos) {
         for (const char *tag : tags) {
-            SCOPED_TRACE(std::string(body) + " / " + tag);
-            const IXMLPedido walk = parse(body);
-            const IXMLPedido indexed = parse(body);
+            SCOPED_TRACE(body + " / " + tag);
+            const IXMLPedido walk = parse(body.c_str());
+            const IXMLPedido indexed = parse(body.c_str());
             indexed.OwnerDocument().SetReadOnlyLookups(true);
             const IXMLNode a = walk.FindChild(QString::fromUtf8(tag));
             const IXMLNode b = indexed.FindChild(QString::fromUtf8(tag));
@@ -150,6 +158,40 @@ TEST(Frame, ReadOnlyLookupsFindWhatAWalkFinds)
             EXPECT_EQ(walk.cliente().FindChild("nome").XML(), indexed.cliente().FindChild("nome").XML());
         }
     }
+}
+
+// Many parents read in turns, more than the document keeps indexes for: each item still answers with its own
+// children, in order, backwards and skipping about.
+TEST(Frame, ReadOnlyLookupsKeepEachParentApart)
+{
+    std::string corpo;
+    for (int i = 0; i < 300; ++i)
+        corpo += "<item n=\"" + std::to_string(i) + "\">" +
+                 (i % 3 ? "<descricao>d" + std::to_string(i) + "</descricao>" : "") + "</item>";
+    IXMLPedido p = parse(corpo.c_str());
+    p.OwnerDocument().SetReadOnlyLookups(true);
+    const IXMLItemList items = p.item();
+    ASSERT_EQ(items.Count(), 300);
+    std::vector<int> ordem;
+    for (int i = 0; i < 300; ++i)
+        ordem.push_back(i);
+    for (int i = 299; i >= 0; --i)
+        ordem.push_back(i);
+    for (int i = 0; i < 300; ++i)
+        ordem.push_back((i * 97) % 300);
+    std::vector<IXMLItem> vistos;
+    for (const int i : ordem) {
+        const IXMLItem it = items.Items(i);
+        vistos.push_back(it);
+        EXPECT_EQ(it.n(), QString::number(i));
+        EXPECT_EQ(it.descricao(), i % 3 ? QStringLiteral("d%1").arg(i) : QString());
+    }
+    // Handles kept from the first pass answer after the indexes of their parents gave way to others.
+    for (int i = 0; i < 300; i += 7) {
+        EXPECT_EQ(vistos[size_t(i)].n(), QString::number(i));
+        EXPECT_EQ(vistos[size_t(i)].descricao(), i % 3 ? QStringLiteral("d%1").arg(i) : QString());
+    }
+    EXPECT_EQ(p.OwnerDocument().XML().count(QStringLiteral("<descricao>")), 200); // nothing appended
 }
 
 TEST(Frame, ReadOnlyLookupsFollowChangesToTheTree)
