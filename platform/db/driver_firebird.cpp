@@ -822,26 +822,9 @@ private:
 
     static bool Nulo(const QVariant &v) { return !v.isValid() || v.isNull(); }
 
-    static bool TipoNumeroOuData(unsigned tipo)
-    {
-        switch (tipo) {
-        case SQL_SHORT:
-        case SQL_LONG:
-        case SQL_INT64:
-        case SQL_FLOAT:
-        case SQL_DOUBLE:
-        case SQL_D_FLOAT:
-        case SQL_TYPE_DATE:
-        case SQL_TYPE_TIME:
-        case SQL_TIMESTAMP:
-            return true;
-        default:
-            return false;
-        }
-    }
-
     // Text bound to a number or a date must read as one: taking it as zero or as no date would store a value
-    // nobody gave. Surrounding blanks are ignored.
+    // nobody gave. Surrounding blanks are ignored. Text bound to any other type is left as it is (convertido stays
+    // empty) and counts as converted.
     static bool Converte(QStringView texto, unsigned tipo, int escala, QVariant &convertido)
     {
         texto = texto.trimmed();
@@ -874,7 +857,7 @@ private:
             return momento.isValid();
         }
         default:
-            return false;
+            return true;
         }
     }
 
@@ -929,14 +912,15 @@ private:
             const QVariant *fonte = &valores[i];
             bool nulo = Nulo(*fonte);
             const QString *texto = nulo ? nullptr : Texto(*fonte);
-            if (texto && TipoNumeroOuData(c.tipo)) {
+            if (texto) {
                 if (!Converte(*texto, c.tipo, c.escala, convertido)) {
                     erro = QSqlError(QStringLiteral("Parâmetros incorretos"),
                                      QStringLiteral("conversion error from string \"%1\"").arg(*texto),
                                      QSqlError::StatementError, QStringLiteral("-413"));
                     return false;
                 }
-                fonte = &convertido;
+                if (convertido.isValid())
+                    fonte = &convertido;
             }
             const QVariant &valor = *fonte;
             unsigned char *v = b + c.deslocamento;
