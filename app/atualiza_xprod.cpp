@@ -1,5 +1,6 @@
 #include "app/atualiza_xprod.h"
 
+#include "app/antecipacao.h"
 #include "app/aplicacao.h"
 #include "app/dm_conexao.h"
 #include "nfe/nfe_serializer.h"
@@ -16,12 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <condition_variable>
-#include <exception>
 #include <memory>
-#include <mutex>
-#include <optional>
-#include <thread>
 
 namespace ombrexa {
 
@@ -122,81 +118,6 @@ QString MoveComNomeLivre(const QString &arquivo, const QString &destino)
     return QString();
 }
 
-// Runs one job at a time on a thread of its own: the next file is read while the current one is in the database.
-// The job must share nothing with the caller's thread but what it returns.
-template <class Resultado>
-class Antecipacao {
-public:
-    Antecipacao() : m_linha([this] { Laco(); }) {}
-    Antecipacao(const Antecipacao &) = delete;
-    Antecipacao &operator=(const Antecipacao &) = delete;
-    // A job still running is waited for and its result dropped.
-    ~Antecipacao()
-    {
-        {
-            std::lock_guard<std::mutex> trava(m_trava);
-            m_fim = true;
-        }
-        m_sinal.notify_all();
-        m_linha.join();
-    }
-
-    void Inicia(std::function<Resultado()> trabalho)
-    {
-        {
-            std::lock_guard<std::mutex> trava(m_trava);
-            m_trabalho = std::move(trabalho);
-            m_pronto = false;
-        }
-        m_sinal.notify_all();
-    }
-
-    // The result of the job started last, or what it threw.
-    Resultado Espera()
-    {
-        std::unique_lock<std::mutex> trava(m_trava);
-        m_sinal.wait(trava, [this] { return m_pronto; });
-        m_pronto = false;
-        if (m_falha)
-            std::rethrow_exception(std::exchange(m_falha, nullptr));
-        return std::move(*std::exchange(m_resultado, std::nullopt));
-    }
-
-private:
-    void Laco()
-    {
-        std::unique_lock<std::mutex> trava(m_trava);
-        for (;;) {
-            m_sinal.wait(trava, [this] { return m_fim || m_trabalho; });
-            if (m_fim)
-                return;
-            std::function<Resultado()> trabalho = std::exchange(m_trabalho, nullptr);
-            trava.unlock();
-            std::optional<Resultado> resultado;
-            std::exception_ptr falha;
-            try {
-                resultado.emplace(trabalho());
-            } catch (...) {
-                falha = std::current_exception();
-            }
-            trava.lock();
-            m_resultado = std::move(resultado);
-            m_falha = falha;
-            m_pronto = true;
-            m_sinal.notify_all();
-        }
-    }
-
-    std::mutex m_trava;
-    std::condition_variable m_sinal;
-    std::function<Resultado()> m_trabalho;
-    std::optional<Resultado> m_resultado;
-    std::exception_ptr m_falha;
-    bool m_pronto = false;
-    bool m_fim = false;
-    std::thread m_linha; // last: it starts once everything above is built
-};
-
 } // namespace
 
 struct TAtualizaXProd::LinhaNota {
@@ -279,11 +200,13 @@ TAtualizaXProd::Resultado TAtualizaXProd::ProcessaXMLs(const TFiltroAtualizacao 
     if (Progresso)
         Progresso(QStringLiteral("Atualizando Notas Fiscais de Entrada de Peças/Veículos"), 0,
                   static_cast<int>(arquivos.size()));
-    // Reading a document is work of the processor alone, so the next one is read while the current one waits on
+    // Reading a document is work of the processor alone, so the next ones are read while the current one waits on
     // the database; only this thread ever touches the database, the log and the folders.
-    std::optional<Antecipacao<Leitura>> antecipacao;
-    bool proximaLida = false;
-    for (qsizetype i = 0; i < arquivos.size(); ++i) {
+    QStringList doLote;
+    for (qsizetype i = 0; i < std::min<qsizetype>(arquivos.size(), kLimiteArquivos); ++i)
+        doLote << pasta + QLatin1Char('/') + arquivos.at(i);
+    Antecipacao<Leitura> antecipacao(doLote, &TAtualizaXProd::LeArquivo);
+    for (qsizetype i = 0; i < doLote.size(); ++i) {
         const QString &nome = arquivos.at(i);
         if (ProcessaMensagens)
             ProcessaMensagens();
@@ -295,13 +218,7 @@ TAtualizaXProd::Resultado TAtualizaXProd::ProcessaXMLs(const TFiltroAtualizacao 
                                 .arg(r.interrupcao, NomeNoLog(nome)));
             break;
         }
-        Leitura leitura = proximaLida ? antecipacao->Espera() : LeArquivo(pasta + QLatin1Char('/') + nome);
-        proximaLida = i + 1 < arquivos.size() && r.processados + 1 < kLimiteArquivos;
-        if (proximaLida) {
-            if (!antecipacao)
-                antecipacao.emplace();
-            antecipacao->Inicia([proximo = pasta + QLatin1Char('/') + arquivos.at(i + 1)] { return LeArquivo(proximo); });
-        }
+        Leitura leitura = antecipacao.Espera();
         switch (ProcessaLeitura(leitura, filtro)) {
         case TDestino::Lidos:
         case TDestino::NaoLidos: ++r.movidos; break;
@@ -319,8 +236,6 @@ TAtualizaXProd::Resultado TAtualizaXProd::ProcessaXMLs(const TFiltroAtualizacao 
                                            "restantes ficam na pasta para a próxima execução."));
             break;
         }
-        if (r.processados >= kLimiteArquivos)
-            break;
     }
     return r;
 }

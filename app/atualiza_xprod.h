@@ -59,7 +59,7 @@ public:
     // subfolders must exist (the window validates them first).
     Resultado ProcessaXMLs(const TFiltroAtualizacao &filtro);
     // Handles one file: reads it, then does its database work and moves it (ProcessaXMLs does the same per file,
-    // reading the next file ahead).
+    // reading the next files ahead).
     TDestino ProcessaArquivo(const QString &arquivo, const TFiltroAtualizacao &filtro);
 
     static QString NormalizaPasta(const QString &pasta);
@@ -76,7 +76,7 @@ private:
         std::unique_ptr<TNotaFiscalEletronica> nota;
         QString recusa;
     };
-    // Touches nothing but the file and the new note, so the next file can be read on another thread while the
+    // Touches nothing but the file and the new note, so the next files can be read on another thread while the
     // current one is in the database.
     static Leitura LeArquivo(const QString &arquivo);
     TDestino ProcessaLeitura(Leitura &leitura, const TFiltroAtualizacao &filtro);

@@ -5,6 +5,7 @@
 #include "app/telas/frm_atualiza_dados.h"
 #include "bench/piso_cliente_firebird.h"
 #include "ferramentas/cenario_demo.h"
+#include "nfe/leitor_comum.h"
 #include "nfe/nfe_serializer.h"
 #include "nfe/nota_fiscal_eletronica.h"
 #include "nfe/produto.h"
@@ -14,6 +15,7 @@
 #include "platform/core/programa.h"
 #include "platform/db/sql_connection.h"
 #include "ui/date_picker.h"
+#include "util/texto.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -157,6 +159,7 @@ struct Leitura {
     double leitor = 0;
     double pugixml = 0;
     double textos = 0; // the parse plus a QString made of every text of the document
+    double carga = 0;  // the reader's own steps before its first member: decoding, the text fixes and the load
 };
 
 // CPU time of this thread, in ms: the reader does no I/O, so a loaded machine does not count against it.
@@ -176,7 +179,7 @@ Leitura LeitorContraPugixml(const QString &pastaXml)
         if (f.open(QIODevice::ReadOnly))
             documentos << f.readAll();
     }
-    Leitura r{1e300, 1e300, 1e300};
+    Leitura r{1e300, 1e300, 1e300, 1e300};
     for (int passada = 0; passada < 3; ++passada) {
         double inicio = MsCPU();
         for (const QByteArray &bytes : documentos) {
@@ -211,6 +214,18 @@ Leitura LeitorContraPugixml(const QString &pastaXml)
             }
         }
         r.textos = std::min(r.textos, (MsCPU() - inicio) / documentos.size());
+        // The steps the reader takes for a layout 4.00 nfeProc before it reads a member: the text decoded, the
+        // indentation and B2B fixes, the element taken out and loaded (safety scan, UTF-8, parse).
+        inicio = MsCPU();
+        for (const QByteArray &bytes : documentos) {
+            const QString texto = leitor::TextoSemRecuo(DecodificaTextoXML(bytes));
+            try {
+                leitor::DocumentoCarregado(TrechoTagXML(texto, QStringLiteral("nfeProc"), true));
+            } catch (const std::exception &) {
+                // A document the scenario made unreadable on purpose fails here as it does in the reader.
+            }
+        }
+        r.carga = std::min(r.carga, (MsCPU() - inicio) / documentos.size());
     }
     return r;
 }
@@ -219,6 +234,8 @@ void ImprimeTextos(const Leitura &l)
 {
     std::printf("  (pugixml e um QString de cada texto: %.3f ms -> %.1fx o pugixml puro)\n", l.textos,
                 l.textos / l.pugixml);
+    std::printf("  (o leitor antes do primeiro membro, texto decodificado, corrigido e carregado: %.3f ms -> %.1fx)\n",
+                l.carga, l.carga / l.pugixml);
 }
 
 // Processes carrying the run's mark in their environment: the program started and the copies it restarted.
@@ -300,12 +317,13 @@ int main(int argc, char *argv[])
             Prepara(pasta, args.value(1, QStringLiteral("1000")).toInt(), QString());
         const QString pastaXml = pastaDada ? args.value(1) : PastaXMLDemo(pasta);
         const int passadas = std::max(1, args.value(2, QStringLiteral("3")).toInt());
-        Leitura melhor{1e300, 1e300, 1e300};
+        Leitura melhor{1e300, 1e300, 1e300, 1e300};
         for (int i = 0; i < passadas; ++i) {
             const Leitura l = LeitorContraPugixml(pastaXml);
             melhor.leitor = std::min(melhor.leitor, l.leitor);
             melhor.pugixml = std::min(melhor.pugixml, l.pugixml);
             melhor.textos = std::min(melhor.textos, l.textos);
+            melhor.carga = std::min(melhor.carga, l.carga);
         }
         std::printf("Leitor: %.3f ms por arquivo; pugixml puro: %.3f ms -> %.1fx (meta <= 5x)\n", melhor.leitor,
                     melhor.pugixml, melhor.leitor / melhor.pugixml);
