@@ -275,6 +275,37 @@ TEST_P(AtualizaXProdTeste, AtMostFiftyFilesARunInNameOrder)
     }
 }
 
+// Which entries of the folder are XML files to handle, and their order: "*.xml" in any letter case, files and links
+// to files only, hidden ones left alone, names in code-point order.
+TEST_P(AtualizaXProdTeste, TheFolderListingTakesXMLFilesInNameOrder)
+{
+    QTemporaryDir pasta;
+    QDir dir(pasta.path());
+    dir.mkdir(QStringLiteral("XMLLidos"));
+    dir.mkdir(QStringLiteral("XMLNaoLidos"));
+    dir.mkdir(QStringLiteral("pasta.xml"));
+    for (const char *nome : {"b.xml", "A.XML", "a.Xml", "_c.xml", "Ção.xml", ".oculto.xml", "nota.txt", "x.xmll", "xml"}) {
+        QFile f(dir.filePath(QString::fromUtf8(nome)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<nfeProc");
+    }
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("b.xml")), dir.filePath(QStringLiteral("link.xml"))));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("nada")), dir.filePath(QStringLiteral("quebrado.xml"))));
+    EXPECT_EQ(TAtualizaXProd::ContaXMLs(pasta.path()), 6);
+
+    filtro.pasta = pasta.path();
+    log.clear();
+    EXPECT_EQ(tarefa.ProcessaXMLs(filtro).processados, 6);
+    QStringList ordem;
+    for (const QString &linha : std::as_const(log)) {
+        const qsizetype inicio = linha.indexOf(u'[');
+        ordem << linha.mid(inicio + 1, linha.indexOf(u']', inicio) - inicio - 1);
+    }
+    EXPECT_EQ(ordem, (QStringList{QStringLiteral("A.XML"), QStringLiteral("_c.xml"), QStringLiteral("a.Xml"),
+                                  QStringLiteral("b.xml"), QStringLiteral("link.xml"), QStringLiteral("Ção.xml")}));
+    EXPECT_EQ(TAtualizaXProd::ContaXMLs(pasta.path()), 0);
+}
+
 TEST_P(AtualizaXProdTeste, ANameAlreadyTakenInTheTargetGetsAFreeOne)
 {
     struct Caso {
