@@ -11,6 +11,8 @@
 #include <optional>
 #include <stdexcept>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace ombrexa {
 
@@ -65,6 +67,14 @@ public:
         return std::move(*item.resultado);
     }
 
+    // Hands a result back to be destroyed on the reading thread the next time it runs, instead of on the caller's:
+    // a note is many small objects to free. What is still waiting when this object goes is freed with it.
+    void Descarta(Resultado &&resultado)
+    {
+        std::lock_guard<std::mutex> trava(m_trava);
+        m_descarte.push_back(std::move(resultado));
+    }
+
 private:
     struct Item {
         std::optional<Resultado> resultado;
@@ -87,7 +97,9 @@ private:
             }
             if (m_fim)
                 return;
+            std::vector<Resultado> descarte = std::exchange(m_descarte, {});
             trava.unlock();
+            descarte.clear();
             Item item;
             item.bytes = QFileInfo(arquivo).size();
             try {
@@ -108,6 +120,7 @@ private:
     std::condition_variable m_sinalLinha;    // the reading thread sleeps on it
     std::condition_variable m_sinalChamador; // the caller waits on it for the next result
     std::deque<Item> m_fila;
+    std::vector<Resultado> m_descarte;
     qint64 m_bytes = 0;
     qsizetype m_entregues = 0;
     bool m_linhaDorme = false;

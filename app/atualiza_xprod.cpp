@@ -238,6 +238,7 @@ TAtualizaXProd::Resultado TAtualizaXProd::ProcessaXMLs(const TFiltroAtualizacao 
         case TDestino::NaoMovido: ++r.naoMovidos; break;
         case TDestino::Mantido: ++r.mantidos; break;
         }
+        antecipacao.Descarta(std::move(leitura));
         ++r.processados;
         if (Progresso && r.processados > 1)
             Progresso(QString(), r.processados - 1, static_cast<int>(arquivos.size()));

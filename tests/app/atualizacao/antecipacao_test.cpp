@@ -12,6 +12,7 @@
 #include <memory>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 using namespace ombrexa;
 
@@ -144,6 +145,58 @@ TEST(Antecipacao, GoingAwayWithResultsUntakenStopsReading)
     Pausa();
     EXPECT_EQ(c.iniciados.load(), aoSair);
     EXPECT_LE(aoSair, 1 + int(Leitor::kDocumentos));
+}
+
+// Counts where it is destroyed: on the test's thread or another one (a moved-from one counts nowhere).
+std::thread::id threadDoTeste;
+std::atomic<int> destruidosNoTeste{0}, destruidosFora{0};
+
+struct Rastreado {
+    bool vivo = true;
+    Rastreado() = default;
+    Rastreado(Rastreado &&o) noexcept : vivo(std::exchange(o.vivo, false)) {}
+    Rastreado &operator=(Rastreado &&o) noexcept
+    {
+        vivo = std::exchange(o.vivo, false);
+        return *this;
+    }
+    ~Rastreado()
+    {
+        if (vivo)
+            ++(std::this_thread::get_id() == threadDoTeste ? destruidosNoTeste : destruidosFora);
+    }
+};
+
+TEST(Antecipacao, ResultsHandedBackAreFreedOnTheReadingThread)
+{
+    threadDoTeste = std::this_thread::get_id();
+    destruidosNoTeste = 0;
+    destruidosFora = 0;
+    QTemporaryDir pasta;
+    const QStringList arquivos = CriaArquivos(pasta, 12, 100);
+    std::atomic<int> iniciados{0};
+    {
+        Antecipacao<Rastreado> leitor(arquivos, [&iniciados](const QString &) {
+            ++iniciados;
+            return Rastreado();
+        });
+        const int n = int(Antecipacao<Rastreado>::kDocumentos);
+        for (int i = 0; i < 5000 && iniciados.load() < n; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // Two handed back while the thread sleeps; taking the next wakes it, and it frees them before reading on.
+        leitor.Descarta(leitor.Espera());
+        leitor.Descarta(leitor.Espera());
+        Rastreado terceiro = leitor.Espera();
+        for (int i = 0; i < 5000 && iniciados.load() < 2 * n - 1; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_EQ(destruidosFora.load(), 2);
+        EXPECT_EQ(destruidosNoTeste.load(), 0);
+        leitor.Descarta(std::move(terceiro));
+        for (int i = 3; i < arquivos.size(); ++i)
+            leitor.Descarta(leitor.Espera());
+    }
+    // Every result freed exactly once, wherever it was.
+    EXPECT_EQ(destruidosFora.load() + destruidosNoTeste.load(), 12);
 }
 
 } // namespace
