@@ -5,6 +5,8 @@
 #include "platform/xml/xml_errors.h"
 #include "platform/xml/xml_namespace.h"
 
+#include <QStringDecoder>
+
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -75,36 +77,20 @@ QString sharedText(XmlDocData &data, const char *s)
     QString::DataPointer &mirror = data.textMirror.data_ptr();
     char16_t *const start = mirror.data() + at;
     char16_t *out = start;
-    const auto *p = reinterpret_cast<const unsigned char *>(s);
-    for (; *p; ++p, ++out) {
-        const unsigned c = *p;
-        if (c < 0x80) {
-            *out = char16_t(c);
-            continue;
-        }
-        unsigned cp;
-        int extra;
-        if ((c & 0xE0) == 0xC0 && c >= 0xC2) { cp = c & 0x1F; extra = 1; }
-        else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; extra = 2; }
-        else if ((c & 0xF8) == 0xF0 && c <= 0xF4) { cp = c & 0x07; extra = 3; }
-        else return fromUtf8(s);
-        for (int k = 1; k <= extra; ++k) {
-            if ((p[k] & 0xC0) != 0x80)
-                return fromUtf8(s);
-            cp = (cp << 6) | (p[k] & 0x3F);
-        }
-        // Overlong forms, surrogates and code points past U+10FFFF are not UTF-8.
-        const bool invalid = extra == 2 ? cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)
-                                     : extra == 3 && (cp < 0x10000 || cp > 0x10FFFF);
-        if (invalid)
+    // ASCII, nearly all of an NF-e, is copied here; from the first other byte on, Qt's own decoding takes over, so
+    // that every text reads exactly as QString::fromUtf8 reads it (which drops a byte-order mark that opens the
+    // text, and only then). Text it would have to repair takes that conversion instead.
+    const char *p = s;
+    for (; *p && static_cast<unsigned char>(*p) < 0x80; ++p)
+        *out++ = char16_t(*p);
+    if (*p) {
+        QStringDecoder::Flags modo = QStringDecoder::Flag::Stateless;
+        if (p != s)
+            modo |= QStringDecoder::Flag::ConvertInitialBom; // a mark after the text's start is a character
+        QStringDecoder utf8(QStringDecoder::Utf8, modo);
+        out = reinterpret_cast<char16_t *>(utf8.appendToBuffer(reinterpret_cast<QChar *>(out), QByteArrayView(p)));
+        if (utf8.hasError())
             return fromUtf8(s);
-        p += extra;
-        if (cp >= 0x10000) {
-            *out++ = char16_t(0xD800 + ((cp - 0x10000) >> 10));
-            *out = char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF));
-        } else {
-            *out = char16_t(cp);
-        }
     }
     *out = 0;
     data.mirrored[size_t(at)] = true;

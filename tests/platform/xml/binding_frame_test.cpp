@@ -261,9 +261,10 @@ TEST(Frame, ReadOnlyTextsStayTheirOwnValues)
     EXPECT_EQ(antes, "Ana");
     EXPECT_EQ(total, "12345");
 
-    // Bytes that are not UTF-8 (cut sequences, overlong forms, surrogates, past U+10FFFF) read as the general
-    // conversion reads them.
-    for (const char *bytes : {"a\xC3(b\xE2\x82", "\xC0\xAF", "x\xE0\x80\xAF", "\xED\xA0\x80y", "\xF4\x90\x80\x80"}) {
+    // Bytes that are not UTF-8 (cut sequences, overlong forms, surrogates, past U+10FFFF) and byte-order marks (one
+    // opening the text, one after its start) read as the general conversion reads them.
+    for (const char *bytes : {"a\xC3(b\xE2\x82", "\xC0\xAF", "x\xE0\x80\xAF", "\xED\xA0\x80y", "\xF4\x90\x80\x80",
+                              "\xEF\xBB\xBF" "marca", "x\xEF\xBB\xBF" "y", "\xC3\xA9\xEF\xBB\xBF" "z"}) {
         SCOPED_TRACE(bytes);
         IXMLPedido ruim = parse((std::string("<numero>") + bytes + "</numero>").c_str());
         ruim.OwnerDocument().SetReadOnlyLookups(true);
