@@ -15,7 +15,6 @@
 #include "platform/core/programa.h"
 #include "platform/db/sql_connection.h"
 #include "ui/date_picker.h"
-#include "util/texto.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -214,13 +213,12 @@ Leitura LeitorContraPugixml(const QString &pastaXml)
             }
         }
         r.textos = std::min(r.textos, (MsCPU() - inicio) / documentos.size());
-        // The steps the reader takes for a layout 4.00 nfeProc before it reads a member: the text decoded, the
-        // indentation and B2B fixes, the element taken out and loaded (safety scan, UTF-8, parse).
+        // The steps the reader takes before it reads a member: the text decoded, the indentation and B2B fixes,
+        // the element taken out and loaded (safety scan, UTF-8, parse).
         inicio = MsCPU();
         for (const QByteArray &bytes : documentos) {
-            const QString texto = leitor::TextoSemRecuo(DecodificaTextoXML(bytes));
             try {
-                leitor::DocumentoCarregado(TrechoTagXML(texto, QStringLiteral("nfeProc"), true));
+                leitor::DocumentoV400(DecodificaTextoXML(bytes));
             } catch (const std::exception &) {
                 // A document the scenario made unreadable on purpose fails here as it does in the reader.
             }

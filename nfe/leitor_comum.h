@@ -37,6 +37,9 @@ IXMLDocument DocumentoCarregado(QStringView texto);
 // The document's text with the indentation after each line break removed (other text stays), and a B2B wrapper
 // renamed so that it is not taken for nfeProc.
 QString TextoSemRecuo(QString texto);
+// The document the layout 4.00 reader reads from the whole XML text: the text without indentation, then its
+// nfeProc element as it stands, or its NFe element wrapped in one. Raises EConvertError as DocumentoCarregado.
+IXMLDocument DocumentoV400(const QString &xml);
 // The text's NFe element inside an nfeProc of the given version and namespace, without protocol.
 QString NFeEmNfeProc(const QString &texto, const QString &versao, const char *ns);
 

@@ -31,8 +31,9 @@ QStringView ElementoNfeProc(QStringView texto)
     return {};
 }
 
-// The document to read: the nfeProc element as it stands, or the NFe element wrapped in one.
-IXMLDocument DocumentoDoTexto(const QString &xml)
+} // namespace
+
+IXMLDocument leitor::DocumentoV400(const QString &xml)
 {
     const QString texto = TextoSemRecuo(xml);
     const QStringView nfeProc = ElementoNfeProc(texto);
@@ -40,6 +41,8 @@ IXMLDocument DocumentoDoTexto(const QString &xml)
         return DocumentoCarregado(nfeProc);
     return DocumentoCarregado(NFeEmNfeProc(texto, QStringLiteral("4.00"), NFeNamespace));
 }
+
+namespace {
 
 // Code mappings of the ICMS ST groups of this layout.
 TModDetBaseCalculoICMSST MapaA(const QString &codigo)
@@ -565,7 +568,7 @@ void TNFeSerializer::XMLToNotaV400(const QString &Xml)
 {
     FNota->SetVersao(TVersao::tv400);
     try {
-        const IXMLDocument documento = DocumentoDoTexto(Xml);
+        const IXMLDocument documento = DocumentoV400(Xml);
         const IXMLTNfeProc proc = GetNfeProc(documento);
         const IXMLTNFe nfe = proc.NFe();
         CarregaProtocolo(*FNota, proc);
