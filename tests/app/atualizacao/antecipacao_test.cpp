@@ -57,11 +57,16 @@ std::function<QByteArray(const QString &)> LeContando(Contagem &c)
 }
 
 // Waits up to five seconds for the reading thread to have started the number of files given.
+bool AguardaIniciados(const std::atomic<int> &iniciados, int n)
+{
+    for (int i = 0; i < 5000 && iniciados.load() < n; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return iniciados.load() == n;
+}
+
 bool AguardaIniciados(const Contagem &c, int n)
 {
-    for (int i = 0; i < 5000 && c.iniciados.load() < n; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return c.iniciados.load() == n;
+    return AguardaIniciados(c.iniciados, n);
 }
 
 // Gives the reading thread time to go on if it were going to.
@@ -181,14 +186,12 @@ TEST(Antecipacao, ResultsHandedBackAreFreedOnTheReadingThread)
             return Rastreado();
         });
         const int n = int(Antecipacao<Rastreado>::kDocumentos);
-        for (int i = 0; i < 5000 && iniciados.load() < n; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_TRUE(AguardaIniciados(iniciados, n));
         // Two handed back while the thread sleeps; taking the next wakes it, and it frees them before reading on.
         leitor.Descarta(leitor.Espera());
         leitor.Descarta(leitor.Espera());
         Rastreado terceiro = leitor.Espera();
-        for (int i = 0; i < 5000 && iniciados.load() < 2 * n - 1; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_TRUE(AguardaIniciados(iniciados, 2 * n - 1));
         EXPECT_EQ(destruidosFora.load(), 2);
         EXPECT_EQ(destruidosNoTeste.load(), 0);
         leitor.Descarta(std::move(terceiro));
