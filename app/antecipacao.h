@@ -20,8 +20,9 @@ namespace ombrexa {
 // read while the current one is in the database, and the caller takes the results in the same order.
 //
 // The thread reads until it is kDocumentos documents or kBytes of files ahead, then sleeps until the caller has
-// taken all but one of them: waking a sleeping thread is a system call, worth saving on every file. A file as large
-// as kBytes is read only when nothing else waits, so a large document is held ahead at most once.
+// taken all but one of them: waking a sleeping thread is a system call, worth saving on every file. A file's size
+// counts once it is read, so the file that brings it to kBytes is the last one read ahead: a large document is held
+// ahead at most once.
 //
 // The job must share nothing with the caller's thread but what it returns.
 template <class Resultado>

@@ -117,7 +117,7 @@ TEST(Antecipacao, SmallFilesAreReadAFewAheadAndTheThreadIsWokenOnlyWhenNearlyCau
     EXPECT_THROW(leitor.Espera(), std::logic_error);
 }
 
-TEST(Antecipacao, ALargeFileIsHeldAheadOnlyWhenNothingElseWaits)
+TEST(Antecipacao, LargeFilesAreHeldAheadOneAtATime)
 {
     QTemporaryDir pasta;
     const QStringList arquivos = CriaArquivos(pasta, 4, Leitor::kBytes);
