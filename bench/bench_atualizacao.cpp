@@ -154,11 +154,20 @@ double JanelaEmProcesso(const QString &pasta)
     return ms;
 }
 
+// Times per document in ms, each the best of the passes kept (none kept yet: the largest time).
 struct Leitura {
-    double leitor = 0;
-    double pugixml = 0;
-    double textos = 0; // the parse plus a QString made of every text of the document
-    double carga = 0;  // the reader's own steps before its first member: decoding, the text fixes and the load
+    double leitor = 1e300;
+    double pugixml = 1e300;
+    double textos = 1e300; // the parse plus a QString made of every text of the document
+    double carga = 1e300;  // the reader's own steps before its first member: decoding, the text fixes and the load
+
+    void Guarda(const Leitura &l)
+    {
+        leitor = std::min(leitor, l.leitor);
+        pugixml = std::min(pugixml, l.pugixml);
+        textos = std::min(textos, l.textos);
+        carga = std::min(carga, l.carga);
+    }
 };
 
 // CPU time of this thread, in ms: the reader does no I/O, so a loaded machine does not count against it.
@@ -178,7 +187,7 @@ Leitura LeitorContraPugixml(const QString &pastaXml)
         if (f.open(QIODevice::ReadOnly))
             documentos << f.readAll();
     }
-    Leitura r{1e300, 1e300, 1e300, 1e300};
+    Leitura r;
     for (int passada = 0; passada < 3; ++passada) {
         double inicio = MsCPU();
         for (const QByteArray &bytes : documentos) {
@@ -315,14 +324,9 @@ int main(int argc, char *argv[])
             Prepara(pasta, args.value(1, QStringLiteral("1000")).toInt(), QString());
         const QString pastaXml = pastaDada ? args.value(1) : PastaXMLDemo(pasta);
         const int passadas = std::max(1, args.value(2, QStringLiteral("3")).toInt());
-        Leitura melhor{1e300, 1e300, 1e300, 1e300};
-        for (int i = 0; i < passadas; ++i) {
-            const Leitura l = LeitorContraPugixml(pastaXml);
-            melhor.leitor = std::min(melhor.leitor, l.leitor);
-            melhor.pugixml = std::min(melhor.pugixml, l.pugixml);
-            melhor.textos = std::min(melhor.textos, l.textos);
-            melhor.carga = std::min(melhor.carga, l.carga);
-        }
+        Leitura melhor;
+        for (int i = 0; i < passadas; ++i)
+            melhor.Guarda(LeitorContraPugixml(pastaXml));
         std::printf("Leitor: %.3f ms por arquivo; pugixml puro: %.3f ms -> %.1fx (meta <= 5x)\n", melhor.leitor,
                     melhor.pugixml, melhor.leitor / melhor.pugixml);
         ImprimeTextos(melhor);
