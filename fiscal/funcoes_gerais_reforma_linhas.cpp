@@ -275,9 +275,10 @@ bool PreencheDaReferenciada(const TLinhaDados &linha, const QString &origem, con
         parametros << linha.S("CODIGO_ITEM");
     }
     sql += QStringLiteral(" left join FAT_MOVIMENTO_VEICULO FMV on ") + chaves.arg(QStringLiteral("FMV"));
+    // A vehicle's code is text ("CH1", "007"): it is matched as written, never through its number.
     if (veiculo) {
         sql += QStringLiteral(" and FMV.VEICULO = ?");
-        parametros << codigoInteiro;
+        parametros << linha.S("CODIGO_ITEM");
     }
     sql += QStringLiteral(" join FAT_MOVIMENTO_IMPOSTOS IMP on ") + chaves.arg(QStringLiteral("IMP")) +
            QStringLiteral(" and coalesce(IMP.ORDEM_VEICULO, IMP.ORDEM_ITEM, IMP.ORDEM_SERVICO, IMP.ORDEM_DESC_LIVRE) = "

@@ -212,6 +212,33 @@ TEST_F(MovimentoImpostosNotaTest, ReturnCopiesTheReferencedRowInProportionWithou
     EXPECT_DOUBLE_EQ(Coluna(QStringLiteral("BASE_IS"), 200).toDouble(), 70);
 }
 
+// Vehicle codes are text: one with letters or leading zeros must still find the sold vehicle's row.
+TEST_F(MovimentoImpostosNotaTest, VehicleReturnFindsTheSoldRowWhateverItsCode)
+{
+    api.Sucesso(kRota, Resposta());
+    int numero = 300;
+    for (const char *codigo : {"CH1", "007"}) {
+        const int venda = numero++, devolucao = numero++;
+        banco.Executa(QStringLiteral("insert into VEI_VEICULO (EMPRESA, VEICULO) values (1, '%1');").arg(codigo));
+        Nota(venda);
+        Nota(devolucao, QStringLiteral("D01"), 500, QStringLiteral(", NFE_REFERENCIAL_CHAVE_ACESSO"),
+             QStringLiteral(", 'CHAVE%1'").arg(venda));
+        for (const auto &[nota, tipo] : {std::pair{venda, "S01"}, {devolucao, "D01"}})
+            banco.Executa(QStringLiteral("insert into FAT_MOVIMENTO_VEICULO (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, "
+                                         "SERIE_NOTA_FISCAL, TIPO_TRANSACAO, CONTADOR, ORDEM, VEICULO, VAL_TOTAL, "
+                                         "CODFISCAL_OPERACAO) values (1, 2, %1, '1', '%2', 1, 1, '%3', 100, 5102);")
+                              .arg(nota)
+                              .arg(QLatin1String(tipo), QLatin1String(codigo)));
+        ASSERT_TRUE(Insere(venda, QStringLiteral("V"), QStringLiteral("V")).ok) << codigo;
+        api.LimpaChamadas();
+        const Resultado r = Insere(devolucao, QStringLiteral("V"), QStringLiteral("V"), QStringLiteral("D01"));
+        EXPECT_TRUE(r.ok) << codigo << r.excecao.toStdString();
+        EXPECT_TRUE(api.ChamadasDe(kRota).empty()) << codigo;
+        EXPECT_DOUBLE_EQ(Coluna(QStringLiteral("VAL_CBS"), devolucao).toDouble(), 0.63) << codigo;
+        EXPECT_EQ(Coluna(QStringLiteral("ORDEM_VEICULO"), devolucao).toInt(), 1) << codigo;
+    }
+}
+
 TEST_F(MovimentoImpostosNotaTest, StopsAndReportsWhatTheLineLacks)
 {
     // A customer without municipality.
