@@ -23,7 +23,7 @@ std::unique_ptr<TClientDataSet> TdmGeralServer::RetornaPecasOSDuasTributacoes(in
     QString sql =
         QStringLiteral(
             "select %1, OPO.ITEM_ESTOQUE, OPO.QUANTIDADE - coalesce(OPO.QTD_DEVOLVIDA, 0) QUANTIDADE, "
-            "OPO.NRO_SOLICITACAO, OPO.NRO_LANCAMENTO from OFI_PECA_OS "
+            "OPO.NRO_SOLICITACAO, OPO.NRO_LANCAMENTO, M.QTDE_UTILIZADA from OFI_PECA_OS "
             "OPO left join OFI_PECA_OS_MAISTRIB M on M.EMPRESA = OPO.EMPRESA and M.REVENDA = OPO.REVENDA and M.NRO_OS "
             "= OPO.NRO_OS and M.NRO_LANCAMENTO = OPO.NRO_LANCAMENTO and M.CONTATO = OPO.CONTATO and M.NRO_SOLICITACAO "
             "= OPO.NRO_SOLICITACAO join PEC_PECA_DUAS_TRIBUTACOES P on P.EMPRESA = M.EMPRESA_NOTA_FISCAL_E and "

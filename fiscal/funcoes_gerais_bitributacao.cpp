@@ -17,6 +17,8 @@
 
 #include <QDate>
 
+#include <optional>
+
 namespace ombrexa {
 
 namespace {
@@ -78,17 +80,20 @@ void SubtraiDaEntrada(const TClientDataSet &entrada, int item, double quantidade
         item, campo("ORDEM_ITEM_NF")->AsInteger(), quantidade);
 }
 
-// The link row of a document part to the entry line the dataset stands on.
+// The link row of a document part to the entry line the dataset stands on. A service-order link also keeps the
+// quantity it took from the entry line's balance, which is what its removal gives back.
 TComandoSql InsercaoVinculo(const char *tabela, const char *colunaDocumento, const TNFRequest_Bitrib_Oficina &r,
-                            int lancamento, const TClientDataSet &entrada)
+                            int lancamento, const TClientDataSet &entrada, std::optional<double> utilizada = {})
 {
     const auto campo = [&entrada](const char *nome) { return entrada.FieldByName(QString::fromLatin1(nome)); };
     TComandoSql c;
     c.Sql = QStringLiteral("insert into %1 (EMPRESA, REVENDA, %2, NRO_LANCAMENTO, CONTATO, NRO_SOLICITACAO, "
                            "EMPRESA_NOTA_FISCAL_E, REVENDA_NOTA_FISCAL_E, NUMERO_NOTA_FISCAL_E, SERIE_NOTA_FISCAL_E, "
                            "TIPO_TRANSACAO_E, CONTADOR_E, ORDEM_ITEM_NF_E, NFE_CHAVE_ACESSO_E, CODTRIBUTACAO_ITEM_E, "
-                           "CODFISCAL_OPERACAO_E) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ")
-                .arg(QLatin1String(tabela), QLatin1String(colunaDocumento));
+                           "CODFISCAL_OPERACAO_E%3) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?%4) ")
+                .arg(QLatin1String(tabela), QLatin1String(colunaDocumento),
+                     utilizada ? QStringLiteral(", QTDE_UTILIZADA") : QString(),
+                     utilizada ? QStringLiteral(", ?") : QString());
     const auto inteiroOuNulo = [&campo](const char *nome) {
         return campo(nome)->IsNull() ? ValorNulo() : ValorInteiro(campo(nome)->AsInteger());
     };
@@ -98,6 +103,8 @@ TComandoSql InsercaoVinculo(const char *tabela, const char *colunaDocumento, con
                 ChaveEntrada(entrada) +
                 QList<TValorSql>{ValorTexto(campo("NFE_CHAVE_ACESSO")->AsString()), inteiroOuNulo("CODTRIBUTACAO_ITEM"),
                                  inteiroOuNulo("CODFISCAL_OPERACAO")};
+    if (utilizada)
+        c.Valores << ValorDecimal(*utilizada, 4);
     return c;
 }
 
@@ -139,10 +146,10 @@ double GravaOrdemServico(TdmFuncoesGerais &dm, TNFRequest_Bitrib_Oficina &r, int
     // A part already linked had its balance taken when it was linked.
     if (!AbreConsultaConexao(existe.Sql, existe.Parametros())->IsEmpty())
         return pedida;
-    const TComandoSql insercao = InsercaoVinculo("OFI_PECA_OS_MAISTRIB", "NRO_OS", r, lancamento, entrada);
+    const double coberta = Coberta(entrada, pedida);
+    const TComandoSql insercao = InsercaoVinculo("OFI_PECA_OS_MAISTRIB", "NRO_OS", r, lancamento, entrada, coberta);
     Log(QStringLiteral("INSERT OFI_PECA_OS_MAISTRIB"),
         QStringLiteral(" ITEM:") + QString::number(item) + QStringLiteral(" comando = ") + insercao.Texto());
-    const double coberta = Coberta(entrada, pedida);
     try {
         TTransacaoLocal transacao;
         Executa(insercao);

@@ -8,7 +8,22 @@
 #include "platform/db/client_dataset.h"
 #include "util/mensagens.h"
 
+#include <algorithm>
+
 namespace ombrexa {
+
+namespace {
+
+// A link takes at most the entry line's balance, so its removal gives back what it took, never more than the part
+// still holds on the order. A link written without that record gives back the part's quantity.
+double Devolvida(const TField &utilizada, double naOrdem)
+{
+    if (utilizada.IsNull())
+        return naOrdem;
+    return std::min(utilizada.AsFloat(), naOrdem);
+}
+
+} // namespace
 
 bool TRegrasGeralServer::ExclusaoItemOS(TdmGeralServer &dm, int Empresa, int Revenda, int Contato,
                                         int NroSolicitacao, int NroLancamento)
@@ -27,7 +42,7 @@ bool TRegrasGeralServer::ExclusaoItemOS(TdmGeralServer &dm, int Empresa, int Rev
                 campo("NUMERO_NOTA_FISCAL_E")->AsInteger(), campo("SERIE_NOTA_FISCAL_E")->AsString(),
                 campo("TIPO_TRANSACAO_E")->AsString(), campo("CONTADOR_E")->AsInteger(),
                 campo("ITEM_ESTOQUE")->AsInteger(), campo("ORDEM_ITEM_NF_E")->AsInteger(),
-                campo("QUANTIDADE")->AsFloat());
+                Devolvida(*campo("QTDE_UTILIZADA"), campo("QUANTIDADE")->AsFloat()));
             dm.ExcluiPecaOSDuasTributacoes(Empresa, Revenda, Contato, campo("NRO_SOLICITACAO")->AsInteger(),
                                            campo("NRO_LANCAMENTO")->AsInteger());
             transacao.Confirma();

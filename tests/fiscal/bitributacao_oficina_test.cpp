@@ -182,13 +182,14 @@ TEST_F(BitributacaoOficinaTest, RemovedServiceOrderPartGivesItsQuantityBackOnce)
     EXPECT_DOUBLE_EQ(Saldo(100), 0);
     EXPECT_EQ(banco.Conta(QStringLiteral("OFI_PECA_OS_MAISTRIB")), 1);
 
+    // The link took 3 of the 5 requested: 3 go back, not the part's 5.
     banco.Executa(QStringLiteral("delete from TESTE_VINCULO;"));
     EXPECT_TRUE(dmGeral->ExclusaoItemOS(1, 2, 7, 1, 0));
-    EXPECT_DOUBLE_EQ(Saldo(100), 5);
+    EXPECT_DOUBLE_EQ(Saldo(100), 3);
     EXPECT_EQ(banco.Conta(QStringLiteral("OFI_PECA_OS_MAISTRIB")), 0);
     // A retry finds nothing left to give back.
     EXPECT_TRUE(dmGeral->ExclusaoItemOS(1, 2, 7, 1, 0));
-    EXPECT_DOUBLE_EQ(Saldo(100), 5);
+    EXPECT_DOUBLE_EQ(Saldo(100), 3);
 }
 
 } // namespace
