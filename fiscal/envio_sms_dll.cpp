@@ -1,7 +1,6 @@
 #include "fiscal/envio_sms_dll.h"
 
-#include "data/mensagem_callback.h"
-#include "platform/closed/vxfuncoesgerais01.h"
+#include "platform/core/exception.h"
 
 namespace ombrexa {
 
@@ -25,9 +24,11 @@ QString ChamaEnvioSMSDLL(int empresa, int revenda, int contato, const QString &p
 {
     if (Envio())
         return Envio()(empresa, revenda, contato, provedor, callback, sessao);
-    // The library reports through a plain text callback; the module's callback shows it.
-    const TCallbackDLL texto = [callback](const QString &mensagem) { return callback && callback->Texto(mensagem); };
-    return DLL_EnviaSMS(empresa, revenda, contato, provedor, texto, sessao);
+    // The call carries no text and no number of its own, so nothing here can reach a provider; saying the message
+    // went out would hide from the user that the contact never got it.
+    throw Exception(QStringLiteral("Nenhum SMS foi enviado ao contato %1: o envio de SMS pela biblioteca de funções "
+                                   "gerais não está disponível neste programa.")
+                        .arg(contato));
 }
 
 } // namespace ombrexa

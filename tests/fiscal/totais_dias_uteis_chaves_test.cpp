@@ -308,13 +308,23 @@ TEST_F(TotaisDiasUteisChavesTest, SmsGoesThroughTheLibraryAndItsTextComesBackUnc
     EXPECT_EQ(provedor, QStringLiteral("ZENVIA"));
     EXPECT_EQ(recebido, &callback);
 
-    // Without a replacement the closed library's stand-in takes the send, with the session handed over first.
+    // Without a library nothing can be sent: the call says so instead of reporting a send.
     DefineEnvioSMSDLL({});
     const qsizetype antes = SMSEnviadosDLL().size();
-    EXPECT_EQ(dmFuncoesGeraisServer->EnviaSMS(1, 2, 78, QStringLiteral("ZENVIA"), &callback), QString());
-    ASSERT_EQ(SMSEnviadosDLL().size(), antes + 1);
-    EXPECT_EQ(SMSEnviadosDLL().last().Contato, 78);
-    EXPECT_EQ(SMSEnviadosDLL().last().Provedor, QStringLiteral("ZENVIA"));
+    int avisos = 0;
+    TMessageCallback anota([&avisos](const IJsonObject &) {
+        ++avisos;
+        return IJsonObject();
+    });
+    try {
+        dmFuncoesGeraisServer->EnviaSMS(1, 2, 78, QStringLiteral("ZENVIA"), &anota);
+        ADD_FAILURE() << "sem biblioteca de SMS o envio deveria falhar";
+    } catch (const Exception &e) {
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Nenhum SMS foi enviado ao contato 78")))
+            << e.Message().toStdString();
+    }
+    EXPECT_EQ(SMSEnviadosDLL().size(), antes);
+    EXPECT_EQ(avisos, 0);
 }
 
 } // namespace
