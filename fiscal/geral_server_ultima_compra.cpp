@@ -16,12 +16,29 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QRegularExpression>
 
 namespace ombrexa {
 
 namespace {
 
 constexpr int kMaximoTransferencias = 50;
+
+// A parameter's date-time in the forms the system writes and a user types: day and month of one or two digits, a
+// four-digit year, the time optional and its seconds too ("01/01/2020 00:00", "1/1/2020", "01/01/2020 08:30:00").
+TDateTime DataHoraParametro(const QString &texto)
+{
+    static const QRegularExpression forma(
+        QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{4})(?:\\s+(\\d{1,2}):(\\d{2})(?::(\\d{2}))?)?$"));
+    const QRegularExpressionMatch m = forma.match(texto.trimmed());
+    if (m.hasMatch()) {
+        const QDate data(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
+        const QTime hora(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
+        if (data.isValid() && hora.isValid())
+            return ToDateTime(QDateTime(data, hora));
+    }
+    throw EConvertError(QStringLiteral("'%1' não é uma data e hora válida.").arg(texto));
+}
 
 // The product lines of the two kinds, as the entry query reads them.
 QString LinhasDoProduto(const QString &tipoProduto)
@@ -231,7 +248,7 @@ QString TRegrasGeralServer::RetornaCodBenefFiscalRBC(TdmGeralServer &dm, int pEm
     if (coringa->IsEmpty())
         return QString();
     const QString valor = TextoCampo(*coringa, QStringLiteral("VALOR"));
-    const TDateTime inicio = valor.isEmpty() ? 0 : DataHoraDeTexto(valor);
+    const TDateTime inicio = valor.isEmpty() ? 0 : DataHoraParametro(valor);
     if (!(ToDateTime(AgoraLocal()) > inicio))
         return QString();
 

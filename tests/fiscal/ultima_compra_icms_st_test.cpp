@@ -1,5 +1,6 @@
 #include "app/aplicacao.h"
 #include "data/dm_geral.h"
+#include "platform/core/exception.h"
 #include "platform/core/programa.h"
 #include "platform/db/dataset.h"
 #include "tests/fiscal/apoio_fiscal.h"
@@ -238,6 +239,27 @@ TEST_F(UltimaCompraIcmsStTest, BenefitCodeOfBaseReduction)
     EXPECT_TRUE(dmGeral->RetornaCodBenefFiscalRBC(1, 2, 40, 51, QStringLiteral("V1"), QStringLiteral("SP"), QString(), 1)
                     .isEmpty());
     apl.SetNfeAmbiente(2);
+    // The date as the system writes it or a user types it; a value that is no date is refused by name.
+    const struct {
+        const char *valor, *esperado;
+    } datas[] = {{"01/01/2020 00:00", "SP800001"},
+                 {"1/1/2020", "SP800001"},
+                 {"01/01/2020 08:30:00", "SP800001"},
+                 {"31/12/2099 23:59", ""}};
+    for (const auto &d : datas) {
+        banco.Executa(QStringLiteral("update GER_PARAM_CORINGA set VALOR = '%1' where PARAMETRO = "
+                                     "'NT2019.001_HOM_CBENEFRBC';")
+                          .arg(QLatin1String(d.valor)));
+        EXPECT_EQ(dmGeral
+                      ->RetornaCodBenefFiscalRBC(1, 2, 40, 51, QStringLiteral("V1"), QStringLiteral("SP"), QString(), 1)
+                      .toStdString(),
+                  d.esperado)
+            << d.valor;
+    }
+    banco.Executa(QStringLiteral("update GER_PARAM_CORINGA set VALOR = '32/01/2020' where PARAMETRO = "
+                                 "'NT2019.001_HOM_CBENEFRBC';"));
+    EXPECT_THROW(dmGeral->RetornaCodBenefFiscalRBC(1, 2, 40, 51, QStringLiteral("V1"), QStringLiteral("SP"), QString(), 1),
+                 EConvertError);
     banco.Executa(QStringLiteral("delete from GER_PARAM_CORINGA;"));
     EXPECT_TRUE(dmGeral->RetornaCodBenefFiscalRBC(1, 2, 40, 51, QStringLiteral("V1"), QStringLiteral("SP"), QString(), 1)
                     .isEmpty());
