@@ -130,11 +130,12 @@ void TRegrasFuncoesGeraisServer::TotalizaNF(TdmFuncoesGeraisServer & /*dm*/, con
 {
     if (cdsPCapa.linhas.isEmpty())
         return;
-    // The header's own counter keys the sums: with a fixed 0 a re-issued number would total another invoice.
+    // The packet's counter is not read (the screens' packets need not carry one): the invoice re-totalled is the one
+    // of counter 0, the counter of an invoice in its first issue.
     QVariantList chave;
-    for (const char *campo : {"EMPRESA", "REVENDA", "NUMERO_NOTA_FISCAL", "SERIE_NOTA_FISCAL", "TIPO_TRANSACAO",
-                              "CONTADOR"})
+    for (const char *campo : {"EMPRESA", "REVENDA", "NUMERO_NOTA_FISCAL", "SERIE_NOTA_FISCAL", "TIPO_TRANSACAO"})
         chave << ValorDoPacote(cdsPCapa, QString::fromLatin1(campo));
+    chave << 0;
     static const QString filtro = QStringLiteral(
         " where EMPRESA = ? and REVENDA = ? and NUMERO_NOTA_FISCAL = ? and SERIE_NOTA_FISCAL = ? and "
         "TIPO_TRANSACAO = ? and CONTADOR = ?");

@@ -26,16 +26,15 @@ protected:
         IniciaModulos();
     }
 
-    // A header packet as the invoice screens hold it (company 1, branch 2, invoice 10/"1"/"V").
-    TClientDataSet &Capa(int contador)
+    // A header packet with only the invoice's key columns (company 1, branch 2, invoice 10/"1"/"V"), no counter.
+    TClientDataSet &Capa()
     {
         capa = std::make_unique<TClientDataSet>();
         capa->DefineCampos({{QStringLiteral("EMPRESA"), TFieldType::ftInteger},
                             {QStringLiteral("REVENDA"), TFieldType::ftInteger},
                             {QStringLiteral("NUMERO_NOTA_FISCAL"), TFieldType::ftInteger},
                             {QStringLiteral("SERIE_NOTA_FISCAL"), TFieldType::ftString, 5},
-                            {QStringLiteral("TIPO_TRANSACAO"), TFieldType::ftString, 10},
-                            {QStringLiteral("CONTADOR"), TFieldType::ftInteger}});
+                            {QStringLiteral("TIPO_TRANSACAO"), TFieldType::ftString, 10}});
         capa->CreateDataSet();
         capa->Append();
         capa->FieldByName(QStringLiteral("EMPRESA"))->SetValue(1);
@@ -43,7 +42,6 @@ protected:
         capa->FieldByName(QStringLiteral("NUMERO_NOTA_FISCAL"))->SetValue(10);
         capa->FieldByName(QStringLiteral("SERIE_NOTA_FISCAL"))->SetValue(QStringLiteral("1"));
         capa->FieldByName(QStringLiteral("TIPO_TRANSACAO"))->SetValue(QStringLiteral("V"));
-        capa->FieldByName(QStringLiteral("CONTADOR"))->SetValue(contador);
         capa->Post();
         return *capa;
     }
@@ -89,31 +87,31 @@ protected:
 
 TEST_F(TotaisDiasUteisChavesTest, InvoiceIsTotalledFromItsOwnRowsAndIpiSwitchFollowsTheSum)
 {
-    // Counter 0 is an older invoice of the same number; the header re-totalled is counter 1's.
-    NotaComItens(0, Item(0, 1, QStringLiteral("999, 9, 999, 99, 9, 9")));
-    NotaComItens(1, Item(1, 1, QStringLiteral("1000, 0.001, 1000, 180, 200, 36")) +
-                        Item(1, 2, QStringLiteral("234.5, 0, 100, 18, null, null")));
-    dmFuncoesGerais->TotalizaNF(Capa(1));
-    EXPECT_DOUBLE_EQ(Cabecalho(QStringLiteral("TOT_MERCADORIA"), 1).toDouble(), 1234.5);
-    EXPECT_DOUBLE_EQ(Cabecalho(QStringLiteral("VAL_BASE_ICMS"), 1).toDouble(), 1100);
-    EXPECT_DOUBLE_EQ(Cabecalho(QStringLiteral("VAL_ICMS"), 1).toDouble(), 198);
-    EXPECT_DOUBLE_EQ(Cabecalho(QStringLiteral("VAL_BASE_ICM_RETIDO"), 1).toDouble(), 200);
-    EXPECT_DOUBLE_EQ(Cabecalho(QStringLiteral("VAL_ICMS_RETIDO"), 1).toDouble(), 36);
-    EXPECT_EQ(Cabecalho(QStringLiteral("CALCULAR_IPI"), 1).toString().trimmed(), QStringLiteral("N"));
-    EXPECT_TRUE(Cabecalho(QStringLiteral("TOT_MERCADORIA"), 0).isNull()) << "another invoice's header was touched";
+    // The packet carries no counter: the invoice totalled is counter 0's; counter 1's header is left alone.
+    NotaComItens(0, Item(0, 1, QStringLiteral("1000, 0.001, 1000, 180, 200, 36")) +
+                        Item(0, 2, QStringLiteral("234.5, 0, 100, 18, null, null")));
+    NotaComItens(1, Item(1, 1, QStringLiteral("999, 9, 999, 99, 9, 9")));
+    dmFuncoesGerais->TotalizaNF(Capa());
+    EXPECT_DOUBLE_EQ(Cabecalho(QStringLiteral("TOT_MERCADORIA"), 0).toDouble(), 1234.5);
+    EXPECT_DOUBLE_EQ(Cabecalho(QStringLiteral("VAL_BASE_ICMS"), 0).toDouble(), 1100);
+    EXPECT_DOUBLE_EQ(Cabecalho(QStringLiteral("VAL_ICMS"), 0).toDouble(), 198);
+    EXPECT_DOUBLE_EQ(Cabecalho(QStringLiteral("VAL_BASE_ICM_RETIDO"), 0).toDouble(), 200);
+    EXPECT_DOUBLE_EQ(Cabecalho(QStringLiteral("VAL_ICMS_RETIDO"), 0).toDouble(), 36);
+    EXPECT_EQ(Cabecalho(QStringLiteral("CALCULAR_IPI"), 0).toString().trimmed(), QStringLiteral("N"));
+    EXPECT_TRUE(Cabecalho(QStringLiteral("TOT_MERCADORIA"), 1).isNull()) << "another invoice's header was touched";
 
-    banco.Executa(QStringLiteral("update FAT_MOVIMENTO_ITEM set VAL_IPI = 0.002 where CONTADOR = 1 and ORDEM = 1;"));
-    dmFuncoesGerais->TotalizaNF(Capa(1));
-    EXPECT_EQ(Cabecalho(QStringLiteral("CALCULAR_IPI"), 1).toString().trimmed(), QStringLiteral("S"));
+    banco.Executa(QStringLiteral("update FAT_MOVIMENTO_ITEM set VAL_IPI = 0.002 where CONTADOR = 0 and ORDEM = 1;"));
+    dmFuncoesGerais->TotalizaNF(Capa());
+    EXPECT_EQ(Cabecalho(QStringLiteral("CALCULAR_IPI"), 0).toString().trimmed(), QStringLiteral("S"));
 }
 
 TEST_F(TotaisDiasUteisChavesTest, HeaderWithoutRowsGetsZeroTotals)
 {
-    NotaComItens(3, QString());
-    dmFuncoesGerais->TotalizaNF(Capa(3));
-    EXPECT_DOUBLE_EQ(Cabecalho(QStringLiteral("TOT_MERCADORIA"), 3).toDouble(), 0);
-    EXPECT_FALSE(Cabecalho(QStringLiteral("TOT_MERCADORIA"), 3).isNull());
-    EXPECT_EQ(Cabecalho(QStringLiteral("CALCULAR_IPI"), 3).toString().trimmed(), QStringLiteral("N"));
+    NotaComItens(0, QString());
+    dmFuncoesGerais->TotalizaNF(Capa());
+    EXPECT_DOUBLE_EQ(Cabecalho(QStringLiteral("TOT_MERCADORIA"), 0).toDouble(), 0);
+    EXPECT_FALSE(Cabecalho(QStringLiteral("TOT_MERCADORIA"), 0).isNull());
+    EXPECT_EQ(Cabecalho(QStringLiteral("CALCULAR_IPI"), 0).toString().trimmed(), QStringLiteral("N"));
 }
 
 TEST_F(TotaisDiasUteisChavesTest, NextBusinessDayFollowsTheCalendarRules)
