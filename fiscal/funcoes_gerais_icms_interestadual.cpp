@@ -22,6 +22,7 @@ double R(double valor)
 
 // The customer (or delivery location) with its branch, state registration, category and the contact's additional
 // data. The additional data is read for the current company and branch only: contacts are numbered per branch.
+// The contact's form of contact comes through an aggregate, which holds the sub-select to one row on every engine.
 std::unique_ptr<TClientDataSet> DadosCliente(TAplicacao *apl, int cliente, const QString &origem, int contato)
 {
     return ConsultaFiscal(
@@ -29,7 +30,7 @@ std::unique_ptr<TClientDataSet> DadosCliente(TAplicacao *apl, int cliente, const
             "select FC.UF_ENTREGA, FC.UF_COBRANCA, FC.INDICADOR_IE, FC.FISJUR, FC.ENDERECO_MALA, GR.UF, "
             "GR.PCT_PARTILHA_ICMS_INTER, FPJ.INSCRICAO_ESTADUAL, FCC.CONSUMIDOR_FINAL, "
             "coalesce(FDA.CONSUMIDOR_FINAL, FCC.CONSUMIDOR_FINAL) CONSUMIDOR_FINAL_FDA, FDA.UF_ENTREGA UF_ENTREGA_FDA, "
-            "coalesce(FDA.INDICADOR_PRESENCA, (select first 1 FOC.INDICADOR_PRESENCA from CAC_CONTATO CC inner join "
+            "coalesce(FDA.INDICADOR_PRESENCA, (select max(FOC.INDICADOR_PRESENCA) from CAC_CONTATO CC inner join "
             "CAC_FORMA_CONTATO FOC on FOC.EMPRESA = CC.EMPRESA and FOC.FORMA_CONTATO = CC.FORMA_CONTATO where "
             "CC.EMPRESA = GR.EMPRESA and CC.REVENDA = GR.REVENDA and CC.CONTATO = ?)) INDICADOR_PRESENCA, "
             "FCCON.UF_ENTREGA UF_ENTREGA_CONTATO "

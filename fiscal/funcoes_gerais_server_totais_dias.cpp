@@ -56,10 +56,12 @@ QDate DiaDoCampo(const TClientDataSet &cds, const QString &campo)
 QDate DiaCorrido(int empresa, int revenda, int n, const QDate &referencia, bool sabado, bool meioExpediente)
 {
     const QDate alvo = referencia.addDays(n - 1);
-    auto cds = ConsultaFiscal(QStringLiteral("select first 1 DTA_CALENDARIO, TIPO_DA_DATA from GER_CALENDARIO "
-                                             "where EMPRESA = ? and REVENDA = ? and DTA_CALENDARIO > ? and "
-                                             "TIPO_DA_DATA in ('N', '1', '2') order by DTA_CALENDARIO"),
-                              {empresa, revenda, alvo});
+    // The earliest working day as a sub-select rather than a row limit, whose syntax differs on every engine.
+    auto cds = ConsultaFiscal(QStringLiteral("select DTA_CALENDARIO, TIPO_DA_DATA from GER_CALENDARIO where EMPRESA = ? "
+                                             "and REVENDA = ? and DTA_CALENDARIO = (select min(GC.DTA_CALENDARIO) from "
+                                             "GER_CALENDARIO GC where GC.EMPRESA = ? and GC.REVENDA = ? and "
+                                             "GC.DTA_CALENDARIO > ? and GC.TIPO_DA_DATA in ('N', '1', '2'))"),
+                              {empresa, revenda, empresa, revenda, alvo});
     if (cds->IsEmpty())
         CalendarioEsgotado(empresa, revenda, alvo);
     QDate dia = DiaDoCampo(*cds, QStringLiteral("DTA_CALENDARIO"));

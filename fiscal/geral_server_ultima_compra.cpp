@@ -74,13 +74,14 @@ struct TBuscaEntrada {
     QString tipoProduto;
 
     // The entry lines of the product in the branch up to the date, newest first; a search in an origin branch
-    // ("R") also stops before the processing time of the transfer's exit.
+    // ("R") also stops before the processing time of the transfer's exit. The exit's time is an aggregate, which
+    // holds its sub-select to one row on every engine (an exit number repeated in another series takes the latest).
     std::unique_ptr<TClientDataSet> MontaSql(int empresa, int revenda, const QString &tipoSql, const QDate &entrada,
                                              const QVariant &processamento)
     {
         QString sql = QStringLiteral(
             "select FMC.EMPRESA, FMC.REVENDA, FMC.NUMERO_NOTA_FISCAL, FMC.SERIE_NOTA_FISCAL, FMC.TIPO_TRANSACAO, "
-            "FMC.CONTADOR, FMC.DTA_ENTRADA_SAIDA, FMC.DTA_PROCESSAMENTO, (select first 1 FMCS.DTA_PROCESSAMENTO from "
+            "FMC.CONTADOR, FMC.DTA_ENTRADA_SAIDA, FMC.DTA_PROCESSAMENTO, (select max(FMCS.DTA_PROCESSAMENTO) from "
             "FAT_MOVIMENTO_CAPA FMCS where FMCS.EMPRESA = FMC.EMPRESA_ORIGINAL_TRANS and FMCS.REVENDA = "
             "FMC.REVENDA_ORIGINAL_TRANS and FMCS.NUMERO_NOTA_FISCAL = FMC.NUMERO_NOTA_FISCAL and FMCS.OPERACAO = "
             "FMC.OPERACAO_ORIGINAL_TRANS and FMCS.STATUS = 'F') DTA_PROCESSAMENTO_SAIDA, FMC.NFE_CHAVE_ACESSO, "

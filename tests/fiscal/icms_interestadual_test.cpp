@@ -199,7 +199,9 @@ TEST_F(IcmsInterestadualTest, DeliveryLocationOfTheBranchMovesTheSale)
         // Contact 81 of this branch has no delivery location; the same number in another company does.
         "insert into FAT_DADO_ADICIONAL (EMPRESA, REVENDA, CONTATO, ORIGEM, COD_LOCAL_ENTREGA, UF_ENTREGA, "
         "CONSUMIDOR_FINAL, INDICADOR_PRESENCA) values (9, 2, 81, 'P', 30, 'BA', 'S', 2);"));
+    ComandosEnviados formaContato(QStringLiteral("CAC_FORMA_CONTATO"));
     const Diferencial entrega = Calcula(20, QStringLiteral("6108"), 80);
+    EsperaSemLimiteDeLinhas(formaContato.lista);
     EXPECT_TRUE(entrega.calcula);
     EXPECT_EQ(entrega.uf, QStringLiteral("BA"));
     EXPECT_DOUBLE_EQ(entrega.aliqDestino, 20.5);

@@ -144,12 +144,14 @@ TEST_F(TotaisDiasUteisChavesTest, NextBusinessDayFollowsTheCalendarRules)
         {QDate(2025, 1, 17), 1, false, false, true, QDate(2025, 1, 20)},
         {QDate(2025, 1, 17), 1, true, false, true, QDate(2025, 1, 18)},
     };
+    ComandosEnviados calendario(QStringLiteral("GER_CALENDARIO"));
     for (const auto &c : casos) {
         const TDateTime r = dmFuncoesGerais->ProximoDiaUtil(1, 2, c.n, ToDateTime(c.referencia), c.sabado, c.meio,
                                                             c.corridos);
         EXPECT_EQ(DateOf(r), c.esperado) << c.referencia.toString().toStdString() << " " << c.n << c.sabado
                                          << c.meio << c.corridos;
     }
+    EsperaSemLimiteDeLinhas(calendario.lista);
 }
 
 TEST_F(TotaisDiasUteisChavesTest, CalendarThatRunsOutIsAnErrorNamingBranchAndDate)

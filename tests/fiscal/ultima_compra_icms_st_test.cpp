@@ -88,7 +88,9 @@ TEST_F(UltimaCompraIcmsStTest, NormalEntryGivesItsValuesPerUnit)
 {
     Capa(2, 10, "EN", QStringLiteral("2025-03-10"), QStringLiteral("2025-03-10 09:00:00"));
     Item(2, 10, "EN", "500", 10, 200, 36);
+    ComandosEnviados saidaTransferencia(QStringLiteral("FMCS.DTA_PROCESSAMENTO"));
     const TPacoteDados r = Busca(2, "500", QDate(2025, 3, 31));
+    EsperaSemLimiteDeLinhas(saidaTransferencia.lista);
     ASSERT_EQ(r.linhas.size(), 1);
     EXPECT_DOUBLE_EQ(Coluna(r, 0, QStringLiteral("BASE_ICMS_RET_ULT_COMPRA")).toDouble(), 20);
     EXPECT_DOUBLE_EQ(Coluna(r, 0, QStringLiteral("VAL_ICMS_RET_ULT_COMPRA")).toDouble(), 3.6);
