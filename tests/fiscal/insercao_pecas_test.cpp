@@ -282,4 +282,19 @@ TEST_F(InsercaoPecasTest, RetainedIcmsStepsByModeStateAndCfop)
     EXPECT_TRUE(ds->FieldByName(QStringLiteral("CALCULAR_ICMS_ST_BRUTO"))->IsNull());
 }
 
+// A tax code that reduces the ST base to 60 %: the retained ICMS is taken on the reduced item value. The own rate is
+// 4 % here so that the full base and the reduced one both leave something to retain.
+TEST_F(InsercaoPecasTest, RetainedIcmsOnAReducedBase)
+{
+    banco.Executa(QStringLiteral(
+        "update GER_CODIGO_TRIBUTACAO set PCT_BASE_ICMS_RETIDO = 60 where CODIGO_TRIBUTACAO = 60;"
+        "update FAT_CODFISCAL_OPERACAO set ALIQUOTA_ICMS = 4 where CODFISCAL_OPERACAO = 5405;"));
+    contexto.Para_ICMS_Retido = QStringLiteral("V");
+    UmItem(1, 100, 0, 0);
+    auto ds = Linhas();
+    // 100 at 60 % is 60, with the margin of 40 % 84; 18 % of 84 less the own 4 % of 100.
+    EXPECT_DOUBLE_EQ(V(*ds, "BASE_ICMS_RETIDO"), 84);
+    EXPECT_DOUBLE_EQ(V(*ds, "VALOR_ICMS_RETIDO"), 11.12);
+}
+
 } // namespace
