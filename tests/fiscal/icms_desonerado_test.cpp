@@ -182,9 +182,18 @@ TEST_F(IcmsDesoneradoTest, BusinessModuleWarnsThroughItsOwnCallback)
 
 TEST_F(IcmsDesoneradoTest, WithoutReplacementsTheGeneralTwinsTaxCodeRulesAnswer)
 {
-    // The general twin's own rules (the closed library's tables) take the call instead of a raise.
+    // The general twin's own rules (the closed library's tables) take the call instead of a raise: the branch's
+    // reference turns the part's code 40 into 21 (CST 020, 30 % reduction) under CFOP 6109; code 20 has no
+    // reference, so no CFOP and a warning.
     DefineRegrasCodTributacaoCFO({}, {});
-    EXPECT_NO_THROW(Item(1, 60));
+    banco.Executa(QStringLiteral(
+        "insert into FAT_REF_CODIGO_FISCAL (EMPRESA, REVENDA, CATEGORIA, CODIGO_TRIBUTACAO_ORI, TIPO_TRANSACAO, UF, "
+        "CODFISCAL_OPERACAO, CODIGO_TRIBUTACAO_DEST) values (1, 2, 0, 40, 'V1', 'SP', 6109, 21);"));
+    EXPECT_NEAR(Item(1, 60), 36, 1e-9); // 880 x (1 - 0.7 x 0.12) / 0.88 - 880
+    EXPECT_TRUE(avisos.isEmpty()) << avisos.join(QLatin1Char('|')).toStdString();
+    EXPECT_DOUBLE_EQ(Item(2, 60), 0);
+    ASSERT_EQ(avisos.size(), 1);
+    EXPECT_TRUE(avisos.first().startsWith(QStringLiteral("mtWarning#$#[Erro 2081]"))) << avisos.first().toStdString();
 }
 
 } // namespace
