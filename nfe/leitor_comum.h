@@ -317,15 +317,16 @@ void CarregaICMSAnterior(const Icms &doc, TIcms &icms)
         CreditoSimples(g, icms);
     const auto sn102 = doc.ICMSSN102();
     Inicia(sn102, sn102.CSOSN(), icms);
-    // In the Simples Nacional groups with ST the document's modBCST goes to modBC, by the base mode.
+    // The Simples Nacional groups keep their ST base mode where the writer takes it from, so a note read and written
+    // again carries the mode it came with.
     if (const auto g = doc.ICMSSN201(); Inicia(g, g.CSOSN(), icms)) {
         ICMSSTSimples(g, icms);
         CreditoSimples(g, icms);
-        icms.SetmodBC(MapaM(g.modBCST()));
+        icms.SetmodBCST(MapaSTAnterior(g.modBCST()));
     }
     if (const auto g = doc.ICMSSN202(); Inicia(g, g.CSOSN(), icms)) {
         ICMSSTSimples(g, icms);
-        icms.SetmodBC(MapaM(g.modBCST()));
+        icms.SetmodBCST(MapaSTAnterior(g.modBCST()));
     }
     if (const auto g = doc.ICMSSN500(); Inicia(g, g.CSOSN(), icms)) {
         icms.SetvBCSTRet(Num(g.vBCSTRet()));
@@ -333,11 +334,12 @@ void CarregaICMSAnterior(const Icms &doc, TIcms &icms)
     }
     // vICMS of ICMSSN900 is not taken.
     if (const auto g = doc.ICMSSN900(); Inicia(g, g.CSOSN(), icms)) {
+        icms.SetmodBC(MapaM(g.modBC()));
         icms.SetvBC(Num(g.vBC()));
         icms.SetpICMS(Num(g.pICMS()));
         ICMSSTSimples(g, icms);
         CreditoSimples(g, icms);
-        icms.SetmodBC(MapaM(g.modBCST()));
+        icms.SetmodBCST(MapaSTAnterior(g.modBCST()));
     }
 }
 

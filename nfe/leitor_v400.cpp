@@ -309,16 +309,17 @@ void LeitorV400::CarregaICMS(const IXMLICMS &icmsDoc, TIcms &icms)
         CreditoSimples(g, icms);
     const IXMLICMSSN102 sn102 = icmsDoc.ICMSSN102();
     Inicia(sn102, sn102.CSOSN(), icms);
-    // In the Simples Nacional groups with ST the document's modBCST goes to modBC, through mapping M.
+    // The Simples Nacional groups keep their ST base mode where the writer takes it from, so a note read and written
+    // again carries the mode it came with.
     if (const IXMLICMSSN201 g = icmsDoc.ICMSSN201(); Inicia(g, g.CSOSN(), icms)) {
         ICMSSTSimples(g, icms);
         CreditoSimples(g, icms);
-        icms.SetmodBC(MapaM(g.modBCST()));
+        icms.SetmodBCST(MapaA(g.modBCST()));
         FCPST(g, icms);
     }
     if (const IXMLICMSSN202 g = icmsDoc.ICMSSN202(); Inicia(g, g.CSOSN(), icms)) {
         ICMSSTSimples(g, icms);
-        icms.SetmodBC(MapaM(g.modBCST()));
+        icms.SetmodBCST(MapaA(g.modBCST()));
         FCPST(g, icms);
     }
     if (const IXMLICMSSN500 g = icmsDoc.ICMSSN500(); Inicia(g, g.CSOSN(), icms)) {
@@ -326,12 +327,13 @@ void LeitorV400::CarregaICMS(const IXMLICMS &icmsDoc, TIcms &icms)
         icms.SetvICMSSTRet(Num(g.vICMSSTRet()));
     }
     if (const IXMLICMSSN900 g = icmsDoc.ICMSSN900(); Inicia(g, g.CSOSN(), icms)) {
+        icms.SetmodBC(MapaM(g.modBC()));
         icms.SetvBC(Num(g.vBC()));
         icms.SetpICMS(Num(g.pICMS()));
         icms.SetvICMS(Num(g.vICMS()));
         ICMSSTSimples(g, icms);
         CreditoSimples(g, icms);
-        icms.SetmodBC(MapaM(g.modBCST()));
+        icms.SetmodBCST(MapaA(g.modBCST()));
         FCPST(g, icms);
     }
     if (const IXMLICMSST g = icmsDoc.ICMSST(); Inicia(g, g.CST(), icms)) {

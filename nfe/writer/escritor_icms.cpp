@@ -340,15 +340,12 @@ OMBREXA_TRIBUTO_INSTANCIA(EscreveICMSRegimeNormal)
 
 namespace {
 
-// The credit of the Simples Nacional: the model's own credit pair when either is set (the readers fill it, so a
-// read document keeps its credit), else `pICMS`/`vICMS` for 101 and "0.00" for 201 and 900.
+// The credit of the Simples Nacional: 101 carries the item's own rate and amount, 201 and 900 "0.00". The model's
+// pCredSN and vCredICMSSN (what a reader found) are not written: the credit follows the item's ICMS.
 template <class G>
 void CreditoSN(const G &g, const TIcms &m, bool doICMS)
 {
-    if (m.pCredSN() != 0 || m.vCredICMSSN() != 0) {
-        g.set_pCredSN(N("pCredSN", m.pCredSN()));
-        g.set_vCredICMSSN(N("vCredICMSSN", m.vCredICMSSN()));
-    } else if (doICMS) {
+    if (doICMS) {
         g.set_pCredSN(N("pCredSN", m.pICMS()));
         g.set_vCredICMSSN(N("vCredICMSSN", m.vICMS()));
     } else {

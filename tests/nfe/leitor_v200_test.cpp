@@ -170,8 +170,8 @@ TEST(LeitorV200, ItemsKeepTheirPositionsAndReadTheirGroups)
     EXPECT_EQ(parte->veicProd()->anoMod(), 2011);
     const TProduto *quarto = nota.Produtos()->Items(3);
     EXPECT_EQ(S(quarto->cProdANP()), "210203001");
-    EXPECT_EQ(quarto->Imposto()->ICMS()->modBC(), TModDetBaseCalculoICMS::miValorOperacao);
-    EXPECT_EQ(quarto->Imposto()->ICMS()->modBCST(), TIcms().modBCST());
+    EXPECT_EQ(quarto->Imposto()->ICMS()->modBC(), TIcms().modBC());
+    EXPECT_EQ(quarto->Imposto()->ICMS()->modBCST(), TModDetBaseCalculoICMSST::msMargemValorAgregado);
 }
 
 TEST(LeitorV200, NotesAndBilling)

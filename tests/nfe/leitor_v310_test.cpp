@@ -244,8 +244,8 @@ TEST(LeitorV310, ItemsKeepTheirPositionsAndReadTheirGroups)
     EXPECT_DOUBLE_EQ(p2->Imposto()->Pis()->vPIS(), 1.1);
     const TIcms *sn = nota.Produtos()->Items(3)->Imposto()->ICMS();
     EXPECT_EQ(S(sn->CST()), "201");
-    EXPECT_EQ(sn->modBC(), TModDetBaseCalculoICMS::miValorOperacao);
-    EXPECT_EQ(sn->modBCST(), TIcms().modBCST()) << "left as a new record has it";
+    EXPECT_EQ(sn->modBC(), TIcms().modBC()) << "left as a new record has it";
+    EXPECT_EQ(sn->modBCST(), TModDetBaseCalculoICMSST::msMargemValorAgregado);
     EXPECT_DOUBLE_EQ(sn->vBCST(), 7);
 }
 

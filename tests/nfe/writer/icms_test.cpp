@@ -451,29 +451,26 @@ TEST(IcmsEscritor, SimplesNacional)
         Cst(m, cst);
     };
     Confere({
-        {"101 credito pela aliquota", v4,
+        {"101 credito pela aliquota, nao pelo credito do modelo", v4,
          [&](auto &n, TIcms &m) {
              sn(n, m, "101");
              m.SetpICMS(2.5);
              m.SetvICMS(12.5);
-         },
-         {{"ICMS/ICMSSN101/pCredSN", "2.50"}, {"ICMS/ICMSSN101/vCredICMSSN", "12.50"}}},
-        {"101 credito do modelo", v4,
-         [&](auto &n, TIcms &m) {
-             sn(n, m, "101");
-             m.SetpICMS(2.5);
              m.SetpCredSN(3);
              m.SetvCredICMSSN(3);
          },
-         {{"ICMS/ICMSSN101/pCredSN", "3.00"}, {"ICMS/ICMSSN101/vCredICMSSN", "3.00"}}},
+         {{"ICMS/ICMSSN101/pCredSN", "2.50"}, {"ICMS/ICMSSN101/vCredICMSSN", "12.50"}}},
         {"201 modBCST do modelo e credito zero", v4,
          [&](auto &n, TIcms &m) {
              sn(n, m, "201");
              m.SetmodBC(TModDetBaseCalculoICMS::miPauta);
              m.SetmodBCST(TModDetBaseCalculoICMSST::msMargemValorAgregado);
              m.SetpFCPST(2);
+             m.SetpCredSN(3);
+             m.SetvCredICMSSN(3);
          },
-         {{"ICMS/ICMSSN201/modBCST", "4"}, {"ICMS/ICMSSN201/pFCPST", A}, {"ICMS/ICMSSN201/pCredSN", "0.00"}}},
+         {{"ICMS/ICMSSN201/modBCST", "4"}, {"ICMS/ICMSSN201/pFCPST", A}, {"ICMS/ICMSSN201/pCredSN", "0.00"},
+          {"ICMS/ICMSSN201/vCredICMSSN", "0.00"}}},
         {"202 valor da operacao em 3.10", TVersao::tv310,
          [&](auto &n, TIcms &m) {
              sn(n, m, "202");
