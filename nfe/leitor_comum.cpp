@@ -61,6 +61,14 @@ IXMLDocument DocumentoCarregado(QStringView texto)
     return documento;
 }
 
+QString ChaveDoId(const QString &id)
+{
+    const QString chave = id.startsWith(u"NFe") ? id.mid(3) : id;
+    if (!chave.isEmpty() && chave.size() != 44)
+        throw EConvertError(QStringLiteral("Chave de acesso inválida no Id do infNFe: [%1]").arg(id));
+    return chave;
+}
+
 namespace {
 
 // "nfeProcB2B" in any case renamed "XmlB2B". The search looks for the name's "2" and compares around it, ASCII

@@ -34,6 +34,11 @@ TProcessoEmissao ProcessoEmissao(const QString &procEmi);
 // A new document loaded from the text; a text that does not parse raises EConvertError with the parser's message.
 IXMLDocument DocumentoCarregado(QStringView texto);
 
+// The access key of infNFe's Id: the 44 characters after the "NFe" prefix, or the Id itself when it comes without
+// the prefix; an empty Id gives an empty key (built from the fields later). An Id that gives no 44 characters
+// raises EConvertError: a key of another length would find no invoice and look like one read.
+QString ChaveDoId(const QString &id);
+
 // The document's text with the indentation after each line break removed (other text stays), and a B2B wrapper
 // renamed so that it is not taken for nfeProc.
 QString TextoSemRecuo(QString texto);

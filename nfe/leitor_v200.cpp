@@ -90,7 +90,7 @@ void TNFeSerializer::XMLToNotaV200(const QString &Xml)
             nfe = GetNFe(documento);
         }
         const IXMLInfNFe inf = nfe.infNFe();
-        FNota->SetChaveDeAcesso(inf.Id().mid(3, 44));
+        FNota->SetChaveDeAcesso(leitor::ChaveDoId(inf.Id()));
 
         const IXMLIde ide = inf.ide();
         leitor::CarregaIdentificacaoAnterior(ide, *FNota->Identificacao(), ide.dEmi(), ide.dSaiEnt());

@@ -69,7 +69,7 @@ void TNFeSerializer::XMLToNotaV310(const QString &Xml)
         // A bare NFe has no protocol: its authorisation date is the time of the reading.
         leitor::CarregaProtocolo(proc.protNFe().infProt(), *FNota->Protocolo());
         const IXMLInfNFe inf = nfe.infNFe();
-        FNota->SetChaveDeAcesso(inf.Id().mid(3, 44));
+        FNota->SetChaveDeAcesso(leitor::ChaveDoId(inf.Id()));
 
         const IXMLIde ide = inf.ide();
         leitor::CarregaIdentificacaoAnterior(ide, *FNota->Identificacao(), ide.dhEmi(), ide.dhSaiEnt());

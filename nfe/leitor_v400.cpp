@@ -574,7 +574,7 @@ void TNFeSerializer::XMLToNotaV400(const QString &Xml)
         const IXMLTNfeProc proc = GetNfeProc(documento);
         const IXMLTNFe nfe = proc.NFe();
         CarregaProtocolo(*FNota, proc);
-        FNota->SetChaveDeAcesso(nfe.infNFe().Id().mid(3, 44));
+        FNota->SetChaveDeAcesso(leitor::ChaveDoId(nfe.infNFe().Id()));
 
         LeitorV400 leitor(*FNota, nfe);
         leitor.CarregaIdentificacao();

@@ -333,6 +333,34 @@ TEST(LeitorDocumento, KeyFromIdOrFromTheFields)
     EXPECT_EQ(S(erro), "Erro ao montar Nota");
 }
 
+// The key is the 44 characters of the Id after its "NFe" prefix, or the Id itself when it comes without the prefix;
+// an Id that gives no 44 characters refuses the document instead of handing on a key of another length.
+TEST(LeitorDocumento, KeyOfAnIdWithoutItsPrefixOrOfAnotherLength)
+{
+    const QString chave = QStringLiteral("35250412345678000190550010000012311123456787");
+    const struct {
+        QString id;
+        bool lido;
+    } casos[] = {
+        {chave, true},
+        {QStringLiteral("NFe") + chave, true},
+        {chave.left(41), false},
+        {QStringLiteral("NFe") + chave.left(41), false},
+        {QStringLiteral("NF") + chave, false},
+    };
+    for (const auto &c : casos) {
+        DocumentoTeste doc;
+        doc.id = c.id;
+        TNotaFiscalEletronica nota;
+        QString erro;
+        EXPECT_EQ(Le(doc.Texto(), nota, &erro), c.lido) << S(c.id);
+        if (c.lido)
+            EXPECT_EQ(S(nota.ChaveDeAcesso()), S(chave)) << S(c.id);
+        else
+            EXPECT_EQ(S(erro), "Erro ao montar Nota") << S(c.id);
+    }
+}
+
 TEST(LeitorDocumento, PrettyPrintedTextWithLineBreaks)
 {
     DocumentoTeste doc;
