@@ -199,19 +199,13 @@ void EscreveProd(Contexto<V> &c, const Prod &prod, const TProduto &m)
     const TDI *di = m.DI();
     if (!di->nDI().isEmpty() && !di->xLocDesemb().isEmpty() && !di->UFDesemb().isEmpty())
         EscreveDI(c, prod, *di);
-    // 2.00 keeps nFCI right after DI, before xPed.
-    if constexpr (V == 200) {
-        if (!m.nFCI().isEmpty())
-            prod.set_nFCI(m.nFCI());
-    }
     if (!m.xPed().isEmpty())
         prod.set_xPed(m.xPed());
     if (V == 400 ? !m.nItemPed().trimmed().isEmpty() : !m.nItemPed().isEmpty())
         prod.set_nItemPed(m.nItemPed());
-    if constexpr (V != 200) {
-        if (!m.nFCI().isEmpty())
-            prod.set_nFCI(m.nFCI());
-    }
+    // After nItemPed in every layout: the 2.00 schema has it there too, whatever the order of its binding.
+    if (!m.nFCI().isEmpty())
+        prod.set_nFCI(m.nFCI());
     if (!m.veicProd()->chassi().isEmpty())
         EscreveVeiculo(prod.veicProd(), *m.veicProd());
     if (!m.cProdANP().isEmpty()) {

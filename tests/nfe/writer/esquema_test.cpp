@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <span>
 
 using namespace ombrexa;
 using namespace ombrexa::teste;
@@ -149,8 +150,32 @@ void ValidaVariantes(TVersao versao, const char *esquema)
     DefineRelogio({});
 }
 
-// Walks the text with the binding's descriptors: each child must come at or after its predecessor's member.
-QString PrimeiraForaDeOrdem(const QString &xml, const TXMLClass *raiz)
+// A member that the published schema places elsewhere than the binding's member order: right after `depoisDe`.
+struct Deslocado {
+    const char *classe;
+    const char *tag;
+    const char *depoisDe;
+};
+
+// The 2.00 binding keeps nFCI between DI and xPed; the published PL_006 schema has it after nItemPed.
+const Deslocado kDeslocados200[] = {{"TXMLProd", "nFCI", "nItemPed"}};
+
+// The place of member `indice` of `cls` in schema order: twice its member index, or one past its new predecessor.
+int PosicaoNoEsquema(const TXMLClass *cls, int indice, std::span<const Deslocado> deslocados)
+{
+    for (const Deslocado &d : deslocados) {
+        if (qstrcmp(cls->className, d.classe) != 0 || qstrcmp(cls->members[indice].tag, d.tag) != 0)
+            continue;
+        for (int i = 0; i < cls->memberCount; ++i)
+            if (qstrcmp(cls->members[i].tag, d.depoisDe) == 0)
+                return 2 * i + 1;
+    }
+    return 2 * indice;
+}
+
+// Walks the text with the binding's descriptors: each child must come at or after its predecessor's member, in the
+// binding's order except for the members the schema places elsewhere.
+QString PrimeiraForaDeOrdem(const QString &xml, const TXMLClass *raiz, std::span<const Deslocado> deslocados = {})
 {
     struct Nivel {
         const TXMLClass *cls;
@@ -182,9 +207,13 @@ QString PrimeiraForaDeOrdem(const QString &xml, const TXMLClass *raiz)
                 else if (m.kind == TXMLMemberKind::List)
                     filho = m.cls->itemClass;
             }
-            if (pai.cls && (indice < 0 || indice < pai.ultimo))
+            const int posicao =
+                pai.cls && indice >= 0 && pai.cls->kind != TXMLClassKind::Sequence
+                    ? PosicaoNoEsquema(pai.cls, indice, deslocados)
+                    : indice;
+            if (pai.cls && (indice < 0 || posicao < pai.ultimo))
                 return r.name().toString() + QStringLiteral(" em ") + QString::fromLatin1(pai.cls->className);
-            pai.ultimo = indice;
+            pai.ultimo = posicao;
             pilha.append({filho, -1});
         } else if (tipo == QXmlStreamReader::EndElement) {
             pilha.removeLast();
@@ -205,7 +234,7 @@ TEST(EsquemaEscritor, ServiceDocumentsOf310ValidateAgainstTheSchema)
     ValidaVariantes(TVersao::tv310, "nfe-3.10/nfe_v3.10.xsd");
 }
 
-TEST(EsquemaEscritor, DocumentsOf200FollowTheBindingOrder)
+TEST(EsquemaEscritor, DocumentsOf200FollowTheSchemaOrder)
 {
     DefineRelogio([] { return QDateTime(QDate(2024, 5, 6), QTime(15, 0)); });
     for (const Variante &v : kVariantes) {
@@ -214,13 +243,15 @@ TEST(EsquemaEscritor, DocumentsOf200FollowTheBindingOrder)
         TProduto *p = nota->Produtos()->Items(0);
         p->SetnFCI(QStringLiteral("12345678-1234-1234-1234-123456789012"));
         p->SetxPed(QStringLiteral("PED1"));
+        p->SetnItemPed(QStringLiteral("1"));
         p->DI()->SetnDI(QStringLiteral("123"));
         p->DI()->SetxLocDesemb(QStringLiteral("SANTOS"));
         p->DI()->SetUFDesemb(QStringLiteral("SP"));
         nota->Titulos()->Add()->SetvDup(100);
         const Resultado r = Escreve(*nota);
         ASSERT_TRUE(r.ok) << v.nome << r.erro.toStdString();
-        EXPECT_EQ(PrimeiraForaDeOrdem(r.xml, &procNFe_v200::TXMLTNFe), QString()) << v.nome << r.xml.toStdString();
+        EXPECT_EQ(PrimeiraForaDeOrdem(r.xml, &procNFe_v200::TXMLTNFe, kDeslocados200), QString())
+            << v.nome << r.xml.toStdString();
     }
     DefineRelogio({});
 }
