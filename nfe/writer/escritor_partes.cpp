@@ -92,12 +92,11 @@ void EscreveDestinatario(Contexto<V> &c)
         } else if (!m->indIEDest().isEmpty()) {
             dest.set_indIEDest(m->indIEDest());
         } else {
-            // In homologation a CPF recipient's IE is emptied below; deriving from the emptied value keeps a
-            // second write of the same note identical to the first.
-            const QString ieDerivada = homologacao && !cnpj ? QString() : m->IE();
-            dest.set_indIEDest(ieDerivada == u"ISENTO" ? QStringLiteral("2")
-                               : ieDerivada.isEmpty()  ? QStringLiteral("9")
-                                                       : QStringLiteral("1"));
+            // From the IE the model holds on entry, in homologation too: a CPF recipient's IE is emptied only at
+            // the end of this group, so a second write of the same note derives "9".
+            dest.set_indIEDest(isento                ? QStringLiteral("2")
+                               : m->IE().isEmpty()   ? QStringLiteral("9")
+                                                     : QStringLiteral("1"));
             if (nota.Identificacao()->indFinal() == u"1")
                 dest.set_indIEDest(QStringLiteral("9"));
         }

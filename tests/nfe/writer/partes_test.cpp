@@ -54,8 +54,13 @@ TEST(PartesEscritor, RecipientByLayoutEnvironmentAndKind)
     const Caso casos[] = {
         {"4.00 producao cnpj", TVersao::tv400, [](auto &) {}, {cnpj, A, A, "1", ie, nome, ie}},
         {"4.00 homologacao cnpj", TVersao::tv400, Homologacao, {cnpj, A, A, "1", ie, kNomeHomologacao, ie}},
-        {"4.00 homologacao cpf", TVersao::tv400, [](auto &n) { Homologacao(n); Cpf(n); },
-         {"99999999000191", A, A, "9", A, kNomeHomologacao, ""}},
+        {"4.00 homologacao cpf", TVersao::tv400,
+         [](auto &n) {
+             Homologacao(n);
+             Cpf(n);
+             n.Destinatario()->SetIE(QStringLiteral("123456"));
+         },
+         {"99999999000191", A, A, "1", A, kNomeHomologacao, ""}},
         {"3.10 homologacao cpf", TVersao::tv310, [](auto &n) { Homologacao(n); Cpf(n); },
          {"99999999000191", A, A, "9", A, kNomeHomologacao, ""}},
         {"2.00 homologacao cpf", TVersao::tv200, [](auto &n) { Homologacao(n); Cpf(n); },
@@ -106,9 +111,10 @@ TEST(PartesEscritor, RecipientByLayoutEnvironmentAndKind)
          [](auto &n) {
              Homologacao(n);
              Cpf(n);
+             n.Destinatario()->SetIE(QStringLiteral("123456"));
              n.Destinatario()->SetTpFisProdRural(true);
          },
-         {"99999999000191", A, A, "9", ie, kNomeHomologacao, ""}},
+         {"99999999000191", A, A, "1", "123456", kNomeHomologacao, ""}},
         {"3.10 produtor rural cpf homologacao", TVersao::tv310,
          [](auto &n) {
              Homologacao(n);

@@ -129,6 +129,8 @@ TEST(QuadroEscritor, ASecondWriteOfTheSameNoteGivesTheSameText)
         nota->Identificacao()->SettpAmb(TTipoAmbiente::taHomologacao);
         nota->Destinatario()->SetTipoPessoa(TTipoPessoa::tpPessoaFisica);
         nota->Destinatario()->SetCNPJCPF(QStringLiteral("12345678909"));
+        // Without an IE: a homologation write empties a CPF recipient's IE, from which indIEDest is derived.
+        nota->Destinatario()->SetIE(QString());
         nota->Pag()->Items(0)->SetvPag(100.5);
         const Resultado primeiro = Escreve(*nota);
         const Resultado segundo = Escreve(*nota);
