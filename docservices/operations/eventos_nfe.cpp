@@ -10,6 +10,7 @@
 #include "data/dm_funcoes_gerais_server.h"
 #include "docservices/connector/evento.h"
 #include "docservices/operations/servicos_nfe_revenda.h"
+#include "nfe/conversoes_nfe.h"
 #include "platform/db/client_dataset.h"
 #include "util/cp1252.h"
 
@@ -208,10 +209,11 @@ bool TdmFuncoesGeraisServer::CancelaNFe(int pEmpresa, int pRevenda, const QStrin
                                                                      : QStringLiteral("HOM_ORGAO"))
                                  ->AsString()
                                  .trimmed();
+        // An organ that is no whole number raises here, before anything is sent.
         if (orgao.isEmpty() || orgao == QLatin1String("0"))
             ev.SetCodigoUF(TipoAutorizadorNFe(pEmpresa, pRevenda) == QLatin1String("90") ? 90 : apl.NfeCodigoUf());
         else
-            ev.SetCodigoUF(orgao.toInt());
+            ev.SetCodigoUF(InteiroNFeEstrito(orgao));
     }
     PreencheDoAmbiente(ev, apl, apl.CNPJ(), false);
     ev.SetTipoEvento(tipo);

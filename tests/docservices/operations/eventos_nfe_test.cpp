@@ -130,6 +130,15 @@ TEST_F(EventosNfeTest, SettingsComeBackWhenTheOrganLookUpRaises)
     EXPECT_EQ(S(apl.WsNfeEvento()), "https://hom.sp/NFEEVENTO");
 }
 
+TEST_F(EventosNfeTest, OrganThatIsNoWholeNumberRaisesBeforeAnythingIsSent)
+{
+    RespondeEventos(Aceito(QStringLiteral("135")));
+    banco.Executa(QStringLiteral("update GER_NFE_WEBSERVICE set HOM_ORGAO_CANCEL = 'SP' where WS_UF = 'SP'"));
+    QString protocolo;
+    EXPECT_THROW(Cancela(kChaveNfe, protocolo), EConvertError);
+    EXPECT_TRUE(chamadas.empty());
+}
+
 TEST_F(EventosNfeTest, CancellationOrganComesFromTheColumnsOrTheVirtualAuthorizer)
 {
     RespondeEventos(Aceito(QStringLiteral("135")));
