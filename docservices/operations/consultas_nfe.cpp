@@ -338,15 +338,8 @@ bool TdmFuncoesGerais::ValidaChaveAcesso(int pEmpresa, int pRevenda, const QStri
 {
     if (pChaveAcesso.isEmpty() || pChaveAcesso.mid(20, 2) != QLatin1String("55"))
         return true;
-    // A character that is no digit is the user's typing, not a fault of the program: the same warning as a wrong
-    // check digit.
-    QString digito;
-    try {
-        digito = CalculaDigitoModulo11(pChaveAcesso.left(43), 9, false);
-    } catch (const EConvertError &) {
-        digito.clear();
-    }
-    if (digito.isEmpty() || digito != pChaveAcesso.mid(43, 1)) {
+    // A character that is no digit under the check digit raises the conversion error to the caller.
+    if (CalculaDigitoModulo11(pChaveAcesso.left(43), 9, false) != pChaveAcesso.mid(43, 1)) {
         AvisoChaveAcesso(QStringLiteral("99"), QStringLiteral("Chave de Acesso da Nota Fiscal Eletrônica inválida."));
         return false;
     }

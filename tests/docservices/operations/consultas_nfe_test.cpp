@@ -117,14 +117,21 @@ TEST_F(ChaveAcessoTest, MalformedKeysShowTheWarningWithoutAnyQuery)
     const QString aviso =
         QStringLiteral("[Erro 2647] Não foi possível validar a chave de acesso.\r\nMotivo [99] - [Chave de Acesso da "
                        "Nota Fiscal Eletrônica inválida.] ");
-    const QString comLetra = ChaveSp().left(10) + QLatin1Char('X') + ChaveSp().mid(11);
-    for (const QString &chave : {ChaveSp(true), ChaveSp().left(40), comLetra}) {
+    for (const QString &chave : {ChaveSp(true), ChaveSp().left(40)}) {
         dialogos.Limpa();
         EXPECT_FALSE(Valida(chave)) << S(chave);
         ASSERT_EQ(Avisos().size(), 1) << S(chave);
         EXPECT_EQ(S(Avisos()[0]), S(aviso));
         EXPECT_EQ(dialogos.Registros()[0].tipo, TMsgDlgType::mtWarning);
     }
+    EXPECT_TRUE(consultas.isEmpty());
+}
+
+TEST_F(ChaveAcessoTest, KeyWithANonDigitUnderTheCheckDigitRaises)
+{
+    const QString comLetra = ChaveSp().left(10) + QLatin1Char('X') + ChaveSp().mid(11);
+    EXPECT_THROW(Valida(comLetra), EConvertError);
+    EXPECT_TRUE(Avisos().isEmpty());
     EXPECT_TRUE(consultas.isEmpty());
 }
 
