@@ -218,8 +218,6 @@ void TdmFuncoesGerais::CarregaParamNfeRevenda(int pEmpresa, int pRevenda, const 
 bool TdmFuncoesGerais::VerificaServidoNFeTAV(int pEmpresa, int pRevenda, QString &PDescrStatusNFE,
                                              QString &PStatusNFE, bool pEmissaoNfe, const QString &pTipoNota)
 {
-    PDescrStatusNFE.clear();
-    PStatusNFE.clear();
     return Servidor()->VerificaServidoNFeTAV(pEmpresa, pRevenda, PDescrStatusNFE, PStatusNFE, pEmissaoNfe, pTipoNota);
 }
 

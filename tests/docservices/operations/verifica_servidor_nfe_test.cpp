@@ -135,13 +135,16 @@ TEST_F(VerificaServidorNfeTest, SatBranchSkipsProbeAndInternetAndStopsOnlyOnMc00
     EXPECT_TRUE(Verifica(1, false, "CFe"));
 }
 
-TEST_F(VerificaServidorNfeTest, ClientFormClearsTheOutputsFirst)
+TEST_F(VerificaServidorNfeTest, ClientForwarderKeepsTheCallersOutputsOnPassingPaths)
 {
-    descricao = QStringLiteral("velho");
-    status = QStringLiteral("velho");
-    EXPECT_TRUE(Verifica(1, false, "NFe"));
-    EXPECT_TRUE(descricao.isEmpty());
-    EXPECT_TRUE(status.isEmpty());
+    // Neither path writes the outputs: no status query outside an emission, a probe that is not "M9999".
+    for (const char *tipoNota : {"NFe", "NFCe"}) {
+        descricao = QStringLiteral("velho");
+        status = QStringLiteral("velho");
+        EXPECT_TRUE(Verifica(1, false, tipoNota)) << tipoNota;
+        EXPECT_EQ(S(descricao), "velho") << tipoNota;
+        EXPECT_EQ(S(status), "velho") << tipoNota;
+    }
 }
 
 } // namespace
