@@ -110,12 +110,7 @@ bool TNFeSerializer::XMLToNota(const QString &Xml, TNotaFiscalEletronica &Nota, 
     }
     if (versoes.v110)
         Nota.SetVersao(TVersao::tv110);
-    try {
-        Nota.GeraChave();
-    } catch (const Exception &) {
-        // A key that cannot be built finds no invoice: the document counts as not read.
-        FErroXML = kErroMontarNota;
-    }
+    Nota.GeraChave();
     Erro = FErroXML;
     return FErroXML.isEmpty();
 }

@@ -25,6 +25,8 @@ public:
 
     // Chooses the reader by the `versao` written in the document's NFe element, fills `Nota` in place (lists are
     // appended to) and builds the access key when the document gave none. See the class comment for the answer.
+    // A key that cannot be built (a non-digit among the fields of a document without Id) raises EConvertError,
+    // leaving `Erro` as it was; what was read stays in the note.
     bool XMLToNota(const QString &Xml, TNotaFiscalEletronica &Nota, QString &Erro);
 
     // Writes the note as the text of its NFe element in the layout of `Nota.Versao()` (2.00, 3.10 or 4.00), the

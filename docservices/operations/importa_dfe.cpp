@@ -218,7 +218,12 @@ void ImportaNFeCompleta(TdmFuncoesGeraisServer &modulo, TGravacaoDFe &gravacao, 
 
     TNotaFiscalEletronica nota;
     QString erro;
-    CarregaNotaDoXML(texto, nota, erro);
+    // A reading that raises (a key that cannot be built) leaves the error text empty: the document is stored from
+    // what the note holds, its received XML included. Only the reader's error text keeps the XML out.
+    try {
+        TNFeSerializer(QString()).XMLToNota(texto, nota, erro);
+    } catch (const Exception &) {
+    }
     TLinhaDownload linha;
     linha.chave = chave;
     linha.numero = InteiroDFe(chave.mid(25, 9));

@@ -83,6 +83,21 @@ TEST_F(ImportaDFeTest, ADocumentTheReaderRejectsKeepsOnlyItsDownloadRow)
     EXPECT_EQ(banco.Conta(QStringLiteral("FAT_XMLNFE_RECEBIDO")), 0);
 }
 
+// A document without Id whose fields cannot make a key: the reader raises instead of setting its error text, and the
+// document is stored whole, its received XML included.
+TEST_F(ImportaDFeTest, ADocumentWhoseReadingRaisesIsStoredWithItsXml)
+{
+    QString proc = Amostra(kProc400);
+    ASSERT_TRUE(proc.contains(QStringLiteral("Id=\"NFe%1\"").arg(kChave400)));
+    proc.replace(QStringLiteral("Id=\"NFe%1\"").arg(kChave400), QStringLiteral("Id=\"\""));
+    proc.replace(QStringLiteral("<mod>55</mod>"), QStringLiteral("<mod>5A</mod>"));
+    ImportaNFe({{1, kProcSchema, proc}});
+    EXPECT_EQ(Download(QStringLiteral("NRO_DOCUMENTO"), kChave400).toInt(), 46320);
+    EXPECT_DOUBLE_EQ(Download(QStringLiteral("VAL_DOCUMENTO"), kChave400).toDouble(), 84.90);
+    ASSERT_EQ(banco.Conta(QStringLiteral("FAT_XMLNFE_RECEBIDO")), 1);
+    EXPECT_EQ(Recebido(QStringLiteral("XML_NOTA"), kChave400).toString(), proc);
+}
+
 TEST_F(ImportaDFeTest, TheSameDocumentTwiceOnlyMovesItsNsu)
 {
     ImportaNFe({{1, kProcSchema, Amostra(kProc310)}});
