@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev libqt6sql6-ibase libqt6sql6-odbc qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev
   libfbclient2 firebird3.0-server-core firebird3.0-utils firebird-dev firebird3.0-server
   libpugixml-dev libcurl4-openssl-dev libcpp-httplib-dev libssl-dev openssl
-  libxml2-dev libxml2-utils libxmlsec1-dev libxmlsec1-openssl
+  libxml2-dev libxml2-utils libxmlsec1-dev libxmlsec1-openssl xmlsec1
   zlib1g-dev libpcre2-dev libjpeg-dev libpng-dev libxlsxwriter-dev
   libgtest-dev libgmock-dev googletest
   unixodbc-dev tdsodbc

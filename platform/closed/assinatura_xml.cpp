@@ -1,5 +1,6 @@
 #include "platform/closed/assinatura_xml.h"
 
+#include "platform/closed/certificado_a1.h"
 #include "platform/core/exception.h"
 
 #include <QDir>
@@ -136,7 +137,17 @@ const char *const kModelo =
     "<Transform Algorithm=\"http://www.w3.org/2000/09/xmldsig#enveloped-signature\"/>"
     "<Transform Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/></Transforms>"
     "<DigestMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#sha1\"/><DigestValue/></Reference></SignedInfo>"
-    "<SignatureValue/><KeyInfo><X509Data><X509Certificate/></X509Data></KeyInfo></Signature>";
+    "<SignatureValue/></Signature>";
+
+// The signer's certificate alone: the schemas allow one X509Certificate, whatever chain the A1 file carries. KeyInfo
+// lies outside the signed part, so it is written after signing.
+void AcrescentaCertificado(xmlNode *assinatura, const QByteArray &certificadoDer)
+{
+    xmlNs *ns = assinatura->ns;
+    xmlNode *info = xmlNewChild(assinatura, ns, BAD_CAST "KeyInfo", nullptr);
+    xmlNode *dados = xmlNewChild(info, ns, BAD_CAST "X509Data", nullptr);
+    xmlNewTextChild(dados, ns, BAD_CAST "X509Certificate", BAD_CAST certificadoDer.toBase64().constData());
+}
 
 } // namespace
 
@@ -150,11 +161,19 @@ QByteArray AssinaXml(const QByteArray &xml, const QString &elemento, const QByte
     Coleta(xmlDocGetRootElement(doc.get()), elemento, alvos);
     if (alvos.isEmpty())
         throw Exception(QStringLiteral("XML a assinar sem o elemento %1.").arg(elemento));
-    const QByteArray senhaBytes = senha.toUtf8();
+    TChaveA1 a1;
+    try {
+        a1 = AbreA1(pkcs12, senha, QStringLiteral("A1"));
+    } catch (const Exception &e) {
+        throw Exception(QStringLiteral("Não foi possível ler a chave do certificado digital para assinar: %1")
+                            .arg(e.Message()));
+    }
     std::unique_ptr<xmlSecKey, decltype(&xmlSecKeyDestroy)> chave(
-        xmlSecCryptoAppPkcs12LoadMemory(reinterpret_cast<const xmlSecByte *>(pkcs12.constData()),
-                                        static_cast<xmlSecSize>(pkcs12.size()), senhaBytes.constData(), nullptr, nullptr),
+        xmlSecCryptoAppKeyLoadMemory(reinterpret_cast<const xmlSecByte *>(a1.ChavePrivadaDer.constData()),
+                                     static_cast<xmlSecSize>(a1.ChavePrivadaDer.size()), xmlSecKeyDataFormatDer,
+                                     nullptr, nullptr, nullptr),
         &xmlSecKeyDestroy);
+    a1.ChavePrivadaDer.fill('\0');
     if (!chave)
         throw Exception(QStringLiteral("Não foi possível ler a chave do certificado digital para assinar."));
     Documento modelo = LeDocumento(QByteArray(kModelo), false);
@@ -179,6 +198,7 @@ QByteArray AssinaXml(const QByteArray &xml, const QString &elemento, const QByte
         ctx->signKey = xmlSecKeyDuplicate(chave.get());
         if (!ctx->signKey || xmlSecDSigCtxSign(ctx.get(), assinatura) < 0)
             throw Exception(QStringLiteral("Falha ao assinar o elemento %1 com o certificado digital.").arg(elemento));
+        AcrescentaCertificado(assinatura, a1.CertificadoDer);
         CompactaAssinatura(assinatura);
     }
     return Serializa(doc.get());

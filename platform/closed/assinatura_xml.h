@@ -6,8 +6,8 @@
 namespace ombrexa {
 
 // Enveloped XML signature of the tax authority's profile: inclusive C14N, RSA-SHA1, SHA-1 digest, the reference
-// "#Id" with the enveloped-signature and C14N transforms, and the signer's certificate in X509Data; the Signature
-// element follows the signed element inside its parent. Every element of that local name is signed; the output
+// "#Id" with the enveloped-signature and C14N transforms, and the signer's own certificate alone in X509Data (never
+// the chain the A1 file may carry); the Signature element follows the signed element inside its parent. Every element of that local name is signed; the output
 // has no XML declaration and no line break inside the signature. Raises Exception (Portuguese) when the text is
 // not well-formed, no such element with an Id is there, or the key cannot sign.
 QByteArray AssinaXml(const QByteArray &xml, const QString &elemento, const QByteArray &pkcs12, const QString &senha);

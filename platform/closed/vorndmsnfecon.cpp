@@ -136,17 +136,39 @@ QString TextoFaultSoap(const pugi::xml_node &fault)
     return texto.isEmpty() ? QStringLiteral("sem descrição") : texto;
 }
 
+QString DescreveFalhaTransporte(const EFalhaTransporte &e, const QString &url, int tempoLimite)
+{
+    switch (e.Causa()) {
+    case TCausaTransporte::TempoEsgotado:
+        return QStringLiteral("tempo esgotado aguardando %1 (%2 s).").arg(url).arg(tempoLimite);
+    case TCausaTransporte::Recusada:
+        return QStringLiteral("falha de comunicação com %1: conexão recusada (serviço fora do ar ou endereço "
+                              "errado). %2").arg(url, e.Message());
+    case TCausaTransporte::SemResposta:
+        return QStringLiteral("falha de comunicação com %1: o servidor encerrou a conexão sem responder. %2")
+            .arg(url, e.Message());
+    case TCausaTransporte::CertificadoServidor:
+        return QStringLiteral("falha na conexão segura (TLS) com %1: o certificado do servidor não é reconhecido. %2")
+            .arg(url, e.Message());
+    case TCausaTransporte::Tls:
+        return QStringLiteral("falha na conexão segura (TLS) com %1: %2").arg(url, e.Message());
+    case TCausaTransporte::Redirecionamento:
+        return QStringLiteral("o serviço %1 redirecionou o pedido para %2; um pedido assinado só segue "
+                              "redirecionamento para o mesmo endereço seguro, e nada foi reenviado.")
+            .arg(url, e.Destino());
+    case TCausaTransporte::Outra:
+        break;
+    }
+    return QStringLiteral("falha de comunicação com %1: %2").arg(url, e.Message());
+}
+
 TRespostaHttp Envia(const QString &exportacao, const QString &url, const QByteArray &corpo,
                     const QStringList &cabecalhos, const TOpcoesTls &tls, int tempoLimite)
 {
     try {
         return RequisicaoHttpTls(QStringLiteral("POST"), url, corpo, cabecalhos, tempoLimite, tls);
     } catch (const EFalhaTransporte &e) {
-        if (e.TempoEsgotado())
-            Falha(exportacao, QStringLiteral("tempo esgotado aguardando %1 (%2 s).").arg(url).arg(tempoLimite));
-        if (e.Tls())
-            Falha(exportacao, QStringLiteral("falha na conexão segura (TLS) com %1: %2").arg(url, e.Message()));
-        Falha(exportacao, QStringLiteral("falha de comunicação com %1: %2").arg(url, e.Message()));
+        Falha(exportacao, DescreveFalhaTransporte(e, url, tempoLimite));
     }
 }
 
@@ -530,7 +552,7 @@ void ConciliarCFeMFE(QString &retorno, const QString &urlConciliacao, const QStr
                                  {QStringLiteral("Accept: application/json"), QStringLiteral("Chave: %1").arg(chave.trimmed())},
                                  cfg.TempoLimiteSegundos, tls);
     } catch (const EFalhaTransporte &e) {
-        Falha(exportacao, QStringLiteral("falha de comunicação com %1: %2").arg(urlConciliacao, e.Message()));
+        Falha(exportacao, DescreveFalhaTransporte(e, urlConciliacao, cfg.TempoLimiteSegundos));
     }
     if (http.Status >= 400)
         Falha(exportacao, QStringLiteral("o serviço respondeu HTTP %1.").arg(http.Status));

@@ -1,5 +1,8 @@
 #include "platform/web/http_cliente.h"
 #include "platform/web/tls_curl.h"
+#include "platform/web/cifras_legadas.h"
+
+#include <QUrl>
 
 #include <cerrno>
 #include <curl/curl.h>
@@ -47,35 +50,65 @@ ListaPtr CabecalhosRequisicao(const QStringList &cabecalhos)
     return ListaCabecalhos(QStringList(cabecalhos) << QStringLiteral("Expect:"));
 }
 
-bool FalhaTls(CURLcode c)
+TCausaTransporte CausaTls(CURLcode c)
 {
     switch (c) {
-    case CURLE_SSL_CONNECT_ERROR:
     case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+        return TCausaTransporte::CertificadoServidor;
+    case CURLE_SSL_CONNECT_ERROR:
     case CURLE_SSL_CERTPROBLEM:
     case CURLE_SSL_CIPHER:
     case CURLE_SSL_CACERT_BADFILE:
     case CURLE_SSL_ENGINE_NOTFOUND:
     case CURLE_SSL_ENGINE_SETFAILED:
-    case CURLE_SSL_ISSUER_ERROR:
     case CURLE_SSL_CRL_BADFILE:
-    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
-    case CURLE_SSL_INVALIDCERTSTATUS:
     case CURLE_SSL_CLIENTCERT:
-        return true;
+        return TCausaTransporte::Tls;
     default:
-        return false;
+        return TCausaTransporte::Outra;
     }
 }
+
+// The cause of a failed transfer. Under TLS 1.3 a peer that refuses our certificate drops the connection right after
+// the hand-shake, which libcurl reports as a send or receive failure (even a connect failure other than a refusal);
+// a connection that took the request and closed with nothing back is a server that did not answer, not a TLS fault.
+TCausaTransporte Causa(CURL *curl, CURLcode codigo, bool https)
+{
+    if (codigo == CURLE_OPERATION_TIMEDOUT)
+        return TCausaTransporte::TempoEsgotado;
+    if (codigo == CURLE_COULDNT_CONNECT) {
+        long erroSistema = 0;
+        curl_easy_getinfo(curl, CURLINFO_OS_ERRNO, &erroSistema);
+        return erroSistema == ECONNREFUSED || erroSistema == EHOSTUNREACH || erroSistema == ENETUNREACH
+                   ? TCausaTransporte::Recusada
+                   : (https ? TCausaTransporte::Tls : TCausaTransporte::Outra);
+    }
+    if (codigo == CURLE_GOT_NOTHING)
+        return TCausaTransporte::SemResposta;
+    if (codigo == CURLE_SEND_ERROR || codigo == CURLE_RECV_ERROR)
+        return https ? TCausaTransporte::Tls : TCausaTransporte::SemResposta;
+    return CausaTls(codigo);
+}
+
+// Scheme, host and port of an address, the default port filled in.
+QString Origem(const QString &endereco)
+{
+    const QUrl url(endereco.trimmed());
+    const int padrao = url.scheme() == QLatin1String("https") ? 443 : 80;
+    return QStringLiteral("%1://%2:%3").arg(url.scheme(), url.host()).arg(url.port(padrao));
+}
+
+constexpr int kMaxRedirecionamentos = 10;
 
 // The options every request shares, the transfer itself and the reading of the reply.
 TRespostaHttp Executa(CURL *curl, const QString &url, curl_slist *cabecalhos, const TTemposHttp &tempos,
                       const TOpcoesTls *tls = nullptr)
 {
-    const QByteArray urlBytes = url.toUtf8();
     TRespostaHttp resposta;
     char erro[CURL_ERROR_SIZE] = {0};
-    curl_easy_setopt(curl, CURLOPT_URL, urlBytes.constData());
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, cabecalhos);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &GuardaCorpo);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &resposta.Corpo);
@@ -85,8 +118,6 @@ TRespostaHttp Executa(CURL *curl, const QString &url, curl_slist *cabecalhos, co
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
     // Servers that only speak TLS 1.1 or older are refused; the peer and its host name are always verified.
     curl_easy_setopt(curl, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -95,32 +126,49 @@ TRespostaHttp Executa(CURL *curl, const QString &url, curl_slist *cabecalhos, co
     const QByteArray senha = tls ? tls->SenhaCertificado.toUtf8() : QByteArray();
     const QByteArray arquivoCA = tls ? tls->ArquivoCA.toLocal8Bit() : QByteArray();
     if (!certificado.isEmpty()) {
+        CarregaCifrasLegadas();
         curl_easy_setopt(curl, CURLOPT_SSLCERT, certificado.constData());
         curl_easy_setopt(curl, CURLOPT_SSLCERTTYPE, "P12");
         curl_easy_setopt(curl, CURLOPT_KEYPASSWD, senha.constData());
     }
     if (!arquivoCA.isEmpty())
         AcrescentaArquivoCA(curl, &arquivoCA);
-    const CURLcode codigo = curl_easy_perform(curl);
-    if (codigo != CURLE_OK) {
-        const QString texto = *erro ? QString::fromUtf8(erro) : QString::fromUtf8(curl_easy_strerror(codigo));
-        const QString mensagem = QStringLiteral("Falha na requisição HTTP [%1]: %2").arg(url, texto);
-        if (!tls)
-            throw Exception(mensagem);
-        // A peer that refuses our certificate drops the connection during or right after the hand-shake, which
-        // libcurl reports as a send, receive or even connect failure; only a refused port is plain transport.
-        long erroSistema = 0;
-        curl_easy_getinfo(curl, CURLINFO_OS_ERRNO, &erroSistema);
-        const bool https = url.trimmed().startsWith(QLatin1String("https:"), Qt::CaseInsensitive);
-        const bool tempoEsgotado = codigo == CURLE_OPERATION_TIMEDOUT;
-        const bool derrubado = codigo == CURLE_SEND_ERROR || codigo == CURLE_RECV_ERROR ||
-                               codigo == CURLE_GOT_NOTHING ||
-                               (codigo == CURLE_COULDNT_CONNECT && erroSistema != ECONNREFUSED &&
-                                erroSistema != EHOSTUNREACH && erroSistema != ENETUNREACH);
-        const bool falhaTls = https && !tempoEsgotado && (FalhaTls(codigo) || derrubado);
-        throw EFalhaTransporte(mensagem, falhaTls, tempoEsgotado);
+    // Under a client certificate the redirects are judged here, one by one, instead of by libcurl.
+    const bool redirecionamentoVigiado = !certificado.isEmpty();
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, redirecionamentoVigiado ? 0L : 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, long(kMaxRedirecionamentos));
+    QString atual = url;
+    for (int redirecionamentos = 0;; ++redirecionamentos) {
+        const QByteArray urlBytes = atual.toUtf8();
+        curl_easy_setopt(curl, CURLOPT_URL, urlBytes.constData());
+        resposta.Corpo.clear();
+        erro[0] = 0;
+        const CURLcode codigo = curl_easy_perform(curl);
+        if (codigo != CURLE_OK) {
+            const QString texto = *erro ? QString::fromUtf8(erro) : QString::fromUtf8(curl_easy_strerror(codigo));
+            const QString mensagem = QStringLiteral("Falha na requisição HTTP [%1]: %2").arg(atual, texto);
+            if (!tls)
+                throw Exception(mensagem);
+            throw EFalhaTransporte(mensagem, Causa(curl, codigo, Origem(atual).startsWith(QLatin1String("https:"))));
+        }
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &resposta.Status);
+        const char *destino = nullptr;
+        if (redirecionamentoVigiado && resposta.Status >= 300 && resposta.Status < 400 &&
+            curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &destino) == CURLE_OK && destino) {
+            const QString proximo = QString::fromUtf8(destino);
+            if (Origem(proximo) != Origem(atual))
+                throw EFalhaTransporte(QStringLiteral("O servidor [%1] redirecionou a requisição para [%2], outro "
+                                                      "endereço; nada foi reenviado.")
+                                           .arg(atual, proximo),
+                                       TCausaTransporte::Redirecionamento, proximo);
+            if (redirecionamentos >= kMaxRedirecionamentos)
+                throw EFalhaTransporte(QStringLiteral("Redirecionamentos demais a partir de [%1].").arg(url),
+                                       TCausaTransporte::Outra);
+            atual = proximo;
+            continue;
+        }
+        break;
     }
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &resposta.Status);
     const char *tipo = nullptr;
     if (curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &tipo) == CURLE_OK && tipo)
         resposta.TipoConteudo = QString::fromLatin1(tipo);

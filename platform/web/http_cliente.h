@@ -64,21 +64,37 @@ struct TOpcoesTls {
     int TempoConexaoSegundos = 0; // 0: the usual connect limit
 };
 
-// A transport failure of RequisicaoHttpTls; Tls() tells a refused or failed TLS hand-shake (peer outside the
-// trusted CAs, client certificate refused) from other transport faults. The message never holds the password.
-class EFalhaTransporte : public Exception {
-public:
-    EFalhaTransporte(QString mensagem, bool tls, bool tempoEsgotado)
-        : Exception(std::move(mensagem)), m_tls(tls), m_tempoEsgotado(tempoEsgotado) {}
-    bool Tls() const { return m_tls; }
-    bool TempoEsgotado() const { return m_tempoEsgotado; }
-
-private:
-    bool m_tls;
-    bool m_tempoEsgotado;
+// What made a request of RequisicaoHttpTls fail before any reply was read.
+enum class TCausaTransporte {
+    Recusada,            // nobody listens at the address (connection refused, host or network unreachable)
+    SemResposta,         // the connection was closed with no reply
+    TempoEsgotado,       // no answer within the time limit
+    Tls,                 // TLS hand-shake refused or broken (our certificate refused, no common protocol)
+    CertificadoServidor, // the server's certificate is outside the trusted CAs or does not name the host
+    Redirecionamento,    // a request with a client certificate was sent to another scheme, host or port
+    Outra,               // bad address, name not found, and the like
 };
 
-// RequisicaoHttp with a client certificate and an extra CA file; transport failures raise EFalhaTransporte.
+// A transport failure of RequisicaoHttpTls with its cause. The message never holds the password.
+class EFalhaTransporte : public Exception {
+public:
+    EFalhaTransporte(QString mensagem, TCausaTransporte causa, QString destino = QString())
+        : Exception(std::move(mensagem)), m_causa(causa), m_destino(std::move(destino)) {}
+    TCausaTransporte Causa() const { return m_causa; }
+    bool Tls() const { return m_causa == TCausaTransporte::Tls || m_causa == TCausaTransporte::CertificadoServidor; }
+    bool TempoEsgotado() const { return m_causa == TCausaTransporte::TempoEsgotado; }
+    // For Redirecionamento: the address the server pointed to.
+    const QString &Destino() const { return m_destino; }
+
+private:
+    TCausaTransporte m_causa;
+    QString m_destino;
+};
+
+// RequisicaoHttp with a client certificate and an extra CA file; transport failures raise EFalhaTransporte. With a
+// client certificate, redirects are followed only within the same scheme, host and port: what is sent under the
+// certificate (signed documents) never goes in clear or to another server; such a redirect raises with cause
+// Redirecionamento and nothing is re-sent.
 TRespostaHttp RequisicaoHttpTls(const QString &metodo, const QString &url, const QByteArray &corpo,
                                 const QStringList &cabecalhos, int tempoLimiteSegundos, const TOpcoesTls &tls);
 // Raises EHttpErro when the reply's status is 400 or above.

@@ -1,6 +1,5 @@
 #include "tests/support/autoridade_fake.h"
 
-#include "platform/closed/assinatura_xml.h"
 #include "tests/support/gzip_teste.h"
 
 #include <QDateTime>
@@ -10,7 +9,14 @@
 #include <QRegularExpression>
 #include <QTemporaryFile>
 #include <httplib.h>
+#include <arpa/inet.h>
+#include <atomic>
 #include <chrono>
+#include <netinet/in.h>
+#include <openssl/ssl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <thread>
 
 namespace ombrexa::teste {
@@ -84,6 +90,31 @@ QString ValidaComXmllint(const QString &arquivoXml, const QString &esquema)
     return xmllint.exitCode() == 0 ? QString() : saida;
 }
 
+QString VerificaComXmlsec1(const QByteArray &xml, const QStringList &elementosAssinados, const QStringList &confiaveis,
+                           const QStringList &intermediarias)
+{
+    QTemporaryFile arquivo;
+    if (!arquivo.open())
+        return QStringLiteral("arquivo temporário");
+    arquivo.write(xml);
+    arquivo.flush();
+    QStringList argumentos{QStringLiteral("--verify")};
+    for (const QString &e : elementosAssinados)
+        argumentos << QStringLiteral("--id-attr:Id") << QStringLiteral("http://www.portalfiscal.inf.br/nfe:") + e;
+    for (const QString &c : confiaveis)
+        argumentos << QStringLiteral("--trusted-pem") << c;
+    for (const QString &c : intermediarias)
+        argumentos << QStringLiteral("--untrusted-pem") << c;
+    argumentos << arquivo.fileName();
+    QProcess xmlsec1;
+    xmlsec1.setProcessChannelMode(QProcess::MergedChannels);
+    xmlsec1.start(QStringLiteral("xmlsec1"), argumentos);
+    if (!xmlsec1.waitForFinished(60000))
+        return QStringLiteral("xmlsec1 não terminou: ") + xmlsec1.errorString();
+    const QString saida = QString::fromUtf8(xmlsec1.readAll());
+    return xmlsec1.exitStatus() == QProcess::NormalExit && xmlsec1.exitCode() == 0 ? QString() : saida;
+}
+
 struct AutoridadeFake::Dados {
     std::unique_ptr<httplib::SSLServer> servidor;
     std::thread linha;
@@ -100,6 +131,9 @@ struct AutoridadeFake::Dados {
     QMap<QString, QMap<qint64, DocZip>> distribuicao; // by service, then NSU
     QList<PedidoRecebido> pedidos;
     QStringList erros;
+    QString caClientes;
+    QStringList intermediarias;
+    QMap<QString, QPair<int, QString>> redirecionamentos;
 
     void Erro(const QString &texto)
     {
@@ -107,33 +141,52 @@ struct AutoridadeFake::Dados {
         erros << texto;
     }
 
-    // Schema check of the request with the published schema, apart from the program's own copy.
-    bool Esquema(const QString &dados, const QString &xsd)
+    // Schema check of the request with the published schema, apart from the program's own copy; relativo is the
+    // schema's path under the published set.
+    bool Esquema(const QString &dados, const QString &relativo)
     {
         QTemporaryFile arquivo;
         arquivo.open();
         arquivo.write(dados.toUtf8());
         arquivo.flush();
-        const QString erro = ValidaComXmllint(
-            arquivo.fileName(), QDir(qEnvironmentVariable("OMBREXA_SCHEMAS_DIR")).filePath(QStringLiteral("nfe-4.00/") + xsd));
+        const QString erro =
+            ValidaComXmllint(arquivo.fileName(), QDir(qEnvironmentVariable("OMBREXA_SCHEMAS_DIR")).filePath(relativo));
         if (!erro.isEmpty())
-            Erro(xsd + QStringLiteral(": ") + erro);
+            Erro(relativo + QStringLiteral(": ") + erro);
         return erro.isEmpty();
     }
 
-    bool Assinatura(const QString &dados)
+    bool Assinatura(const QString &dados, const QString &elemento)
     {
-        const QString erro = VerificaAssinaturaXml(dados.toUtf8());
+        QStringList confiaveis{caClientes};
+        QStringList meio;
+        {
+            QMutexLocker guarda(&trava);
+            meio = intermediarias;
+        }
+        const QString erro = VerificaComXmlsec1(dados.toUtf8(), {elemento}, confiaveis, meio);
         if (!erro.isEmpty())
             Erro(QStringLiteral("assinatura: ") + erro);
         return erro.isEmpty();
+    }
+
+    // The published schema of an event request, by the event's type.
+    static QString EsquemaEvento(const QString &tipo)
+    {
+        if (tipo == QLatin1String("110110"))
+            return QStringLiteral("eventos-dfe/envCCe_v1.00.xsd");
+        if (tipo == QLatin1String("110111"))
+            return QStringLiteral("eventos-dfe/envEventoCancNFe_v1.00.xsd");
+        if (tipo.startsWith(QLatin1String("2102")))
+            return QStringLiteral("eventos-dfe/envConfRecebto_v1.00.xsd");
+        return QStringLiteral("eventos-dfe/envEvento_v1.00.xsd");
     }
 
     QString Responde(const QString &caminho, const QString &dados)
     {
         const QString nfe = QStringLiteral("xmlns=\"http://www.portalfiscal.inf.br/nfe\"");
         if (caminho == QLatin1String("/NFeStatusServico4")) {
-            const bool ok = Esquema(dados, QStringLiteral("consStatServ_v4.00.xsd"));
+            const bool ok = Esquema(dados, QStringLiteral("nfe-4.00/consStatServ_v4.00.xsd"));
             return Soap(QStringLiteral("NFeStatusServico4"),
                         QStringLiteral("<retConsStatServ versao=\"4.00\" %1><tpAmb>%2</tpAmb><verAplic>FAKE</verAplic>"
                                        "<cStat>%3</cStat><xMotivo>%4</xMotivo><cUF>%5</cUF><dhRecbto>%6</dhRecbto>"
@@ -143,7 +196,7 @@ struct AutoridadeFake::Dados {
                                  Tag(dados, QStringLiteral("cUF")), Agora()));
         }
         if (caminho == QLatin1String("/NFeConsultaProtocolo4")) {
-            const bool ok = Esquema(dados, QStringLiteral("consSitNFe_v4.00.xsd"));
+            const bool ok = Esquema(dados, QStringLiteral("nfe-4.00/consSitNFe_v4.00.xsd"));
             const QString chave = Tag(dados, QStringLiteral("chNFe"));
             QPair<QString, QString> estado;
             {
@@ -165,7 +218,9 @@ struct AutoridadeFake::Dados {
                             .arg(nfe, estado.first, estado.second, Agora(), chave, prot));
         }
         if (caminho == QLatin1String("/NFeRecepcaoEvento4")) {
-            const bool ok = Assinatura(dados);
+            const bool esquema = Esquema(dados, EsquemaEvento(Tag(dados, QStringLiteral("tpEvento"))));
+            const bool assinatura = Assinatura(dados, QStringLiteral("infEvento"));
+            const bool ok = esquema && assinatura;
             return Soap(QStringLiteral("NFeRecepcaoEvento4"),
                         QStringLiteral("<retEnvEvento versao=\"1.00\" %1><idLote>%2</idLote><tpAmb>2</tpAmb>"
                                        "<verAplic>FAKE</verAplic><cOrgao>35</cOrgao><cStat>128</cStat><xMotivo>Lote de "
@@ -173,15 +228,17 @@ struct AutoridadeFake::Dados {
                                        "<verAplic>FAKE</verAplic><cOrgao>35</cOrgao><cStat>%3</cStat><xMotivo>%4</xMotivo>"
                                        "<chNFe>%5</chNFe><tpEvento>%6</tpEvento><nSeqEvento>1</nSeqEvento>"
                                        "<dhRegEvento>%7</dhRegEvento>%8</infEvento></retEvento></retEnvEvento>")
-                            .arg(nfe, Tag(dados, QStringLiteral("idLote")), ok ? QStringLiteral("135") : QStringLiteral("297"),
+                            .arg(nfe, Tag(dados, QStringLiteral("idLote")),
+                                 ok ? QStringLiteral("135") : (esquema ? QStringLiteral("297") : QStringLiteral("225")),
                                  ok ? QStringLiteral("Evento registrado e vinculado a NF-e")
-                                    : QStringLiteral("Rejeicao: Assinatura difere do calculado"),
+                                    : (esquema ? QStringLiteral("Rejeicao: Assinatura difere do calculado")
+                                               : QStringLiteral("Rejeicao: Falha no Schema XML")),
                                  Tag(dados, QStringLiteral("chNFe")), Tag(dados, QStringLiteral("tpEvento")), Agora(),
                                  ok ? QStringLiteral("<nProt>135260000000077</nProt>") : QString()));
         }
         if (caminho == QLatin1String("/NFeInutilizacao4")) {
-            const bool esquema = Esquema(dados, QStringLiteral("inutNFe_v4.00.xsd"));
-            const bool ok = Assinatura(dados) && esquema;
+            const bool esquema = Esquema(dados, QStringLiteral("nfe-4.00/inutNFe_v4.00.xsd"));
+            const bool ok = Assinatura(dados, QStringLiteral("infInut")) && esquema;
             return Soap(QStringLiteral("NFeInutilizacao4"),
                         QStringLiteral("<retInutNFe versao=\"4.00\" %1><infInut><tpAmb>2</tpAmb><verAplic>FAKE</verAplic>"
                                        "<cStat>%2</cStat><xMotivo>%3</xMotivo><cUF>35</cUF><dhRecbto>%4</dhRecbto>%5"
@@ -192,6 +249,11 @@ struct AutoridadeFake::Dados {
                                  Agora(), ok ? QStringLiteral("<nProt>135260000000088</nProt>") : QString()));
         }
         if (caminho == QLatin1String("/NFeDistribuicaoDFe") || caminho == QLatin1String("/CTeDistribuicaoDFe")) {
+            // Both published versions are served; the request is held to the one it declares.
+            const QString versao =
+                QRegularExpression(QStringLiteral("<distDFeInt[^>]*versao=\"([^\"]*)\"")).match(dados).captured(1);
+            if (caminho == QLatin1String("/NFeDistribuicaoDFe"))
+                Esquema(dados, QStringLiteral("eventos-dfe/distDFeInt_v%1.xsd").arg(versao));
             const qint64 ult = Tag(dados, QStringLiteral("ultNSU")).toLongLong();
             qint64 max = 0;
             qint64 ultimo = 0;
@@ -240,6 +302,7 @@ struct AutoridadeFake::Dados {
 AutoridadeFake::AutoridadeFake(const CertificadosTeste::Par &servidor, const QString &caClientes)
     : d(std::make_unique<Dados>())
 {
+    d->caClientes = caClientes;
     d->servidor = std::make_unique<httplib::SSLServer>(QFile::encodeName(servidor.certificado).constData(),
                                                        QFile::encodeName(servidor.chave).constData(),
                                                        QFile::encodeName(caClientes).constData());
@@ -251,10 +314,16 @@ AutoridadeFake::AutoridadeFake(const CertificadosTeste::Par &servidor, const QSt
         GuardaPedido(d->pedidos, d->trava, req, dados);
         Modo modo;
         int demora;
+        QPair<int, QString> redirecionamento;
         {
             QMutexLocker guarda(&d->trava);
             modo = d->modo;
             demora = d->demora;
+            redirecionamento = d->redirecionamentos.value(QString::fromStdString(req.path));
+        }
+        if (redirecionamento.first) {
+            res.set_redirect(redirecionamento.second.toStdString(), redirecionamento.first);
+            return;
         }
         switch (modo) {
         case Modo::Http500:
@@ -305,6 +374,19 @@ void AutoridadeFake::DefineModo(Modo modo, int segundosDemora)
     QMutexLocker guarda(&d->trava);
     d->modo = modo;
     d->demora = segundosDemora;
+}
+
+void AutoridadeFake::ConfiaIntermediaria(const QString &pem)
+{
+    QMutexLocker guarda(&d->trava);
+    if (!d->intermediarias.contains(pem))
+        d->intermediarias << pem;
+}
+
+void AutoridadeFake::Redireciona(const QString &caminho, const QString &destino, int status)
+{
+    QMutexLocker guarda(&d->trava);
+    d->redirecionamentos.insert(caminho, {status, destino});
 }
 
 void AutoridadeFake::SemeiaConsulta(const QString &chave, const QString &cStat, const QString &xMotivo)
@@ -396,6 +478,75 @@ QList<PedidoRecebido> ServicoHttpFake::Pedidos() const
 {
     QMutexLocker guarda(&d->trava);
     return d->pedidos;
+}
+
+struct ServidorMudo::Dados {
+    std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)> contexto{nullptr, &SSL_CTX_free};
+    int escuta = -1;
+    int porta = 0;
+    std::atomic<bool> parar{false};
+    std::atomic<int> conexoes{0};
+    std::thread linha;
+};
+
+ServidorMudo::ServidorMudo(const CertificadosTeste::Par &servidor) : d(std::make_unique<Dados>())
+{
+    d->contexto.reset(SSL_CTX_new(TLS_server_method()));
+    if (!d->contexto ||
+        SSL_CTX_use_certificate_file(d->contexto.get(), QFile::encodeName(servidor.certificado).constData(),
+                                     SSL_FILETYPE_PEM) != 1 ||
+        SSL_CTX_use_PrivateKey_file(d->contexto.get(), QFile::encodeName(servidor.chave).constData(),
+                                    SSL_FILETYPE_PEM) != 1)
+        throw std::runtime_error("ServidorMudo: certificado");
+    d->escuta = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in endereco{};
+    endereco.sin_family = AF_INET;
+    endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t tamanho = sizeof endereco;
+    if (d->escuta < 0 || ::bind(d->escuta, reinterpret_cast<sockaddr *>(&endereco), sizeof endereco) != 0 ||
+        ::listen(d->escuta, 8) != 0 ||
+        ::getsockname(d->escuta, reinterpret_cast<sockaddr *>(&endereco), &tamanho) != 0)
+        throw std::runtime_error("ServidorMudo: socket");
+    d->porta = ntohs(endereco.sin_port);
+    d->linha = std::thread([dados = d.get()] {
+        while (!dados->parar) {
+            pollfd espera{dados->escuta, POLLIN, 0};
+            if (::poll(&espera, 1, 50) <= 0)
+                continue;
+            const int conexao = ::accept(dados->escuta, nullptr, nullptr);
+            if (conexao < 0)
+                continue;
+            ++dados->conexoes;
+            SSL *ssl = SSL_new(dados->contexto.get());
+            SSL_set_fd(ssl, conexao);
+            if (SSL_accept(ssl) == 1) {
+                char lixo[4096];
+                SSL_read(ssl, lixo, sizeof lixo);
+                SSL_shutdown(ssl);
+            }
+            SSL_free(ssl);
+            ::close(conexao);
+        }
+    });
+}
+
+ServidorMudo::~ServidorMudo()
+{
+    d->parar = true;
+    if (d->linha.joinable())
+        d->linha.join();
+    if (d->escuta >= 0)
+        ::close(d->escuta);
+}
+
+QString ServidorMudo::Url(const QString &caminho) const
+{
+    return QStringLiteral("https://127.0.0.1:%1/%2").arg(d->porta).arg(caminho);
+}
+
+int ServidorMudo::Conexoes() const
+{
+    return d->conexoes;
 }
 
 } // namespace ombrexa::teste

@@ -86,6 +86,41 @@ TEST(AssinaturaXml, InutilizacaoAssinadaValeNoEsquemaPublicadoENaAssinatura)
     EXPECT_NE(S(ValidaEsquemaNfe(kInut, QStringLiteral("inutNFe_v4.00.xsd"))), "");
 }
 
+// An NF-e signed with the A1 files dealerships are handed (chain inside, older encryption) carries the signer's
+// certificate alone, passes the published schema and verifies with xmlsec1 up to the test CA.
+TEST(AssinaturaXml, NotaAssinadaComA1ComCadeiaOuCifraAntigaValeNoEsquemaENoXmlsec1)
+{
+    QTemporaryDir pasta;
+    CertificadosTeste ca(pasta.path());
+    const QString senha = QStringLiteral("teste-123");
+    QByteArray nota = Amostra(QStringLiteral("NFe-4.00-35180834128745000152550010000476121675985748.xml"));
+    const qsizetype inicio = nota.indexOf("<Signature");
+    const qsizetype fim = nota.indexOf("</Signature>");
+    ASSERT_TRUE(inicio > 0 && fim > inicio);
+    nota.remove(inicio, fim + qsizetype(sizeof "</Signature>") - 1 - inicio);
+    const QString esquema =
+        QDir(qEnvironmentVariable("OMBREXA_SCHEMAS_DIR")).filePath(QStringLiteral("nfe-4.00/procNFe_v4.00.xsd"));
+    for (const auto formato : {CertificadosTeste::FormatoA1::ComCadeia, CertificadosTeste::FormatoA1::Legado}) {
+        SCOPED_TRACE(int(formato));
+        const TCertificadoA1 a1 =
+            LeCertificadoA1(ca.A1(QStringLiteral("a1-%1").arg(int(formato)), senha, -1, 30, 4343, formato), senha);
+        const QByteArray assinada = AssinaXml(nota, QStringLiteral("infNFe"), a1.Pkcs12, senha);
+        EXPECT_EQ(assinada.count("<X509Certificate>"), 1);
+        const QString arquivo = QDir(pasta.path()).filePath(QStringLiteral("nota.xml"));
+        QFile f(arquivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(assinada);
+        f.close();
+        EXPECT_EQ(S(ValidaComXmllint(arquivo, esquema)), "");
+        EXPECT_EQ(S(VerificaComXmlsec1(assinada, {QStringLiteral("infNFe")}, {ca.CA()}, {ca.Intermediaria()})), "");
+        // The independent check refuses a changed note and a signer it cannot trace to the CA.
+        QByteArray alterada = assinada;
+        alterada.replace("<cUF>35</cUF>", "<cUF>36</cUF>");
+        EXPECT_NE(S(VerificaComXmlsec1(alterada, {QStringLiteral("infNFe")}, {ca.CA()}, {ca.Intermediaria()})), "");
+        EXPECT_NE(S(VerificaComXmlsec1(assinada, {QStringLiteral("infNFe")}, {ca.CA()})), "");
+    }
+}
+
 TEST(AssinaturaXml, ErrosDeAssinatura)
 {
     QTemporaryDir pasta;

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -70,17 +71,38 @@ QString Infinut(const QString &xJust = QStringLiteral("Numeracao pulada por falh
         .arg(xJust);
 }
 
-QString EnvEvento(const QString &chave)
+const char *const kCondUso =
+    "A Carta de Correcao e disciplinada pelo paragrafo 1o-A do art. 7o do Convenio S/N, de 15 de dezembro de 1970 e "
+    "pode ser utilizada para regularizacao de erro ocorrido na emissao de documento fiscal, desde que o erro nao "
+    "esteja relacionado com: I - as variaveis que determinam o valor do imposto tais como: base de calculo, "
+    "aliquota, diferenca de preco, quantidade, valor da operacao ou da prestacao; II - a correcao de dados "
+    "cadastrais que implique mudanca do remetente ou do destinatario; III - a data de emissao ou de saida.";
+
+// An event request as the system hands it to the connector, "@Versao@" still in place.
+QString EnvEvento(const QString &chave, const QString &tipo, const QString &detalhe)
 {
     return QStringLiteral("<envEvento xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"@Versao@\">"
                           "<idLote>000000000000001</idLote><evento versao=\"@Versao@\">"
-                          "<infEvento Id=\"ID110110%1\"><cOrgao>35</cOrgao><tpAmb>2</tpAmb>"
-                          "<CNPJ>12345678000195</CNPJ><chNFe>%2</chNFe><dhEvento>2026-01-10T10:00:00-03:00</dhEvento>"
-                          "<tpEvento>110110</tpEvento><nSeqEvento>1</nSeqEvento><verEvento>@Versao@</verEvento>"
-                          "<detEvento versao=\"@Versao@\"><descEvento>Carta de Correcao</descEvento>"
-                          "<xCorrecao>Correcao do endereco do destinatario</xCorrecao><xCondUso>Uso</xCondUso>"
-                          "</detEvento></infEvento></evento></envEvento>")
-        .arg(chave + QStringLiteral("01"), chave);
+                          "<infEvento Id=\"ID%1%2\"><cOrgao>35</cOrgao><tpAmb>2</tpAmb>"
+                          "<CNPJ>12345678000195</CNPJ><chNFe>%3</chNFe><dhEvento>2026-01-10T10:00:00-03:00</dhEvento>"
+                          "<tpEvento>%1</tpEvento><nSeqEvento>1</nSeqEvento><verEvento>@Versao@</verEvento>"
+                          "<detEvento versao=\"@Versao@\">%4</detEvento></infEvento></evento></envEvento>")
+        .arg(tipo, chave + QStringLiteral("01"), chave, detalhe);
+}
+
+QString EnvEvento(const QString &chave)
+{
+    return EnvEvento(chave, QStringLiteral("110110"),
+                     QStringLiteral("<descEvento>Carta de Correcao</descEvento><xCorrecao>Correcao do endereco do "
+                                    "destinatario</xCorrecao><xCondUso>%1</xCondUso>")
+                         .arg(QLatin1String(kCondUso)));
+}
+
+QString EnvCancelamento(const QString &chave)
+{
+    return EnvEvento(chave, QStringLiteral("110111"),
+                     QStringLiteral("<descEvento>Cancelamento</descEvento><nProt>135260000000001</nProt>"
+                                    "<xJust>Venda desfeita a pedido do cliente</xJust>"));
 }
 
 class ConectorNfeTest : public ::testing::Test {
@@ -94,6 +116,10 @@ protected:
         valido = ca->A1(QStringLiteral("valido"), kSenha, -1, 365, 0x1A2B3C);
         vencido = ca->A1(QStringLiteral("vencido"), kSenha, -400, -2, 0x77);
         deOutraCA = estranha->A1(QStringLiteral("outra-ca"), kSenha, -1, 365, 0x99);
+        comCadeia = ca->A1(QStringLiteral("com-cadeia"), kSenha, -1, 365, 0x5151, CertificadosTeste::FormatoA1::ComCadeia);
+        legado = ca->A1(QStringLiteral("legado"), kSenha, -1, 365, 0x5252, CertificadosTeste::FormatoA1::Legado);
+        corrompido = ca->A1(QStringLiteral("corrompido"), kSenha, -1, 365, 0x5353, CertificadosTeste::FormatoA1::Corrompido);
+        autoridade->ConfiaIntermediaria(ca->Intermediaria());
         autoridade->SemeiaConsulta(kChave100, QStringLiteral("100"), QStringLiteral("Autorizado o uso da NF-e"));
         autoridade->SemeiaConsulta(kChave101, QStringLiteral("101"), QStringLiteral("Cancelamento de NF-e homologado"));
         autoridade->DefineMaxNsu(10);
@@ -120,14 +146,15 @@ protected:
     static CertificadosTeste *ca;
     static CertificadosTeste *estranha;
     static AutoridadeFake *autoridade;
-    static QString valido, vencido, deOutraCA;
+    static QString valido, vencido, deOutraCA, comCadeia, legado, corrompido;
 };
 
 QTemporaryDir *ConectorNfeTest::pasta = nullptr;
 CertificadosTeste *ConectorNfeTest::ca = nullptr;
 CertificadosTeste *ConectorNfeTest::estranha = nullptr;
 AutoridadeFake *ConectorNfeTest::autoridade = nullptr;
-QString ConectorNfeTest::valido, ConectorNfeTest::vencido, ConectorNfeTest::deOutraCA;
+QString ConectorNfeTest::valido, ConectorNfeTest::vencido, ConectorNfeTest::deOutraCA, ConectorNfeTest::comCadeia,
+    ConectorNfeTest::legado, ConectorNfeTest::corrompido;
 
 // One call of an export against the authority at an address, with a certificate.
 using Chamada = std::function<QString(AutoridadeFake &, const QString &certificado)>;
@@ -157,11 +184,11 @@ QString Consulta(AutoridadeFake &a, const QString &cert, const QString &chave)
     return r;
 }
 
-QString Evento(AutoridadeFake &a, const QString &cert)
+QString Evento(AutoridadeFake &a, const QString &cert, const QString &pedido = EnvEvento(kChave100))
 {
     QString r;
     EventoNfe(r, kVersao, kTipo, QString(), 2, 35, a.Url(QStringLiteral("NFeRecepcaoEvento4")), QString(), cert, kSenha,
-              EnvEvento(kChave100));
+              pedido);
     return r;
 }
 
@@ -247,6 +274,59 @@ TEST_F(ConectorNfeTest, EventoEInutilizacaoVaoAssinadosEComAVersaoDoEvento)
     EXPECT_TRUE(autoridade->Erros().isEmpty()) << S(autoridade->Erros().join(QStringLiteral("\n")));
 }
 
+// A1 files as certification authorities hand them out: the CA chain inside, or the older encryption. Every request
+// carries the signer's certificate alone and passes the published schema and xmlsec1 at the authority.
+TEST_F(ConectorNfeTest, ArquivosA1ComCadeiaOuCifraAntigaAssinamComUmSoCertificado)
+{
+    struct Pedido {
+        const char *nome;
+        std::function<QString(const QString &)> chamada;
+        const char *cStat;
+    } pedidos[] = {
+        {"carta de correcao", [](const QString &c) { return Evento(*autoridade, c); }, "135"},
+        {"cancelamento", [](const QString &c) { return Evento(*autoridade, c, EnvCancelamento(kChave100)); }, "135"},
+        {"inutilizacao", [](const QString &c) { return Inutiliza(*autoridade, c); }, "102"},
+    };
+    for (const QString &arquivo : {comCadeia, legado}) {
+        for (const Pedido &pedido : pedidos) {
+            SCOPED_TRACE(S(QFileInfo(arquivo).fileName()) + " " + pedido.nome);
+            QString envelope;
+            try {
+                envelope = pedido.chamada(arquivo);
+            } catch (const Exception &e) {
+                ADD_FAILURE() << S(e.Message());
+                continue;
+            }
+            EXPECT_EQ(S(Elemento(envelope, QStringLiteral("NfeCStat"))), pedido.cStat)
+                << S(Elemento(envelope, QStringLiteral("NfeXMotivo")));
+            EXPECT_EQ(Elemento(envelope, QStringLiteral("NfeEnv")).count(QStringLiteral("<X509Certificate>")), 1);
+        }
+    }
+    EXPECT_TRUE(autoridade->Erros().isEmpty()) << S(autoridade->Erros().join(QStringLiteral("\n")));
+}
+
+// A redirect of a signed request is followed only to the same secure address; one to plain HTTP sends nothing in
+// clear and names where it pointed.
+TEST_F(ConectorNfeTest, PedidoAssinadoNaoSegueRedirecionamentoParaOutroEndereco)
+{
+    ServicoHttpFake claro;
+    claro.Responde(QStringLiteral("/NFeInutilizacao4"), 200, QStringLiteral("<ok/>"));
+    autoridade->Redireciona(QStringLiteral("/Claro"), claro.Url(QStringLiteral("NFeInutilizacao4")));
+    autoridade->Redireciona(QStringLiteral("/Mudou"), autoridade->Url(QStringLiteral("NFeInutilizacao4")));
+    const auto inutiliza = [](const QString &caminho) {
+        QString r;
+        InutilizaNfe(r, kVersao, kTipo, QString(), 2, 35, autoridade->Url(caminho), QString(), valido, kSenha,
+                     Infinut());
+        return r;
+    };
+    const QString mensagem = MensagemDe([&] { inutiliza(QStringLiteral("Claro")); });
+    EXPECT_TRUE(mensagem.contains(QStringLiteral("redirecionou o pedido para ") +
+                                  claro.Url(QStringLiteral("NFeInutilizacao4"))))
+        << S(mensagem);
+    EXPECT_TRUE(claro.Pedidos().isEmpty());
+    EXPECT_EQ(S(Elemento(inutiliza(QStringLiteral("Mudou")), QStringLiteral("NfeCStat"))), "102");
+}
+
 TEST_F(ConectorNfeTest, DocumentoComFimDeCdataNaoQuebraOEnvelope)
 {
     QString envelope;
@@ -289,37 +369,43 @@ TEST_F(ConectorNfeTest, FalhasDoServicoLevantamExcecaoComExportacaoECausa)
     }
 }
 
-TEST_F(ConectorNfeTest, ConexaoRecusadaEPeersForaDaCALevantamExcecao)
+TEST_F(ConectorNfeTest, FalhasDeTransporteDizemACausa)
 {
     CertificadosTeste::Par alheio = estranha->Servidor(QStringLiteral("servidor-alheio"));
     AutoridadeFake foraDaCA(alheio, ca->CA());
+    ServidorMudo mudo(ca->Servidor(QStringLiteral("servidor-mudo")));
     QString porta;
     {
         AutoridadeFake fechada(ca->Servidor(QStringLiteral("servidor-fechado")), ca->CA());
         porta = fechada.Url(QStringLiteral("NFeStatusServico4"));
     }
+    const auto status = [](const QString &url, const QString &certificado) {
+        QString r;
+        ConsultaStatus(r, kVersao, kTipo, QString(), 2, 35, url, QString(), certificado, kSenha);
+    };
     struct Caso {
         const char *nome;
-        std::function<QString()> chamada;
+        std::function<void()> chamada;
         const char *trecho;
+        bool tls;
     } casos[] = {
-        {"porta fechada",
-         [&] {
-             QString r;
-             ConsultaStatus(r, kVersao, kTipo, QString(), 2, 35, porta, QString(), valido, kSenha);
-             return r;
-         },
-         "falha de comunicação"},
-        {"servidor fora da nossa CA", [&] { return Status(foraDaCA, valido); }, "TLS"},
-        {"cliente com certificado de outra CA", [&] { return Status(*autoridade, deOutraCA); }, "TLS"},
+        {"porta fechada", [&] { status(porta, valido); }, "falha de comunicação com %1: conexão recusada", false},
+        {"servidor que fecha sem responder", [&] { status(mudo.Url(QStringLiteral("NFeStatusServico4")), valido); },
+         "o servidor encerrou a conexão sem responder", false},
+        {"servidor fora da nossa CA", [&] { status(foraDaCA.Url(QStringLiteral("NFeStatusServico4")), valido); },
+         "o certificado do servidor não é reconhecido", true},
+        {"cliente com certificado de outra CA", [&] { Status(*autoridade, deOutraCA); }, "falha na conexão segura (TLS)",
+         true},
     };
     for (const Caso &caso : casos) {
         SCOPED_TRACE(caso.nome);
-        const QString mensagem = MensagemDe([&] { caso.chamada(); });
-        EXPECT_TRUE(mensagem.contains(QString::fromUtf8(caso.trecho))) << S(mensagem);
+        const QString mensagem = MensagemDe(caso.chamada);
+        EXPECT_TRUE(mensagem.contains(QString::fromUtf8(caso.trecho).replace(QStringLiteral("%1"), porta))) << S(mensagem);
+        EXPECT_EQ(mensagem.contains(QStringLiteral("TLS")), caso.tls) << S(mensagem);
         EXPECT_FALSE(mensagem.contains(kSenha));
     }
     EXPECT_TRUE(foraDaCA.Pedidos().isEmpty());
+    EXPECT_EQ(mudo.Conexoes(), 1);
 }
 
 TEST_F(ConectorNfeTest, ClienteSemCertificadoERecusadoPelaAutoridade)
@@ -396,6 +482,9 @@ TEST_F(ConectorNfeTest, CertificadoInvalidoLevantaExcecaoSemEnviarNemRevelarASen
         {"arquivo ausente", naoExiste, kSenha, QString(), "Certificado digital não encontrado"},
         {"arquivo que nao e PKCS#12", lixo, kSenha, QString(), "não é um certificado digital A1"},
         {"senha errada", valido, QStringLiteral("outra-senha"), QString(), "Senha do certificado digital incorreta"},
+        {"senha errada em cifra antiga", legado, QStringLiteral("outra-senha"), QString(),
+         "Senha do certificado digital incorreta"},
+        {"arquivo danificado com a senha certa", corrompido, kSenha, QString(), "está danificado ou usa uma cifra não suportada"},
         {"outro numero de serie", valido, kSenha, QStringLiteral("0A:BC:DE"), "número de série 1A2B3C, diferente"},
         {"vencido", vencido, kSenha, QString(), "Certificado digital vencido em"},
         {"A3 so com numero de serie", QString(), kSenha, QStringLiteral("1A2B3C"), "certificados A3"},
