@@ -124,7 +124,11 @@ TRespostaHttp Executa(CURL *curl, const QString &url, curl_slist *cabecalhos, co
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     const QByteArray certificado = tls ? tls->CertificadoPkcs12.toLocal8Bit() : QByteArray();
     const QByteArray senha = tls ? tls->SenhaCertificado.toUtf8() : QByteArray();
-    const QByteArray arquivoCA = tls ? tls->ArquivoCA.toLocal8Bit() : QByteArray();
+    // A CA of the dealership's own (a private service, an inspecting proxy) may be trusted beside the system's store
+    // for every request that names none.
+    QByteArray arquivoCA = tls ? tls->ArquivoCA.toLocal8Bit() : QByteArray();
+    if (arquivoCA.isEmpty())
+        arquivoCA = qgetenv("OMBREXA_HTTP_CA");
     if (!certificado.isEmpty()) {
         CarregaCifrasLegadas();
         curl_easy_setopt(curl, CURLOPT_SSLCERT, certificado.constData());

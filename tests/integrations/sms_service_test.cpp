@@ -1,4 +1,5 @@
 #include "integrations/sms_service.h"
+#include "tests/integrations/servidor_soap_teste.h"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
@@ -128,6 +129,20 @@ TEST_F(ProvedorSms, SendSmsAndGetMo)
     EXPECT_EQ(mos.mos[0].id(), 9000000000LL);
     EXPECT_EQ(S(mos.mos[0].body()), "SIM");
     EXPECT_FALSE(mos.mos[1].body_Specified());
+}
+
+TEST(SmsService, SendSmsOverHttpAndHttps)
+{
+    for (const TransporteSoap transporte : {TransporteSoap::Http, TransporteSoap::Https}) {
+        SCOPED_TRACE(transporte == TransporteSoap::Https ? "https" : "http");
+        ServidorSoap provedor(transporte);
+        provedor.Responde(200, "<ns2:sendSmsResp xmlns:ns2=\"x\"><status>OK</status></ns2:sendSmsResp>");
+        sendSmsReq req;
+        req.to_ = QStringLiteral("5511");
+        req.msg = QStringLiteral("oi");
+        EXPECT_EQ(S(TSmsService(provedor.Endereco(), kNs).sendSms(req).status()), "OK");
+        EXPECT_NE(provedor.corpo.find("<ns1:sendSmsReq"), std::string::npos) << provedor.corpo;
+    }
 }
 
 TEST_F(ProvedorSms, ABatchAnswersOneResponsePerMessage)

@@ -20,29 +20,32 @@ const std::string kFalha =
     "<ns2:SmsServiceException xmlns:ns2=\"urn:x\"><message>limite diário</message></ns2:SmsServiceException>"
     "</detail></soap:Fault>";
 
-TEST(SoapRpc, WorkshopSchedulingOperations)
+TEST(SoapRpc, WorkshopSchedulingOperationsOverHttpAndHttps)
 {
-    ServidorSoap peer;
-    const TVornOssGM servico(peer.Endereco());
-    const struct {
-        const char *operacao;
-        QString (TVornOssGM::*chamada)(const QString &) const;
-    } casos[] = {{"EnviaAgendamento", &TVornOssGM::EnviaAgendamento},
-                 {"EnviaConversaoOS", &TVornOssGM::EnviaConversaoOS}};
-    for (const auto &c : casos) {
-        peer.Responde(200, std::string("<NS1:") + c.operacao + "Response xmlns:NS1=\"urn:VornOssGMIntf-IVornOssGM\">"
-                               "<return xsi:type=\"xsd:string\">ok &amp; agendado</return></NS1:" + c.operacao +
-                               "Response>");
-        EXPECT_EQ(S((servico.*c.chamada)(QStringLiteral("{\"os\":\"<1&2>\",\"nome\":\"João\"}"))), "ok & agendado")
-            << c.operacao;
-        EXPECT_EQ(peer.acao, std::string("\"urn:VornOssGMIntf-IVornOssGM#") + c.operacao + "\"");
-        EXPECT_EQ(peer.tipo, "text/xml; charset=utf-8");
-        pugi::xml_document doc;
-        ASSERT_TRUE(doc.load_string(peer.corpo.c_str())) << peer.corpo;
-        const pugi::xml_node operacao = doc.document_element().first_child().first_child();
-        EXPECT_EQ(std::string(operacao.name()), std::string("NS1:") + c.operacao);
-        EXPECT_STREQ(operacao.attribute("xmlns:NS1").value(), "urn:VornOssGMIntf-IVornOssGM");
-        EXPECT_STREQ(operacao.child("Parametros").child_value(), "{\"os\":\"<1&2>\",\"nome\":\"João\"}");
+    for (const TransporteSoap transporte : {TransporteSoap::Http, TransporteSoap::Https}) {
+        SCOPED_TRACE(transporte == TransporteSoap::Https ? "https" : "http");
+        ServidorSoap peer(transporte);
+        const TVornOssGM servico(peer.Endereco());
+        const struct {
+            const char *operacao;
+            QString (TVornOssGM::*chamada)(const QString &) const;
+        } casos[] = {{"EnviaAgendamento", &TVornOssGM::EnviaAgendamento},
+                     {"EnviaConversaoOS", &TVornOssGM::EnviaConversaoOS}};
+        for (const auto &c : casos) {
+            peer.Responde(200, std::string("<NS1:") + c.operacao + "Response xmlns:NS1=\"urn:VornOssGMIntf-IVornOssGM\">"
+                                   "<return xsi:type=\"xsd:string\">ok &amp; agendado</return></NS1:" + c.operacao +
+                                   "Response>");
+            EXPECT_EQ(S((servico.*c.chamada)(QStringLiteral("{\"os\":\"<1&2>\",\"nome\":\"João\"}"))), "ok & agendado")
+                << c.operacao;
+            EXPECT_EQ(peer.acao, std::string("\"urn:VornOssGMIntf-IVornOssGM#") + c.operacao + "\"");
+            EXPECT_EQ(peer.tipo, "text/xml; charset=utf-8");
+            pugi::xml_document doc;
+            ASSERT_TRUE(doc.load_string(peer.corpo.c_str())) << peer.corpo;
+            const pugi::xml_node operacao = doc.document_element().first_child().first_child();
+            EXPECT_EQ(std::string(operacao.name()), std::string("NS1:") + c.operacao);
+            EXPECT_STREQ(operacao.attribute("xmlns:NS1").value(), "urn:VornOssGMIntf-IVornOssGM");
+            EXPECT_STREQ(operacao.child("Parametros").child_value(), "{\"os\":\"<1&2>\",\"nome\":\"João\"}");
+        }
     }
 }
 

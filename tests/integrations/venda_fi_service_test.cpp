@@ -30,14 +30,18 @@ std::string Resposta(const std::string &operacao, const std::string &retorno)
     return "<ns:" + operacao + "Response xmlns:ns=\"http://fi.teste\">" + retorno + "</ns:" + operacao + "Response>";
 }
 
-class PlataformaFI : public ::testing::Test {
+// Every case runs against the platform over plain HTTP and over TLS.
+class PlataformaFI : public ::testing::TestWithParam<TransporteSoap> {
 protected:
     VendaPortType Vendas() const { return VendaPortType(servidor.Endereco(), kNs); }
     StatusPortType Status() const { return StatusPortType(servidor.Endereco(), kNs); }
-    ServidorSoap servidor;
+    ServidorSoap servidor{GetParam()};
 };
 
-TEST_F(PlataformaFI, EveryOperationSendsItsWrapperAndAction)
+INSTANTIATE_TEST_SUITE_P(Transportes, PlataformaFI, ::testing::Values(TransporteSoap::Http, TransporteSoap::Https),
+                         NomeTransporte);
+
+TEST_P(PlataformaFI, EveryOperationSendsItsWrapperAndAction)
 {
     FIHeader header;
     header.SetdmsKey(QStringLiteral("DMS1"));
@@ -90,7 +94,7 @@ TEST_F(PlataformaFI, EveryOperationSendsItsWrapperAndAction)
                                                 "</ns1:getVersion>");
 }
 
-TEST_F(PlataformaFI, StartingASaleWritesOnlyTheFieldsSet)
+TEST_P(PlataformaFI, StartingASaleWritesOnlyTheFieldsSet)
 {
     VeiculoIn veiculo;
     veiculo.Setchassi(QStringLiteral("9BWZZZ377VT004251"));
@@ -137,7 +141,7 @@ TEST_F(PlataformaFI, StartingASaleWritesOnlyTheFieldsSet)
     EXPECT_FALSE(ficha.cpf_Specified());
 }
 
-TEST_F(PlataformaFI, ResultsReadWhatTheAnswerHolds)
+TEST_P(PlataformaFI, ResultsReadWhatTheAnswerHolds)
 {
     const VendaPortType vendas = Vendas();
     const struct {
@@ -182,7 +186,7 @@ TEST_F(PlataformaFI, ResultsReadWhatTheAnswerHolds)
     EXPECT_EQ(vendas.statusVenda(nullptr, 1).statusVenda(), 3);
 }
 
-TEST_F(PlataformaFI, AClosedSaleCarriesItsNestedFiles)
+TEST_P(PlataformaFI, AClosedSaleCarriesItsNestedFiles)
 {
     servidor.Responde(
         200, Resposta("fechaVenda",
@@ -210,7 +214,7 @@ TEST_F(PlataformaFI, AClosedSaleCarriesItsNestedFiles)
     EXPECT_EQ(venda.ultimaPropostaCredito().numeroParcelas(), 48);
 }
 
-TEST_F(PlataformaFI, PlatformFaultsReachTheCaller)
+TEST_P(PlataformaFI, PlatformFaultsReachTheCaller)
 {
     servidor.Responde(500, "<soap:Fault><faultcode>soap:Server</faultcode><faultstring>Chave inválida</faultstring>"
                            "</soap:Fault>");
