@@ -480,6 +480,33 @@ QList<PedidoRecebido> ServicoHttpFake::Pedidos() const
     return d->pedidos;
 }
 
+namespace {
+
+// Reads the whole HTTP request (headers and a body of Content-Length), so that closing afterwards leaves nothing
+// unread: a close with unread data would reset the connection instead of ending it cleanly.
+void LePedidoInteiro(SSL *ssl)
+{
+    std::string pedido;
+    char bloco[4096];
+    for (;;) {
+        const size_t fimCabecalhos = pedido.find("\r\n\r\n");
+        if (fimCabecalhos != std::string::npos) {
+            const QRegularExpressionMatch m =
+                QRegularExpression(QStringLiteral("content-length:\\s*(\\d+)"), QRegularExpression::CaseInsensitiveOption)
+                    .match(QString::fromStdString(pedido.substr(0, fimCabecalhos)));
+            const size_t corpo = m.hasMatch() ? m.captured(1).toULongLong() : 0;
+            if (pedido.size() >= fimCabecalhos + 4 + corpo)
+                return;
+        }
+        const int lidos = SSL_read(ssl, bloco, sizeof bloco);
+        if (lidos <= 0)
+            return;
+        pedido.append(bloco, size_t(lidos));
+    }
+}
+
+} // namespace
+
 struct ServidorMudo::Dados {
     std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)> contexto{nullptr, &SSL_CTX_free};
     int escuta = -1;
@@ -520,8 +547,7 @@ ServidorMudo::ServidorMudo(const CertificadosTeste::Par &servidor) : d(std::make
             SSL *ssl = SSL_new(dados->contexto.get());
             SSL_set_fd(ssl, conexao);
             if (SSL_accept(ssl) == 1) {
-                char lixo[4096];
-                SSL_read(ssl, lixo, sizeof lixo);
+                LePedidoInteiro(ssl);
                 SSL_shutdown(ssl);
             }
             SSL_free(ssl);
