@@ -26,6 +26,27 @@ void TDBEditNumero::Mostra(const QString &texto)
     m_semEventos = false;
 }
 
+namespace {
+
+bool EhNumerico(TFieldType tipo)
+{
+    return tipo == TFieldType::ftInteger || tipo == TFieldType::ftLargeint || tipo == TFieldType::ftFloat ||
+           tipo == TFieldType::ftBCD;
+}
+
+// The field's text as the record shows it: a number through the field's display format, or in full with a decimal
+// comma when the field has none ("12,5").
+QString TextoDoCampo(const TField &f)
+{
+    if (f.IsNull() || !EhNumerico(f.DataType()))
+        return f.DisplayText();
+    if (!f.DisplayFormat().isEmpty())
+        return FormataMascara(f.AsFloat(), f.DisplayFormat());
+    return QString::number(f.AsFloat(), 'g', 15).replace(u'.', u',');
+}
+
+} // namespace
+
 void TDBEditNumero::CarregaCampo()
 {
     const TField *f = m_link.Field();
@@ -34,7 +55,11 @@ void TDBEditNumero::CarregaCampo()
         return;
     }
     setReadOnly(!m_link.CanModify());
-    Mostra(f->IsNull() ? QString() : FormataMascara(f->AsFloat(), Ajusta(m_mascara)));
+    // Shown while the user is elsewhere, the edit takes the numeric field's display format as its mask, so what
+    // is typed later is limited as the field shows it.
+    if (!m_focado && EhNumerico(f->DataType()))
+        m_mascara = f->DisplayFormat();
+    Mostra(TextoDoCampo(*f));
 }
 
 void TDBEditNumero::AtualizaCampo()

@@ -8,7 +8,8 @@
 namespace ombrexa {
 
 // The number edit bound to a numeric field: the same mask limits as TEditNumero while the user types, the field
-// shown through the mask, and on a record in browse state a digit, minus or decimal key over the selected value
+// shown through its display format (which also becomes the mask whenever a record is shown while the user is
+// elsewhere; without one the whole number shows, "12,5"), and on a record in browse state a digit, minus or decimal key over the selected value
 // starts a new value and puts the dataset into edit mode. Leaving writes the number into the field (an empty text
 // stores null; a text that is no number is refused with EConvertError and the field keeps its value). Ctrl
 // pressed twice opens the calculator, whose result is written as plain text.

@@ -1,6 +1,7 @@
 #include "ui/edit_numero.h"
 
 #include "platform/core/dialogos.h"
+#include "platform/core/exception.h"
 #include "ui/calculadora.h"
 #include "ui/formato_numero.h"
 
@@ -65,8 +66,9 @@ bool Calcula(QWidget *pai, double inicial, const QString &mascara, QString &text
     texto.clear();
     double maior = 0;
     const QString limite = MaiorValor(Ajusta(mascara));
+    // Without a mask there is no largest value to check the result against, and the edit keeps what it had.
     if (!EhNumerico(limite) || !TextoParaNumero(limite, maior))
-        return true;
+        return false;
     if (calc.Valor() <= maior) {
         texto = QString::number(calc.Valor(), 'g', 15).replace(u'.', u',');
         return true;
@@ -108,11 +110,13 @@ void TEditNumero::Esvazia()
 void TEditNumero::SetText(const QString &valor)
 {
     m_mascara = Ajusta(m_mascara);
-    double numero = 0;
-    if (!EhNumerico(valor) || !Converte(valor, numero)) {
+    if (!EhNumerico(valor)) {
         Esvazia();
         return;
     }
+    double numero = 0;
+    if (!Converte(valor, numero))
+        throw EConvertError(QStringLiteral("'%1' não é um número válido").arg(valor.trimmed()));
     setText(FormataMascara(numero, m_mascara));
     m_valor = numero;
 }
@@ -146,7 +150,12 @@ void TEditNumero::Filtra()
     const QString t = text();
     const QString aparado = t.trimmed();
     if (aparado.contains(u'-') && !aparado.startsWith(u'-')) {
-        SetText(aparado.chopped(1));
+        // "1,2,-" passes the number test but is no number: the user sees the conversion error.
+        try {
+            SetText(aparado.chopped(1));
+        } catch (const EConvertError &e) {
+            Dialogos().Mensagem(QString(), e.Message(), TMsgDlgType::mtError, mbOK, mbOK);
+        }
         return;
     }
     const bool aceitaVirgula = m_mascara.contains(u'.');

@@ -17,8 +17,9 @@ void Casas(const QString &mascara, int &inteiras, int &decimais);
 bool PassaDasCasas(const QString &texto, const QString &mascara);
 // The largest value the mask allows, as text: "###,###,##0.00" gives "999999999,99".
 QString MaiorValor(const QString &mascara);
-// Opens the calculator on the value; false when cancelled. A confirmed result within the mask's largest value
-// comes back as text ("12,5"); above it "Número inválido!" shows and the text is empty.
+// Opens the calculator on the value; false when cancelled or when there is no mask to bound the result (the edit
+// keeps its text then). A confirmed result within the mask's largest value comes back as text ("12,5"); above it
+// "Número inválido!" shows and the text is empty.
 bool Calcula(QWidget *pai, double inicial, const QString &mascara, QString &texto);
 } // namespace mascara_numero
 
@@ -37,7 +38,7 @@ public:
     QString Text() const;
     // A numeric text is shown through the mask and becomes the value; anything else empties the edit silently
     // (no OnChange) and sets the value to 0. A text that passes the number test but is no number ("1,2,3")
-    // empties the edit the same way.
+    // raises EConvertError and leaves the edit as it was.
     void SetText(const QString &valor);
     double Value() const { return m_valor; }
     // Keeps the value as the mask rounds it.

@@ -10,12 +10,14 @@ using namespace ombrexa;
 using namespace ombrexa::teste;
 
 namespace {
+// One record whose float field VALOR shows itself through the display format.
 struct Registro {
     TClientDataSet cds;
-    explicit Registro(const QVariant &valor)
+    explicit Registro(const QVariant &valor, const QString &formato = QString())
     {
         cds.DefineCampos({{QStringLiteral("VALOR"), TFieldType::ftFloat, 0}});
         cds.CreateDataSet();
+        Campo()->SetDisplayFormat(formato);
         cds.Append();
         cds.FieldByName(QStringLiteral("VALOR"))->SetValue(valor);
         cds.Post();
@@ -38,7 +40,7 @@ TEST(TDBEditNumero, TypingInBrowseStateReplacesTheValueAndStartsEditing)
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.digitado);
-        Registro r(1234.5);
+        Registro r(1234.5, QStringLiteral("##0.00"));
         TDBEditNumero e;
         e.SetMascaraEdicao(QStringLiteral("##0.00"));
         e.SetDataSource(&r.cds);
@@ -57,7 +59,7 @@ TEST(TDBEditNumero, TypingInBrowseStateReplacesTheValueAndStartsEditing)
 
 TEST(TDBEditNumero, DeleteOverTheValueStoresNull)
 {
-    Registro r(5.0);
+    Registro r(5.0, QStringLiteral("##0.00"));
     TDBEditNumero e;
     e.SetMascaraEdicao(QStringLiteral("##0.00"));
     e.SetDataSource(&r.cds);
@@ -71,7 +73,7 @@ TEST(TDBEditNumero, DeleteOverTheValueStoresNull)
 
 TEST(TDBEditNumero, PostWritesWhatWasTypedAndTheNextRecordShowsItsValue)
 {
-    Registro r(1.0);
+    Registro r(1.0, QStringLiteral("###,##0.00"));
     r.cds.Append();
     r.Campo()->SetValue(2000.0);
     r.cds.Post();
@@ -91,7 +93,7 @@ TEST(TDBEditNumero, PostWritesWhatWasTypedAndTheNextRecordShowsItsValue)
 TEST(TDBEditNumero, CalculatorResultGoesToTheFieldOfTheRecord)
 {
     GravadorDialogos dialogos;
-    Registro r(4.0);
+    Registro r(4.0, QStringLiteral("##0.00"));
     TDBEditNumero e;
     e.SetMascaraEdicao(QStringLiteral("##0.00"));
     e.SetDataSource(&r.cds);
@@ -108,4 +110,35 @@ TEST(TDBEditNumero, CalculatorResultGoesToTheFieldOfTheRecord)
     r.cds.Post();
     EXPECT_DOUBLE_EQ(r.Campo()->AsFloat(), 12.0);
     EXPECT_TRUE(dialogos.Registros().empty());
+}
+
+TEST(TDBEditNumero, TheRecordShowsThroughTheFieldsDisplayFormatWhichBecomesTheMask)
+{
+    struct Caso {
+        const char *formato;
+        double valor;
+        const char *mostrado;
+        const char *digitado;
+        double gravado;
+    };
+    const Caso casos[] = {
+        {"", 12.5, "12,5", "1234", 1234},               // no format: the whole number, and no limit on typing
+        {"###,##0.00", 1234.5, "1.234,50", "12,345", 12.34},  // two decimals
+        {"##0", 12.5, "13", "12345", 123},              // three integer places
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.formato);
+        Registro r(c.valor, QString::fromUtf8(c.formato));
+        TDBEditNumero e;
+        e.SetMascaraEdicao(QStringLiteral("#0.0"));
+        e.SetDataSource(&r.cds);
+        e.SetDataField(QStringLiteral("VALOR"));
+        EXPECT_EQ(e.text(), QString::fromUtf8(c.mostrado));
+        EXPECT_EQ(e.MascaraEdicao(), QString::fromUtf8(c.formato));
+        Entra(&e);
+        Digita(&e, QString::fromUtf8(c.digitado));
+        Sai(&e);
+        r.cds.Post();
+        EXPECT_DOUBLE_EQ(r.Campo()->AsFloat(), c.gravado);
+    }
 }

@@ -1,4 +1,5 @@
 #include "platform/core/dialogos.h"
+#include "platform/core/exception.h"
 #include "tests/ui/teclado.h"
 #include "ui/calculadora.h"
 #include "ui/edit_numero.h"
@@ -121,8 +122,6 @@ TEST(TEditNumero, WhatIsNoNumberEmptiesTheField)
         double valor;
     };
     const Caso casos[] = {
-        {"-", "", 0},
-        {"1,2,3", "", 0},
         {"", "", 0},
         {"abc", "", 0},
         {"1.234,5", "1.234,50", 1234.5},
@@ -150,6 +149,19 @@ TEST(TEditNumero, WhatIsNoNumberEmptiesTheField)
     EXPECT_EQ(e.text(), QString());
     EXPECT_EQ(e.Value(), 0);
     EXPECT_EQ(e.ValorFloat(), 0);
+}
+
+TEST(TEditNumero, ATextThatLooksNumericButDoesNotConvertRaises)
+{
+    for (const char *texto : {"1,2,3", "-"}) {
+        SCOPED_TRACE(texto);
+        TEditNumero e;
+        e.SetMascaraEdicao(QStringLiteral("###,###,##0.00"));
+        e.SetValue(99);
+        EXPECT_THROW(e.SetText(QString::fromUtf8(texto)), EConvertError);
+        EXPECT_EQ(e.text(), QStringLiteral("99,00"));
+        EXPECT_DOUBLE_EQ(e.Value(), 99);
+    }
 }
 
 TEST(TEditNumero, ValueIsKeptAsTheMaskRoundsIt)
@@ -207,6 +219,25 @@ TEST(TEditNumero, CtrlTwiceOpensTheCalculatorWithinTheMaskLimit)
             EXPECT_TRUE(dialogos.Registros().empty());
         }
     }
+}
+
+TEST(TEditNumero, CalculatorOnAnEditWithoutMaskKeepsItsNumber)
+{
+    GravadorDialogos dialogos;
+    TEditNumero e;
+    e.SetText(QStringLiteral("5"));
+    bool abriu = false;
+    NaJanela<TCalculadora>([&abriu](TCalculadora &calc) {
+        abriu = true;
+        Digita(&calc, QStringLiteral("7"));
+        Tecla(&calc, Qt::Key_Return);
+    });
+    Tecla(&e, Qt::Key_Control, Qt::ControlModifier);
+    Tecla(&e, Qt::Key_Control, Qt::ControlModifier);
+    EXPECT_TRUE(abriu);
+    EXPECT_EQ(e.text(), QStringLiteral("5"));
+    EXPECT_DOUBLE_EQ(e.Value(), 5);
+    EXPECT_TRUE(dialogos.Registros().empty());
 }
 
 TEST(TEditNumero, AnotherKeyBetweenTheCtrlPressesOpensNothing)
