@@ -1,6 +1,7 @@
 #include "ui/mes_ano_edit.h"
 
 #include "platform/core/dialogos.h"
+#include "platform/core/exception.h"
 
 #include <QFocusEvent>
 #include <QGridLayout>
@@ -29,6 +30,21 @@ QDate MesDoTexto(const QString &texto)
     if (!okMes || !okAno)
         return {};
     return QDate(ano, mes, 1);
+}
+
+// The month of the text for the calendar to open on; a text that names no month raises the conversion error.
+QDate MesDoTextoOuErro(const QString &texto)
+{
+    bool ok = false;
+    for (const QString &parte : {texto.left(2), texto.mid(3, 4)}) {
+        parte.toInt(&ok);
+        if (!ok)
+            throw EConvertError(QStringLiteral("'%1' não é um valor inteiro válido").arg(parte));
+    }
+    const QDate d = MesDoTexto(texto);
+    if (!d.isValid())
+        throw EConvertError(QStringLiteral("'%1' não é um Mês/Ano válido").arg(texto));
+    return d;
 }
 
 // Years 0 to 9 get a leading zero, all others all their digits.
@@ -131,16 +147,21 @@ void TMesAnoEdit::showPopup()
 {
     m_calMesAtivo = true;
     lineEdit()->selectAll();
-    AbreCalendario();
+    try {
+        AbreCalendario();
+    } catch (const Exception &e) {
+        // Raised from the mouse press: the user sees the error as any other of the program's.
+        m_calMesAtivo = false;
+        Dialogos().Mensagem(QString(), e.Message(), TMsgDlgType::mtError, mbOK, mbOK);
+        return;
+    }
     m_calMesAtivo = false;
 }
 
 void TMesAnoEdit::AbreCalendario()
 {
+    const QDate d = MesDoTextoOuErro(lineEdit()->selectedText().isEmpty() ? Text() : lineEdit()->selectedText());
     TFCalMes cal(this);
-    QDate d = MesDoTexto(lineEdit()->selectedText().isEmpty() ? Text() : lineEdit()->selectedText());
-    if (!d.isValid())
-        d = QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1);
     cal.SetVData(d);
     const QRect tela = screen() ? screen()->geometry() : QRect(0, 0, 1024, 768);
     cal.move(PosicaoCalendario(QRect(mapToGlobal(QPoint(0, 0)), size()), cal.size(), tela));

@@ -51,7 +51,8 @@ public:
     void SetText(const QString &t) { setEditText(t); }
     // False (after the warning) when the text is no month/year.
     bool ValidaMesAno();
-    // Opens the calendar on the field's month (the current month when the text is none) and takes the choice.
+    // Opens the calendar on the field's month and takes the choice. A text that is no month raises EConvertError
+    // and no calendar opens (the drop-down button shows that error to the user).
     void AbreCalendario();
     void showPopup() override;
 

@@ -1,4 +1,5 @@
 #include "platform/core/dialogos.h"
+#include "platform/core/exception.h"
 #include "tests/ui/teclado.h"
 #include "ui/mes_ano_edit.h"
 
@@ -95,12 +96,6 @@ TEST(TMesAnoEdit, TheButtonOpensTheMonthCalendar)
          },
          "12/2023"},
         {"escape keeps the text", "11/2024", [](TFCalMes &c) { Tecla(&c, Qt::Key_Escape); }, "11/2024"},
-        {"no month opens on the current month", "xx",
-         [](TFCalMes &c) {
-             EXPECT_EQ(c.LblAno()->text(), QString::number(QDate::currentDate().year()));
-             c.BotaoMes(5)->click();
-         },
-         nullptr},
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.nome);
@@ -118,11 +113,50 @@ TEST(TMesAnoEdit, TheButtonOpensTheMonthCalendar)
         });
         ClicaBotao(e);
         EXPECT_TRUE(abriu);
-        const QString esperado = c.esperado
-                                     ? QString::fromUtf8(c.esperado)
-                                     : QStringLiteral("05/%1").arg(QDate::currentDate().year());
-        EXPECT_EQ(e.Text(), esperado);
+        EXPECT_EQ(e.Text(), QString::fromUtf8(c.esperado));
         EXPECT_TRUE(dialogos.Registros().empty());
+    }
+}
+
+TEST(TMesAnoEdit, TextThatIsNoMonthRaisesInsteadOfOpeningTheCalendar)
+{
+    struct Caso {
+        const char *texto;
+        const char *erro;
+    };
+    const Caso casos[] = {
+        {"xx", "'xx' não é um valor inteiro válido"},
+        {"03/20a5", "'20a5' não é um valor inteiro válido"},
+        {"13/2025", "'13/2025' não é um Mês/Ano válido"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.texto);
+        GravadorDialogos dialogos;
+        TMesAnoEdit e;
+        e.show();
+        e.SetText(QString::fromUtf8(c.texto));
+        // A calendar that opens all the same is closed at once and noted.
+        bool abriu = false;
+        QTimer vigia;
+        QObject::connect(&vigia, &QTimer::timeout, [&abriu] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *cal = qobject_cast<TFCalMes *>(w); cal && cal->isVisible()) {
+                    abriu = true;
+                    cal->reject();
+                }
+        });
+        vigia.start(5);
+        EXPECT_THROW(e.AbreCalendario(), EConvertError);
+        ClicaBotao(e);
+        vigia.stop();
+        EXPECT_FALSE(abriu);
+        EXPECT_EQ(e.Text(), QString::fromUtf8(c.texto));
+        ASSERT_EQ(dialogos.Registros().size(), 1u);
+        EXPECT_EQ(dialogos.Registros()[0].texto, QString::fromUtf8(c.erro));
+        EXPECT_EQ(dialogos.Registros()[0].tipo, TMsgDlgType::mtError);
+        // The calendar is closed again: leaving warns about the text.
+        Sai(&e);
+        EXPECT_EQ(dialogos.Registros().size(), 2u);
     }
 }
 
