@@ -19,6 +19,8 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <utility>
 
 namespace ombrexa {
 
@@ -140,7 +142,7 @@ TfrmBuscaUmRegistro::TfrmBuscaUmRegistro(QWidget *parent)
     connect(btnRemover, &QPushButton::clicked, this, [this] { btnRemoverClick(); });
     connect(btnSelTodos, &QPushButton::clicked, this, [this] { btnSelTodosClick(); });
     connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
-    connect(SpdBuscaCli, &QToolButton::clicked, this, [this] { SpdBuscaCliClick(); });
+    connect(SpdBuscaCli, &QToolButton::clicked, this, [this] { Busca(); });
     connect(edtSeleciona, &QLineEdit::textChanged, this,
             [this] { SpdBuscaCli->setEnabled(!edtSeleciona->text().trimmed().isEmpty()); });
     edtSeleciona->installEventFilter(this);
@@ -175,8 +177,11 @@ void TfrmBuscaUmRegistro::CriaCamposDetalhe(const QString &TNome, TFieldType TTi
 void TfrmBuscaUmRegistro::CriaDataSet()
 {
     Recria(*cdsConsRegistro, m_defs);
-    if (TemDetalhes)
+    if (TemDetalhes) {
+        if (!cdsConsDetalhe->Active())
+            m_detalhesOcultos.clear();
         Recria(*cdsConsDetalhe, m_defsDetalhe);
+    }
     if (EscolhaSelecao)
         Recria(*cdsSelecionado, m_defs);
     ListaCamposChave.clear();
@@ -240,7 +245,7 @@ void TfrmBuscaUmRegistro::FormShow()
             pnlSELECAO->setVisible(true);
             edtSeleciona->setFocus();
         } else {
-            SpdBuscaCliClick();
+            Busca();
         }
     }
     if (EscolhaSelecao) {
@@ -273,7 +278,7 @@ bool TfrmBuscaUmRegistro::eventFilter(QObject *objeto, QEvent *evento)
         const int tecla = static_cast<QKeyEvent *>(evento)->key();
         if ((tecla == Qt::Key_Return || tecla == Qt::Key_Enter) && edtSeleciona->hasFocus() &&
             !edtSeleciona->text().trimmed().isEmpty() && pnlSELECAO->isVisible()) {
-            SpdBuscaCliClick();
+            Busca();
             return true;
         }
     }
@@ -293,6 +298,17 @@ void TfrmBuscaUmRegistro::CopiaLinhas(TClientDataSet &origem, TClientDataSet &de
                 destino.FieldByName(QStringLiteral("Sel"))->SetValue(true);
         }
         destino.Post();
+    }
+}
+
+void TfrmBuscaUmRegistro::Busca()
+{
+    // A statement that fails (a search text the database refuses, a table it lacks) is shown like any error of
+    // the program, and the form stays open for another search.
+    try {
+        SpdBuscaCliClick();
+    } catch (const Exception &e) {
+        Dialogos().Mensagem(QString(), e.Message(), TMsgDlgType::mtError, mbOK, mbOK);
     }
 }
 
@@ -364,21 +380,44 @@ QString TfrmBuscaUmRegistro::FiltroDetalhe() const
 
 void TfrmBuscaUmRegistro::cdsConsRegistroAfterScroll()
 {
-    if (!TemDetalhes || !cdsConsDetalhe->Active())
+    if (!TemDetalhes || !cdsConsDetalhe->Active() || !cdsConsRegistro->Active() || cdsConsRegistro->IsEmpty())
         return;
-    QTableView *v = cxdbgrdtavDetalhe->View();
-    TDataSetModel *m = cxdbgrdtavDetalhe->Modelo();
-    const QStringList chaves = CamposChave.split(u';', Qt::SkipEmptyParts);
-    for (int r = 0; r < m->rowCount(); ++r) {
-        bool passa = !cdsConsRegistro->IsEmpty();
-        for (const QString &k : chaves) {
-            const TField *f = cdsConsRegistro->FindField(k);
-            const int c = m->IndiceColuna(k);
-            if (f && c >= 0)
-                passa = passa && m->Valor(r, c).toString() == f->AsString();
+    // The key fields of the row and their place among the detail fields (the keys of FiltroDetalhe).
+    QVector<QPair<int, QString>> chaves;
+    const QStringList nomes = CamposChave.split(u';', Qt::SkipEmptyParts);
+    for (const TFieldDef &d : cdsConsRegistro->FieldDefs())
+        if (const TField *detalhe = cdsConsDetalhe->FindField(d.nome); detalhe && nomes.contains(d.nome))
+            chaves.append({detalhe->Index(), cdsConsRegistro->FieldByName(d.nome)->AsString()});
+    auto passa = [&](const QVector<QVariant> &linha) {
+        return std::all_of(chaves.begin(), chaves.end(),
+                           [&](const auto &k) { return linha.value(k.first).toString() == k.second; });
+    };
+    // The detail dataset holds only the rows of the current row; the others wait aside for their row.
+    QVector<QVector<QVariant>> todas = std::exchange(m_detalhesOcultos, {});
+    cdsConsDetalhe->CheckBrowseMode();
+    for (cdsConsDetalhe->First(); !cdsConsDetalhe->Eof();) {
+        QVector<QVariant> linha;
+        for (int i = 0; i < cdsConsDetalhe->FieldCount(); ++i)
+            linha << cdsConsDetalhe->Fields(i)->Value();
+        if (passa(linha)) {
+            cdsConsDetalhe->Next();
+            continue;
         }
-        v->setRowHidden(r, !passa);
+        m_detalhesOcultos << linha;
+        cdsConsDetalhe->Delete();
     }
+    for (const QVector<QVariant> &linha : todas) {
+        if (!passa(linha)) {
+            m_detalhesOcultos << linha;
+            continue;
+        }
+        cdsConsDetalhe->Append();
+        for (int i = 0; i < cdsConsDetalhe->FieldCount(); ++i)
+            cdsConsDetalhe->Fields(i)->SetValue(linha.value(i));
+        cdsConsDetalhe->Post();
+    }
+    cdsConsDetalhe->First();
+    cxdbgrdtavDetalhe->Atualiza();
 }
 
 void TfrmBuscaUmRegistro::btnSelecionarClick()

@@ -99,10 +99,13 @@ protected:
     bool eventFilter(QObject *objeto, QEvent *evento) override;
 
 private:
+    void Busca();
     void CopiaLinhas(TClientDataSet &origem, TClientDataSet &destino, const QStringList &mapa);
 
     QVector<TFieldDef> m_defs;
     QVector<TFieldDef> m_defsDetalhe;
+    // Detail rows of the other rows of cdsConsRegistro, out of cdsConsDetalhe while the filter leaves them out.
+    QVector<QVector<QVariant>> m_detalhesOcultos;
 };
 
 } // namespace ombrexa

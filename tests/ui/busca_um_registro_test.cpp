@@ -3,6 +3,7 @@
 #include "tests/ui/apoio_ui.h"
 #include "tests/ui/teclado.h"
 #include "ui/busca_um_registro.h"
+#include "ui/dataset_model.h"
 #include "ui/grid_tav.h"
 
 #include <QLineEdit>
@@ -111,6 +112,33 @@ TEST_F(BuscaUmRegistro, TypedSearchBindsTheTextSoAQuoteFindsItsRow)
     }
 }
 
+TEST_F(BuscaUmRegistro, AFailingSearchShowsTheErrorAndKeepsTheFormOpen)
+{
+    // Once from the search button, once when showing the form runs the search by itself (no search column).
+    for (const bool botao : {true, false}) {
+        SCOPED_TRACE(botao ? "button" : "showing");
+        dialogos.Limpa();
+        f.hide();
+        f.CampoBUSCA = botao ? QStringLiteral("NOME_FANTASIA") : QString();
+        f.LinhaSELECT = QStringLiteral("select REVENDA, NOME_FANTASIA from TABELA_INEXISTENTE");
+        f.CriaIndice(QStringLiteral("Revenda"));
+        EXPECT_NO_THROW({
+            f.show();
+            if (botao) {
+                f.edtSeleciona->setText(QStringLiteral("Alfa"));
+                f.SpdBuscaCli->click();
+            }
+        });
+        ASSERT_EQ(dialogos.Registros().size(), 1u);
+        EXPECT_EQ(dialogos.Registros()[0].tipo, TMsgDlgType::mtError);
+        EXPECT_TRUE(dialogos.Registros()[0].texto.contains(QStringLiteral("TABELA_INEXISTENTE")))
+            << dialogos.Registros()[0].texto.toStdString();
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_TRUE(f.cdsConsRegistro->Active());
+        EXPECT_TRUE(f.cdsConsRegistro->IsEmpty());
+    }
+}
+
 TEST_F(BuscaUmRegistro, PickingTheSameRowTwiceAddsItOnce)
 {
     f.show();
@@ -194,12 +222,19 @@ TEST(TfrmBuscaUmRegistro, DetailFilterQuotesOnlyTextKeys)
         f.cxdbgrdtavDetalhe->Atualiza();
         f.cdsConsRegistro->First();
         EXPECT_EQ(f.FiltroDetalhe(), QString::fromUtf8(c.filtro));
-        QTableView *v = f.cxdbgrdtavDetalhe->View();
-        EXPECT_EQ((QList<bool>{v->isRowHidden(0), v->isRowHidden(1), v->isRowHidden(2), v->isRowHidden(3)}),
-                  (QList<bool>{false, false, true, true}));
+        // The detail dataset itself holds only the current row's details, and so does its grid.
+        auto chaves = [&f] {
+            QStringList k;
+            for (f.cdsConsDetalhe->First(); !f.cdsConsDetalhe->Eof(); f.cdsConsDetalhe->Next())
+                k << f.cdsConsDetalhe->FieldByName(QStringLiteral("KEY"))->AsString();
+            return k;
+        };
+        EXPECT_EQ(chaves(), (QStringList{QStringLiteral("5"), QStringLiteral("5")}));
+        EXPECT_EQ(f.cxdbgrdtavDetalhe->Modelo()->rowCount(), 2);
         f.cdsConsRegistro->Next();
-        EXPECT_EQ((QList<bool>{v->isRowHidden(0), v->isRowHidden(1), v->isRowHidden(2), v->isRowHidden(3)}),
-                  (QList<bool>{true, true, false, false}));
+        EXPECT_EQ(chaves(), (QStringList{QStringLiteral("6"), QStringLiteral("6")}));
+        f.cdsConsRegistro->First();
+        EXPECT_EQ(chaves(), (QStringList{QStringLiteral("5"), QStringLiteral("5")}));
     }
 }
 
