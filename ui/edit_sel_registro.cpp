@@ -88,6 +88,7 @@ TfrmFindRegistro::VarianteInativo TEditSelRegistro::RegraInativo()
     v.limiteTabelas = 0;
     v.aceitaInterbase = true;
     v.juncao = QStringLiteral(" AND ( ");
+    v.tudoMaiusculo = true;
     return v;
 }
 

@@ -330,7 +330,13 @@ QString TfrmFindRegistro::VerificaColunaInativo(const QString &pCommandText)
 
 QString TfrmFindRegistro::ReescreveColunaInativo(const QString &pCommandText, const VarianteInativo &variante)
 {
-    const QString U = pCommandText.toUpper();
+    // Keywords, tables and aliases are looked for in the upper-cased statement. The find form cuts the pieces from
+    // the statement as written: upper-casing it whole would change its literals ('João' to 'JOÃO') and lose rows.
+    // Each character is upper-cased on its own so that positions in both stay the same.
+    QString U = pCommandText;
+    for (QChar &ch : U)
+        ch = ch.toUpper();
+    const QString &S = variante.tudoMaiusculo ? U : pCommandText;
     const int posWhere = U.indexOf(QLatin1String("WHERE"));
     const int posGroup = U.indexOf(QLatin1String("GROUP"));
     const int posOrder = U.indexOf(QLatin1String("ORDER"));
@@ -350,16 +356,16 @@ QString TfrmFindRegistro::ReescreveColunaInativo(const QString &pCommandText, co
         O = QStringLiteral(" WHERE (");
         c = static_cast<int>(U.size());
     }
-    const QString head = U.left(c + 1);
+    const QString head = S.left(c + 1);
     QString middle, tail;
     if (posGroup >= 0) {
-        middle = U.mid(c, posGroup - c);
-        tail = U.mid(posGroup);
+        middle = S.mid(c, posGroup - c);
+        tail = S.mid(posGroup);
     } else if (posOrder >= 0) {
-        middle = U.mid(c, posOrder - c);
-        tail = U.mid(posOrder);
+        middle = S.mid(c, posOrder - c);
+        tail = S.mid(posOrder);
     } else {
-        middle = U.mid(c);
+        middle = S.mid(c);
     }
     const int posFrom = U.indexOf(QLatin1String("FROM"));
     const QString listaFrom = posFrom < 0 ? QString() : U.mid(posFrom + 4, c - posFrom - 4);

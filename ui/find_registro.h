@@ -80,6 +80,7 @@ public:
         int limiteTabelas = 20;       // tables of the FROM list looked at; 0 means all
         bool aceitaInterbase = false; // "INTERBASE" also picks the Firebird metadata query
         QString juncao = QStringLiteral(" AND (");
+        bool tudoMaiusculo = false;   // the whole statement comes back upper-cased, its literals too
     };
     // The rewrite alone, without the screen check; the caller decided the screen asks for it.
     QString ReescreveColunaInativo(const QString &pCommandText, const VarianteInativo &variante);

@@ -61,24 +61,26 @@ TEST_F(FormularioBusca, InactiveRecordConditionOnMaintenanceScreens)
         const char *entrada;
         const char *saida;
     };
+    // The statement keeps its own case (its literals above all); only the added condition names the table or
+    // alias in upper case.
     const Caso casos[] = {
         {"select a.X from TAB_A a, TAB_B b where a.ID = b.ID order by 1",
-         "SELECT A.X FROM TAB_A A, TAB_B B  WHERE A.ID = B.ID  AND ( coalesce(A.INATIVO_CONSULTAS,'N') <> 'S') ORDER BY 1"},
-        {"select ID from TAB_A", "SELECT ID FROM TAB_A WHERE (coalesce(TAB_A.INATIVO_CONSULTAS,'N') <> 'S') "},
+         "select a.X from TAB_A a, TAB_B b  where a.ID = b.ID  AND ( coalesce(A.INATIVO_CONSULTAS,'N') <> 'S') order by 1"},
+        {"select ID from tab_a", "select ID from tab_a WHERE (coalesce(TAB_A.INATIVO_CONSULTAS,'N') <> 'S') "},
         {"select ID from TAB_A order by ID",
-         "SELECT ID FROM TAB_A  WHERE (coalesce(TAB_A.INATIVO_CONSULTAS,'N') <> 'S') ORDER BY ID"},
-        {"select X, count(*) from TAB_A t where t.ID > 0 group by X",
-         "SELECT X, COUNT(*) FROM TAB_A T  WHERE T.ID > 0  AND ( coalesce(T.INATIVO_CONSULTAS,'N') <> 'S') GROUP BY X"},
+         "select ID from TAB_A  WHERE (coalesce(TAB_A.INATIVO_CONSULTAS,'N') <> 'S') order by ID"},
+        {"select X, count(*) from TAB_A t where t.X = 'João' group by X",
+         "select X, count(*) from TAB_A t  where t.X = 'João'  AND ( coalesce(T.INATIVO_CONSULTAS,'N') <> 'S') group by X"},
         {"select a.ID from TAB_A a, TAB_C c where a.ID = c.ID",
-         "SELECT A.ID FROM TAB_A A, TAB_C C  WHERE A.ID = C.ID AND ( coalesce(A.INATIVO_CONSULTAS,'N') <> 'S')  AND "
+         "select a.ID from TAB_A a, TAB_C c  where a.ID = c.ID AND ( coalesce(A.INATIVO_CONSULTAS,'N') <> 'S')  AND "
          "(coalesce(C.INATIVO_CONSULTAS,'N') <> 'S') "},
-        {"select ID from TAB_B where ID = 'it''s'", "SELECT ID FROM TAB_B  WHERE ID = 'IT''S'"},
+        {"select ID from TAB_B where ID = 'it''s'", "select ID from TAB_B  where ID = 'it''s'"},
     };
     TfrmFindRegistro f;
     f.sdsBuscaInativo->SetSQLConnection(Conexao());
     for (const auto &c : casos) {
         SCOPED_TRACE(c.entrada);
-        EXPECT_EQ(f.VerificaColunaInativo(QString::fromLatin1(c.entrada)), QString::fromLatin1(c.saida));
+        EXPECT_EQ(f.VerificaColunaInativo(QString::fromUtf8(c.entrada)), QString::fromUtf8(c.saida));
     }
 }
 
@@ -104,7 +106,7 @@ TEST_F(FormularioBusca, TableNamesFromTheStatementAreBoundInTheMetadataQuery)
     TfrmFindRegistro f;
     f.sdsBuscaInativo->SetSQLConnection(Conexao());
     const QString sql = QStringLiteral("select ID from TAB_A' or 'x'='x");
-    EXPECT_EQ(f.VerificaColunaInativo(sql), sql.toUpper());
+    EXPECT_EQ(f.VerificaColunaInativo(sql), sql);
 }
 
 TEST_F(FormularioBusca, FindPanelFiltersAndMarkAllMarksOnlyTheFilteredRows)
