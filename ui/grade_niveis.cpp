@@ -21,6 +21,7 @@
 #include <QLineSeries>
 #include <QListWidget>
 #include <QPieSeries>
+#include <QPieSlice>
 #include <QTabBar>
 #include <QToolButton>
 #include <QValueAxis>
@@ -158,6 +159,8 @@ void TcxGridDBChartView::AdicionaSerie(QAbstractSeries *serie)
     for (QAbstractAxis *eixo : Chart()->axes())
         serie->attachAxis(eixo);
     const TcxChartDiagram diagrama = DiagramaDaSerie(serie);
+    // Before a change of diagram below, which replaces the series (and captions the new ones itself).
+    AplicaRotulos(serie);
     if (primeira) {
         m_diagrama = diagrama;
         const QSignalBlocker bloqueio(m_diagramas);
@@ -169,6 +172,47 @@ void TcxGridDBChartView::AdicionaSerie(QAbstractSeries *serie)
         SetActiveDiagram(atual);
     }
     AtualizaJanela();
+}
+
+TcxValueCaptionPosition TcxGridDBChartView::ValueCaptionPosition(TcxChartDiagram diagrama) const
+{
+    return m_rotulos[int(diagrama)];
+}
+
+void TcxGridDBChartView::SetValueCaptionPosition(TcxChartDiagram diagrama, TcxValueCaptionPosition posicao)
+{
+    m_rotulos[int(diagrama)] = posicao;
+    for (QAbstractSeries *serie : Chart()->series())
+        AplicaRotulos(serie);
+}
+
+void TcxGridDBChartView::AplicaRotulos(QAbstractSeries *serie) const
+{
+    const TcxChartDiagram diagrama = DiagramaDaSerie(serie);
+    const TcxValueCaptionPosition p = m_rotulos[int(diagrama)];
+    const bool visiveis = p != TcxValueCaptionPosition::None;
+    if (auto *barras = qobject_cast<QAbstractBarSeries *>(serie)) {
+        barras->setLabelsVisible(visiveis);
+        switch (p) {
+        case TcxValueCaptionPosition::InsideBase: barras->setLabelsPosition(QAbstractBarSeries::LabelsInsideBase); break;
+        case TcxValueCaptionPosition::InsideEnd: barras->setLabelsPosition(QAbstractBarSeries::LabelsInsideEnd); break;
+        case TcxValueCaptionPosition::OutsideEnd: barras->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd); break;
+        default: barras->setLabelsPosition(QAbstractBarSeries::LabelsCenter); break;
+        }
+    } else if (auto *pizza = qobject_cast<QPieSeries *>(serie)) {
+        for (QPieSlice *fatia : pizza->slices()) {
+            fatia->setLabelVisible(visiveis);
+            fatia->setLabelPosition(p == TcxValueCaptionPosition::Center      ? QPieSlice::LabelInsideHorizontal
+                                    : p == TcxValueCaptionPosition::InsideEnd ? QPieSlice::LabelInsideNormal
+                                                                              : QPieSlice::LabelOutside);
+            // Outside without leader lines: the caption sits at the slice's edge.
+            fatia->setLabelArmLengthFactor(p == TcxValueCaptionPosition::OutsideEnd ? 0.0 : 0.15);
+        }
+    } else if (auto *linha = qobject_cast<QXYSeries *>(serie)) {
+        linha->setPointLabelsVisible(visiveis);
+    } else if (auto *area = qobject_cast<QAreaSeries *>(serie)) {
+        area->setPointLabelsVisible(visiveis);
+    }
 }
 
 int TcxGridDBChartView::SeriesCount() const { return static_cast<int>(Chart()->series().size()); }
@@ -264,6 +308,7 @@ void TcxGridDBChartView::SetActiveDiagram(TcxChartDiagram diagrama)
             pizza->setPieSize(qMin(0.7, 0.9 / series.size()));
         }
         nova->setVisible(series[i].visivel);
+        AplicaRotulos(nova);
     }
     AtualizaJanela();
 }

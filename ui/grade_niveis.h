@@ -23,6 +23,11 @@ class TcxGrid;
 // The diagrams a chart view can draw its series as, in the order its diagram selector offers them.
 enum class TcxChartDiagram { cdColumn, cdBar, cdLine, cdArea, cdPie };
 
+// Where a chart writes each value beside its point or bar, as the grid control's caption-position enumerations
+// name them for the diagram kinds (column and bar: cdvcp..., pie: pdvcp..., line and area: ldvcp...).
+enum class TcxValueCaptionPosition { None, Center, InsideBase, InsideEnd, OutsideEnd, OutsideEndWithLeaderLines,
+                                     Above, Below, Left };
+
 // A chart view of a grid level over Qt Charts. Each series is known by its component name (objectName), which
 // report screens end with "_VLR" (values), "_QTD" (quantities) or "_PER" (percentages).
 // Above the chart sits the view's tool box: the customise button opens the "Personalizar Gráfico" window (a check
@@ -59,6 +64,10 @@ public:
     // (one slice, bar or point per value, in order).
     TcxChartDiagram ActiveDiagram() const { return m_diagrama; }
     void SetActiveDiagram(TcxChartDiagram diagrama);
+    // The value captions of each diagram kind; the series drawn as that kind show them at once. Qt Charts writes
+    // the values of lines and areas above their points, so Below and Left only switch them on.
+    TcxValueCaptionPosition ValueCaptionPosition(TcxChartDiagram diagrama) const;
+    void SetValueCaptionPosition(TcxChartDiagram diagrama, TcxValueCaptionPosition posicao);
     // Shows the customisation window (created once, kept above the view).
     void Personaliza();
     QDialog *JanelaPersonalizacao() const { return m_janela; }
@@ -70,6 +79,7 @@ private:
     };
     void AjustaToolBox();
     void AtualizaJanela();
+    void AplicaRotulos(QAbstractSeries *serie) const;
 
     QFrame *m_caixa;
     QToolButton *m_personalizar;
@@ -78,6 +88,7 @@ private:
     QDialog *m_janela = nullptr;
     QList<TDadosSerie> m_dados;
     TcxChartDiagram m_diagrama = TcxChartDiagram::cdLine;
+    TcxValueCaptionPosition m_rotulos[5] = {};
 };
 
 // A level of a grid: one view (table or chart) shown as a tab of the grid.

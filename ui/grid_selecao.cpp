@@ -11,6 +11,7 @@
 #include "platform/db/sql_dataset.h"
 #include "ui/busca_dir_exp.h"
 #include "ui/dataset_model.h"
+#include "ui/form_pai.h"
 #include "ui/grid_tav.h"
 #include "util/cp1252.h"
 #include "util/vorn_utils_componentes.h"
@@ -277,8 +278,8 @@ QString TDBGridTAV::NomeLayout() const
 {
     if (!NomeFormPai.isEmpty())
         return NomeFormPai;
-    auto *dono = qobject_cast<QWidget *>(parent());
-    return dono && dono->isWindow() ? dono->objectName() : QString();
+    const QWidget *form = FormDoControle(*this);
+    return form ? form->objectName() : QString();
 }
 
 void TDBGridTAV::MarcaTodos(bool valor)

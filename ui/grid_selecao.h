@@ -67,7 +67,8 @@ public:
     QTableView *ColunasFixas() const { return m_fixas; }
     // Whether the column (model index) is one of the first FixedCols - 1 in the current order.
     bool ColunaFixa(int coluna) const;
-    // NomeFormPai, else the name of the form the grid is a direct component of; empty when there is none.
+    // NomeFormPai, else the name of the form the grid stands on (through panels, group boxes and tab pages); empty
+    // outside any form.
     QString NomeLayout() const;
     QString Titulo(int coluna) const;
     void SetTitulo(int coluna, const QString &titulo);

@@ -9,14 +9,12 @@
 #include "platform/db/sql_connection.h"
 #include "platform/db/sql_dataset.h"
 #include "ui/dataset_model.h"
+#include "ui/form_pai.h"
 #include "ui/grade_niveis.h"
 
-#include <QDialog>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLineEdit>
-#include <QMainWindow>
-#include <QMdiSubWindow>
 #include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QTimer>
@@ -395,6 +393,38 @@ void TcxDBGridTAV::AjustaPropriedadesDefault(bool bLcReiniciaCores)
                          : QString());
     m_filtro->corLinhaPar = CorQt(cxEstiloLinha.cor);
     SetZebrar(m_zebrar);
+    AplicaLegendaGrafico();
+}
+
+TcxGridDBChartView *TcxDBGridTAV::Grafico() const { return static_cast<TcxGridDBChartView *>(m_grafico.data()); }
+
+void TcxDBGridTAV::SetGrafico(TcxGridDBChartView *grafico)
+{
+    m_grafico = grafico;
+    AplicaLegendaGrafico();
+}
+
+void TcxDBGridTAV::AplicaLegendaGrafico()
+{
+    using P = TcxValueCaptionPosition;
+    // Per setting: column, bar, pie, and line and area diagrams.
+    static const P posicoes[5][4] = {
+        {P::None, P::None, P::None, P::None},
+        {P::Center, P::Center, P::Center, P::Center},
+        {P::InsideBase, P::Center, P::OutsideEnd, P::Below},
+        {P::InsideEnd, P::InsideEnd, P::InsideEnd, P::Above},
+        {P::OutsideEnd, P::OutsideEnd, P::OutsideEndWithLeaderLines, P::Left},
+    };
+    const int tag = cxEstiloGraficoLegenda.tag;
+    TcxGridDBChartView *grafico = Grafico();
+    if (!grafico || tag < 0 || tag > 4)
+        return;
+    const P *p = posicoes[tag];
+    grafico->SetValueCaptionPosition(TcxChartDiagram::cdColumn, p[0]);
+    grafico->SetValueCaptionPosition(TcxChartDiagram::cdBar, p[1]);
+    grafico->SetValueCaptionPosition(TcxChartDiagram::cdPie, p[2]);
+    grafico->SetValueCaptionPosition(TcxChartDiagram::cdLine, p[3]);
+    grafico->SetValueCaptionPosition(TcxChartDiagram::cdArea, p[3]);
 }
 
 QString TcxDBGridTAV::ObtemTagConfiguracao(const QString &StrStream, const QString &sLcTagIni)
@@ -515,14 +545,10 @@ void TcxDBGridTAV::EncontraFormPai()
 {
     if (!NomeFormPai.isEmpty() && FormPai)
         return;
-    for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
-        const bool mdi = qobject_cast<QMdiSubWindow *>(w->parentWidget()) != nullptr;
-        if (w->isWindow() || mdi || qobject_cast<QDialog *>(w) || qobject_cast<QMainWindow *>(w)) {
-            FormPai = w;
-            if (NomeFormPai.isEmpty())
-                NomeFormPai = w->objectName();
-            return;
-        }
+    if (QWidget *form = FormDoControle(*this)) {
+        FormPai = form;
+        if (NomeFormPai.isEmpty())
+            NomeFormPai = form->objectName();
     }
 }
 
@@ -646,25 +672,27 @@ bool TcxDBGridTAV::RestauraPadraoGrid()
                                                 "NOME_UNIT = ? and NOME_GRID = ? and CONTADOR = ?");
         TClientDataSet cds;
         TSQLDataSet sdsAux;
-        TDataSet *linhas = &sdsAux;
+        TDataSet *linhas = nullptr;
+        // Without a connection there is nothing to restore, which is no error: AfterRestore still runs below.
         if (Tecnologia == QLatin1String("DATASNAP")) {
-            if (!RemoteServer)
-                return false;
-            RemoteServer->BuscaRegistros(cds, QStringLiteral("dspDBGridTAV"), consulta, &parametros);
-            linhas = &cds;
-        } else {
-            if (!m_conexao || !m_conexao->Connected())
-                return false;
+            if (RemoteServer) {
+                RemoteServer->BuscaRegistros(cds, QStringLiteral("dspDBGridTAV"), consulta, &parametros);
+                linhas = &cds;
+            }
+        } else if (m_conexao && m_conexao->Connected()) {
             sdsAux.SetSQLConnection(m_conexao);
             sdsAux.SetNoMetadata(true);
             sdsAux.SetCommandText(consulta);
             sdsAux.Params() = parametros;
             sdsAux.Open();
+            linhas = &sdsAux;
         }
-        if (!linhas->IsEmpty())
-            AplicaConfiguracao(linhas->Fields(0)->AsString());
-        linhas->Close();
-        resultado = true;
+        if (linhas) {
+            if (!linhas->IsEmpty())
+                AplicaConfiguracao(linhas->Fields(0)->AsString());
+            linhas->Close();
+            resultado = true;
+        }
     } catch (const Exception &e) {
         throw Exception(MensagemErro(1) + e.Message());
     }

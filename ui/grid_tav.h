@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPointer>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -105,6 +106,11 @@ public:
     QWidget *FormPai = nullptr;
     bool RestauraConfig = true;
 
+    // The chart view shown over the grid's data (a level beside the table): the styles give it the value
+    // captions that cxEstiloGraficoLegenda's tag chooses (0 none to 4; any other tag leaves them).
+    TcxGridDBChartView *Grafico() const;
+    void SetGrafico(TcxGridDBChartView *grafico);
+
     // Styles ------------------------------------------------------------------------------------------------------
     TcxStyle cxEstiloTitulo, cxEstiloGrupo, cxEstiloLinha, cxEstiloTotalTitulo, cxEstiloGraficoLegenda,
         cxEstiloZebrado, cxEstiloNormal;
@@ -134,6 +140,7 @@ protected:
 
 private:
     void EncontraFormPai();
+    void AplicaLegendaGrafico();
     void AplicaConfiguracao(const QString &configuracao);
     void SincronizaLinhaAtual();
     QString MensagemErro(int operacao) const;
@@ -144,6 +151,7 @@ private:
     TDataSetModel *m_modelo;
     TFiltroBusca *m_filtro;
     TSQLConnection *m_conexao = nullptr;
+    QPointer<QWidget> m_grafico; // a TcxGridDBChartView
     int m_usuario = 0;
     int m_contador = 0;
     int m_idioma = 1;

@@ -13,6 +13,8 @@
 #include <QImage>
 #include <QScrollBar>
 #include <QFile>
+#include <QGroupBox>
+#include <QTabWidget>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -336,19 +338,47 @@ TEST_F(GradeSelecao, MarkAllAndNone)
         EXPECT_FALSE(Dados().FieldByName(QStringLiteral("SEL"))->Value().toBool());
 }
 
-TEST(TDBGridTAV, LayoutNameComesFromTheOwningFormOnly)
+TEST(TDBGridTAV, LayoutNameComesFromTheFormTheGridStandsOn)
 {
     QWidget principal;
     principal.setObjectName(QStringLiteral("FrmPrincipal"));
     QDialog filho(&principal);
     filho.setObjectName(QStringLiteral("FrmFilho"));
-    TDBGridTAV direto(&filho);
-    EXPECT_EQ(direto.NomeLayout(), QStringLiteral("FrmFilho"));
     QWidget painel(&filho);
-    TDBGridTAV noPainel(&painel);
-    EXPECT_EQ(noPainel.NomeLayout(), QString());
-    noPainel.NomeFormPai = QStringLiteral("Outro");
-    EXPECT_EQ(noPainel.NomeLayout(), QStringLiteral("Outro"));
+    QGroupBox grupo(&painel);
+    QTabWidget abas(&filho);
+    auto *pagina = new QWidget;
+    abas.addTab(pagina, QStringLiteral("Dados"));
+    for (QWidget *pai : {static_cast<QWidget *>(&filho), &painel, static_cast<QWidget *>(&grupo), pagina}) {
+        TDBGridTAV grid(pai);
+        EXPECT_EQ(grid.NomeLayout(), QStringLiteral("FrmFilho"));
+    }
+    TDBGridTAV solto;
+    EXPECT_EQ(solto.NomeLayout(), QString());
+    solto.NomeFormPai = QStringLiteral("Outro");
+    EXPECT_EQ(solto.NomeLayout(), QStringLiteral("Outro"));
+}
+
+TEST_F(GradeSelecao, AGridInsideAGroupBoxOrATabPageStoresItsLayout)
+{
+    auto *grupo = new QGroupBox(&form);
+    auto *abas = new QTabWidget(&form);
+    auto *pagina = new QWidget;
+    abas->addTab(pagina, QStringLiteral("Clientes"));
+    for (QWidget *pai : {static_cast<QWidget *>(grupo), pagina}) {
+        SCOPED_TRACE(pai->metaObject()->className());
+        TSQLDataSet apaga;
+        apaga.SetSQLConnection(Conexao());
+        apaga.SetCommandText(QStringLiteral("delete from GER_USUARIO_GRID"));
+        apaga.ExecSQL();
+        grid->setParent(pai);
+        grid->show();
+        Solta(0, Qt::LeftButton);
+        EXPECT_EQ(Layout(), (QStringList{QStringLiteral("FRMCLIENTES|GRIDCLIENTES|CODIGO|0|N|CODIGO"),
+                                         QStringLiteral("FRMCLIENTES|GRIDCLIENTES|NOME|1|N|NOME"),
+                                         QStringLiteral("FRMCLIENTES|GRIDCLIENTES|CIDADE|2|N|CIDADE"),
+                                         QStringLiteral("FRMCLIENTES|GRIDCLIENTES|SEL|3|N|SEL")}));
+    }
 }
 
 namespace {

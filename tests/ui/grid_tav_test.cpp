@@ -2,9 +2,14 @@
 #include "platform/db/client_dataset.h"
 #include "tests/ui/apoio_ui.h"
 #include "ui/dataset_model.h"
+#include "ui/grade_niveis.h"
 #include "ui/grid_tav.h"
 
 #include <QApplication>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QPieSeries>
+#include <QPieSlice>
 #include <QHeaderView>
 #include <QTableView>
 #include <gtest/gtest.h>
@@ -184,8 +189,12 @@ TEST_F(GradeUsuario, QuotesInNamesAreBoundAndNoConnectionIsNoError)
     ASSERT_TRUE(grade->RestauraPadraoGrid());
 
     TcxDBGridTAV solta;
+    int restauracoes = 0;
+    solta.AfterRestore = [&](TcxDBGridTAV &) { ++restauracoes; };
     EXPECT_FALSE(solta.GravaPadraoGrid(false));
     EXPECT_FALSE(solta.RestauraPadraoGrid());
+    // A restore without a connection raised nothing, so it ends like any other.
+    EXPECT_EQ(restauracoes, 1);
 }
 
 TEST_F(GradeUsuario, FirstShowRestoresTheUsersDefaultLayoutOnce)
@@ -217,4 +226,56 @@ TEST_F(GradeUsuario, ZebraColoursOddRows)
     grade->cxEstiloLinha.cor = 0x00FF00;
     grade->AjustaPropriedadesDefault(false);
     EXPECT_EQ(m->data(m->index(0, 0), Qt::BackgroundRole).value<QColor>(), QColor(0, 255, 0));
+}
+
+TEST_F(GradeUsuario, ChartCaptionSettingPlacesTheValuesOfTheChart)
+{
+    using P = TcxValueCaptionPosition;
+    struct Caso {
+        int tag;
+        P coluna, barra, pizza, linha;
+        QAbstractBarSeries::LabelsPosition posicaoColunas;
+    };
+    const Caso casos[] = {
+        {0, P::None, P::None, P::None, P::None, QAbstractBarSeries::LabelsCenter},
+        {1, P::Center, P::Center, P::Center, P::Center, QAbstractBarSeries::LabelsCenter},
+        {2, P::InsideBase, P::Center, P::OutsideEnd, P::Below, QAbstractBarSeries::LabelsInsideBase},
+        {3, P::InsideEnd, P::InsideEnd, P::InsideEnd, P::Above, QAbstractBarSeries::LabelsInsideEnd},
+        {4, P::OutsideEnd, P::OutsideEnd, P::OutsideEndWithLeaderLines, P::Left, QAbstractBarSeries::LabelsOutsideEnd},
+    };
+    TcxGridDBChartView grafico;
+    auto *colunas = new QBarSeries;
+    auto *vendas = new QBarSet(QStringLiteral("Vendas"));
+    *vendas << 10 << 20;
+    colunas->append(vendas);
+    grafico.AdicionaSerie(colunas);
+    grade->SetGrafico(&grafico);
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.tag);
+        // Stored with the layout, reset, and read back by the restore.
+        grade->cxEstiloGraficoLegenda.tag = c.tag;
+        ASSERT_TRUE(grade->GravaPadraoGrid(false));
+        grade->SetarVariaveisPadrao();
+        ASSERT_TRUE(grade->RestauraPadraoGrid());
+        EXPECT_EQ(grafico.ValueCaptionPosition(TcxChartDiagram::cdColumn), c.coluna);
+        EXPECT_EQ(grafico.ValueCaptionPosition(TcxChartDiagram::cdBar), c.barra);
+        EXPECT_EQ(grafico.ValueCaptionPosition(TcxChartDiagram::cdPie), c.pizza);
+        EXPECT_EQ(grafico.ValueCaptionPosition(TcxChartDiagram::cdLine), c.linha);
+        EXPECT_EQ(grafico.ValueCaptionPosition(TcxChartDiagram::cdArea), c.linha);
+        auto *serie = qobject_cast<QAbstractBarSeries *>(grafico.Series(0));
+        ASSERT_NE(serie, nullptr);
+        EXPECT_EQ(serie->isLabelsVisible(), c.tag != 0);
+        EXPECT_EQ(serie->labelsPosition(), c.posicaoColunas);
+    }
+    // The pie drawn from the same values takes the pie's setting (4: outside, with leader lines).
+    grafico.SetActiveDiagram(TcxChartDiagram::cdPie);
+    auto *pizza = qobject_cast<QPieSeries *>(grafico.Series(0));
+    ASSERT_NE(pizza, nullptr);
+    ASSERT_FALSE(pizza->slices().isEmpty());
+    EXPECT_TRUE(pizza->slices()[0]->isLabelVisible());
+    EXPECT_EQ(pizza->slices()[0]->labelPosition(), QPieSlice::LabelOutside);
+    // Any other setting leaves the captions as they are.
+    grade->cxEstiloGraficoLegenda.tag = 7;
+    grade->AjustaPropriedadesDefault(false);
+    EXPECT_EQ(grafico.ValueCaptionPosition(TcxChartDiagram::cdPie), P::OutsideEndWithLeaderLines);
 }
