@@ -90,6 +90,7 @@ TEST(Binding310, EveryClassHasItsMemberCounts)
     const TXMLClass *const *all = AllClasses(count);
     int elements = 0;
     int lists = 0;
+    int withMembers = 0;
     QSet<QString> counted;
     for (const Counts &c : todas)
         counted << QString::fromLatin1(c.interfaceName);
@@ -97,12 +98,15 @@ TEST(Binding310, EveryClassHasItsMemberCounts)
         const QString name = QString::fromLatin1(all[i]->interfaceName);
         const bool isList = all[i]->kind != ombrexa::TXMLClassKind::Element;
         isList ? ++lists : ++elements;
+        if (all[i]->kind != ombrexa::TXMLClassKind::List)
+            ++withMembers;
         EXPECT_TRUE(counted.contains(name) || all[i]->kind == ombrexa::TXMLClassKind::List) << S(name);
     }
     // The signature's lists are counted among the lists, and among the classes with members.
     EXPECT_EQ(elements, 102);
     EXPECT_EQ(lists, 21);
-    EXPECT_EQ(int(std::size(todas)), 104);
+    // One row per class with members, each naming a class of the binding: a class left out of either side fails.
+    EXPECT_EQ(int(std::size(todas)), withMembers);
     CheckCounts(AllClasses, todas);
 }
 

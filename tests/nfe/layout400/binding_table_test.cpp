@@ -201,7 +201,8 @@ TEST(BindingTable, HasEveryClassOfTheLayoutOnce)
     int count = 0;
     const TXMLClass *const *classes = procNFe_v400::AllClasses(count);
     EXPECT_EQ(count, 173);
-    EXPECT_EQ(int(std::size(expected)), 173);
+    // Every row names a class of the binding and the binding has no class the rows leave out.
+    EXPECT_EQ(int(std::size(expected)), count);
     std::map<std::string, const TXMLClass *> byName;
     for (int i = 0; i < count; ++i) {
         EXPECT_TRUE(byName.emplace(classes[i]->interfaceName, classes[i]).second) << classes[i]->interfaceName;
