@@ -16,6 +16,13 @@ bool Difere(double solicitado, const TField *gravado)
 {
     return solicitado > 0 && std::fabs(solicitado - gravado->AsFloat()) >= 0.001;
 }
+
+// A value as the process's number format writes it in messages: up to 15 significant digits, the locale's decimal
+// separator and no grouping ("12345,67" under pt_BR).
+QString TextoValor(double valor)
+{
+    return QString::number(valor, 'g', 15).replace(QLatin1Char('.'), QLocale().decimalPoint());
+}
 } // namespace
 
 bool TAprovacoes::SolicitacaoAprovada(int iPfEmpresa, int iPfRevenda, int iPfContato, int iPfFuncao, int iPfUsuario,
@@ -66,7 +73,7 @@ bool TAprovacoes::AutorizacaoLiberada(int pEmpresa, int pRevenda, int pAprovacao
         return true;
     const QString condicao = cds->IsEmpty() ? QString() : cds->Fields(1)->AsString();
     MensagemDlg(QStringLiteral("Valor selecionado [%1] é maior que o último valor aprovado [%2] para a condição [%3].")
-                    .arg(QLocale().toString(pValor), QString::number(aprovado), condicao),
+                    .arg(TextoValor(pValor), TextoValor(aprovado), condicao),
                 TMsgDlgType::mtWarning, mbOK);
     return false;
 }

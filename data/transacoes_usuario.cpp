@@ -12,21 +12,21 @@
 
 namespace ombrexa {
 
-QString TTransacoesUsuario::TransacoesPermitidas(int piUsuario, bool &bExiste)
+QString TTransacoesUsuario::TransacoesPermitidas(int piUsuario)
 {
+    // A blank list counts as not filled, like a null one: a user whose list is '' and who has no group is not
+    // restricted at all.
     std::unique_ptr<TClientDataSet> cds;
     try {
         cds = AbreConsultaConexao(
             QStringLiteral(
                 "select U.TRANSACOES_EMITIR_NOTA TRANSACOES_USUARIO, G.TRANSACOES_EMITIR_NOTA TRANSACOES_GRUPO from "
-                "GER_USUARIO U left join GER_GRUPO G on G.GRUPO = U.GRUPO where U.USUARIO = ? and "
-                "(U.TRANSACOES_EMITIR_NOTA is not null or G.TRANSACOES_EMITIR_NOTA is not null)"),
+                "GER_USUARIO U left join GER_GRUPO G on G.GRUPO = U.GRUPO where U.USUARIO = ?"),
             {piUsuario});
     } catch (const EDatabaseError &e) {
         throw Exception(e.Message());
     }
-    bExiste = !cds->IsEmpty();
-    if (!bExiste)
+    if (cds->IsEmpty())
         return QString();
     const QString usuario = cds->Fields(0)->AsString().trimmed();
     return usuario.isEmpty() ? cds->Fields(1)->AsString().trimmed() : usuario;
@@ -37,8 +37,7 @@ QString TTransacoesUsuario::TransacoesPermitidasGrupoUsuario(int piUsuario, cons
 {
     if (piUsuario <= 0)
         return QString();
-    bool existe = false;
-    const QString lista = TransacoesPermitidas(piUsuario, existe);
+    const QString lista = TransacoesPermitidas(piUsuario);
     QStringList codigos;
     for (const QString &codigo : lista.split(QLatin1Char(' '), Qt::SkipEmptyParts))
         codigos << QLatin1Char('\'') + QString(codigo).replace(QLatin1Char('\''), QLatin1String("''")) +
@@ -56,9 +55,8 @@ bool TTransacoesUsuario::ValidaTransacaoGrupoUsuario(int piUsuario, const QStrin
     const QString transacoes = psTransacoes.trimmed();
     if (piUsuario <= 0 || transacoes.isEmpty())
         return true;
-    bool existe = false;
-    const QStringList permitidas = TransacoesPermitidas(piUsuario, existe).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (!existe)
+    const QStringList permitidas = TransacoesPermitidas(piUsuario).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (permitidas.isEmpty())
         return true;
     for (const QString &codigo : transacoes.split(QLatin1Char(' '))) {
         if (permitidas.contains(codigo))

@@ -34,9 +34,8 @@ public:
     static void GravaLogAcessoMenu(int Menu);
 
 private:
-    // The user's list, else his group's; bExiste false when neither is filled (no
-    // restriction).
-    static QString TransacoesPermitidas(int piUsuario, bool &bExiste);
+    // The user's list, else his group's; empty when neither is filled (no restriction).
+    static QString TransacoesPermitidas(int piUsuario);
 };
 
 } // namespace ombrexa

@@ -20,7 +20,8 @@ protected:
             "(11, 'B', 'Bia', 1, 'V10');insert into GER_USUARIO (USUARIO, LOGIN, NOME, GRUPO, TRANSACOES_EMITIR_NOTA) "
             "values (12, 'C', 'Caio', 1, '  ');insert into GER_USUARIO (USUARIO, LOGIN, NOME, GRUPO) values (13, 'D', "
             "'Davi', 2);insert into GER_USUARIO (USUARIO, LOGIN, NOME, GRUPO, TRANSACOES_EMITIR_NOTA) values (14, 'E', "
-            "'Eva', 2, '01 O''X');insert into FAT_TIPO_TRANSACAO (TIPO_TRANSACAO, DES_TIPO_TRANSACAO) values ('V2', "
+            "'Eva', 2, '01 O''X');insert into GER_USUARIO (USUARIO, LOGIN, NOME, TRANSACOES_EMITIR_NOTA) values (15, 'F', "
+            "'Fabio', '');insert into FAT_TIPO_TRANSACAO (TIPO_TRANSACAO, DES_TIPO_TRANSACAO) values ('V2', "
             "'Venda balcão');"));
         ASSERT_TRUE(Inicia().ok);
     }
@@ -37,6 +38,7 @@ TEST_F(TransacoesAprovacoes, AllowedTransactionsComeFromTheUserElseTheGroup)
         {10, "V2 V1", false}, {10, "V1 V2", false}, {10, "V1  V10", false}, // two blanks: an empty code between them
         {12, "G2", true},     {12, "V1", false},    {13, "QUALQUER", true},
         {0, "X", true},       {10, "   ", true},    {99, "X", true},
+        {15, "V1", true}, // an empty list and no group: no restriction
     };
     for (const auto &c : casos)
         EXPECT_EQ(TTransacoesUsuario::ValidaTransacaoGrupoUsuario(c.usuario, QString::fromLatin1(c.transacoes), false),
@@ -54,6 +56,7 @@ TEST_F(TransacoesAprovacoes, AllowedTransactionsComeFromTheUserElseTheGroup)
         {12, true, " and TIPO_TRANSACAO in ('G1','G2')"},
         {14, false, " TIPO_TRANSACAO in ('01','O''X')"},
         {13, true, ""},
+        {15, true, ""},
         {0, true, ""},
     };
     for (const auto &c : condicoes)
@@ -157,11 +160,15 @@ TEST_F(TransacoesAprovacoes, ApprovedValueMustCoverThePayment)
     EXPECT_TRUE(TAprovacoes::AutorizacaoLiberada(1, 2, 4, 99, 500));
     EXPECT_TRUE(dialogos.Registros().empty());
     EXPECT_FALSE(TAprovacoes::AutorizacaoLiberada(1, 2, 4, 3, 500.5));
-    ASSERT_EQ(dialogos.Registros().size(), 1u);
-    EXPECT_TRUE(dialogos.Registros()[0].texto.startsWith(QStringLiteral("Valor selecionado [")));
-    EXPECT_TRUE(dialogos.Registros()[0].texto.endsWith(
-        QStringLiteral("] é maior que o último valor aprovado [500] para a condição [3 - A prazo].")))
-        << dialogos.Registros()[0].texto.toStdString();
+    // Both values are written in the process's number format (pt_BR once started): no grouping, a comma.
+    banco.Executa(QStringLiteral("update GER_APROVACAO set VAL_APROVADO = 10000.5 where APROVACAO = 4;"));
+    EXPECT_FALSE(TAprovacoes::AutorizacaoLiberada(1, 2, 4, 3, 12345.67));
+    ASSERT_EQ(dialogos.Registros().size(), 2u);
+    EXPECT_EQ(dialogos.Registros()[0].texto, QStringLiteral("Valor selecionado [500,5] é maior que o último valor "
+                                                            "aprovado [500] para a condição [3 - A prazo]."));
+    EXPECT_EQ(dialogos.Registros()[1].texto, QStringLiteral("Valor selecionado [12345,67] é maior que o último valor "
+                                                            "aprovado [10000,5] para a condição [3 - A prazo]."));
+    EXPECT_EQ(dialogos.Registros()[1].tipo, TMsgDlgType::mtWarning);
     // A missing approval counts as nothing approved.
     EXPECT_FALSE(TAprovacoes::AutorizacaoLiberada(1, 2, 77, 3, 0.01));
     EXPECT_TRUE(TAprovacoes::AutorizacaoLiberada(1, 2, 77, 3, 0));
