@@ -792,6 +792,29 @@ int TdmGeral::BuscaGerenteUsuario(int PUsuario) { return Servidor()->BuscaGerent
 void TdmGeral::RegistraMonitor(const QString &s) { Servidor()->RegistraMonitor(s); }
 bool TdmGeral::MonitorAtivo() { return Servidor()->MonitorAtivo(); }
 void TdmGeral::FinalizaGeral01() { Servidor()->FinalizaGeral01(); }
+
+int TdmGeral::BuscaStatusLeads(int Status, TDateTime DtaContato)
+{
+    return Servidor()->BuscaStatusLeads(Status, TextoDataHora(DtaContato));
+}
+
+void TdmGeral::GravaLimiteCredito(int piEmpresa, int piRevenda, int piCliente, bool pbVerificaUtilizaIntegracao)
+{
+    Servidor()->GravaLimiteCredito(piEmpresa, piRevenda, piCliente, pbVerificaUtilizaIntegracao);
+}
+
+QString TdmGeral::RetornaLogoCorpoEmail(int pEmpresa, int pRevenda, const QString &pConteudo)
+{
+    return Servidor()->RetornaLogoCorpoEmail(pEmpresa, pRevenda, pConteudo);
+}
+
+bool TdmGeral::VeiculoPossuiOSInternaAberta(const QString &psTipoTransacao, const QString &psChassi,
+                                            QString &sPfMsge)
+{
+    return Servidor()->VeiculoPossuiOSInternaAberta(psTipoTransacao, psChassi, sPfMsge);
+}
+
+QString TdmGeral::ListaDLL() { return Servidor()->ListaDLL(); }
 int TdmGeral::ShowModalVorn() { return m_apl ? m_apl->ExibeFormularioWeb(this) : 0; }
 bool TdmGeral::UtilizaIntegracaoCentralTelefonica() { return Servidor()->UtilizaIntegracaoCentralTelefonica(); }
 void TdmGeral::SetaLigacaoTelefonica(int DDD, int Numero) { Servidor()->SetaLigacaoTelefonica(DDD, Numero); }

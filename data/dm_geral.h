@@ -122,6 +122,11 @@ public:
     void RegistraMonitor(const QString &sPfRegistro);
     bool MonitorAtivo();
     void FinalizaGeral01();
+    int BuscaStatusLeads(int Status, TDateTime DtaContato);
+    void GravaLimiteCredito(int piEmpresa, int piRevenda, int piCliente, bool pbVerificaUtilizaIntegracao);
+    QString RetornaLogoCorpoEmail(int pEmpresa, int pRevenda, const QString &pConteudo);
+    bool VeiculoPossuiOSInternaAberta(const QString &psTipoTransacao, const QString &psChassi, QString &sPfMsge);
+    QString ListaDLL();
     int ShowModalVorn();
     // Opens a program, a document or an address with the desktop's "open"; the outcome is not looked at.
     void ExecutaShell(const QString &pfComando);

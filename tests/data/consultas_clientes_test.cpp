@@ -154,3 +154,29 @@ TEST_F(ConsultasClientes, OpenInternalServiceOrdersOfAVehicle)
         EXPECT_EQ(msg, QString());
     }
 }
+
+TEST_F(ConsultasClientes, TheGeneralModuleAnswersWhatItsTwinAnswers)
+{
+    banco.Executa(QStringLiteral(
+        "insert into CAC_PARAMETRO (EMPRESA, REVENDA, HORA_ALERTA_INI, HORA_ALERTA_FIM) values (1, 2, 2, 5);insert "
+        "into FAT_TIPO_TRANSACAO (TIPO_TRANSACAO, BLOQUEAR_TRAN_OS_INT_ABERTA) values ('V1', 'S');insert into "
+        "OFI_ATENDIMENTO (EMPRESA, REVENDA, CONTATO, CHASSI) values (1, 2, 500, '9BW123');insert into "
+        "OFI_ORDEM_SERVICO (EMPRESA, REVENDA, NRO_OS, CONTATO, SITUACAO_OS, SERVICO_INTERNO) values (1, 2, 10, 500, "
+        "0, 1);insert into REN_PARAMETRO (EMPRESA, REVENDA, UTILIZA_PLR_API) values (1, 2, 'S');"));
+    // The contact date travels as text in the process's format and is read back by the twin.
+    const TDateTime agora = apl.DataHora(false, true);
+    EXPECT_EQ(dmGeral->BuscaStatusLeads(1, agora - 8.0 / 24), 3);
+    EXPECT_EQ(dmGeral->BuscaStatusLeads(2, agora - 3.0 / 24), 2);
+
+    QString msg;
+    EXPECT_TRUE(dmGeral->VeiculoPossuiOSInternaAberta(QStringLiteral("V1"), QStringLiteral("9BW123"), msg));
+    EXPECT_EQ(msg, QStringLiteral("\r\rEmp.Rev. | O.S.\r1.2 | 10"));
+
+    dmGeral->GravaLimiteCredito(1, 2, 60, true);
+    EXPECT_EQ(banco.Conta(QStringLiteral("REN_LIMITE_CREDITO"), QStringLiteral("CLIENTE = 60")), 1);
+
+    EXPECT_EQ(dmGeral->RetornaLogoCorpoEmail(1, 2, QStringLiteral("<p>Olá</p>")),
+              dmGeralServer->RetornaLogoCorpoEmail(1, 2, QStringLiteral("<p>Olá</p>")));
+    EXPECT_TRUE(dmGeral->RetornaLogoCorpoEmail(1, 2, QStringLiteral("<p>Olá</p>")).contains(QStringLiteral("<p>Olá</p>")));
+    EXPECT_TRUE(dmGeral->ListaDLL().startsWith(QStringLiteral("DLL pasta Client ")));
+}
