@@ -130,7 +130,9 @@ QVariant TField::Converte(const QVariant &valor) const
             return dt;
         }
         return valor.typeId() == QMetaType::QDate ? QVariant(QDateTime(valor.toDate(), QTime(0, 0))) : valor;
-    case TFieldType::ftString:
+    // A text field holds no more than its declared width, as a row buffer of that size would: the rest of a longer
+    // value is dropped (a field without a width keeps everything).
+    case TFieldType::ftString: return m_tamanho > 0 ? valor.toString().left(m_tamanho) : valor.toString();
     case TFieldType::ftMemo: return valor.toString();
     case TFieldType::ftBoolean: return valor.toBool();
     default: return valor;

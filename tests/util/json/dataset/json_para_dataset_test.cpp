@@ -35,6 +35,10 @@ TEST(JsonParaDataSet, DefinitionsEmptyTextAndBadText)
     ASSERT_EQ(ds.RecordCount(), 1);
     EXPECT_EQ(ds.FieldCount(), 2);
     EXPECT_EQ(ds.FieldByName(QStringLiteral("MENU"))->AsInteger(), 15020);
+    // A longer text is cut to the field's declared width.
+    const QString longa = QStringLiteral("0123456789").repeated(5);
+    JsonParaDataSet(ds, QStringLiteral("[{\"MENU\":1,\"ROTA\":\"%1\"}]").arg(longa), &defs);
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("ROTA"))->AsString(), longa.left(20));
 
     JsonParaDataSet(ds, QString());
     EXPECT_EQ(ds.RecordCount(), 1);
