@@ -353,7 +353,8 @@ public:
                                                  int &PIndicadorPresenca, bool &PConsumidorFinal);
     int RetornaIndTotCFOP(int pEmpresa, int pRevenda, int pCFOP);
     QString RetornaUFCliente(int Empresa, int Revenda, int PCliente);
-    int CalculaKmMedia(double pKm, TDateTime pDataVenda);
+    // The sale date first, then the mileage (the server twin takes them the other way round).
+    int CalculaKmMedia(TDateTime DtaVenda, int KmAtual);
     void BuscaMediaImpostos(int pEmpresa, int pRevenda, int PitemEstoque, TDateTime pDtaInicio, TDateTime pDtaFim,
                             const QString &pPastaLog);
     QString RetornaICMSDESONERADO_NOVAFORMULA(int PCodigoClienteNFrm);
@@ -686,8 +687,10 @@ public:
     QString BuscaMarcaUsuario(int PMenu, int PUsuario);
     // PSelecao "N": the branches of a comma list of brands, whoever the user.
     QString BuscaRevendaMarcaUsuario(int PMenu, int PUsuario, const QString &PMarca, const QString &PSelecao);
+    // On an Oracle database, an NLS_LANG of another language is told and rewritten to AMERICAN_AMERICA keeping its
+    // character set, for this process.
     void VerificaNLSLang();
-    // Every picture or PDF of the invoice (or customer) found for the branch's extensions opens on the desktop;
+    // Every file of the invoice (or customer) found for the branch's extensions opens on the desktop;
     // false when none exists, true when the branch's picture settings are incomplete (already told).
     bool VisualizaNota(int PCliente, const QString &Pnota, const QString &PSerie);
     bool VisualizaImagemCliente(int PCliente, int PSequencia);

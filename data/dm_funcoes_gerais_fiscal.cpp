@@ -315,9 +315,9 @@ QString TdmFuncoesGerais::RetornaUFCliente(int Empresa, int Revenda, int PClient
     return Servidor()->RetornaUFCliente(Empresa, Revenda, PCliente);
 }
 
-int TdmFuncoesGerais::CalculaKmMedia(double pKm, TDateTime pDataVenda)
+int TdmFuncoesGerais::CalculaKmMedia(TDateTime DtaVenda, int KmAtual)
 {
-    return Servidor()->CalculaKmMedia(pKm, pDataVenda);
+    return Servidor()->CalculaKmMedia(KmAtual, DtaVenda);
 }
 
 void TdmFuncoesGerais::BuscaMediaImpostos(int pEmpresa, int pRevenda, int PitemEstoque, TDateTime pDtaInicio,

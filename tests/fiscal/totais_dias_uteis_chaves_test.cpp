@@ -266,7 +266,7 @@ TEST_F(TotaisDiasUteisChavesTest, MonthlyKmAverageOverTheMonthsSinceTheSale)
 {
     apl.SetDataProcessamento(ToDateTime(QDate(2025, 7, 1)));
     const struct {
-        double km;
+        int km;
         TDateTime venda;
         int esperado;
     } casos[] = {
@@ -278,7 +278,7 @@ TEST_F(TotaisDiasUteisChavesTest, MonthlyKmAverageOverTheMonthsSinceTheSale)
         {250, ToDateTime(QDate(2025, 3, 3)), 62},     // 120 days: 62.5 rounds to even
     };
     for (const auto &c : casos)
-        EXPECT_EQ(dmFuncoesGerais->CalculaKmMedia(c.km, c.venda), c.esperado) << c.km;
+        EXPECT_EQ(dmFuncoesGerais->CalculaKmMedia(c.venda, c.km), c.esperado) << c.km;
 }
 
 TEST_F(TotaisDiasUteisChavesTest, SmsGoesThroughTheLibraryAndItsTextComesBackUnchanged)
