@@ -304,8 +304,10 @@ bool VisualizaLink(const QString &PNavegador, const QString &PLink)
     navegador.start(PNavegador, {PLink});
     if (!navegador.waitForStarted())
         return false;
-    navegador.waitForFinished(3600000);
-    return true;
+    // Only a browser that ended by itself with code 0 counts: a crash, a refusal or the hour's wait running out
+    // all answer false.
+    return navegador.waitForFinished(3600000) && navegador.exitStatus() == QProcess::NormalExit &&
+           navegador.exitCode() == 0;
 }
 
 } // namespace ombrexa

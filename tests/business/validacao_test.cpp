@@ -236,6 +236,7 @@ TEST_F(Validacao, LinkGoesToTheBrowserAsOneArgumentWithoutAShell)
     EXPECT_EQ(QString::fromUtf8(lido.readAll()), QStringLiteral("1|") + link + QLatin1Char('|'));
     EXPECT_FALSE(QFile::exists(pasta.filePath(QStringLiteral("invadiu"))));
     EXPECT_FALSE(VisualizaLink(pasta.filePath(QStringLiteral("nao-existe")), link));
+    EXPECT_FALSE(VisualizaLink(QStringLiteral("/bin/false"), link)); // started, but ended with an error code
 
     // A link far beyond the old command-line buffer arrives whole.
     const QString longo = QStringLiteral("https://exemplo.test/?q=") + QString(400, QLatin1Char('a'));
