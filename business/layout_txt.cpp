@@ -83,11 +83,15 @@ QString ValorColuna(const TColuna &coluna, const TDataSet &dataset)
     QString valor;
     if (coluna.strPad.isEmpty()) {
         if (!texto.isEmpty()) {
+            // Only a positive fraction (the value less its whole part, cut toward zero) takes two decimals: -1.5
+            // has a negative one and is written as the field's own text, with the system's comma.
             const double numero = campo->AsFloat();
-            if (CampoFlutuante(*campo) && numero - std::floor(numero) > 0)
+            if (!CampoFlutuante(*campo))
+                valor = texto;
+            else if (numero - std::trunc(numero) > 0)
                 valor = DuasCasas(numero);
             else
-                valor = texto;
+                valor = TextoDoValor(numero);
         }
         if (valor.isEmpty())
             valor = TextoDoValor(coluna.ValorDefault);

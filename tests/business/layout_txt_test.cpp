@@ -81,6 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
         CasoColuna{"FlutuantePreenchidoSemVirgula", TFieldType::ftFloat, 12.5, 6, zero, {}, "001250"},
         CasoColuna{"FlutuanteComFracao", TFieldType::ftFloat, 1234.5, 10, {}, {}, "1234,50"},
         CasoColuna{"FlutuanteInteiroComoTexto", TFieldType::ftFloat, 1234.0, 10, {}, {}, "1234"},
+        CasoColuna{"NegativoComFracaoComoTexto", TFieldType::ftFloat, -1.5, 10, {}, {}, "-1,5"},
         CasoColuna{"MoedaComFracao", TFieldType::ftBCD, 0.25, 10, {}, {}, "0,25"},
         CasoColuna{"NuloTomaOPadraoTexto", TFieldType::ftString, QVariant(), 6, {}, QStringLiteral("PADRAO"),
                    "PADRAO"},
