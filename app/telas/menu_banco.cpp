@@ -213,15 +213,18 @@ void TMenuBanco::mniItemVariavelClick(QAction *item)
         return;
     }
     const QString programa = Texto(linhas.first(), "PROGRAMA");
-    QStringList argumentos;
+    // The row holds a command line ("/opt/x/prog --base 2"): it is split as a shell would split it, quotes
+    // included, and started without a shell, so nothing in it is ever interpreted.
+    QStringList argumentos = QProcess::splitCommand(programa);
+    const QString executavel = argumentos.isEmpty() ? QString() : argumentos.takeFirst();
     if (menu == 40001 || menu == 100001) {
         // These programs read the login's user and password from their command line; it is never logged.
         const QPair<QString, QString> login = CredenciaisLogin ? CredenciaisLogin() : QPair<QString, QString>();
         argumentos << login.first << login.second;
     } else {
-        argumentos = QProcess::splitCommand(Texto(linhas.first(), "PARAMETROS"));
+        argumentos << QProcess::splitCommand(Texto(linhas.first(), "PARAMETROS"));
     }
-    if (!IniciaPrograma(programa, argumentos))
+    if (executavel.isEmpty() || !IniciaPrograma(executavel, argumentos))
         MensagemDlg(QStringLiteral("[Erro 2014] Programa não encontrado no Diretório: [%1]. \r\nAcesse: Configuração "
                                    "> Cadastros > Menus/Usuários > Manutenção de Menus.\r\nEncontre a aplicação "
                                    "desejada e Ajuste o diretório correspondente à localização correta do programa.")

@@ -200,15 +200,17 @@ TEST(MenuBanco, ProgramEntriesStartThroughTheLauncher)
     };
     std::vector<Lancado> lancados;
     bool falha = false;
-    DefineLancador([&](const QString &p, const QStringList &a) {
+    const auto falso = [&](const QString &p, const QStringList &a) {
         if (falha)
             throw std::runtime_error("não iniciou");
         lancados.push_back({p, a});
-    });
+    };
+    DefineLancador(falso);
     GravadorDialogos dialogos;
     Montagem m;
     m.banco.linhas = kArvore;
     m.banco.linhas.push_back({40001, 0, "Outro sistema", "V", "/opt/outro"});
+    m.banco.linhas.push_back({220014, 0, "Com argumentos", "V", "/bin/true --x \"a b\""});
     m.menu.CredenciaisLogin = [] { return qMakePair(QStringLiteral("JOAO"), QStringLiteral("se nha")); };
     m.menu.MontaMenu();
 
@@ -222,7 +224,19 @@ TEST(MenuBanco, ProgramEntriesStartThroughTheLauncher)
     m.menu.mniItemVariavelClick(&outro);
     ASSERT_EQ(lancados.size(), 2u);
     EXPECT_EQ(lancados[1].argumentos, (QStringList{"JOAO", "se nha"}));
-    EXPECT_TRUE(dialogos.Registros().empty());
+
+    // A program written with its own arguments starts that program, its arguments before the row's.
+    QAction comArgumentos(QStringLiteral("z"));
+    comArgumentos.setData(220014);
+    m.menu.mniItemVariavelClick(&comArgumentos);
+    ASSERT_EQ(lancados.size(), 3u);
+    EXPECT_EQ(lancados[2].programa, QStringLiteral("/bin/true"));
+    EXPECT_EQ(lancados[2].argumentos, (QStringList{"--x", "a b", "-a", "b c"}));
+    // The same row through the real launcher starts without a complaint.
+    DefineLancador({});
+    m.menu.mniItemVariavelClick(&comArgumentos);
+    EXPECT_TRUE(dialogos.Registros().empty()) << dialogos.Textos().join(QLatin1Char('|')).toStdString();
+    DefineLancador(falso);
 
     falha = true;
     m.menu.Item(220009)->trigger();
