@@ -14,7 +14,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSet>
 
 namespace ombrexa {
 
@@ -40,16 +39,6 @@ QString PastaConfigurada(const QString &pasta)
 bool PecaDeCaminhoSegura(const QString &nome)
 {
     return !nome.contains(QLatin1Char('/')) && !nome.contains(QLatin1Char('\\')) && !nome.contains(QLatin1String(".."));
-}
-
-// Only picture and PDF files are opened: the extensions come from a setting, and the desktop would run a program.
-bool ExtensaoDeImagem(const QString &extensao)
-{
-    static const QSet<QString> aceitas{QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("jpe"),
-                                       QStringLiteral("png"), QStringLiteral("bmp"),  QStringLiteral("gif"),
-                                       QStringLiteral("tif"), QStringLiteral("tiff"), QStringLiteral("webp"),
-                                       QStringLiteral("pdf")};
-    return aceitas.contains(extensao.toLower());
 }
 
 constexpr int kMaximoExtensoes = 12;
@@ -161,7 +150,20 @@ QString TdmFuncoesGerais::BuscaRevendaMarcaUsuario(int PMenu, int PUsuario, cons
 
 void TdmFuncoesGerais::VerificaNLSLang()
 {
-    // The Oracle client's language lives in the Windows registry; clients here take it from their environment.
+    // Here the Oracle client takes its language from the process environment, so that is where it is checked and
+    // put right; the client library, loaded later by this process, then reads the corrected value.
+    if (m_apl->BancoDados() != QLatin1String("ORACLE") || !qEnvironmentVariableIsSet("NLS_LANG"))
+        return;
+    const QString valor = qEnvironmentVariable("NLS_LANG").toUpper();
+    if (valor.left(16) == QLatin1String("AMERICAN_AMERICA"))
+        return;
+    const qsizetype ponto = valor.indexOf(QLatin1Char('.'));
+    MensagemDlg(QStringLiteral("O Registro do Windows %1 não está com NLS_LANG configurado corretamente.\r\nCorreto : "
+                               "AMERICAN_AMERICA.\"Código Padrão\"\r\nComo está : %2.\"Código Padrão\"\r\nO Registro "
+                               "será acertado automaticamente!")
+                    .arg(QStringLiteral("(variável de ambiente NLS_LANG)"), ponto < 0 ? valor : valor.left(ponto)),
+                TMsgDlgType::mtWarning, mbOK);
+    qputenv("NLS_LANG", (QStringLiteral("AMERICAN_AMERICA.") + (ponto < 0 ? valor : valor.mid(ponto + 1))).toUtf8());
 }
 
 bool TdmFuncoesGerais::VisualizaImagens(int PCliente, const std::function<QString(const QString &)> &nomeArquivo)
@@ -181,8 +183,9 @@ bool TdmFuncoesGerais::VisualizaImagens(int PCliente, const std::function<QStrin
     for (const QString &parte : terminacao.split(QLatin1Char(','))) {
         if (++usadas > kMaximoExtensoes)
             break;
+        // Whatever the branch lists opens ("heic", "docx"); only an ending that would leave the folder is skipped.
         const QString extensao = parte.trimmed();
-        if (!ExtensaoDeImagem(extensao))
+        if (!PecaDeCaminhoSegura(extensao))
             continue;
         const QString arquivo = nomeArquivo(extensao);
         if (arquivo.isEmpty() || !QFileInfo(arquivo).isFile())

@@ -129,7 +129,7 @@ protected:
         // The setting is written the Windows way; it is read with our separators.
         banco.Executa(QStringLiteral("insert into GER_REVENDA (EMPRESA, REVENDA, NOME, DIR_IMAGEM_CLIENTE, "
                                      "DIR_IMAGEM_NOTA_FISCAL, SEPARADOR_IMAGEM, TERMINACAO_IMAGEM) values (1, 2, "
-                                     "'Filial', '%1\\', '%1\\', '_', 'jpg, pdf,exe');"
+                                     "'Filial', '%1\\', '%1\\', '_', 'jpg, pdf,heic');"
                                      "insert into FAT_CLIENTE (CLIENTE, NOME) values (40, 'Ana');"
                                      "insert into FAT_PESSOA_FISICA (CLIENTE, CPF) values (40, 12345678901);"
                                      "insert into FAT_CLIENTE (CLIENTE, NOME) values (41, 'Loja');"
@@ -147,13 +147,14 @@ protected:
     QTemporaryDir pasta;
 };
 
-TEST_F(ImagensTest, EveryPictureOrPdfFoundOpens)
+TEST_F(ImagensTest, EveryFileOfTheListedEndingsOpens)
 {
     const QString jpg = Cria(QStringLiteral("00012345678901_500_U.jpg"));
     const QString pdf = Cria(QStringLiteral("00012345678901_500_U.pdf"));
-    Cria(QStringLiteral("00012345678901_500_U.exe")); // a program is never opened
+    const QString heic = Cria(QStringLiteral("00012345678901_500_U.heic"));
+    Cria(QStringLiteral("00012345678901_500_U.png")); // not in the branch's list
     EXPECT_TRUE(dmFuncoesGerais->VisualizaNota(40, QStringLiteral("500"), QStringLiteral("U")));
-    EXPECT_EQ(desktop.Abertos(), (QStringList{jpg, pdf}));
+    EXPECT_EQ(desktop.Abertos(), (QStringList{jpg, pdf, heic}));
 
     desktop.Limpa();
     EXPECT_FALSE(dmFuncoesGerais->VisualizaNota(40, QStringLiteral("501"), QStringLiteral("U")));
@@ -462,3 +463,49 @@ TEST_F(VerificacoesNotaTest, TaxCodeTextsAndTheInvoiceTotalFlag)
 }
 
 } // namespace
+
+// The Oracle client's language -------------------------------------------------------------------------------
+
+TEST_F(ConsultasClienteTest, OracleLanguageOfAnotherCountryIsToldAndCorrected)
+{
+    const QByteArray anterior = qgetenv("NLS_LANG");
+    const bool tinha = qEnvironmentVariableIsSet("NLS_LANG");
+    struct Caso {
+        const char *banco, *valor, *depois, *comoEsta;
+    } casos[] = {
+        {"ORACLE", "brazilian portuguese_brazil.WE8ISO8859P1", "AMERICAN_AMERICA.WE8ISO8859P1",
+         "BRAZILIAN PORTUGUESE_BRAZIL"},
+        {"ORACLE", "portuguese", "AMERICAN_AMERICA.PORTUGUESE", "PORTUGUESE"},
+        {"ORACLE", "american_america.AL32UTF8", "american_america.AL32UTF8", nullptr},
+        {"INTERBASE", "portuguese", "portuguese", nullptr}, // only an Oracle database is checked
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.valor);
+        dialogos.Limpa();
+        apl.SetBancoDados(QString::fromLatin1(c.banco));
+        qputenv("NLS_LANG", c.valor);
+        dmFuncoesGerais->VerificaNLSLang();
+        EXPECT_EQ(qgetenv("NLS_LANG"), QByteArray(c.depois));
+        if (!c.comoEsta) {
+            EXPECT_TRUE(dialogos.Registros().empty());
+            continue;
+        }
+        ASSERT_EQ(dialogos.Registros().size(), 1u);
+        EXPECT_EQ(dialogos.Registros()[0].tipo, TMsgDlgType::mtWarning);
+        EXPECT_EQ(dialogos.Registros()[0].texto,
+                  QStringLiteral("O Registro do Windows (variável de ambiente NLS_LANG) não está com NLS_LANG "
+                                 "configurado corretamente.\r\nCorreto : AMERICAN_AMERICA.\"Código Padrão\"\r\nComo "
+                                 "está : %1.\"Código Padrão\"\r\nO Registro será acertado automaticamente!")
+                      .arg(QString::fromLatin1(c.comoEsta)));
+    }
+    // Without the variable there is nothing to check.
+    apl.SetBancoDados(QStringLiteral("ORACLE"));
+    qunsetenv("NLS_LANG");
+    dialogos.Limpa();
+    dmFuncoesGerais->VerificaNLSLang();
+    EXPECT_TRUE(dialogos.Registros().empty());
+    EXPECT_FALSE(qEnvironmentVariableIsSet("NLS_LANG"));
+    apl.SetBancoDados(QStringLiteral("INTERBASE"));
+    if (tinha)
+        qputenv("NLS_LANG", anterior);
+}
