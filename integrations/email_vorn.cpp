@@ -63,8 +63,9 @@ bool TEmailVornObject::Enviar(const QString &ServidorSmtp, const QString &Usuari
                               bool UtilizaSSL, const TMensagemEmail &Mensagem, int iLcTimeOut, bool RequerTLS)
 {
     MensagemErro.clear();
-    // Without SSL the connection still upgrades when the server offers STARTTLS: a password never crosses in the
-    // clear to a server that could have protected it.
+    // Without SSL the branch asked for a plain connection: no STARTTLS is tried, so a mail server that offers it
+    // with a certificate of its own does not stop the automatic mails. TLS comes from the branch's SSL and TLS
+    // settings.
     const TSegurancaSmtp seguranca = !UtilizaSSL ? TSegurancaSmtp::Nenhuma
                                      : RequerTLS ? TSegurancaSmtp::StartTls
                                                  : TSegurancaSmtp::Implicita;
@@ -90,8 +91,9 @@ bool TEmailVornObject::Enviar365(const QString &ServidorSmtp, const QString &Usu
                                      ObterCaminhoDosAnexosArray(Mensagem), Mensagem.Body, ApiVornDMS);
     try {
         // STARTTLS whenever the server offers it; no pause on this road.
-        EnviaEmailSmtp(Configuracao(ServidorSmtp, Usuario, Senha, Porta, iLcTimeOut, TSegurancaSmtp::Nenhuma),
-                       Mensagem);
+        EnviaEmailSmtp(
+            Configuracao(ServidorSmtp, Usuario, Senha, Porta, iLcTimeOut, TSegurancaSmtp::StartTlsOferecido),
+            Mensagem);
         return true;
     } catch (const std::exception &e) {
         MensagemErro = QStringLiteral("Erro ao enviar e-mail: ") + QString::fromUtf8(e.what());

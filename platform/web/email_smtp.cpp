@@ -150,8 +150,10 @@ void EnviaEmailSmtp(const TConfiguracaoSmtp &cfg, const TMensagemEmail &mensagem
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, long(cfg.TempoConexaoSegundos));
     if (cfg.TempoLeituraSegundos > 0)
         curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(cfg.TempoLeituraSegundos));
-    curl_easy_setopt(c, CURLOPT_USE_SSL, long(cfg.Seguranca == TSegurancaSmtp::StartTls ? CURLUSESSL_ALL
-                                                                                         : CURLUSESSL_TRY));
+    const long starttls = cfg.Seguranca == TSegurancaSmtp::StartTls            ? CURLUSESSL_ALL
+                          : cfg.Seguranca == TSegurancaSmtp::StartTlsOferecido ? CURLUSESSL_TRY
+                                                                               : CURLUSESSL_NONE;
+    curl_easy_setopt(c, CURLOPT_USE_SSL, starttls);
     curl_easy_setopt(c, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);

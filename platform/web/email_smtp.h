@@ -53,9 +53,10 @@ public:
 
 // How the connection is protected.
 enum class TSegurancaSmtp {
-    Nenhuma,   // plain; STARTTLS is still used when the server offers it
-    StartTls,  // STARTTLS required: no upgrade, no mail
-    Implicita, // TLS from the first byte
+    Nenhuma,          // plain from start to end: STARTTLS is never tried and no certificate is looked at
+    StartTlsOferecido, // STARTTLS when the server offers it, plain otherwise
+    StartTls,          // STARTTLS required: no upgrade, no mail
+    Implicita,         // TLS from the first byte
 };
 
 struct TConfiguracaoSmtp {

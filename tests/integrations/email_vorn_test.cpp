@@ -105,11 +105,14 @@ TEST_F(EmailVornTest, SmtpRoadsAsTheBranchChoosesThem)
         bool cifrado;
         const char *mecanismo;
         const char *oferta = "LOGIN PLAIN";
+        bool certificadoInterno = false; // signed by a CA the sender does not trust
     };
     const Caso casos[] = {
         {"sem SSL, TLS pedido", SmtpFalso::Modo::Plano, false, true, "", "", true, false, ""},
-        {"sem SSL, servidor oferece STARTTLS", SmtpFalso::Modo::OfereceStartTls, false, false, "u@r", "s", true, true,
+        {"sem SSL, servidor oferece STARTTLS", SmtpFalso::Modo::OfereceStartTls, false, false, "u@r", "s", true, false,
          "PLAIN"},
+        {"sem SSL, STARTTLS com certificado interno", SmtpFalso::Modo::OfereceStartTls, false, false, "u@r", "s",
+         true, false, "PLAIN", "LOGIN PLAIN", true},
         {"usuário sem senha", SmtpFalso::Modo::Plano, false, false, "u@r", "  ", true, false, ""},
         {"STARTTLS exigido sem oferta", SmtpFalso::Modo::Plano, true, true, "", "", false, false, ""},
         {"STARTTLS exigido", SmtpFalso::Modo::OfereceStartTls, true, true, "u@r", "s", true, true, "PLAIN"},
@@ -117,7 +120,7 @@ TEST_F(EmailVornTest, SmtpRoadsAsTheBranchChoosesThem)
         {"AUTH LOGIN", SmtpFalso::Modo::Plano, false, false, "u@r", "s", true, false, "LOGIN", "LOGIN"},
     };
     for (const Caso &c : casos) {
-        auto servidor = Servidor(c.modo);
+        auto servidor = Servidor(c.modo, c.certificadoInterno ? outra : nullptr);
         servidor->ExigeAutenticacao(235, c.oferta);
         TEmailVornObject email;
         const bool ok = email.Enviar(QStringLiteral("127.0.0.1"), QLatin1String(c.usuario), QLatin1String(c.senha),
