@@ -13,11 +13,27 @@
 
 namespace ombrexa {
 
+namespace {
+
+TEscolheArquivoExportacao &EscolheArquivo()
+{
+    static TEscolheArquivoExportacao escolhe;
+    return escolhe;
+}
+
+} // namespace
+
+void DefineEscolheArquivoExportacao(TEscolheArquivoExportacao escolhe) { EscolheArquivo() = std::move(escolhe); }
+
 bool PerguntaArquivoExportacao(QString &arquivo)
 {
     QString escolhido;
     arquivo.clear();
-    if (Dialogos().Entrada(QStringLiteral("Seleciona Diretório de exportação "), QString(), escolhido))
+    const bool aceito = EscolheArquivo()
+                            ? EscolheArquivo()(escolhido)
+                            : Dialogos().Entrada(QStringLiteral("Seleciona Diretório de exportação "), QString(),
+                                                 escolhido);
+    if (aceito)
         arquivo = escolhido.trimmed();
     if (!arquivo.isEmpty())
         return true;

@@ -18,6 +18,12 @@ using TFunWriteLn = std::function<QString(TDataSet &pDataSet)>;
 // "Campo requerido não informado." warning and gives false.
 bool PerguntaArquivoExportacao(QString &arquivo);
 
+// The export's own folder-and-name dialog (TfrmBuscaDiretorioExportacao): the name typed or browsed, false when
+// cancelled. The widget layer installs it when there is a display; without it the question goes to the dialog
+// service's input box (which, headless, takes the default answer).
+using TEscolheArquivoExportacao = std::function<bool(QString &arquivo)>;
+void DefineEscolheArquivoExportacao(TEscolheArquivoExportacao escolhe);
+
 // What the text export needs of a grid: its columns in order (only visible ones
 // are written) and its dataset.
 struct TColunaGrade {

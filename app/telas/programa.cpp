@@ -13,6 +13,7 @@
 #include "business/instala_negocio.h"
 #include "fiscal/regras_fiscais_padrao.h"
 #include "fiscal/reforma_tributaria.h"
+#include "business/telas/busca_arquivo_exportacao.h"
 #include "business/telas/seleciona_registros.h"
 #include "data/dm_funcoes_gerais.h"
 #include "integrations/servicos_crm_padrao.h"
@@ -78,6 +79,7 @@ int ExecutaPrograma(QApplication &app)
         InstalaDialogos(&dialogosQt);
         InstalaFormularioMsgErro();
         InstalaAvisoEspera();
+        InstalaBuscaArquivoExportacao();
     }
     // Without a display the last window closing must not end the loop before the work is done.
     app.setQuitOnLastWindowClosed(!SemTela());
