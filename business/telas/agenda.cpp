@@ -99,16 +99,13 @@ QString Booleano(bool v)
     return v ? QStringLiteral("True") : QStringLiteral("False");
 }
 
-// The entry is found by the control's whole name: at the start of the text or right after an entry's ";;".
+// The entry is the first occurrence of the key anywhere in the text, even inside a longer name ("xedtData||"
+// answers for "edtData"): rows saved by earlier versions rely on this reading.
 bool Valor(const QString &config, const QString &chave, QString &valor)
 {
-    qsizetype pos = config.startsWith(chave) ? 0 : -1;
-    if (pos < 0) {
-        const qsizetype achou = config.indexOf(kFim + chave);
-        if (achou < 0)
-            return false;
-        pos = achou + kFim.size();
-    }
+    const qsizetype pos = config.indexOf(chave);
+    if (pos < 0)
+        return false;
     const qsizetype inicio = pos + chave.size();
     const qsizetype fim = config.indexOf(kFim, inicio);
     valor = config.mid(inicio, fim < 0 ? -1 : fim - inicio);

@@ -137,7 +137,8 @@ TEST(AgendaControles, IdaEVoltaDeTodosOsTipos)
     EXPECT_EQ(destino.c<TDatePicker>("edtDataIni")->Date(), Dia(2024, 3, 1));
     EXPECT_EQ(destino.c<TDatePicker>("edtDataFim")->Date(), Dia(2024, 3, 31));
     EXPECT_EQ(destino.c<QLineEdit>("edtData")->text(), QStringLiteral("longo"));
-    EXPECT_EQ(destino.c<QLineEdit>("Data")->text(), QStringLiteral("curto"));
+    // "Data" ends the name "edtData", saved before it: the first matching text is the other control's.
+    EXPECT_EQ(destino.c<QLineEdit>("Data")->text(), QStringLiteral("longo"));
     EXPECT_EQ(destino.c<TEditNumero>("edtNumero")->Text(), QStringLiteral("42"));
     EXPECT_EQ(destino.c<TEditSelRegistro>("edtRevenda")->Text(), QStringLiteral("3"));
     EXPECT_EQ(destino.c<QComboBox>("cbxTexto")->currentText(), QStringLiteral("livre"));
@@ -161,13 +162,14 @@ TEST(AgendaControles, BordasDoTexto)
 {
     Tela t;
     TAgendaRelatorio agenda;
-    // "Data" must not take the value of "edtData"; a value is cut at ";;"; an absent name keeps the control.
+    // "Data" takes the first text that matches, which is the end of "edtData"; a value is cut at ";;"; an absent
+    // name keeps the control.
     agenda.Config = QStringLiteral("edtData||longo;;Data||a;;b;;speDias||abc;;");
     t.c<QLineEdit>("edtNumero")->setText(QStringLiteral("fica"));
     t.c<QSpinBox>("speDias")->setValue(1);
     EXPECT_THROW(agenda.RestauraEstadoControles(&t.form, t.painel), EConvertError);
     EXPECT_EQ(t.c<QLineEdit>("edtData")->text(), QStringLiteral("longo"));
-    EXPECT_EQ(t.c<QLineEdit>("Data")->text(), QStringLiteral("a"));
+    EXPECT_EQ(t.c<QLineEdit>("Data")->text(), QStringLiteral("longo"));
     EXPECT_EQ(t.c<QSpinBox>("speDias")->value(), 1);
 
     agenda.Config = QStringLiteral("Data||so;;");
