@@ -63,6 +63,16 @@ QString ConsultaNotaEntrada(int revendas)
 
 namespace {
 
+// Tries of one file whose rows another transaction updated meanwhile.
+constexpr int kTentativasConflito = 3;
+
+bool ConflitoDeAtualizacao(const QString &erro)
+{
+    return erro.contains(QLatin1String("deadlock"), Qt::CaseInsensitive) ||
+           erro.contains(QLatin1String("update conflicts with concurrent update"), Qt::CaseInsensitive) ||
+           erro.contains(QLatin1String("lock conflict"), Qt::CaseInsensitive);
+}
+
 // The update of XPROD_XML for one row of a parts or a vehicle invoice; the texts are built once per process.
 const QString &ComandoAtualizaXProd(const QString &tipoNF)
 {
@@ -308,28 +318,40 @@ TAtualizaXProd::TDestino TAtualizaXProd::ProcessaLeitura(Leitura &leitura, const
         return RegistraEMoveXML(&nota, leitura.recusa, TDestino::NaoLidos, arquivo);
     const QString nome = NomeNoLog(QFileInfo(arquivo).fileName());
 
-    QString erro;
-    QList<LinhaNota> linhas;
-    if (!m_conexao.IniciaTransacao())
-        return FalhaDoBanco(nota, m_conexao.GetMensagemErro(), arquivo);
-    try {
-        if (!BuscaNotaEntrada(nota, filtro, linhas, erro)) {
-            m_conexao.RollbackTransacao();
-            if (!erro.isEmpty())
-                return FalhaDoBanco(nota, erro, arquivo);
-            return RegistraEMoveXML(&nota,
-                                    QStringLiteral("Erro: XML [%1] foi ignorado pois não atende os critérios "
-                                                   "selecionados para atualização.")
-                                        .arg(nome),
-                                    TDestino::NaoLidos, arquivo);
+    // Another run updating the same invoice is no fault of the document: the transactions wait on locks, so the
+    // conflict comes once the other one has ended, and the file is done again over the rows as it left them.
+    for (int tentativa = 1;; ++tentativa) {
+        QString erro;
+        QList<LinhaNota> linhas;
+        if (!m_conexao.IniciaTransacao())
+            return FalhaDoBanco(nota, m_conexao.GetMensagemErro(), arquivo);
+        try {
+            if (!BuscaNotaEntrada(nota, filtro, linhas, erro)) {
+                m_conexao.RollbackTransacao();
+                if (!erro.isEmpty())
+                    return FalhaDoBanco(nota, erro, arquivo);
+                return RegistraEMoveXML(&nota,
+                                        QStringLiteral("Erro: XML [%1] foi ignorado pois não atende os critérios "
+                                                       "selecionados para atualização.")
+                                            .arg(nome),
+                                        TDestino::NaoLidos, arquivo);
+            }
+            AtualizaNota(nota, linhas);
+            if (!m_conexao.ComitaTransacao())
+                throw Exception(m_conexao.GetMensagemErro());
+            break;
+        } catch (const Exception &e) {
+            if (m_conexao.EmTransacao())
+                m_conexao.RollbackTransacao();
+            if (!ConflitoDeAtualizacao(e.Message()))
+                return FalhaDoBanco(nota, e.Message(), arquivo);
+            if (tentativa < kTentativasConflito)
+                continue;
+            Registra(&nota, QStringLiteral("Erro: XML [%1] ficou na pasta para a próxima execução, outra execução "
+                                           "atualiza a mesma nota: %2")
+                                .arg(nome, e.Message()));
+            return TDestino::Mantido;
         }
-        AtualizaNota(nota, linhas);
-        if (!m_conexao.ComitaTransacao())
-            throw Exception(m_conexao.GetMensagemErro());
-    } catch (const Exception &e) {
-        if (m_conexao.EmTransacao())
-            m_conexao.RollbackTransacao();
-        return FalhaDoBanco(nota, e.Message(), arquivo);
     }
     return RegistraEMoveXML(&nota, QStringLiteral("OK: Atualizou XPROD_XML do XML [%1].").arg(nome), TDestino::Lidos,
                             arquivo);

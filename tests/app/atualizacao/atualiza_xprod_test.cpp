@@ -3,7 +3,12 @@
 #include "nfe/nota_fiscal_eletronica.h"
 #include "cenario_atualizacao.h"
 
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QThread>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace ombrexa;
 using teste::CenarioAtualizacao;
@@ -446,6 +451,56 @@ TEST_P(AtualizaXProdTeste, ALostConnectionLeavesTheFilesInTheFolder)
                                                  "execução, falha do banco de dados: ")))
         << log[1].toStdString();
     EXPECT_TRUE(log[2].contains(QStringLiteral("o banco de dados não responde")));
+}
+
+// Two runs whose folders share an invoice: the other run's transaction holds a row of it while this run's update
+// waits, then commits. The conflict is not the document's fault: the file is done again over the rows as the
+// other run left them.
+TEST_P(AtualizaXProdTeste, AnUpdateConflictWithAnotherRunRedoesTheFile)
+{
+    const TNotaDemo nota = CenarioAtualizacao::Nota(88, {QStringLiteral("PRIMEIRO"), QStringLiteral("SEGUNDO")});
+    c.CriaNota(nota, 1, QDate(2026, 11, 10), {1, 2});
+    c.Arquivo(QStringLiteral("comum.xml"), GeraXMLNFe(nota));
+    const QString origem = c.banco.Conexao().connectionName();
+    std::atomic<bool> travou{false};
+    std::thread outraExecucao([&] {
+        {
+            QSqlDatabase outra = QSqlDatabase::cloneDatabase(origem, QStringLiteral("outra-execucao"));
+            QSqlDatabase monitor = QSqlDatabase::cloneDatabase(origem, QStringLiteral("monitor"));
+            EXPECT_TRUE(outra.open() && monitor.open());
+            outra.transaction();
+            QSqlQuery trava(outra);
+            EXPECT_TRUE(trava.exec(QStringLiteral("update FAT_MOVIMENTO_ITEM set XPROD_XML = 'DA OUTRA' where "
+                                                  "NUMERO_NOTA_FISCAL = 88 and ORDEM = 1")));
+            travou = true;
+            // Commits once this run's update waits on the row (each look is a transaction of its own, so it sees
+            // the monitoring tables anew); the bound only keeps a broken run from hanging the test.
+            QSqlQuery espera(monitor);
+            for (int vez = 0; vez < 6000; ++vez) {
+                if (espera.exec(QStringLiteral("select count(*) from MON$STATEMENTS where MON$STATE = 1 and "
+                                               "MON$SQL_TEXT starting with 'UPDATE FAT_MOVIMENTO_ITEM'")) &&
+                    espera.next() && espera.value(0).toInt() > 0)
+                    break;
+                QThread::msleep(10);
+            }
+            espera.finish();
+            trava.finish();
+            outra.commit();
+            outra.close();
+            monitor.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("outra-execucao"));
+        QSqlDatabase::removeDatabase(QStringLiteral("monitor"));
+    });
+    while (!travou)
+        QThread::msleep(1);
+    const auto r = tarefa.ProcessaXMLs(filtro);
+    outraExecucao.join();
+    EXPECT_EQ(r.movidos, 1);
+    EXPECT_TRUE(c.Existe(QStringLiteral("XMLLidos/comum.xml"))) << log.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(c.XProd("FAT_MOVIMENTO_ITEM", 88, 1), QStringLiteral("DA OUTRA"));
+    EXPECT_EQ(c.XProd("FAT_MOVIMENTO_ITEM", 88, 2), QStringLiteral("SEGUNDO"));
+    EXPECT_EQ(log, QStringList{QStringLiteral(" NF: 0000000088/OK: Atualizou XPROD_XML do XML [comum.xml].")});
 }
 
 TEST_P(AtualizaXProdTeste, AStopRequestEndsTheRunBetweenFiles)
