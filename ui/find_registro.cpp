@@ -13,9 +13,11 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace ombrexa {
 
@@ -155,6 +157,33 @@ void TfrmFindRegistro::FormShow()
     if (cdsConsRegistro->Active())
         cdsConsRegistro->First();
     cxdbgrdtavConsulta->Atualiza();
+    AjustaColunas();
+}
+
+void TfrmFindRegistro::AjustaColunas()
+{
+    QTableView *vista = cxdbgrdtavConsulta->View();
+    if (layout())
+        layout()->activate();
+    QList<int> colunas;
+    int total = 0;
+    for (int c = 0; c < vista->model()->columnCount(); ++c) {
+        if (vista->isColumnHidden(c))
+            continue;
+        const int declarada = vista->columnWidth(c);
+        vista->resizeColumnToContents(c);
+        vista->setColumnWidth(c, std::max(declarada, vista->columnWidth(c)));
+        total += vista->columnWidth(c);
+        colunas << c;
+    }
+    const int disponivel = vista->viewport()->width() - vista->verticalScrollBar()->sizeHint().width();
+    if (colunas.isEmpty() || total <= disponivel)
+        return;
+    const int larga = *std::max_element(colunas.begin(), colunas.end(), [vista](int a, int b) {
+        return vista->columnWidth(a) < vista->columnWidth(b);
+    });
+    const int minimo = vista->horizontalHeader()->sectionSizeHint(larga);
+    vista->setColumnWidth(larga, std::max(minimo, vista->columnWidth(larga) - (total - disponivel)));
 }
 
 void MarcaSelecao(TcxDBGridTAV &grid, TClientDataSet &cds, bool valor, bool doFim)

@@ -92,6 +92,10 @@ public:
     void btnMarcaTodosClick();
     void btnNenhumClick();
     void FormShow();
+    // The declared widths count characters of the body's font; a title (in the header's font) or a value longer
+    // than that widens its column. The columns stay within the window: what they lack is taken from the widest one
+    // (a name or description), never below its title.
+    void AjustaColunas();
 
 protected:
     void showEvent(QShowEvent *evento) override;

@@ -152,6 +152,9 @@ TfrmCorreio::TfrmCorreio(QWidget *parent) : QWidget(parent)
         c->grade->setSelectionBehavior(QAbstractItemView::SelectRows);
         c->grade->setSelectionMode(QAbstractItemView::SingleSelection);
         c->grade->verticalHeader()->hide();
+        // Every column as wide as its title and values; the subject takes the width left over.
+        c->grade->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+        c->grade->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
         c->grade->installEventFilter(this);
         auto *layout = new QVBoxLayout(tab);
         layout->setContentsMargins(0, 0, 0, 0);

@@ -104,6 +104,31 @@ TEST_F(SelecaoRevendas, ListsTheColumnsWithTheirWidthsAndMarksThePreselection)
     EXPECT_EQ(sel.DescSelecionados(), QString());
 }
 
+// Every title and every key, CNPJ and state shows whole (the marks column holds a check box), and the columns fit
+// the window; only the name column gives way, never below its title.
+TEST_F(SelecaoRevendas, TitlesAndValuesShowWholeWithinTheWindow)
+{
+    TSelRegistro sel;
+    Configura(sel);
+    bool visto = false;
+    NoFormulario([&](TfrmFindRegistro &f) {
+        visto = true;
+        QTableView *v = f.cxdbgrdtavConsulta->View();
+        int total = 0;
+        for (int c = 0; c < v->model()->columnCount(); ++c) {
+            SCOPED_TRACE(c);
+            total += v->columnWidth(c);
+            EXPECT_GE(v->columnWidth(c), v->horizontalHeader()->sectionSizeHint(c));
+            for (int linha = 0; c != 0 && c != 2 && linha < v->model()->rowCount(); ++linha)
+                EXPECT_GE(v->columnWidth(c),
+                          v->fontMetrics().horizontalAdvance(v->model()->index(linha, c).data().toString()));
+        }
+        EXPECT_LE(total, v->viewport()->width());
+    });
+    EXPECT_FALSE(sel.Execute(true));
+    EXPECT_TRUE(visto);
+}
+
 TEST_F(SelecaoRevendas, TwoMarkedRowsGiveTheirKeysInListOrder)
 {
     TSelRegistro sel;

@@ -24,6 +24,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QHeaderView>
+#include <QTableView>
 #include <QTabWidget>
 #include <QTemporaryDir>
 
@@ -299,6 +301,30 @@ TEST_F(Correio, BoxesFollowTheThirtyDayWindowAndTheDeleteRules)
     EXPECT_EQ(Situacao(QStringLiteral("Enviada"), "SITUACAO_ORIGEM"), QStringLiteral("E"));
     EXPECT_EQ(Situacao(QStringLiteral("Enviada")), QStringLiteral("N"));
     EXPECT_EQ(correio.LinhasVisiveis(TfrmCorreio::pgEnviados), 0);
+}
+
+// Titles and values show whole, and the subject uses the width the grid has to spare.
+TEST_F(Correio, InboxColumnsShowTheirTitlesAndValuesWhole)
+{
+    Mensagem(kAgora.addDays(-1), 8, 7, QStringLiteral("Revisão dos preços de peças do mês de novembro"),
+             QStringLiteral("N"));
+    TfrmCorreio correio;
+    correio.resize(1000, 500);
+    correio.show();
+    auto *grade = correio.findChild<QTableView *>(QStringLiteral("grdEntrada"));
+    ASSERT_TRUE(grade);
+    ASSERT_EQ(grade->model()->rowCount(), 1);
+    int total = 0;
+    for (int c = 0; c < grade->model()->columnCount(); ++c) {
+        if (grade->isColumnHidden(c))
+            continue;
+        SCOPED_TRACE(grade->model()->headerData(c, Qt::Horizontal).toString().toStdString());
+        EXPECT_GE(grade->columnWidth(c), grade->horizontalHeader()->sectionSizeHint(c));
+        EXPECT_GE(grade->columnWidth(c),
+                  grade->fontMetrics().horizontalAdvance(grade->model()->index(0, c).data().toString()));
+        total += grade->columnWidth(c);
+    }
+    EXPECT_LE(total, grade->viewport()->width());
 }
 
 TEST_F(Correio, AnswersAndForwardsQuoteTheOriginal)
