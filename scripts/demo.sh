@@ -8,9 +8,8 @@ build=${OMBREXA_BUILD_DIR:-$root/build}
 workspace=${OMBREXA_DEMO_DIR:-$root/demo}
 "$root/scripts/deps.sh"
 
-export CCACHE_BASEDIR="$root"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j "$(nproc)" --target ombrexa ombrexa-demo
+. "$root/scripts/compilacao.sh"
+cmake --build "$build" -j "$jobs" --target ombrexa ombrexa-demo
 
 programa="$build/main"
 "$build/ferramentas/ombrexa-demo" prepara "$workspace" "$programa" "${OMBREXA_DEMO_NOTAS:-6}"
