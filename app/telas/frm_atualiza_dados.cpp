@@ -32,6 +32,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
@@ -93,14 +94,20 @@ TfrmAtualizaDados::TfrmAtualizaDados(TdmConexao &conexao, TAplicacao &aplicacao,
     grade->addWidget(edtDirEntradaXML, 1, 0, 1, 2);
     grade->addWidget(btnDirEntradaXML, 1, 2);
 
+    // The dates belong to the panel itself and the group box only frames them: a scheduled run moves start and
+    // end dates in two walks over the panel, and the end dates' walk does not enter inner boxes, so an end date
+    // inside the box would stay behind its moved start date.
     auto *grpPeriodo = Nomeado(new QGroupBox(QStringLiteral(" Período p/ a atualização"), pnlGeral), "grpPeriodo");
-    auto *linhaPeriodo = new QHBoxLayout(grpPeriodo);
-    edtDataIni = Nomeado(new TDatePicker(grpPeriodo), "edtDataIni");
-    edtDataFim = Nomeado(new TDatePicker(grpPeriodo), "edtDataFim");
+    edtDataIni = Nomeado(new TDatePicker(pnlGeral), "edtDataIni");
+    edtDataFim = Nomeado(new TDatePicker(pnlGeral), "edtDataFim");
+    auto *linhaPeriodo = new QHBoxLayout;
+    const int margem = grpPeriodo->style()->pixelMetric(QStyle::PM_LayoutLeftMargin);
+    linhaPeriodo->setContentsMargins(margem, grpPeriodo->fontMetrics().height() + margem, margem, margem);
     linhaPeriodo->addWidget(edtDataIni);
-    linhaPeriodo->addWidget(new QLabel(QStringLiteral("à"), grpPeriodo));
+    linhaPeriodo->addWidget(new QLabel(QStringLiteral("à"), pnlGeral));
     linhaPeriodo->addWidget(edtDataFim);
     grade->addWidget(grpPeriodo, 2, 0);
+    grade->addLayout(linhaPeriodo, 2, 0);
 
     auto *grpRevendas = Nomeado(new QGroupBox(QStringLiteral("Selecione as Revendas"), pnlGeral), "grpRevendas");
     auto *linhaRevendas = new QHBoxLayout(grpRevendas);
@@ -168,6 +175,11 @@ TfrmAtualizaDados::TfrmAtualizaDados(TdmConexao &conexao, TAplicacao &aplicacao,
             CriaLog();
         }
     });
+    // Copies of the log that a killed program left behind go now; an open window's copy is only written when its
+    // run ends, so nothing is lost when another window's copy goes too.
+    for (const QString &sobra :
+         QDir(PastaPrograma()).entryList({QStringLiteral("AtualizaXMLXProd_TMP_*.XML")}, QDir::Files))
+        QFile::remove(PastaPrograma() + sobra);
     // The log exists with the window, so a run started before the folder field was ever left has one.
     CriaLog();
 }
@@ -175,6 +187,7 @@ TfrmAtualizaDados::TfrmAtualizaDados(TdmConexao &conexao, TAplicacao &aplicacao,
 TfrmAtualizaDados::~TfrmAtualizaDados()
 {
     m_modeloLog->SetDataSet(nullptr);
+    QFile::remove(m_arquivoLog);
 }
 
 void TfrmAtualizaDados::FormCreate()
@@ -308,6 +321,15 @@ bool TfrmAtualizaDados::ValidaCampos()
         Erro(QStringLiteral("Informe as revendas."), edtRevendas);
         return false;
     }
+    // A reversed period matches no invoice: every file would be rejected and moved away.
+    if (edtDataIni->Date() != 0 && edtDataFim->Date() != 0 && edtDataIni->Date() > edtDataFim->Date()) {
+        m_codigoSaida = kSaidaPeriodoInvertido;
+        Erro(QStringLiteral("Período inválido: a data inicial (%1) é posterior à data final (%2).")
+                 .arg(FromDateTime(edtDataIni->Date()).date().toString(QStringLiteral("dd/MM/yyyy")),
+                      FromDateTime(edtDataFim->Date()).date().toString(QStringLiteral("dd/MM/yyyy"))),
+             edtDataIni);
+        return false;
+    }
     return CriaDiretorio(TAtualizaXProd::DirXMLLidos(pasta)) && CriaDiretorio(TAtualizaXProd::DirXMLNaoLidos(pasta));
 }
 
@@ -399,9 +421,9 @@ void TfrmAtualizaDados::ProcessaXMLs()
     Pinta(true);
 
     Progresso(QStringLiteral("Fim de Processamento"), 100, 100);
-    lblDicas->setText(QStringLiteral("Os XMLs processados forão movidos:\r OK para   [") +
-                      TAtualizaXProd::DirXMLLidos(filtro.pasta) + QStringLiteral("].\r Erro para [") +
-                      TAtualizaXProd::DirXMLNaoLidos(filtro.pasta) + QStringLiteral("].\r"));
+    lblDicas->setText(QStringLiteral("Os XMLs processados forão movidos:\n OK para   [") +
+                      TAtualizaXProd::DirXMLLidos(filtro.pasta) + QStringLiteral("].\n Erro para [") +
+                      TAtualizaXProd::DirXMLNaoLidos(filtro.pasta) + QStringLiteral("]."));
     try {
         cdsLog->SaveToFile(m_arquivoLog);
     } catch (const Exception &) {
@@ -534,6 +556,9 @@ void TfrmAtualizaDados::btnLimparClick()
     LimpaControlesFiltro(pnlGeral);
     edtDirEntradaXML->clear();
     EsvaziaLog();
+    // The last run's hint and end bar belong to that run.
+    lblDicas->clear();
+    cxProgressBar->setVisible(false);
 }
 
 void TfrmAtualizaDados::btnSalvarLogClick(const QString &arquivoEscolhido)

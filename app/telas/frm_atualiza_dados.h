@@ -32,6 +32,7 @@ enum TCodigoSaidaExecucao : int {
     kSaidaFalhaBanco = 9,         // the database failed: files stayed in the folder for the next run
     kSaidaArquivosNaoMovidos = 10, // files could not be moved out of the folder
     kSaidaReinicioFalhou = 11,    // the batch was full but the next copy could not be started
+    kSaidaPeriodoInvertido = 14,  // the start date lies after the end date: nothing was touched
 };
 
 // Starts the restarted copy of the program; the default starts it detached. Tests install their own.

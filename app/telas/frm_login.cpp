@@ -203,6 +203,9 @@ void TfrmLogin::Recusa(const QString &texto, TMsgDlgType tipo)
 {
     if (Automatico()) {
         GravaLogArquivo(ArquivoLogKestor(), texto);
+        // A scheduler without a display reads standard error, as for every other status.
+        if (SemTela())
+            EscreveErro(texto);
         bPbEncerra = true;
         return;
     }

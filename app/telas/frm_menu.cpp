@@ -7,10 +7,12 @@
 #include "app/execucao_modal.h"
 #include "app/telas/frm_atualiza_dados.h"
 #include "app/telas/frm_correio.h"
+#include "app/telas/frm_mnt_ambiente.h"
 #include "app/telas/frm_mnt_senha.h"
 #include "app/telas/frm_login.h"
 #include "app/telas/menu_banco.h"
 #include "app/telas/frm_reconcile_erro.h"
+#include "app/telas/frm_sobre.h"
 #include "business/telas/agenda.h"
 #include "data/dm_geral.h"
 #include "data/inicio_modulos.h"
@@ -191,21 +193,44 @@ bool TfrmMenu::FormShow()
         m_apl->SetELoginAutomatico(true);
         QThread::msleep(2000);
     }
+    // Without a display nobody types a password or closes the program: such a start must be able to finish alone.
+    const bool agendada = !linha.Menu.isEmpty() && !ProcessoLoginAutomatico.isEmpty();
+    const bool seEncerra = linha.Automatico == QLatin1String("S") || agendada;
+    const bool loginSozinho = linha.TemUsuarioESenha() || linha.DoisArgumentos;
+    if (SemTela() && !loginSozinho)
+        return FaltaParaRodarSemTela(seEncerra);
     if (!EfetuaLogin(linha.Usuario, linha.Senha, linha.Empresa, linha.Revenda))
         return false;
+    // A refused login keeps its own status, so the check of the ending comes after it.
+    if (SemTela() && !seEncerra)
+        return FaltaParaRodarSemTela(false, false);
     showMaximized();
-    if (!linha.Menu.isEmpty() && !ProcessoLoginAutomatico.isEmpty())
+    if (agendada)
         return ExecutaAgenda(linha.Menu);
     if (!linha.Menu.isEmpty()) {
         bool ok = false;
         const int numero = linha.Menu.toInt(&ok);
         if (!ok)
-            Dialogos().Mensagem(QString(), QStringLiteral("'%1' is not a valid integer value").arg(linha.Menu),
+            Dialogos().Mensagem(QString(), QStringLiteral("'%1' não é um valor inteiro válido.").arg(linha.Menu),
                                 TMsgDlgType::mtError, mbOK, mbOK);
         else
             AbreMenuFixo(numero);
     }
     return true;
+}
+
+bool TfrmMenu::FaltaParaRodarSemTela(bool seEncerra, bool faltaLogin)
+{
+    QStringList faltam;
+    if (faltaLogin)
+        faltam << QStringLiteral("/USU= e /SEN= (ou a senha em OMBREXA_SENHA_REINICIO)");
+    if (!seEncerra)
+        faltam << QStringLiteral("/AUT=S (ou /MEN= com /PRO= de um relatório agendado)");
+    Dialogos().Mensagem(QString(), QStringLiteral("Sem tela o programa só roda sozinho; informe ") +
+                                       faltam.join(QStringLiteral(" e ")) + QLatin1Char('.'),
+                        TMsgDlgType::mtError, mbOK, mbOK);
+    m_codigoSaida = kSaidaSemTelaIncompleto;
+    return false;
 }
 
 bool TfrmMenu::EfetuaLogin(const QString &usuario, const QString &senha, const QString &empresa,
@@ -260,13 +285,17 @@ bool TfrmMenu::ExecutaAgenda(const QString &menuTexto)
     TClientDataSet *cds = nullptr;
     if (!m_dmConexao->RetornaDataset(cds,
                                      QStringLiteral("select FORMULARIO, PANEL, BOTAO, DIRETORIO, EMAIL_DESTINO, PERIODO, "
-                                                    "ULTIMA_GERACAO from GER_AGENDAMENTO where MENU = ? and CONTADOR = ?"),
+                                                    "ULTIMA_GERACAO from GER_AGENDAMENTO where MENU = ? and CONTADOR = ? "
+                                                    "order by FREQUENCIA"),
                                      QString(), QString(), {menu, contador}))
         return FalhaAgenda(m_codigoSaida, m_dmConexao->GetMensagemErro());
     const std::unique_ptr<TClientDataSet> agenda(cds);
-    if (agenda->IsEmpty())
-        return FalhaAgenda(m_codigoSaida,
-                           QStringLiteral("Agendamento não encontrado: menu %1, processo %2.").arg(menu).arg(contador));
+    // Without a row the run reads the command number 0, which no command answers.
+    if (agenda->IsEmpty()) {
+        mniItemFixoClick(0);
+        m_codigoSaida = kSaidaAgendaInvalida;
+        return false;
+    }
     const QString nomeForm = agenda->FieldByName(QStringLiteral("FORMULARIO"))->AsString();
     const QString nomePainel = agenda->FieldByName(QStringLiteral("PANEL"))->AsString();
     const QString nomeBotao = agenda->FieldByName(QStringLiteral("BOTAO"))->AsString();
@@ -303,8 +332,11 @@ bool TfrmMenu::ExecutaAgenda(const QString &menuTexto)
             QVariantList{QDateTime::currentDateTime(), menu, contador}))
         return FalhaAgenda(m_codigoSaida, m_dmConexao->GetMensagemErro());
     botao->click();
+    // The task window refuses a run it cannot start (a reversed period, a missing folder): its status is the run's.
+    const auto *tarefa = qobject_cast<TfrmAtualizaDados *>(form);
+    const int codigo = tarefa ? tarefa->CodigoSaida() : 0;
     form->close();
-    Encerra(0);
+    Encerra(codigo);
     return true;
 }
 
@@ -326,10 +358,7 @@ void TfrmMenu::mniItemFixoClick(int numero)
                                            "datahora_acesso)  values ( ?,?,?,?,?)"),
                             QVariantList{m_apl->Usuario(), m_apl->Empresa(), m_apl->Revenda(), numero, quando});
     switch (numero) {
-    case 11000:
-        if (EtapasInicio().TrocaAmbiente)
-            EtapasInicio().TrocaAmbiente();
-        break;
+    case 11000: TrocaAmbiente(); break;
     case 12000:
         if (!EfetuaLogin(QString(), QString(), QString(), QString()))
             Encerra(m_codigoSaida);
@@ -345,10 +374,7 @@ void TfrmMenu::mniItemFixoClick(int numero)
     case 982000: m_mdi->cascadeSubWindows(); break;
     case 983000: m_mdi->tileSubWindows(); break;
     case 984000: FechaJanelas(); break;
-    case 999000:
-        if (EtapasInicio().Sobre)
-            EtapasInicio().Sobre();
-        break;
+    case 999000: MostraSobre(this); break;
     default:
         Dialogos().Mensagem(QString(), QStringLiteral("Função Inválida. Opção: %1").arg(numero), TMsgDlgType::mtCustom,
                             mbOK, mbOK);
@@ -368,6 +394,20 @@ bool TfrmMenu::JaExiste(QWidget *janela) const
 void TfrmMenu::FechaJanelas()
 {
     m_mdi->closeAllSubWindows();
+    // Closed windows are freed later; until then they must not be taken for open ones.
+    if (!JaExiste(m_frmAtualizaDados) || m_frmAtualizaDados->parentWidget()->isHidden())
+        m_frmAtualizaDados = nullptr;
+    if (!JaExiste(m_frmCorreio) || m_frmCorreio->parentWidget()->isHidden())
+        m_frmCorreio = nullptr;
+}
+
+void TfrmMenu::TrocaAmbiente()
+{
+    FechaJanelas();
+    if (!ombrexa::TrocaAmbiente(this))
+        return;
+    AtualizaBarraStatus();
+    AbreTelaPrograma();
 }
 
 TfrmAtualizaDados *TfrmMenu::AbreTelaPrograma()
@@ -379,7 +419,10 @@ TfrmAtualizaDados *TfrmMenu::AbreTelaPrograma()
     m_frmAtualizaDados = new TfrmAtualizaDados(*m_dmConexao, *m_apl);
     QMdiSubWindow *sub = m_mdi->addSubWindow(m_frmAtualizaDados);
     sub->setAttribute(Qt::WA_DeleteOnClose);
-    connect(m_frmAtualizaDados, &QObject::destroyed, this, [this]() { m_frmAtualizaDados = nullptr; });
+    connect(m_frmAtualizaDados, &QObject::destroyed, this, [this, janela = m_frmAtualizaDados]() {
+        if (m_frmAtualizaDados == janela)
+            m_frmAtualizaDados = nullptr;
+    });
     sub->showMaximized();
     m_frmAtualizaDados->FormCreate();
     return m_frmAtualizaDados;
@@ -394,7 +437,10 @@ TfrmCorreio *TfrmMenu::ExibeCorreio()
     m_frmCorreio = new TfrmCorreio;
     QMdiSubWindow *sub = m_mdi->addSubWindow(m_frmCorreio);
     sub->setAttribute(Qt::WA_DeleteOnClose);
-    connect(m_frmCorreio, &QObject::destroyed, this, [this]() { m_frmCorreio = nullptr; });
+    connect(m_frmCorreio, &QObject::destroyed, this, [this, janela = m_frmCorreio]() {
+        if (m_frmCorreio == janela)
+            m_frmCorreio = nullptr;
+    });
     sub->show();
     return m_frmCorreio;
 }
@@ -445,9 +491,8 @@ void TfrmMenu::Encerra(int codigo)
 
 bool TfrmMenu::eventFilter(QObject *objeto, QEvent *evento)
 {
-    if (objeto == statusBar() && evento->type() == QEvent::MouseButtonDblClick && EtapasInicio().TrocaAmbiente) {
-        EtapasInicio().TrocaAmbiente();
-        AtualizaBarraStatus();
+    if (objeto == statusBar() && evento->type() == QEvent::MouseButtonDblClick) {
+        TrocaAmbiente();
         return true;
     }
     return QMainWindow::eventFilter(objeto, evento);

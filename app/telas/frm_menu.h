@@ -28,15 +28,14 @@ struct TEtapasInicio {
     std::function<bool()> VerificaAtualizacao;
     // The login with user, password, company and branch (each may be empty).
     std::function<bool(const QString &, const QString &, const QString &, const QString &)> LogaUsuario;
-    // Change of company, branch and processing date (status bar click).
-    std::function<void()> TrocaAmbiente;
-    // The about box.
-    std::function<void()> Sobre;
 };
 TEtapasInicio &EtapasInicio();
 
 // Exit status of a scheduled run ("/MEN" with "/PRO") whose row, screen, panel or button is missing.
 constexpr int kSaidaAgendaInvalida = 12;
+// Exit status of a start without a display that nobody could finish: no login to run unattended, or neither
+// "/AUT=S" nor a scheduled run to end the program.
+constexpr int kSaidaSemTelaIncompleto = 13;
 
 // The MDI main window: start-up, status bar, fixed commands, popup, shutdown.
 class TfrmMenu : public QMainWindow {
@@ -60,6 +59,9 @@ public:
     void mniItemFixoClick(int numero);
     bool JaExiste(QWidget *janela) const;
     void FechaJanelas();
+    // Change of company, branch and processing date (status bar double click, command 11000): the open windows
+    // close first, as they hold the old branch's data, and the task window opens again after a change.
+    void TrocaAmbiente();
     TfrmAtualizaDados *AbreTelaPrograma();
     // The mailbox (fixed command 16000): the open one is brought forward, otherwise one is created.
     TfrmCorreio *ExibeCorreio();
@@ -86,6 +88,8 @@ protected:
     bool eventFilter(QObject *objeto, QEvent *evento) override;
 
 private:
+    // Ends a start without a display that could not finish alone (status 13), naming what is missing.
+    bool FaltaParaRodarSemTela(bool seEncerra, bool faltaLogin = true);
     void MostraErroConexao(const QString &causa);
     // Ends the start-up with status 3; with a display the text also goes to standard error.
     void EcoaErroConexao(const QString &texto);

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLibrary>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QUrl>
@@ -25,6 +26,21 @@ const char *const kModulos[] = {"VornDmsNfeCon", "VornDmsNfeDb", "VornDmsNfeDanf
 
 // What each module library exports: the version, a second text and the build date.
 using TVersaoModulo = void (*)(const char **versao, const char **segundo, const char **dataBuild);
+
+// "dd/mm/yyyy hh:mm:ss" of the last script search in the database's own dialect: convert() exists only on SQL
+// Server, and Firebird refuses it ("Token unknown - varchar"), which would log an error at every opening.
+QString ExpressaoUltimaBusca(const QString &bancoDados)
+{
+    if (bancoDados == QLatin1String("ORACLE"))
+        return QStringLiteral("TO_CHAR(ULTIMA_BUSCA_SCRIPT, 'DD/MM/YYYY HH24:MI:SS') ULTIMA_BUSCA");
+    if (bancoDados == QLatin1String("SQLSERVER"))
+        return QStringLiteral("convert(varchar, ULTIMA_BUSCA_SCRIPT, 103) + ' ' + convert(varchar, ULTIMA_BUSCA_SCRIPT, "
+                              "108) ULTIMA_BUSCA");
+    return QStringLiteral("lpad(cast(extract(day from ULTIMA_BUSCA_SCRIPT) as varchar(2)), 2, '0') || '/' || "
+                          "lpad(cast(extract(month from ULTIMA_BUSCA_SCRIPT) as varchar(2)), 2, '0') || '/' || "
+                          "cast(extract(year from ULTIMA_BUSCA_SCRIPT) as varchar(4)) || ' ' || "
+                          "substring(cast(cast(ULTIMA_BUSCA_SCRIPT as time) as varchar(13)) from 1 for 8) ULTIMA_BUSCA");
+}
 
 const QString kNotasAlteracoes = QStringLiteral("https://www.vorndms.com.br/notas-de-alteracoes");
 
@@ -106,9 +122,16 @@ TFrmSobre::~TFrmSobre() = default;
 void TFrmSobre::showEvent(QShowEvent *evento)
 {
     QDialog::showEvent(evento);
-    if (parentWidget())
-        move(parentWidget()->geometry().center() - rect().center());
     FormShow();
+    // Centred on the main window once the grid has its width.
+    layout()->activate();
+    adjustSize();
+    if (parentWidget()) {
+        // Placed by its client area, as the main window's centre is: a move would place the frame.
+        QRect alvo(QPoint(), size());
+        alvo.moveCenter(parentWidget()->geometry().center());
+        setGeometry(alvo);
+    }
 }
 
 void TFrmSobre::closeEvent(QCloseEvent *evento)
@@ -124,13 +147,10 @@ void TFrmSobre::FormShow()
     lblVersao->setText(QStringLiteral("Vorn DMS"));
     lblDtaComp->setText(QStringLiteral("Data de compilação: ") + QLatin1String(kDataCompilacao));
     lblDriverConexao->setText(QStringLiteral("Driver da conexão: ") + (apl ? apl->DriverBanco() : QString()));
-    const QString expressao = apl && apl->BancoDados() == QLatin1String("ORACLE")
-        ? QStringLiteral("TO_CHAR(ULTIMA_BUSCA_SCRIPT, 'DD/MM/YYYY HH24:MI:SS') ULTIMA_BUSCA")
-        : QStringLiteral("convert(varchar, ULTIMA_BUSCA_SCRIPT, 103) + ' ' + convert(varchar, ULTIMA_BUSCA_SCRIPT, "
-                         "108) ULTIMA_BUSCA");
-    const QString ultimaBusca = dmConexao ? dmConexao->ExecutaSQLString(QStringLiteral("select ") + expressao +
-                                                                        QStringLiteral(" from GER_EMPRESA  where EMPRESA = 1"))
-                                          : QString();
+    const QString ultimaBusca =
+        dmConexao ? dmConexao->ExecutaSQLString(QStringLiteral("select ") + ExpressaoUltimaBusca(apl ? apl->BancoDados() : QString()) +
+                                                QStringLiteral(" from GER_EMPRESA  where EMPRESA = 1"))
+                  : QString();
     lblUltimaBuscaScript->setText(QStringLiteral("Última busca atualização BD: ") + ultimaBusca);
     pgcSobre->setCurrentWidget(tabBanco);
 
@@ -167,6 +187,21 @@ void TFrmSobre::FormShow()
         grdModulos->setItem(linha, 1, new QTableWidgetItem(versao));
         grdModulos->setItem(linha, 2, new QTableWidgetItem(dataBuild));
     }
+    // The grid widens to its columns so no name or date is cut.
+    grdModulos->resizeColumnsToContents();
+    grdModulos->setMinimumWidth(grdModulos->horizontalHeader()->length() + 2 * grdModulos->frameWidth() +
+                                grdModulos->verticalScrollBar()->sizeHint().width());
+}
+
+TFrmSobre *MostraSobre(QWidget *pai)
+{
+    auto *sobre = pai ? pai->findChild<TFrmSobre *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    if (!sobre)
+        sobre = new TFrmSobre(pai);
+    sobre->show();
+    sobre->raise();
+    sobre->activateWindow();
+    return sobre;
 }
 
 } // namespace ombrexa

@@ -46,4 +46,7 @@ protected:
     void closeEvent(QCloseEvent *evento) override;
 };
 
+// Brings the open about box of the window forward, or creates one (it frees itself when closed).
+TFrmSobre *MostraSobre(QWidget *pai);
+
 } // namespace ombrexa

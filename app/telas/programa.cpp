@@ -5,10 +5,8 @@
 #include "app/telas/frm_atualiza_dados.h"
 #include "app/telas/frm_login.h"
 #include "app/telas/frm_menu.h"
-#include "app/telas/frm_mnt_ambiente.h"
 #include "app/telas/aviso_espera.h"
 #include "app/telas/frm_msg_erro.h"
-#include "app/telas/frm_sobre.h"
 #include "app/verifica_atualizacao.h"
 #include "business/instala_negocio.h"
 #include "fiscal/regras_fiscais_padrao.h"
@@ -47,11 +45,6 @@ void LigaEtapas(std::unique_ptr<TfrmLogin> &frmLogin)
         if (!frmLogin)
             frmLogin = std::make_unique<TfrmLogin>();
         return frmLogin->LogaUsuario(usuario, senha, empresa, revenda);
-    };
-    etapas.TrocaAmbiente = []() { TrocaAmbiente(frmMenu); };
-    etapas.Sobre = []() {
-        TFrmSobre sobre(frmMenu);
-        sobre.exec();
     };
 }
 

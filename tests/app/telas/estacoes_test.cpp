@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -273,7 +274,20 @@ protected:
 
 TEST_F(EstacoesLogin, TwoUsersAtOnceAndOneSessionPerSingleSessionUser)
 {
-    // The first workstation: UNICO logged on, the window open (no automatic run, so the program stays).
+    // The first workstation: UNICO logged on. Without a display and without an automatic run the program ends
+    // right after the login; a lock held by the test keeps it in the removal of its session row, so the session
+    // lives as long as the test needs it.
+    banco.Executa(QStringLiteral("create table TRAVA_SAIDA (X integer);"
+                                 "insert into TRAVA_SAIDA (X) values (0);"
+                                 "SET TERM ^ ;"
+                                 "create trigger T_SEGURA_SAIDA for GER_SESSAO_USUARIO before delete as begin "
+                                 "if (old.USUARIO = 15) then update TRAVA_SAIDA set X = 1; end^"
+                                 "SET TERM ; ^"));
+    QSqlDatabase trava = QSqlDatabase::cloneDatabase(banco.Conexao(), QStringLiteral("trava-saida"));
+    ASSERT_TRUE(trava.open());
+    ASSERT_TRUE(trava.transaction());
+    QSqlQuery segura(trava);
+    ASSERT_TRUE(segura.exec(QStringLiteral("update TRAVA_SAIDA set X = 2")));
     auto aberta = Programa(primeira, {QStringLiteral("/USU=UNICO"), QStringLiteral("/SEN=SENHA5")}, QStringLiteral("UNICO-1"));
     QElapsedTimer relogio;
     relogio.start();
@@ -316,4 +330,10 @@ TEST_F(EstacoesLogin, TwoUsersAtOnceAndOneSessionPerSingleSessionUser)
     // Switched off, as a workstation may be: its session row stays until it expires.
     aberta->kill();
     aberta->waitForFinished(30000);
+    segura = QSqlQuery();
+    trava.rollback();
+    trava.close();
+    trava = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("trava-saida"));
+    EXPECT_EQ(banco.Conta(QStringLiteral("GER_SESSAO_USUARIO"), QStringLiteral("USUARIO = 15")), 1);
 }

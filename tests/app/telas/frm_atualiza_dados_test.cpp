@@ -10,6 +10,7 @@
 #include "util/cp1252.h"
 
 #include <QAbstractItemModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QTableView>
@@ -121,6 +122,16 @@ TEST_F(JanelaAtualizacao, ValidationMessagesStopTheRun)
     EXPECT_EQ(dialogos.Textos(), QStringList{QStringLiteral("Não conseguiu criar ") +
                                              TAtualizaXProd::DirXMLNaoLidos(c.pasta.path())});
     EXPECT_EQ(janela->CodigoSaida(), kSaidaSubpastaNaoCriada);
+    EXPECT_TRUE(c.Existe(QStringLiteral("000.xml")));
+
+    // A period that ends before it starts matches no invoice: the run refuses to start.
+    QFile::remove(c.pasta.filePath(QStringLiteral("XMLNaoLidos")));
+    janela->edtDataIni->SetDate(ToDateTime(QDate(2026, 12, 1)));
+    dialogos.Limpa();
+    janela->btnExecutarClick();
+    EXPECT_EQ(dialogos.Textos(), QStringList{QStringLiteral("Período inválido: a data inicial (01/12/2026) é posterior "
+                                                            "à data final (30/11/2026).")});
+    EXPECT_EQ(janela->CodigoSaida(), kSaidaPeriodoInvertido);
     EXPECT_TRUE(c.Existe(QStringLiteral("000.xml")));
 }
 
@@ -343,10 +354,35 @@ TEST_F(JanelaAtualizacao, ClearingEmptiesFiltersAndLog)
     CriaArquivos(1);
     janela->btnExecutarClick();
     ASSERT_FALSE(janela->LinhasLog().isEmpty());
+    // The hint shows one folder a line.
+    EXPECT_EQ(janela->lblDicas->text().split(QLatin1Char('\n')),
+              QStringList({QStringLiteral("Os XMLs processados forão movidos:"),
+                           QStringLiteral(" OK para   [%1].").arg(TAtualizaXProd::DirXMLLidos(c.pasta.path())),
+                           QStringLiteral(" Erro para [%1].").arg(TAtualizaXProd::DirXMLNaoLidos(c.pasta.path()))}));
+    EXPECT_FALSE(janela->cxProgressBar->isHidden());
     janela->btnLimparClick();
+    EXPECT_TRUE(janela->lblDicas->text().isEmpty());
+    EXPECT_TRUE(janela->cxProgressBar->isHidden());
     EXPECT_TRUE(janela->edtDirEntradaXML->text().isEmpty());
     EXPECT_TRUE(janela->edtRevendas->text().isEmpty());
     EXPECT_EQ(janela->edtDataIni->Date(), 0);
     EXPECT_EQ(janela->edtDataFim->Date(), 0);
     EXPECT_TRUE(janela->LinhasLog().isEmpty());
+}
+
+// The log's temporary copy beside the program goes with its window, and copies a killed program left go when the
+// next window opens.
+TEST_F(JanelaAtualizacao, TheLogCopyBesideTheProgramGoesWithItsWindow)
+{
+    janela.reset();
+    GravaLinhasArquivoTexto(programa.filePath(QStringLiteral("AtualizaXMLXProd_TMP_1170000.XML")), {QStringLiteral("x")});
+    janela = std::make_unique<TfrmAtualizaDados>(*c.dm, c.apl);
+    EXPECT_TRUE(ArquivosPrograma(QStringLiteral("AtualizaXMLXProd_TMP_*.XML")).isEmpty());
+    janela->edtDirEntradaXML->setText(c.pasta.path());
+    janela->edtRevendas->setText(QStringLiteral("1"));
+    CriaArquivos(1);
+    janela->btnExecutarClick();
+    EXPECT_EQ(ArquivosPrograma(QStringLiteral("AtualizaXMLXProd_TMP_*.XML")).size(), 1);
+    janela.reset();
+    EXPECT_TRUE(ArquivosPrograma(QStringLiteral("AtualizaXMLXProd_TMP_*.XML")).isEmpty());
 }

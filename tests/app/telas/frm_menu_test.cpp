@@ -2,14 +2,26 @@
 #include "app/dm_conexao.h"
 #include "app/execucao_modal.h"
 #include "app/telas/frm_correio.h"
+#include "app/telas/frm_atualiza_dados.h"
 #include "app/telas/frm_menu.h"
+#include "app/telas/frm_mnt_ambiente.h"
+#include "app/telas/frm_sobre.h"
 #include "ferramentas/cenario_demo.h"
 #include "platform/core/dialogos.h"
 #include "platform/core/programa.h"
 #include "tests/support/banco_teste.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QEvent>
 #include <QDialog>
+#include <QHeaderView>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -90,5 +102,87 @@ TEST(MenuPrincipal, MailCommandAndTimerOpenOneMailbox)
         menu.tmrMensagemTimer();
         EXPECT_EQ(menu.findChildren<TfrmCorreio *>().size(), 1);
         EXPECT_EQ(menu.ExibeCorreio(), aberto);
+    }
+}
+
+// The about box is modeless: the command brings the open one forward, and closing it frees it. Its date of the last
+// script search is read in the database's own dialect, so opening it logs no error.
+TEST(MenuPrincipal, AboutBoxIsOneModelessWindowFreedWhenClosed)
+{
+    AreaDemo demo;
+    GravadorDialogos dialogos;
+    TfrmMenu menu;
+    ASSERT_TRUE(menu.FormCreate()) << dialogos.Textos().join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(dmConexao->ExecutaDML(QStringLiteral("update GER_EMPRESA set ULTIMA_BUSCA_SCRIPT = ? where EMPRESA = 1"),
+                                      QVariantList{QDateTime(QDate(2026, 3, 5), QTime(14, 7, 9))}));
+    const int errosAntes = dmConexao->ExecutaSQLInteger(QStringLiteral("select count(*) from GER_LOG_ERRO"));
+    menu.show();
+    menu.AbreMenuFixo(999000);
+    menu.AbreMenuFixo(999000);
+    const QList<TFrmSobre *> caixas = menu.findChildren<TFrmSobre *>();
+    ASSERT_EQ(caixas.size(), 1);
+    TFrmSobre *sobre = caixas.first();
+    EXPECT_TRUE(sobre->isVisible());
+    EXPECT_FALSE(sobre->isModal());
+    EXPECT_EQ(sobre->lblUltimaBuscaScript->text(), QStringLiteral("Última busca atualização BD: 05/03/2026 14:07:09"));
+    EXPECT_EQ(dmConexao->ExecutaSQLInteger(QStringLiteral("select count(*) from GER_LOG_ERRO")), errosAntes);
+    QCoreApplication::processEvents();
+    EXPECT_LE((sobre->geometry().center() - menu.geometry().center()).manhattanLength(), 2);
+
+    // Every module name and date shows whole.
+    for (int coluna = 0; coluna < sobre->grdModulos->columnCount(); ++coluna)
+        for (int linha = 0; linha < sobre->grdModulos->rowCount(); ++linha)
+            EXPECT_GE(sobre->grdModulos->columnWidth(coluna),
+                      sobre->grdModulos->fontMetrics().horizontalAdvance(sobre->grdModulos->item(linha, coluna)->text()));
+    EXPECT_LE(sobre->grdModulos->horizontalHeader()->length(), sobre->grdModulos->viewport()->width());
+
+    const QPointer<TFrmSobre> aberto(sobre);
+    sobre->Button1->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(aberto.isNull());
+    menu.AbreMenuFixo(999000);
+    EXPECT_EQ(menu.findChildren<TFrmSobre *>().size(), 1);
+}
+
+// A change of environment closes the open windows first; only a confirmed change opens the task window again, so
+// it shows the new branch's data.
+TEST(MenuPrincipal, ChangingTheEnvironmentReopensTheTaskWindow)
+{
+    AreaDemo demo;
+    GravadorDialogos dialogos;
+    TfrmMenu menu;
+    ASSERT_TRUE(menu.FormCreate()) << dialogos.Textos().join(QLatin1Char('\n')).toStdString();
+    Aplicacao()->SetUsuario(1);
+    Aplicacao()->SetLoginUsuario(QStringLiteral("DEMO"));
+    Aplicacao()->SetEmpresa(1);
+    Aplicacao()->SetRevenda(1);
+    ASSERT_TRUE(Aplicacao()->BuscaDadosRevenda(true));
+    struct Caso {
+        const char *nome;
+        bool confirma;
+    };
+    for (const Caso &c : {Caso{"confirmed", true}, Caso{"cancelled", false}}) {
+        SCOPED_TRACE(c.nome);
+        const QPointer<TfrmAtualizaDados> antes(menu.AbreTelaPrograma());
+        menu.AbreMenuFixo(16000);
+        bool abertasNoDialogo = true;
+        DefineExecutorModal([&](QDialog &d) {
+            abertasNoDialogo = !menu.AreaMdi()->subWindowList().isEmpty() &&
+                               !menu.AreaMdi()->subWindowList().first()->isHidden();
+            auto &ambiente = static_cast<TfrmMntAmbiente &>(d);
+            ambiente.FormShow();
+            if (c.confirma)
+                ambiente.accept();
+            else
+                ambiente.reject();
+            return ambiente.result();
+        });
+        menu.AbreMenuFixo(11000);
+        DefineExecutorModal({});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(abertasNoDialogo);
+        EXPECT_TRUE(antes.isNull());
+        EXPECT_EQ(menu.findChildren<TfrmCorreio *>().size(), 0);
+        EXPECT_EQ(menu.findChildren<TfrmAtualizaDados *>().size(), c.confirma ? 1 : 0);
     }
 }

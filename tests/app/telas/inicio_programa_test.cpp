@@ -223,7 +223,8 @@ TEST_F(InicioPrograma, KeyFileFaultsAreNamedInsteadOfAWrongPassword)
         QFile::remove(log);
         const Saida automatico = Executa({QStringLiteral("/USU=DEMO"), QStringLiteral("/SEN=DEMO"),
                                           QStringLiteral("/AUT=S")}, {}, c.chave);
-        EXPECT_NE(automatico.codigo, 0);
+        EXPECT_EQ(automatico.codigo, 4);
+        EXPECT_TRUE(automatico.erro.contains(c.causa)) << automatico.erro.toStdString();
         EXPECT_FALSE(automatico.saida.contains(QStringLiteral("Atualizou")));
         ASSERT_TRUE(QFile::exists(log));
         const QString texto = LeLinhasArquivoTexto(log).join(QLatin1Char('\n'));
@@ -277,7 +278,8 @@ TEST_F(InicioPrograma, FailedUnattendedLoginEndsWithoutRunning)
 {
     PreparaArea(1);
     const Saida s = Executa({QStringLiteral("/USU=DEMO"), QStringLiteral("/SEN=ERRADA"), QStringLiteral("/AUT=S")});
-    EXPECT_NE(s.codigo, 0);
+    EXPECT_EQ(s.codigo, 4);
+    EXPECT_TRUE(s.erro.contains(QStringLiteral("Usuário ou senha inválida."))) << s.erro.toStdString();
     EXPECT_FALSE(s.saida.contains(QStringLiteral("Atualizou")));
     const QString log = area.filePath(QStringLiteral("logkestor.txt"));
     ASSERT_TRUE(QFile::exists(log));
@@ -422,6 +424,103 @@ TEST_F(InicioPrograma, AScheduledRunRestoresTheTaskFiltersPressesRunAndEnds)
     const Saida semLinha = Executa({QStringLiteral("/USU=demo"), QStringLiteral("/SEN=DEMO"),
                                     QStringLiteral("/MEN=42900"), QStringLiteral("/PRO=2")});
     EXPECT_EQ(semLinha.codigo, kSaidaAgendaInvalida) << semLinha.erro.toStdString();
-    EXPECT_TRUE(semLinha.erro.contains(QStringLiteral("Agendamento não encontrado: menu 42900, processo 2.")))
-        << semLinha.erro.toStdString();
+    EXPECT_TRUE(semLinha.erro.contains(QStringLiteral("Função Inválida. Opção: 0"))) << semLinha.erro.toStdString();
+}
+
+// A monthly schedule moves both ends of the task's period to the run's month; a period that ends before it starts
+// matches no invoice, so such a run touches no file and ends with a status of its own.
+TEST_F(InicioPrograma, AMonthlyScheduleMovesThePeriodAndAReversedOneRefusesToStart)
+{
+    const QDate hoje = QDate::currentDate();
+    const QDate mesPassado = hoje.addMonths(-1);
+    const QString formato = QStringLiteral("dd/MM/yyyy");
+    struct Caso {
+        const char *nome;
+        QString periodo;
+        QDate ini, fim;
+        int codigo;
+        QString salvo;
+    };
+    const Caso casos[] = {
+        {"mensal", QStringLiteral("ME"), QDate(mesPassado.year(), mesPassado.month(), 1),
+         QDate(mesPassado.year(), mesPassado.month(), mesPassado.daysInMonth()), 0,
+         QStringLiteral("edtDataIni||%1;;edtDataFim||%2;;")
+             .arg(QDate(hoje.year(), hoje.month(), 1).toString(formato),
+                  QDate(hoje.year(), hoje.month(), hoje.daysInMonth()).toString(formato))},
+        // A code that moves no date keeps the saved reversed period as it is.
+        {"invertido", QStringLiteral("X"), QDate(2024, 3, 10), QDate(2024, 3, 1), kSaidaPeriodoInvertido, QString()},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        PreparaArea(2);
+        const QString config = QStringLiteral("edtDataIni||%1;;edtDataFim||%2;;edtDirEntradaXML||%3;;")
+                                   .arg(c.ini.toString(formato), c.fim.toString(formato), PastaXML());
+        NoDemo(QStringLiteral("insert into GER_AGENDAMENTO (MENU, CONTADOR, FORMULARIO, CONFIGURACAO, PANEL, BOTAO, "
+                              "FREQUENCIA, PERIODO, ULTIMA_GERACAO) values (42900, 1, 'frmAtualizaDados', '%1', "
+                              "'pnlGeral', 'btnExecutar', 'M', '%2', '%3')")
+                   .arg(config, c.periodo, mesPassado.toString(QStringLiteral("yyyy-MM-dd"))));
+        const Saida s = Executa({QStringLiteral("/USU=DEMO"), QStringLiteral("/SEN=DEMO"), QStringLiteral("/MEN=42900"),
+                                 QStringLiteral("/PRO=1")});
+        EXPECT_EQ(s.codigo, c.codigo) << s.erro.toStdString();
+        const QString salvo =
+            NoDemo(QStringLiteral("select CONFIGURACAO from GER_AGENDAMENTO where MENU = 42900 and CONTADOR = 1"))
+                .value(0)
+                .value(0)
+                .toString();
+        if (c.codigo == 0) {
+            EXPECT_TRUE(salvo.contains(c.salvo)) << salvo.toStdString();
+            continue;
+        }
+        EXPECT_TRUE(s.erro.contains(QStringLiteral("Período inválido: a data inicial (10/03/2024) é posterior à data "
+                                                   "final (01/03/2024).")))
+            << s.erro.toStdString();
+        EXPECT_EQ(TAtualizaXProd::ContaXMLs(PastaXML()), 2);
+        EXPECT_FALSE(s.saida.contains(QStringLiteral("XML [")));
+    }
+}
+
+// Without a display nobody types a password or closes the program: a start that cannot finish alone says what is
+// missing and ends at once instead of waiting forever.
+TEST_F(InicioPrograma, AHeadlessStartThatCannotFinishAloneSaysWhatIsMissing)
+{
+    PreparaArea(1);
+    struct Caso {
+        QStringList argumentos;
+        bool faltaLogin;
+    };
+    const Caso casos[] = {
+        {{QStringLiteral("/USU=DEMO"), QStringLiteral("/PRO=1")}, true},
+        {{QStringLiteral("/USU=DEMO"), QStringLiteral("/SEN=DEMO")}, false},
+        {{QStringLiteral("DEMO"), QStringLiteral("DEMO")}, false},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.argumentos.join(QLatin1Char(' ')).toStdString());
+        const Saida s = Executa(c.argumentos);
+        EXPECT_EQ(s.codigo, kSaidaSemTelaIncompleto) << s.erro.toStdString();
+        EXPECT_TRUE(s.erro.contains(QStringLiteral("/AUT=S"))) << s.erro.toStdString();
+        EXPECT_EQ(s.erro.contains(QStringLiteral("/SEN=")), c.faltaLogin) << s.erro.toStdString();
+    }
+    EXPECT_EQ(TAtualizaXProd::ContaXMLs(PastaXML()), 1);
+}
+
+// A command of the main window given with an unattended run: the about box opens beside the run and goes with the
+// program; a number that is no integer is refused in Portuguese, and the run goes on.
+TEST_F(InicioPrograma, AMainWindowCommandBesideAnUnattendedRun)
+{
+    struct Caso {
+        const char *menu;
+        const char *mensagem;
+    };
+    const Caso casos[] = {{"/MEN=999000", nullptr}, {"/MEN=abc", "'abc' não é um valor inteiro válido."}};
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.menu);
+        PreparaArea(1);
+        const Saida s = Executa({QStringLiteral("/USU=DEMO"), QStringLiteral("/SEN=DEMO"), QStringLiteral("/AUT=S"),
+                                 QString::fromLatin1(c.menu)});
+        EXPECT_EQ(s.codigo, 0) << s.erro.toStdString();
+        EXPECT_EQ(s.saida.count(QStringLiteral("/OK: Atualizou XPROD_XML do XML [")), 1) << s.saida.toStdString();
+        if (c.mensagem) {
+            EXPECT_TRUE(s.erro.contains(QString::fromUtf8(c.mensagem))) << s.erro.toStdString();
+        }
+    }
 }

@@ -126,7 +126,7 @@ TEST_F(Telas, AboutBoxWithoutModuleLibraries)
     EXPECT_EQ(sobre.lblVerPrograma->text(), QStringLiteral("Programa versão: 5.19"));
     EXPECT_EQ(sobre.lblDtaComp->text(), QStringLiteral("Data de compilação: 28/03/2026 - 04:16"));
     EXPECT_EQ(sobre.lblDriverConexao->text(), QStringLiteral("Driver da conexão: dbexpida40.dll"));
-    EXPECT_TRUE(sobre.lblUltimaBuscaScript->text().startsWith(QStringLiteral("Última busca atualização BD: ")));
+    EXPECT_EQ(sobre.lblUltimaBuscaScript->text(), QStringLiteral("Última busca atualização BD: "));
     ASSERT_EQ(sobre.cdsModulos->RecordCount(), 6);
     sobre.cdsModulos->First();
     EXPECT_EQ(sobre.cdsModulos->FieldByName(QStringLiteral("MODULO"))->AsString(), QStringLiteral("VornDmsNfeCon.dll"));
