@@ -196,7 +196,9 @@ bool TfrmMenu::FormShow()
     // Without a display nobody types a password or closes the program: such a start must be able to finish alone.
     const bool agendada = !linha.Menu.isEmpty() && !ProcessoLoginAutomatico.isEmpty();
     const bool seEncerra = linha.Automatico == QLatin1String("S") || agendada;
-    const bool loginSozinho = linha.TemUsuarioESenha() || linha.DoisArgumentos;
+    // Two bare arguments are user and password only when no switch names either.
+    const bool loginSozinho =
+        linha.TemUsuarioESenha() || (linha.DoisArgumentos && linha.Usuario.isEmpty() && linha.Senha.isEmpty());
     if (SemTela() && !loginSozinho)
         return FaltaParaRodarSemTela(seEncerra);
     if (!EfetuaLogin(linha.Usuario, linha.Senha, linha.Empresa, linha.Revenda))
