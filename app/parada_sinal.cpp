@@ -1,10 +1,14 @@
 #include "app/parada_sinal.h"
 
+#include "platform/db/driver_firebird.h"
+
+#include <QCoreApplication>
 #include <QSocketNotifier>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace ombrexa {
@@ -24,19 +28,27 @@ extern "C" void RecebeSinal(int sinal)
 {
     const int erro = errno;
     g_sinal.store(sinal);
+    PedeParadaAoBanco();
     const char byte = static_cast<char>(sinal);
     [[maybe_unused]] const ssize_t escrito = ::write(g_pipe[1], &byte, 1);
     errno = erro;
 }
 
-void CriaAvisoNoLaco()
+void CriaPipe()
 {
     if (g_pipe[0] >= 0)
         return;
-    if (::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    if (::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
         g_pipe[0] = g_pipe[1] = -1;
+}
+
+void CriaAvisoNoLaco()
+{
+    static bool criado = false;
+    CriaPipe();
+    if (criado || g_pipe[0] < 0 || !QCoreApplication::instance())
         return;
-    }
+    criado = true;
     // Lives as long as the process: the handler may fire at any moment after installation.
     auto *aviso = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read);
     QObject::connect(aviso, &QSocketNotifier::activated, [](QSocketDescriptor, QSocketNotifier::Type) {
@@ -49,17 +61,56 @@ void CriaAvisoNoLaco()
     });
 }
 
-} // namespace
-
-void InstalaParadaPorSinal()
+sigset_t SinaisParada()
 {
-    CriaAvisoNoLaco();
+    sigset_t sinais;
+    sigemptyset(&sinais);
+    sigaddset(&sinais, SIGTERM);
+    sigaddset(&sinais, SIGINT);
+    return sinais;
+}
+
+void InstalaTratador()
+{
     struct sigaction acao = {};
     acao.sa_handler = RecebeSinal;
     sigemptyset(&acao.sa_mask);
     acao.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &acao, nullptr);
     sigaction(SIGINT, &acao, nullptr);
+}
+
+} // namespace
+
+void AdiaParadaPorSinal()
+{
+    const sigset_t sinais = SinaisParada();
+    pthread_sigmask(SIG_BLOCK, &sinais, nullptr);
+    CriaPipe();
+    InstalaTratador();
+}
+
+void InstalaParadaPorSinal()
+{
+    CriaAvisoNoLaco();
+    InstalaTratador();
+    const sigset_t sinais = SinaisParada();
+    pthread_sigmask(SIG_UNBLOCK, &sinais, nullptr);
+}
+
+int EncerraParadaPorSinal()
+{
+    const sigset_t sinais = SinaisParada();
+    pthread_sigmask(SIG_BLOCK, &sinais, nullptr);
+    if (g_sinal.load() != 0)
+        return g_sinal.load();
+    sigset_t pendentes;
+    sigemptyset(&pendentes);
+    sigpending(&pendentes);
+    for (const int sinal : {SIGTERM, SIGINT})
+        if (sigismember(&pendentes, sinal))
+            return sinal;
+    return 0;
 }
 
 int SinalParada()

@@ -5,11 +5,19 @@
 
 namespace ombrexa {
 
-// SIGTERM and SIGINT handled by the program itself. The embedded Firebird client installs handlers of its own that
-// shut the database down under a run that goes on, so this must be installed after the client has loaded (again
-// at each run is harmless). The handler only records the signal; the run looks between files, and the event loop
-// hears it through a pipe so an idle program ends too.
+// SIGTERM and SIGINT handled by the program itself. The embedded Firebird client installs handlers of its own at
+// its first attachment that shut the database down under a run that goes on, and the threads it starts then would
+// take a signal to those handlers. So the program holds both signals back from its very first line
+// (AdiaParadaPorSinal, before any thread exists) until the first attachment is over, then installs its own and lets
+// them in (InstalaParadaPorSinal): a signal that came meanwhile is received then, and no thread started while they
+// were held back ever receives one. The handler only records the signal; the run looks between files, and the event
+// loop hears it through a pipe so an idle program ends too.
+void AdiaParadaPorSinal();
+// Installs the handler (again at each run is harmless) and lets the signals in on the calling thread.
 void InstalaParadaPorSinal();
+// Holds the signals back again for the program's last steps and tells the signal received, pending ones included:
+// what comes after cannot lose a stop any more.
+int EncerraParadaPorSinal();
 // The signal received (SIGTERM or SIGINT), or 0.
 int SinalParada();
 // The exit status of a program stopped by that signal: 128 + its number, as shells report it.

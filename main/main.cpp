@@ -6,6 +6,7 @@
 #include "platform/core/memoria_processo.h"
 
 #ifdef OMBREXA_HAS_APP
+#include "app/parada_sinal.h"
 #include "app/telas/programa.h"
 #endif
 
@@ -31,6 +32,10 @@ int main(int argc, char *argv[])
     // inherits the one its first copy's scheduler stopped reading. Writing there must fail, not kill the program
     // (Qt itself writes to it while starting up).
     std::signal(SIGPIPE, SIG_IGN);
+#ifdef OMBREXA_HAS_APP
+    // Before any thread exists, so every thread the libraries start holds the stop signals back (see there).
+    ombrexa::AdiaParadaPorSinal();
+#endif
     ApontaRaizFirebird(argv[0]);
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("ombrexa"));

@@ -41,6 +41,10 @@
 
 namespace ombrexa {
 
+namespace {
+qint64 g_pidCopiaReiniciada = 0;
+}
+
 TLancadorPrograma &LancadorReinicio()
 {
     static TLancadorPrograma lancador = [](const QString &programa, const QStringList &argumentos,
@@ -49,9 +53,14 @@ TLancadorPrograma &LancadorReinicio()
         processo.setProgram(programa);
         processo.setArguments(argumentos);
         processo.setProcessEnvironment(ambiente);
-        return processo.startDetached();
+        return processo.startDetached(&g_pidCopiaReiniciada);
     };
     return lancador;
+}
+
+qint64 PidCopiaReiniciada()
+{
+    return g_pidCopiaReiniciada;
 }
 
 namespace {
@@ -502,6 +511,16 @@ bool TfrmAtualizaDados::Reinicia()
                                  QStringLiteral("/REV=%1").arg(m_apl.Revenda()), QStringLiteral("/AUT=S")};
     QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
     ambiente.insert(QStringLiteral("OMBREXA_SENHA_REINICIO"), m_apl.sPbSenhaUsuario());
+    // Saving the log and the values takes a while: a stop that came meanwhile means no next copy.
+    if (const int sinal = SinalParada(); sinal != 0) {
+        m_codigoSaida = CodigoSaidaSinal(sinal);
+        AdicionaLog(QStringLiteral("Processamento interrompido (sinal %1 recebido): o programa não será reiniciado; "
+                                   "os XMLs restantes ficam na pasta para a próxima execução.")
+                        .arg(NomeSinal(sinal)));
+        if (frmMenu)
+            frmMenu->Encerra(m_codigoSaida);
+        return true;
+    }
     if (!LancadorReinicio()(QCoreApplication::applicationFilePath(), argumentos, ambiente)) {
         AdicionaLog(QStringLiteral("Erro: Não foi possível reiniciar o programa [%1].")
                         .arg(QCoreApplication::applicationFilePath()));

@@ -20,12 +20,14 @@
 #include "integrations/data_lake.h"
 #include "integrations/envios_negocio_padrao.h"
 #include "platform/core/dialogos.h"
+#include "platform/core/exception.h"
 #include "platform/ui/dialogos_qt.h"
 
 #include <QApplication>
 #include <QLocale>
 #include <QTimer>
 #include <memory>
+#include <signal.h>
 
 namespace ombrexa {
 
@@ -46,6 +48,40 @@ void LigaEtapas(std::unique_ptr<TfrmLogin> &frmLogin)
             frmLogin = std::make_unique<TfrmLogin>();
         return frmLogin->LogaUsuario(usuario, senha, empresa, revenda);
     };
+}
+
+// The start-up's status: 0 when the main window was created. An error it did not expect (the database's, above
+// all) ends the program with its message and the database's status, never past the start-up.
+int CriaMenu(TfrmMenu &menu)
+{
+    try {
+        return menu.FormCreate() ? 0 : menu.CodigoSaida();
+    } catch (const Exception &e) {
+        Dialogos().Mensagem(QString(), e.Message(), TMsgDlgType::mtError, mbOK, mbOK);
+        return 3;
+    }
+}
+
+bool FormShowProtegido(TfrmMenu &menu)
+{
+    try {
+        return menu.FormShow();
+    } catch (const Exception &e) {
+        Dialogos().Mensagem(QString(), e.Message(), TMsgDlgType::mtError, mbOK, mbOK);
+        return false;
+    }
+}
+
+// A stop that came at any moment ends the program with its own status. Once the restarted copy is on its way, the
+// stop goes on to it too: the scheduler stopped the chain, not only this copy.
+int CodigoFinal(int codigo)
+{
+    const int sinal = EncerraParadaPorSinal();
+    if (sinal == 0)
+        return codigo;
+    if (const qint64 copia = PidCopiaReiniciada(); copia > 0)
+        ::kill(static_cast<pid_t>(copia), sinal);
+    return CodigoSaidaSinal(sinal);
 }
 
 } // namespace
@@ -82,13 +118,15 @@ int ExecutaPrograma(QApplication &app)
     LigaEtapas(frmLogin);
     {
         TfrmMenu menu;
-        if (!menu.FormCreate()) {
-            InstalaDialogos(nullptr);
-            return menu.CodigoSaida();
-        }
-        // The database client is loaded now (its handlers would shut the database down under a running task).
-        // A run in progress sees the signal between files and ends the program itself; otherwise it ends here.
+        const int codigoInicio = CriaMenu(menu);
+        // The database client's first attachment is over (or never came): the program's own handling of the stop
+        // signals takes over from here, and one held back meanwhile arrives now. A run in progress sees the signal
+        // between files and ends the program itself; otherwise it ends here.
         InstalaParadaPorSinal();
+        if (codigoInicio != 0 || SinalParada() != 0) {
+            InstalaDialogos(nullptr);
+            return CodigoFinal(codigoInicio);
+        }
         AoSinalParada([&menu](int sinal) {
             auto *tarefa = menu.findChild<TfrmAtualizaDados *>();
             if (tarefa && tarefa->Executando())
@@ -97,7 +135,7 @@ int ExecutaPrograma(QApplication &app)
         });
         menu.show();
         QTimer::singleShot(0, &menu, [&menu]() {
-            if (!menu.FormShow())
+            if (!FormShowProtegido(menu))
                 menu.Encerra(menu.CodigoSaida());
         });
         codigo = app.exec();
@@ -108,7 +146,7 @@ int ExecutaPrograma(QApplication &app)
         AguardaEnviosDataLake(TempoEsperaEnviosDataLakeMs());
     }
     InstalaDialogos(nullptr);
-    return codigo;
+    return CodigoFinal(codigo);
 }
 
 } // namespace ombrexa

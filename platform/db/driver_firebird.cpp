@@ -11,9 +11,13 @@
 #include <firebird/Interface.h>
 #include <ibase.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <list>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace ombrexa {
@@ -78,6 +82,74 @@ void Desfaz(ITransaction *t)
     if (st.Falhou())
         t->release();
 }
+
+qint64 AgoraMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+std::atomic<bool> g_paradaPedida{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+
+// Seconds a call to the engine may wait before its connection is cut; the setting, else five minutes.
+qint64 LimiteEsperaMs()
+{
+    bool ok = false;
+    const qint64 segundos = qEnvironmentVariableIntValue("OMBREXA_TEMPO_LIMITE_BANCO", &ok);
+    return (ok && segundos > 0 ? segundos : 300) * 1000;
+}
+
+} // namespace
+
+// A server that stops answering (hung, stopped, a cable pulled without a reset) holds a call for good: Firebird 3
+// offers no statement time-out and the socket has none. A thread of its own watches every connection's call in
+// progress and cuts the connection from the client's side (fb_cancel_abort), so the call fails and the work in hand
+// rolls back, when the call has waited past the limit, or for a few seconds after the program was asked to stop.
+class VigiaFirebird {
+public:
+    static VigiaFirebird &Instancia()
+    {
+        // Never destroyed: the thread may still look at it while the process ends.
+        static VigiaFirebird *vigia = new VigiaFirebird;
+        return *vigia;
+    }
+    void Registra(DriverFirebird::Dados *d)
+    {
+        std::lock_guard<std::mutex> trava(m_trava);
+        m_conexoes.insert(d);
+    }
+    void Retira(DriverFirebird::Dados *d)
+    {
+        std::lock_guard<std::mutex> trava(m_trava);
+        m_conexoes.remove(d);
+    }
+
+private:
+    static constexpr qint64 kGracaParadaMs = 3000;
+
+    VigiaFirebird() : m_limiteMs(LimiteEsperaMs()) { std::thread([this] { Laco(); }).detach(); }
+
+    void Laco();
+
+    const qint64 m_limiteMs;
+    std::mutex m_trava;
+    QSet<DriverFirebird::Dados *> m_conexoes;
+};
+
+namespace {
+
+// Marks a call to the engine in progress for the watch; the outermost mark of nested ones counts.
+class EmEspera {
+public:
+    explicit EmEspera(DriverFirebird::Dados *d);
+    ~EmEspera();
+    EmEspera(const EmEspera &) = delete;
+    EmEspera &operator=(const EmEspera &) = delete;
+
+private:
+    DriverFirebird::Dados *m_d = nullptr;
+};
 
 struct Coluna {
     unsigned tipo = 0;
@@ -227,6 +299,9 @@ struct Preparado {
 struct DriverFirebird::Dados {
     Status st;
     IAttachment *anexo = nullptr;
+    // When the call to the engine now in progress began (ms of the monotonic clock), 0 between calls: the watch
+    // reads it from its own thread.
+    std::atomic<qint64> emEsperaDesde{0};
     ITransaction *transacao = nullptr;
     std::list<Preparado *> livres; // most recently given back first
     QSet<ResultadoFirebird *> resultados;
@@ -251,6 +326,48 @@ struct DriverFirebird::Dados {
         livres.clear();
     }
 };
+
+void VigiaFirebird::Laco()
+{
+    qint64 paradaDesde = 0;
+    for (;;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const qint64 agora = AgoraMs();
+        if (paradaDesde == 0 && g_paradaPedida.load())
+            paradaDesde = agora;
+        std::lock_guard<std::mutex> trava(m_trava);
+        for (DriverFirebird::Dados *d : std::as_const(m_conexoes)) {
+            const qint64 desde = d->emEsperaDesde.load();
+            if (desde == 0 || !d->anexo)
+                continue;
+            const bool esgotou = agora - desde > m_limiteMs;
+            const bool parada = paradaDesde != 0 && agora - std::max(desde, paradaDesde) > kGracaParadaMs;
+            if (!esgotou && !parada)
+                continue;
+            Status st;
+            d->anexo->cancelOperation(st(), fb_cancel_abort);
+            d->emEsperaDesde.store(0);
+        }
+    }
+}
+
+namespace {
+
+EmEspera::EmEspera(DriverFirebird::Dados *d)
+{
+    if (d && d->emEsperaDesde.load() == 0) {
+        m_d = d;
+        d->emEsperaDesde.store(AgoraMs());
+    }
+}
+
+EmEspera::~EmEspera()
+{
+    if (m_d)
+        m_d->emEsperaDesde.store(0);
+}
+
+} // namespace
 
 bool DriverFirebird::Dados::MontaEntrada(Preparado &p, const std::vector<unsigned> &comprimentos, QSqlError &erro)
 {
@@ -434,6 +551,7 @@ protected:
 
     bool prepare(const QString &sql) override
     {
+        const EmEspera espera(m_dados);
         m_valores.clear();
         FechaCursor(true);
         LiberaPreparado(true);
@@ -450,13 +568,18 @@ protected:
         return true;
     }
 
-    bool exec() override { return Executa(m_valores.isEmpty() ? boundValues() : m_valores); }
+    bool exec() override
+    {
+        const EmEspera espera(m_dados);
+        return Executa(m_valores.isEmpty() ? boundValues() : m_valores);
+    }
 
 
     bool fetch(int i) override
     {
         if (i < 0)
             return false;
+        const EmEspera espera(m_dados);
         if (isForwardOnly()) {
             int posicao = at() < 0 ? -1 : at();
             if (at() == QSql::AfterLastRow || i < posicao)
@@ -486,6 +609,7 @@ protected:
     }
     bool fetchLast() override
     {
+        const EmEspera espera(m_dados);
         if (isForwardOnly()) {
             bool alguma = false;
             while (fetch(at() < 0 ? 0 : at() + 1))
@@ -508,6 +632,7 @@ protected:
     int numRowsAffected() override
     {
         if (m_afetadasPorLer && m_preparado && m_dados) {
+            const EmEspera espera(m_dados);
             m_afetadasPorLer = false;
             m_afetadas = static_cast<int>(m_preparado->comando->getAffectedRecords(m_dados->st()));
         }
@@ -566,6 +691,7 @@ private:
         m_linhaProcedimento.reset();
         if (!m_dados)
             return;
+        const EmEspera espera(m_dados);
         Status &st = m_dados->st;
         if (m_cursor) {
             m_cursor->close(st());
@@ -1060,6 +1186,8 @@ bool DriverFirebird::open(const QString &banco, const QString &usuario, const QS
     dpb->insertString(st(), isc_dpb_password, senha.toUtf8().constData());
     dpb->insertString(st(), isc_dpb_lc_ctype, "UTF8");
     dpb->insertInt(st(), isc_dpb_sql_dialect, kDialeto);
+    // A server that accepts the connection and then answers nothing is given up after the same limit as a call.
+    dpb->insertInt(st(), isc_dpb_connect_timeout, static_cast<int>(LimiteEsperaMs() / 1000));
     const QByteArray caminho = banco.toUtf8();
     d->anexo = Mestre()->getDispatcher()->attachDatabase(st(), caminho.constData(), dpb->getBufferLength(st()),
                                                            dpb->getBuffer(st()));
@@ -1071,6 +1199,7 @@ bool DriverFirebird::open(const QString &banco, const QString &usuario, const QS
         return false;
     }
     d->preparacoes = 0;
+    VigiaFirebird::Instancia().Registra(d.get());
     setOpen(true);
     setOpenError(false);
     return true;
@@ -1080,6 +1209,7 @@ void DriverFirebird::close()
 {
     if (!d->anexo)
         return;
+    const EmEspera espera(d.get());
     Status &st = d->st;
     for (ResultadoFirebird *r : QSet<ResultadoFirebird *>(d->resultados))
         r->Desliga(false);
@@ -1088,10 +1218,16 @@ void DriverFirebird::close()
         Desfaz(d->transacao);
         d->transacao = nullptr;
     }
-    d->anexo->detach(st());
+    // The watch may still cut a detach that hangs; the extra reference keeps the attachment alive until the watch
+    // has let it go.
+    IAttachment *anexo = d->anexo;
+    anexo->addRef();
+    anexo->detach(st());
     if (st.Falhou())
-        d->anexo->release();
+        anexo->release();
+    VigiaFirebird::Instancia().Retira(d.get());
     d->anexo = nullptr;
+    anexo->release();
     setOpen(false);
     setOpenError(false);
 }
@@ -1105,6 +1241,7 @@ bool DriverFirebird::beginTransaction()
 {
     if (!d->anexo || d->transacao)
         return false;
+    const EmEspera espera(d.get());
     d->transacao = d->IniciaTransacao();
     if (!d->transacao) {
         setLastError(d->st.Erro(QStringLiteral("Could not start transaction"), QSqlError::TransactionError));
@@ -1123,6 +1260,7 @@ bool DriverFirebird::commitTransaction()
 {
     if (!d->transacao)
         return false;
+    const EmEspera espera(d.get());
     d->FechaCursoresDaTransacao();
     d->transacao->commit(d->st());
     if (d->st.Falhou()) {
@@ -1137,6 +1275,7 @@ bool DriverFirebird::rollbackTransaction()
 {
     if (!d->transacao)
         return false;
+    const EmEspera espera(d.get());
     d->FechaCursoresDaTransacao();
     ITransaction *t = d->transacao;
     d->transacao = nullptr;
@@ -1157,6 +1296,11 @@ quint64 DriverFirebird::Preparacoes() const
 int DriverFirebird::ComandosLivres() const
 {
     return static_cast<int>(d->livres.size());
+}
+
+void PedeParadaAoBanco()
+{
+    g_paradaPedida.store(true);
 }
 
 } // namespace ombrexa

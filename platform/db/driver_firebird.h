@@ -44,4 +44,8 @@ private:
     std::unique_ptr<Dados> d;
 };
 
+// The program was asked to stop: a call to a Firebird server still waiting a few seconds from now is cut, so the
+// stop cannot be held by a server that answers nothing. Safe in a signal handler.
+void PedeParadaAoBanco();
+
 } // namespace ombrexa

@@ -159,6 +159,18 @@ void ServidorFirebird::Derruba()
     Encerra(SIGKILL);
 }
 
+void ServidorFirebird::Congela()
+{
+    if (m_pid > 0)
+        ::kill(m_pid, SIGSTOP);
+}
+
+void ServidorFirebird::Retoma()
+{
+    if (m_pid > 0)
+        ::kill(m_pid, SIGCONT);
+}
+
 // The engine files are the system's; only the configuration is ours. The lock folder keeps this server apart from
 // the embedded engine of the tests and from any system service.
 void ServidorFirebird::PreparaRaiz()

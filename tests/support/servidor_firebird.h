@@ -32,6 +32,9 @@ public:
 
     // Ends the server at once, as a crash or a pulled cable would: clients find out on their next call.
     void Derruba();
+    // Holds the server still, as a hung machine would: connections stay open and nothing answers until Retoma.
+    void Congela();
+    void Retoma();
 
 private:
     void PreparaRaiz();

@@ -17,6 +17,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QThread>
+#include <csignal>
 #include <gtest/gtest.h>
 
 using namespace ombrexa;
@@ -209,6 +210,56 @@ TEST(EstacaoServidor, AServerThatStopsMidRunEndsTheRunWithoutBlamingAFile)
     EXPECT_EQ(ContaXML(QDir(c.xml).filePath(QStringLiteral("XMLNaoLidos"))), 0);
     EXPECT_EQ(ContaXML(c.xml), 45 - movidos);
     EXPECT_EQ(s.saida.count(QStringLiteral("/OK: Atualizou XPROD_XML do XML [")), movidos) << s.saida.toStdString();
+}
+
+// A server that hangs (held still, not gone: the connection stays open and nothing answers) holds a run only so
+// long: a stop signal ends it within seconds with the signal's status, and without one the wait ends at the
+// time-out (OMBREXA_TEMPO_LIMITE_BANCO) with the database's status. The file in hand rolls back and stays, and once
+// the server goes on every invoice is wholly filled with its file in "XMLLidos", or untouched with its file waiting.
+TEST(EstacaoServidor, AHungServerHoldsTheRunNoLongerThanAStopOrTheTimeOut)
+{
+    struct Caso {
+        const char *nome;
+        int sinal;
+        int codigo;
+    };
+    const Caso casos[] = {{"SIGTERM", SIGTERM, 128 + SIGTERM}, {"tempo limite", 0, kSaidaFalhaBanco}};
+    ServidorFirebird servidor;
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        CenarioEstacoes c(MotorBanco::Servidor, 45, &servidor);
+        if (caso.sinal == 0)
+            c.extras.insert(QStringLiteral("OMBREXA_TEMPO_LIMITE_BANCO"), QStringLiteral("2"));
+        auto p = c.Roda(c.primeira, QStringLiteral("DEMO"), QStringLiteral("DEMO"));
+        const QString lidos = QDir(c.xml).filePath(QStringLiteral("XMLLidos"));
+        QElapsedTimer relogio;
+        relogio.start();
+        while (ContaXML(lidos) == 0 && p->state() != QProcess::NotRunning && relogio.elapsed() < 60000)
+            QThread::msleep(1);
+        ASSERT_GT(ContaXML(lidos), 0) << "the run never moved a file";
+        servidor.Congela();
+        if (caso.sinal != 0)
+            ::kill(static_cast<pid_t>(p->processId()), caso.sinal);
+        const bool terminou = p->waitForFinished(60000);
+        servidor.Retoma();
+        ASSERT_TRUE(terminou) << "the hung server held the run";
+        const QString erro = QString::fromLocal8Bit(p->readAllStandardError());
+        EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p->exitCode(), caso.codigo) << erro.toStdString();
+
+        const int movidos = ContaXML(lidos);
+        EXPECT_LT(movidos, 45) << "the server was held too late to test anything";
+        EXPECT_EQ(ContaXML(QDir(c.xml).filePath(QStringLiteral("XMLNaoLidos"))), 0);
+        EXPECT_EQ(ContaXML(c.xml), 45 - movidos);
+        TConexaoDemo banco(c.banco, c.usuario, c.senha);
+        int cheias = 0;
+        const QMap<int, QPair<int, int>> preenchimento = Preenchimento(banco);
+        for (auto it = preenchimento.cbegin(); it != preenchimento.cend(); ++it) {
+            EXPECT_TRUE(it->first == 0 || it->first == it->second) << "invoice " << it.key();
+            cheias += it->first == it->second ? 1 : 0;
+        }
+        EXPECT_EQ(cheias, movidos);
+    }
 }
 
 // A workstation that cannot reach the server ends at once with "[Erro 2004]" and touches no file.
