@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace ombrexa {
 
 // Reads the files given, in order, on a thread of its own, a few documents ahead of the caller: the next ones are
@@ -24,14 +26,15 @@ namespace ombrexa {
 // counts once it is read, so the file that brings it to kBytes is the last one read ahead: a large document is held
 // ahead at most once.
 //
-// The job must share nothing with the caller's thread but what it returns.
-template <class Resultado>
+// The job must share nothing with the caller's thread but what it returns. Files are named by QString paths or by
+// the file system's own bytes (QByteArray), which keep a name that is not valid UTF-8.
+template <class Resultado, class Arquivo = QString>
 class Antecipacao {
 public:
     static constexpr qsizetype kDocumentos = 4;
     static constexpr qint64 kBytes = qint64(1) << 20;
 
-    Antecipacao(QStringList arquivos, std::function<Resultado(const QString &)> trabalho)
+    Antecipacao(QList<Arquivo> arquivos, std::function<Resultado(const Arquivo &)> trabalho)
         : m_arquivos(std::move(arquivos)), m_trabalho(std::move(trabalho)), m_linha([this] { Laco(); })
     {
     }
@@ -90,7 +93,7 @@ private:
     void Laco()
     {
         std::unique_lock<std::mutex> trava(m_trava);
-        for (const QString &arquivo : m_arquivos) {
+        for (const Arquivo &arquivo : m_arquivos) {
             if (Adiante()) {
                 m_linhaDorme = true;
                 m_sinalLinha.wait(trava, [this] { return m_fim || PodeRetomar(); });
@@ -102,7 +105,7 @@ private:
             trava.unlock();
             descarte.clear();
             Item item;
-            item.bytes = QFileInfo(arquivo).size();
+            item.bytes = Tamanho(arquivo);
             try {
                 item.resultado.emplace(m_trabalho(arquivo));
             } catch (...) {
@@ -115,8 +118,15 @@ private:
         }
     }
 
-    const QStringList m_arquivos;
-    const std::function<Resultado(const QString &)> m_trabalho;
+    static qint64 Tamanho(const QString &arquivo) { return QFileInfo(arquivo).size(); }
+    static qint64 Tamanho(const QByteArray &arquivo)
+    {
+        struct stat info;
+        return ::stat(arquivo.constData(), &info) == 0 ? qint64(info.st_size) : 0;
+    }
+
+    const QList<Arquivo> m_arquivos;
+    const std::function<Resultado(const Arquivo &)> m_trabalho;
     std::mutex m_trava;
     std::condition_variable m_sinalLinha;    // the reading thread sleeps on it
     std::condition_variable m_sinalChamador; // the caller waits on it for the next result

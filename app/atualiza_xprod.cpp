@@ -14,12 +14,17 @@
 #include "util/texto.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
-#include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace ombrexa {
 
@@ -109,25 +114,103 @@ QString ComandoSonda(const QString &bancoDados)
     return QStringLiteral("select 1 from RDB$DATABASE");
 }
 
-// Moves the file into the folder under its own name or, when that name is taken, under the first free
-// "name (n).ext"; the final path, or an empty text when it could not move. The rename never replaces a file.
-QString MoveComNomeLivre(const QString &arquivo, const QString &destino)
+// The last part of a path as the file system holds it.
+QByteArray NomeNativo(const QByteArray &caminho)
 {
-    const QFileInfo info(arquivo);
-    const QString base = info.completeBaseName();
-    const QString extensao = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    return caminho.mid(caminho.lastIndexOf('/') + 1);
+}
+
+QString PastaDe(const QByteArray &caminho)
+{
+    return QFile::decodeName(caminho.left(std::max<qsizetype>(caminho.lastIndexOf('/'), 0)));
+}
+
+// Renames without ever replacing what has the new name: false with errno EEXIST when the name is taken.
+bool MoveSemSubstituir(const QByteArray &de, const QByteArray &para)
+{
+    if (::renameat2(AT_FDCWD, de.constData(), AT_FDCWD, para.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system without that flag: a link takes the name only when it is free.
+    if (::link(de.constData(), para.constData()) != 0)
+        return false;
+    ::unlink(de.constData());
+    return true;
+}
+
+// Moves the entry into the folder under its own name or, when that name is taken, under the first free
+// "name (n).ext"; the final path, or an empty one when it could not move. A named pipe or a link moves as itself.
+QByteArray MoveComNomeLivre(const QByteArray &arquivo, const QString &destino)
+{
+    const QByteArray pasta = QFile::encodeName(destino);
+    const QByteArray nome = NomeNativo(arquivo);
+    const qsizetype ponto = nome.lastIndexOf('.');
+    const QByteArray base = ponto > 0 ? nome.left(ponto) : nome;
+    const QByteArray extensao = ponto > 0 ? nome.mid(ponto) : QByteArray();
     for (int n = 1; n <= 1000; ++n) {
-        const QString alvo = destino + (n == 1 ? info.fileName() : QStringLiteral("%1 (%2)%3").arg(base).arg(n).arg(extensao));
-        const QFileInfo existente(alvo);
-        if (existente.exists() || existente.isSymLink())
-            continue;
-        if (QFile::rename(arquivo, alvo))
+        const QByteArray alvo = pasta + (n == 1 ? nome : base + " (" + QByteArray::number(n) + ")" + extensao);
+        if (MoveSemSubstituir(arquivo, alvo))
             return alvo;
-        // Taken between the look and the move (another program writing there): try the next name.
-        if (!QFileInfo::exists(alvo))
-            return QString();
+        if (errno != EEXIST)
+            return QByteArray();
     }
-    return QString();
+    return QByteArray();
+}
+
+// What an entry that is no regular file is, for the line that refuses it.
+QString TipoDeEntrada(mode_t modo)
+{
+    if (S_ISFIFO(modo))
+        return QStringLiteral("pipe nomeado");
+    if (S_ISCHR(modo))
+        return QStringLiteral("dispositivo de caracteres");
+    if (S_ISBLK(modo))
+        return QStringLiteral("dispositivo de blocos");
+    if (S_ISSOCK(modo))
+        return QStringLiteral("socket");
+    if (S_ISDIR(modo))
+        return QStringLiteral("pasta");
+    return QStringLiteral("entrada de tipo desconhecido");
+}
+
+// Opens a regular file for reading and nothing else, without ever waiting: the entry is looked at through a handle
+// that opens nothing (a named pipe would hold the open until a writer came, a device could act on being opened), and
+// the file opened is checked to be that same one. Answers the descriptor and its size, or -1 with the reason.
+int AbreArquivoComum(const QByteArray &caminho, qint64 &tamanho, QString &recusa, QString &erro)
+{
+    const int referencia = ::open(caminho.constData(), O_PATH | O_CLOEXEC);
+    if (referencia < 0) {
+        erro = QString::fromLocal8Bit(std::strerror(errno));
+        return -1;
+    }
+    struct stat antes = {};
+    const bool visto = ::fstat(referencia, &antes) == 0;
+    if (!visto)
+        erro = QString::fromLocal8Bit(std::strerror(errno));
+    ::close(referencia);
+    if (!visto)
+        return -1;
+    struct stat entrada;
+    const bool link = ::lstat(caminho.constData(), &entrada) == 0 && S_ISLNK(entrada.st_mode);
+    if (!S_ISREG(antes.st_mode)) {
+        recusa = QStringLiteral("recusado: não é um arquivo comum (%1%2).")
+                     .arg(link ? QStringLiteral("link simbólico para ") : QString(), TipoDeEntrada(antes.st_mode));
+        return -1;
+    }
+    const int fd = ::open(caminho.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        erro = QString::fromLocal8Bit(std::strerror(errno));
+        return -1;
+    }
+    struct stat aberto;
+    if (::fstat(fd, &aberto) != 0 || aberto.st_dev != antes.st_dev || aberto.st_ino != antes.st_ino) {
+        ::close(fd);
+        erro = QStringLiteral("o arquivo foi trocado durante a leitura");
+        return -1;
+    }
+    tamanho = aberto.st_size;
+    return fd;
 }
 
 } // namespace
@@ -160,19 +243,28 @@ QString TAtualizaXProd::DirXMLNaoLidos(const QString &pasta)
 }
 
 namespace {
-QStringList ArquivosXML(const QString &pasta)
+// The folder's entries named "*.xml" in any letter case, as the Windows file system matched them, by the file
+// system's own bytes, sorted; folders and hidden entries are skipped. An entry that is no regular file is kept, to be
+// refused with its line. The names are read and sorted here rather than by QDir, which takes twice as long (a folder
+// with a backlog is listed again for every batch) and leaves out a name that is not valid UTF-8.
+QList<QByteArray> ArquivosXML(const QString &pasta)
 {
-    // "*.xml" in any letter case, as the Windows file system matched it; folders and hidden files are skipped. The
-    // names are filtered and sorted here rather than by QDir's name filter and sort, which take twice as long, and
-    // a folder with a backlog is listed again for every batch.
-    QStringList nomes;
-    QDirIterator it(pasta, QDir::Files | QDir::NoDotAndDotDot);
-    while (it.hasNext()) {
-        it.next();
-        const QString nome = it.fileName();
-        if (nome.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive))
+    QList<QByteArray> nomes;
+    DIR *dir = ::opendir(QFile::encodeName(pasta).constData());
+    if (!dir)
+        return nomes;
+    while (const dirent *e = ::readdir(dir)) {
+        const QByteArray nome(e->d_name);
+        if (nome.startsWith('.') || !nome.toLower().endsWith(".xml"))
+            continue;
+        struct stat info;
+        const bool subpasta = e->d_type == DT_DIR || ((e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) &&
+                                                      ::fstatat(::dirfd(dir), e->d_name, &info, 0) == 0 &&
+                                                      S_ISDIR(info.st_mode));
+        if (!subpasta)
             nomes << nome;
     }
+    ::closedir(dir);
     std::sort(nomes.begin(), nomes.end());
     return nomes;
 }
@@ -200,6 +292,26 @@ QString TAtualizaXProd::NomeNoLog(const QString &nome)
     return saida;
 }
 
+QString TAtualizaXProd::NomeNoLog(const QByteArray &nome)
+{
+    QString texto;
+    for (qsizetype i = 0; i < nome.size();) {
+        const auto c = static_cast<uchar>(nome.at(i));
+        const int n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        // A sequence counts when it decodes and encodes back to the same bytes (no overlong form, no surrogate).
+        const QByteArray sequencia = n > 0 ? nome.mid(i, n) : QByteArray();
+        const QString parte = QString::fromUtf8(sequencia);
+        if (n > 0 && sequencia.size() == n && parte.toUtf8() == sequencia) {
+            texto += parte;
+            i += n;
+        } else {
+            texto += QStringLiteral("\\x") + QString::number(c, 16).toUpper().rightJustified(2, QLatin1Char('0'));
+            ++i;
+        }
+    }
+    return NomeNoLog(texto);
+}
+
 QString BuscaXProdOrdem(const TNotaFiscalEletronica &nota, const QString &xprodAtual, int ordem)
 {
     if (!xprodAtual.isEmpty())
@@ -214,7 +326,7 @@ TAtualizaXProd::Resultado TAtualizaXProd::ProcessaXMLs(const TFiltroAtualizacao 
     Resultado r;
     m_bancoPerdido = false;
     const QString pasta = NormalizaPasta(filtro.pasta);
-    const QStringList arquivos = ArquivosXML(pasta);
+    const QList<QByteArray> arquivos = ArquivosXML(pasta);
     if (arquivos.isEmpty()) {
         if (AdicionaLog)
             AdicionaLog(QStringLiteral("Na pasta [%1] não há XMLs a processar.").arg(filtro.pasta));
@@ -225,12 +337,13 @@ TAtualizaXProd::Resultado TAtualizaXProd::ProcessaXMLs(const TFiltroAtualizacao 
                   static_cast<int>(arquivos.size()));
     // Reading a document is work of the processor alone, so the next ones are read while the current one waits on
     // the database; only this thread ever touches the database, the log and the folders.
-    QStringList doLote;
+    QList<QByteArray> doLote;
+    const QByteArray pastaNativa = QFile::encodeName(pasta) + '/';
     for (qsizetype i = 0; i < std::min<qsizetype>(arquivos.size(), kLimiteArquivos); ++i)
-        doLote << pasta + QLatin1Char('/') + arquivos.at(i);
-    Antecipacao<Leitura> antecipacao(doLote, &TAtualizaXProd::LeArquivo);
+        doLote << pastaNativa + arquivos.at(i);
+    Antecipacao<Leitura, QByteArray> antecipacao(doLote, &TAtualizaXProd::LeArquivo);
     for (qsizetype i = 0; i < doLote.size(); ++i) {
-        const QString &nome = arquivos.at(i);
+        const QByteArray &nome = arquivos.at(i);
         if (ProcessaMensagens)
             ProcessaMensagens();
         r.interrupcao = Interrompe ? Interrompe() : QString();
@@ -266,39 +379,49 @@ TAtualizaXProd::Resultado TAtualizaXProd::ProcessaXMLs(const TFiltroAtualizacao 
 
 TAtualizaXProd::TDestino TAtualizaXProd::ProcessaArquivo(const QString &arquivo, const TFiltroAtualizacao &filtro)
 {
-    Leitura leitura = LeArquivo(arquivo);
+    Leitura leitura = LeArquivo(QFile::encodeName(arquivo));
     return ProcessaLeitura(leitura, filtro);
 }
 
-TAtualizaXProd::Leitura TAtualizaXProd::LeArquivo(const QString &arquivo)
+TAtualizaXProd::Leitura TAtualizaXProd::LeArquivo(const QByteArray &arquivo)
 {
     Leitura l{arquivo, std::make_unique<TNotaFiscalEletronica>(), QString()};
-    const QString nome = NomeNoLog(QFileInfo(arquivo).fileName());
-    QFile f(arquivo);
-    // The size decides before a byte is read: an oversized file must neither exhaust memory nor stay at the head
-    // of the folder for every later run. Reading one byte past the limit catches a file that grew meanwhile.
+    const QString nome = NomeNoLog(NomeNativo(arquivo));
+    // The size of what was opened decides before a byte is read: an oversized file must neither exhaust memory nor
+    // stay at the head of the folder for every later run. Reading one byte past the limit catches a file that grew
+    // meanwhile.
     const qint64 limite = TXMLLoadLimits().maxBytes;
     const auto recusaTamanho = [&](qint64 tamanho) {
         return ErroXML(nome, QStringLiteral("recusado: %1 bytes, acima do limite de %2 bytes.").arg(tamanho).arg(limite));
     };
-    const auto erroDeLeitura = [&] {
-        return QStringLiteral("Erro: Não foi possível ler o arquivo XML [%1]: %2.").arg(nome, f.errorString());
+    const auto erroDeLeitura = [&](const QString &causa) {
+        return QStringLiteral("Erro: Não foi possível ler o arquivo XML [%1]: %2.").arg(nome, causa);
     };
-    if (f.size() > limite) {
-        l.recusa = recusaTamanho(f.size());
+    qint64 tamanho = 0;
+    QString recusa;
+    QString erro;
+    const int fd = AbreArquivoComum(arquivo, tamanho, recusa, erro);
+    if (fd < 0) {
+        l.recusa = recusa.isEmpty() ? erroDeLeitura(erro) : ErroXML(nome, recusa);
         return l;
     }
-    if (!f.open(QIODevice::ReadOnly)) {
-        l.recusa = erroDeLeitura();
+    QFile f;
+    if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        l.recusa = erroDeLeitura(f.errorString());
+        return l;
+    }
+    if (tamanho > limite) {
+        l.recusa = recusaTamanho(tamanho);
         return l;
     }
     const QByteArray bytes = LeAteLimite(f, limite);
     if (bytes.size() > limite) {
-        l.recusa = recusaTamanho(f.size());
+        l.recusa = recusaTamanho(std::max<qint64>(f.size(), bytes.size()));
         return l;
     }
     if (f.error() != QFileDevice::NoError) {
-        l.recusa = erroDeLeitura();
+        l.recusa = erroDeLeitura(f.errorString());
         return l;
     }
     f.close();
@@ -313,10 +436,10 @@ TAtualizaXProd::Leitura TAtualizaXProd::LeArquivo(const QString &arquivo)
 TAtualizaXProd::TDestino TAtualizaXProd::ProcessaLeitura(Leitura &leitura, const TFiltroAtualizacao &filtro)
 {
     TNotaFiscalEletronica &nota = *leitura.nota;
-    const QString &arquivo = leitura.arquivo;
+    const QByteArray &arquivo = leitura.arquivo;
     if (!leitura.recusa.isEmpty())
         return RegistraEMoveXML(&nota, leitura.recusa, TDestino::NaoLidos, arquivo);
-    const QString nome = NomeNoLog(QFileInfo(arquivo).fileName());
+    const QString nome = NomeNoLog(NomeNativo(arquivo));
 
     // Another run updating the same invoice is no fault of the document: the transactions wait on locks, so the
     // conflict comes once the other one has ended, and the file is done again over the rows as it left them.
@@ -368,9 +491,9 @@ const QString &TAtualizaXProd::ConsultaNotaEntrada(const TFiltroAtualizacao &fil
 }
 
 TAtualizaXProd::TDestino TAtualizaXProd::FalhaDoBanco(TNotaFiscalEletronica &nota, const QString &erro,
-                                                      const QString &arquivo)
+                                                      const QByteArray &arquivo)
 {
-    const QString nome = NomeNoLog(QFileInfo(arquivo).fileName());
+    const QString nome = NomeNoLog(NomeNativo(arquivo));
     // A statement the database refused for this document's data (a trigger, a value too long) is the
     // document's failure; one that fails while the connection answers nothing else is not.
     if (m_conexao.ExecutaDireto(ComandoSonda(m_apl.BancoDados())))
@@ -447,21 +570,20 @@ void TAtualizaXProd::Registra(TNotaFiscalEletronica *nota, const QString &mensag
 }
 
 TAtualizaXProd::TDestino TAtualizaXProd::RegistraEMoveXML(TNotaFiscalEletronica *nota, const QString &mensagem,
-                                                          TDestino destino, const QString &arquivo)
+                                                          TDestino destino, const QByteArray &arquivo)
 {
     Registra(nota, mensagem);
-    const QFileInfo info(arquivo);
-    const QString pasta = destino == TDestino::Lidos ? DirXMLLidos(info.path()) : DirXMLNaoLidos(info.path());
-    const QString alvo = MoveComNomeLivre(arquivo, pasta);
+    const QString pasta = destino == TDestino::Lidos ? DirXMLLidos(PastaDe(arquivo)) : DirXMLNaoLidos(PastaDe(arquivo));
+    const QString nome = NomeNoLog(NomeNativo(arquivo));
+    const QByteArray alvo = MoveComNomeLivre(arquivo, pasta);
     if (alvo.isEmpty()) {
         Registra(nota, QStringLiteral("Erro: Não foi possível mover o arquivo XML [%1] para [%2].")
-                           .arg(NomeNoLog(info.fileName()), NomeNoLog(pasta + info.fileName())));
+                           .arg(nome, NomeNoLog(pasta) + nome));
         return TDestino::NaoMovido;
     }
-    const QString novoNome = QFileInfo(alvo).fileName();
-    if (novoNome != info.fileName())
+    if (NomeNativo(alvo) != NomeNativo(arquivo))
         Registra(nota, QStringLiteral("Aviso: XML [%1] já existia em [%2]; movido como [%3].")
-                           .arg(NomeNoLog(info.fileName()), NomeNoLog(pasta), NomeNoLog(novoNome)));
+                           .arg(nome, NomeNoLog(pasta), NomeNoLog(NomeNativo(alvo))));
     return destino;
 }
 

@@ -55,8 +55,10 @@ public:
         bool bancoPerdido = false; // the connection stopped answering: the run ended before its last file
         QString interrupcao;       // the reason Interrompe gave, when it stopped the run
     };
-    // Handles the folder's "*.xml" files, at most kLimiteArquivos of them, in name order. The folder and the two
-    // subfolders must exist (the window validates them first).
+    // Handles the folder's "*.xml" entries, at most kLimiteArquivos of them, in name order: every one gets its log
+    // line, also one whose name is not valid UTF-8 and one that is no regular file (a named pipe, a link to one, a
+    // device), which is refused without waiting on it and moved to "XMLNaoLidos". The folder and the two subfolders
+    // must exist (the window validates them first).
     Resultado ProcessaXMLs(const TFiltroAtualizacao &filtro);
     // Handles one file: reads it, then does its database work and moves it (ProcessaXMLs does the same per file,
     // reading the next files ahead).
@@ -68,17 +70,20 @@ public:
     static int ContaXMLs(const QString &pasta);
     // A file name as the log shows it: control characters escaped, so no name can break or forge a line.
     static QString NomeNoLog(const QString &nome);
+    // The same for a name as the file system holds it: valid UTF-8 decoded, any other byte written as "\xE7".
+    static QString NomeNoLog(const QByteArray &nome);
 
 private:
     // What reading one file gives before any database work: its note, or the log line that refuses the file.
+    // Files are named by the file system's own bytes, so a name that is not valid UTF-8 is still found again.
     struct Leitura {
-        QString arquivo;
+        QByteArray arquivo;
         std::unique_ptr<TNotaFiscalEletronica> nota;
         QString recusa;
     };
     // Touches nothing but the file and the new note, so the next files can be read on another thread while the
     // current one is in the database.
-    static Leitura LeArquivo(const QString &arquivo);
+    static Leitura LeArquivo(const QByteArray &arquivo);
     TDestino ProcessaLeitura(Leitura &leitura, const TFiltroAtualizacao &filtro);
 
     struct LinhaNota;
@@ -87,10 +92,10 @@ private:
     void AtualizaNota(TNotaFiscalEletronica &nota, const QList<LinhaNota> &linhas);
     // The query for the filter's number of branches, built again only when that number changes.
     const QString &ConsultaNotaEntrada(const TFiltroAtualizacao &filtro);
-    TDestino FalhaDoBanco(TNotaFiscalEletronica &nota, const QString &erro, const QString &arquivo);
+    TDestino FalhaDoBanco(TNotaFiscalEletronica &nota, const QString &erro, const QByteArray &arquivo);
     // Logs the file's line and moves it to "XMLLidos" or "XMLNaoLidos"; the move failing adds a second line.
     TDestino RegistraEMoveXML(TNotaFiscalEletronica *nota, const QString &mensagem, TDestino destino,
-                              const QString &arquivo);
+                              const QByteArray &arquivo);
     void Registra(TNotaFiscalEletronica *nota, const QString &mensagem);
 
     bool m_bancoPerdido = false;

@@ -394,10 +394,10 @@ void TfrmAtualizaDados::ProcessaXMLs()
     TTravaPasta trava;
     const QString pasta = TAtualizaXProd::NormalizaPasta(edtDirEntradaXML->text());
     if (!trava.Trava(pasta)) {
-        m_codigoSaida = kSaidaPastaOcupada;
+        m_codigoSaida = trava.Ocupada() ? kSaidaPastaOcupada : kSaidaPastaIlegivel;
         Erro(trava.Ocupada()
                  ? QStringLiteral("A pasta [%1] está sendo processada por outra execução do programa.").arg(pasta)
-                 : QStringLiteral("Não foi possível reservar a pasta [%1]: %2.").arg(pasta, trava.Erro()),
+                 : QStringLiteral("Não foi possível abrir a pasta [%1] para ler os XMLs: %2.").arg(pasta, trava.Erro()),
              edtDirEntradaXML);
         EncerraAutomatico();
         return;

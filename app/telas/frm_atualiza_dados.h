@@ -33,6 +33,7 @@ enum TCodigoSaidaExecucao : int {
     kSaidaArquivosNaoMovidos = 10, // files could not be moved out of the folder
     kSaidaReinicioFalhou = 11,    // the batch was full but the next copy could not be started
     kSaidaPeriodoInvertido = 14,  // the start date lies after the end date: nothing was touched
+    kSaidaPastaIlegivel = 15,     // the folder cannot be opened or read (permissions, a failing disk)
 };
 
 // Starts the restarted copy of the program; the default starts it detached. Tests install their own.

@@ -196,3 +196,88 @@ TEST(ExecucaoBordas, AStopAtAnyMomentEndsWith143Or130AndMisfilesNothing)
     EXPECT_GE(entregues.load(), 100) << "too many moments came after the program had ended";
 }
 
+// Entries a folder may hold besides plain files: a named pipe, a link to one, a link to a device, names that are not
+// UTF-8. None may hold the run (a pipe never written to would block an open for good), none is left out: each gets
+// its line, the pipes and links are refused by what they are and moved to "XMLNaoLidos" as themselves, and a
+// Latin-1 name is processed under its own bytes.
+TEST(ExecucaoBordas, EveryEntryOfTheFolderGetsItsLineAndNoneHoldsTheRun)
+{
+    Area a(2);
+    const QByteArray xml = QFile::encodeName(a.xml) + '/';
+    const QStringList boas = QDir(a.xml).entryList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name);
+    ASSERT_EQ(boas.size(), 2);
+    const QByteArray latin1 = "nota-a\xE7\xE3o.xml";
+    ASSERT_EQ(::rename(QFile::encodeName(QDir(a.xml).filePath(boas[0])).constData(), (xml + latin1).constData()), 0);
+    GravaLinhasArquivoTexto(QDir(a.xml).filePath(QStringLiteral("lixo.tmp")), {QStringLiteral("<nao")});
+    ASSERT_EQ(::rename((xml + "lixo.tmp").constData(), (xml + "\xFF.xml").constData()), 0);
+    const QByteArray fora = QFile::encodeName(a.area.filePath(QStringLiteral("fila-fora")));
+    ASSERT_EQ(::mkfifo(fora.constData(), 0600), 0);
+    ASSERT_EQ(::mkfifo((xml + "fila.xml").constData(), 0600), 0);
+    ASSERT_EQ(::symlink(fora.constData(), (xml + "link-fila.xml").constData()), 0);
+    ASSERT_EQ(::symlink("/dev/zero", (xml + "zero.xml").constData()), 0);
+
+    auto p = a.Inicia();
+    ASSERT_TRUE(p->waitForFinished(60000)) << "the run hangs on an entry of the folder";
+    const QString saida = QString::fromLocal8Bit(p->readAllStandardOutput());
+    EXPECT_EQ(p->exitCode(), 0) << saida.toStdString();
+    struct Linha {
+        const char *nome;
+        const char *texto;
+        const char *pasta;
+    };
+    const Linha linhas[] = {
+        {"fila.xml", "Erro: XML [fila.xml]: recusado: não é um arquivo comum (pipe nomeado).", "XMLNaoLidos"},
+        {"link-fila.xml", "Erro: XML [link-fila.xml]: recusado: não é um arquivo comum (link simbólico para pipe "
+                          "nomeado).", "XMLNaoLidos"},
+        {"zero.xml", "Erro: XML [zero.xml]: recusado: não é um arquivo comum (link simbólico para dispositivo de "
+                     "caracteres).", "XMLNaoLidos"},
+        {"\xFF.xml", "Erro: XML [\\xFF.xml]: ", "XMLNaoLidos"},
+        {"nota-a\xE7\xE3o.xml", "OK: Atualizou XPROD_XML do XML [nota-a\\xE7\\xE3o.xml].", "XMLLidos"},
+    };
+    for (const Linha &l : linhas) {
+        SCOPED_TRACE(l.texto);
+        EXPECT_EQ(saida.count(QString::fromUtf8(l.texto)), 1) << saida.toStdString();
+        struct stat info;
+        EXPECT_EQ(::lstat((xml + l.pasta + '/' + l.nome).constData(), &info), 0);
+        EXPECT_NE(::lstat((xml + l.nome).constData(), &info), 0);
+    }
+    EXPECT_EQ(saida.count(QStringLiteral("/OK: ")), 2) << saida.toStdString();
+    EXPECT_EQ(TAtualizaXProd::ContaXMLs(a.xml), 0);
+}
+
+// A folder the run cannot open is not "being processed by another run": it ends with a status and a message of its
+// own and touches nothing. Root opens any folder, so the program runs without the two capabilities that let it.
+TEST(ExecucaoBordas, AFolderThatCannotBeOpenedHasItsOwnStatus)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    ASSERT_TRUE(status.open(QIODevice::ReadOnly));
+    const QByteArray texto = status.readAll();
+    const qsizetype onde = texto.indexOf("CapEff:");
+    const bool podeLimitar = onde >= 0 && (texto.mid(onde + 7, 20).trimmed().toULongLong(nullptr, 16) >> CAP_SETPCAP & 1);
+    if (::geteuid() == 0 && !podeLimitar)
+        GTEST_SKIP() << "root without CAP_SETPCAP cannot run the program without its access to any folder";
+
+    Area a(2);
+    ASSERT_TRUE(QDir().mkpath(a.Subpasta("XMLLidos")) && QDir().mkpath(a.Subpasta("XMLNaoLidos")));
+    ASSERT_EQ(::chmod(QFile::encodeName(a.xml).constData(), 0300), 0);
+    QProcess p;
+    QProcessEnvironment amb = QProcessEnvironment::systemEnvironment();
+    amb.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    amb.insert(QStringLiteral("OMBREXA_CHAVE"), ChaveDemo(a.area.filePath(QStringLiteral("dados"))));
+    p.setProcessEnvironment(amb);
+    p.setWorkingDirectory(a.area.path());
+    p.setChildProcessModifier([] {
+        ::prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0);
+        ::prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0);
+    });
+    p.start(a.programa.Executavel(), {QStringLiteral("/USU=DEMO"), QStringLiteral("/SEN=DEMO"), QStringLiteral("/AUT=S")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    ::chmod(QFile::encodeName(a.xml).constData(), 0700);
+    const QString erro = QString::fromLocal8Bit(p.readAllStandardError());
+    EXPECT_EQ(p.exitCode(), kSaidaPastaIlegivel) << erro.toStdString();
+    EXPECT_TRUE(erro.contains(QStringLiteral("Não foi possível abrir a pasta [%1] para ler os XMLs: ").arg(a.xml)))
+        << erro.toStdString();
+    EXPECT_FALSE(erro.contains(QStringLiteral("outra execução"))) << erro.toStdString();
+    EXPECT_EQ(TAtualizaXProd::ContaXMLs(a.xml), 2);
+}
+
