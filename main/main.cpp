@@ -28,6 +28,7 @@ void ApontaRaizFirebird(const char *argv0)
 int main(int argc, char *argv[])
 {
     ombrexa::AjustaHeapDoProcesso();
+    ombrexa::ProibeDespejoDeMemoria();
     // Messages and the log go to the standard streams, which may be a pipe nobody reads any more: a restarted copy
     // inherits the one its first copy's scheduler stopped reading. Writing there must fail, not kill the program
     // (Qt itself writes to it while starting up).

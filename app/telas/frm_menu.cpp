@@ -18,6 +18,7 @@
 #include "data/inicio_modulos.h"
 #include "platform/core/dialogos.h"
 #include "platform/core/exception.h"
+#include "platform/core/memoria_processo.h"
 #include "platform/core/programa.h"
 #include "platform/db/client_dataset.h"
 #include "platform/db/campo.h"
@@ -184,10 +185,9 @@ bool TfrmMenu::FormShow()
 {
     TLinhaComando linha = LeLinhaComando(QCoreApplication::arguments().mid(1));
     // A restarted copy gets its password through the environment, never on its command line.
-    if (linha.Senha.isEmpty() && qEnvironmentVariableIsSet("OMBREXA_SENHA_REINICIO")) {
-        linha.Senha = qEnvironmentVariable("OMBREXA_SENHA_REINICIO");
-        qunsetenv("OMBREXA_SENHA_REINICIO");
-    }
+    // The variable goes from the environment block too: /proc/<pid>/environ shows that block to the process's user.
+    if (const QString senha = RetiraDoAmbiente("OMBREXA_SENHA_REINICIO"); linha.Senha.isEmpty() && !senha.isEmpty())
+        linha.Senha = senha;
     m_apl->SetMenuLoginAutomatico(linha.Menu);
     if (!linha.Usuario.isEmpty() && !linha.Senha.isEmpty()) {
         m_apl->SetELoginAutomatico(true);

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <memory>
 
 namespace ombrexa {
@@ -36,6 +37,27 @@ Contexto NovoContexto()
     return ctx;
 }
 
+// A key others can read decrypts every stored password: it is still used (refusing it would stop every run), but
+// the warning names the file once per process, as ssh does for a private key.
+void AvisaChaveExposta(int fd, const QString &caminho)
+{
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || (info.st_mode & (S_IRWXG | S_IRWXO)) == 0)
+        return;
+    QMutexLocker trava(&g_mutex);
+    static QString avisado;
+    if (avisado == caminho)
+        return;
+    avisado = caminho;
+    const QByteArray aviso =
+        QStringLiteral("Aviso: o arquivo de chave de senhas [%1] pode ser lido por outros usuários (permissões %2); "
+                       "restrinja-o ao dono (chmod 600).\n")
+            .arg(caminho, QString::number(info.st_mode & 07777, 8).rightJustified(4, QLatin1Char('0')))
+            .toLocal8Bit();
+    std::fwrite(aviso.constData(), 1, static_cast<size_t>(aviso.size()), stderr);
+    std::fflush(stderr);
+}
+
 QByteArray LeChave()
 {
     const QString caminho = ArquivoChave();
@@ -44,6 +66,7 @@ QByteArray LeChave()
     QFile arquivo(caminho);
     if (!arquivo.open(QIODevice::ReadOnly))
         throw EInOutError(QStringLiteral("Não foi possível abrir o arquivo de chave de senhas [%1].").arg(caminho));
+    AvisaChaveExposta(arquivo.handle(), caminho);
     const QByteArray hex = arquivo.readAll().trimmed();
     const QByteArray chave = QByteArray::fromHex(hex);
     if (hex.size() != kTamanhoChave * 2 || chave.size() != kTamanhoChave)

@@ -1,6 +1,12 @@
 #include "platform/core/memoria_processo.h"
 
+#include <QByteArray>
+
 #include <cstdlib> // defines __GLIBC__ where the C library is glibc
+#include <cstring>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -17,6 +23,36 @@ void AjustaHeapDoProcesso()
     mallopt(M_TRIM_THRESHOLD, 32 * 1024 * 1024);
     mallopt(M_TOP_PAD, 4 * 1024 * 1024);
 #endif
+}
+
+} // namespace ombrexa
+
+namespace ombrexa {
+
+void ProibeDespejoDeMemoria()
+{
+    // The limit alone is ignored when the system pipes dumps to a collector; not dumpable covers that too (and keeps
+    // other users' debuggers off the process).
+    const rlimit semDespejo{0, 0};
+    ::setrlimit(RLIMIT_CORE, &semDespejo);
+    ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+}
+
+QString RetiraDoAmbiente(const char *nome)
+{
+    const QByteArray prefixo = QByteArray(nome) + '=';
+    char *entrada = nullptr;
+    for (char **e = environ; e && *e; ++e)
+        if (std::strncmp(*e, prefixo.constData(), static_cast<size_t>(prefixo.size())) == 0) {
+            entrada = *e;
+            break;
+        }
+    if (!entrada)
+        return QString();
+    const QString valor = QString::fromLocal8Bit(entrada + prefixo.size());
+    ::unsetenv(nome);
+    explicit_bzero(entrada, std::strlen(entrada));
+    return valor;
 }
 
 } // namespace ombrexa

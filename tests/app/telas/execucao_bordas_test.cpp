@@ -281,3 +281,62 @@ TEST(ExecucaoBordas, AFolderThatCannotBeOpenedHasItsOwnStatus)
     EXPECT_EQ(TAtualizaXProd::ContaXMLs(a.xml), 2);
 }
 
+// The password a scheduler passes in the environment leaves the process's environment block (which
+// /proc/<pid>/environ shows and a dump copies), and the program makes no core dump of itself even where the limit
+// allows one.
+TEST(ExecucaoBordas, ThePasswordLeavesTheEnvironmentBlockAndTheProcessMakesNoDump)
+{
+    Area a(50);
+    QProcess p;
+    QProcessEnvironment amb = QProcessEnvironment::systemEnvironment();
+    amb.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    amb.insert(QStringLiteral("OMBREXA_CHAVE"), ChaveDemo(a.area.filePath(QStringLiteral("dados"))));
+    amb.insert(QStringLiteral("OMBREXA_SENHA_REINICIO"), QStringLiteral("DEMO"));
+    p.setProcessEnvironment(amb);
+    p.setWorkingDirectory(a.area.path());
+    p.setChildProcessModifier([] {
+        const rlimit tudo{RLIM_INFINITY, RLIM_INFINITY};
+        ::setrlimit(RLIMIT_CORE, &tudo);
+    });
+    p.start(a.programa.Executavel(), {QStringLiteral("/USU=DEMO"), QStringLiteral("/AUT=S")});
+    EsperaLinhas(p, 1);
+    // Held still while it is looked at.
+    ASSERT_EQ(::kill(static_cast<pid_t>(p.processId()), SIGSTOP), 0);
+    QFile ambiente(QStringLiteral("/proc/%1/environ").arg(p.processId()));
+    ASSERT_TRUE(ambiente.open(QIODevice::ReadOnly));
+    const QByteArray bloco = ambiente.readAll();
+    QFile limites(QStringLiteral("/proc/%1/limits").arg(p.processId()));
+    ASSERT_TRUE(limites.open(QIODevice::ReadOnly));
+    QByteArray despejo;
+    for (const QByteArray &linha : limites.readAll().split('\n'))
+        if (linha.startsWith("Max core file size"))
+            despejo = linha.mid(18).simplified().split(' ').value(0);
+    ::kill(static_cast<pid_t>(p.processId()), SIGCONT);
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_FALSE(bloco.contains("OMBREXA_SENHA_REINICIO")) << bloco.toStdString();
+    EXPECT_FALSE(bloco.contains("=DEMO")) << bloco.toStdString();
+    EXPECT_EQ(despejo, "0");
+}
+
+// A key file others may read is still used, with a warning that names it; a private one gives none.
+TEST(ExecucaoBordas, AKeyFileOthersCanReadIsNamedInAWarning)
+{
+    Area a(1);
+    const QString chave = ChaveDemo(a.area.filePath(QStringLiteral("dados")));
+    for (const QFile::Permissions modo : {QFile::ReadOwner | QFile::WriteOwner,
+                                          QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup |
+                                              QFile::ReadOther | QFile::WriteOther}) {
+        const bool exposta = modo & QFile::ReadOther;
+        SCOPED_TRACE(exposta ? "0666" : "0600");
+        ASSERT_TRUE(QFile::setPermissions(chave, modo));
+        const ProgramaTeste::Saida s = ProgramaTeste::Termina(*a.Inicia());
+        EXPECT_EQ(s.codigo, 0) << s.erro.toStdString();
+        EXPECT_EQ(s.erro.contains(QStringLiteral("Aviso: o arquivo de chave de senhas [%1] pode ser lido por outros "
+                                                 "usuários (permissões 0666); restrinja-o ao dono (chmod 600).")
+                                      .arg(chave)),
+                  exposta)
+            << s.erro.toStdString();
+        EXPECT_EQ(s.erro.contains(QStringLiteral("Aviso: o arquivo de chave de senhas")), exposta);
+    }
+}
