@@ -14,6 +14,7 @@
 #include <QSqlQuery>
 #include <QThread>
 #include <csignal>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <linux/capability.h>
 #include <sys/prctl.h>
@@ -253,7 +254,8 @@ TEST(ExecucaoBordas, AFolderThatCannotBeOpenedHasItsOwnStatus)
     ASSERT_TRUE(status.open(QIODevice::ReadOnly));
     const QByteArray texto = status.readAll();
     const qsizetype onde = texto.indexOf("CapEff:");
-    const bool podeLimitar = onde >= 0 && (texto.mid(onde + 7, 20).trimmed().toULongLong(nullptr, 16) >> CAP_SETPCAP & 1);
+    const QByteArray efetivas = texto.mid(onde + 7).split('\n').value(0).trimmed();
+    const bool podeLimitar = onde >= 0 && (efetivas.toULongLong(nullptr, 16) >> CAP_SETPCAP & 1);
     if (::geteuid() == 0 && !podeLimitar)
         GTEST_SKIP() << "root without CAP_SETPCAP cannot run the program without its access to any folder";
 
@@ -266,7 +268,11 @@ TEST(ExecucaoBordas, AFolderThatCannotBeOpenedHasItsOwnStatus)
     amb.insert(QStringLiteral("OMBREXA_CHAVE"), ChaveDemo(a.area.filePath(QStringLiteral("dados"))));
     p.setProcessEnvironment(amb);
     p.setWorkingDirectory(a.area.path());
-    p.setChildProcessModifier([] {
+    // The engine's lock and log folders belong to the firebird group, as the program's user at a dealership would.
+    const group *firebird = ::getgrnam("firebird");
+    const gid_t grupo = firebird ? firebird->gr_gid : ::getgid();
+    p.setChildProcessModifier([grupo] {
+        ::setgroups(1, &grupo);
         ::prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0);
         ::prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0);
     });
@@ -314,8 +320,8 @@ TEST(ExecucaoBordas, ThePasswordLeavesTheEnvironmentBlockAndTheProcessMakesNoDum
     ::kill(static_cast<pid_t>(p.processId()), SIGCONT);
     ASSERT_TRUE(p.waitForFinished(60000));
     EXPECT_EQ(p.exitCode(), 0);
-    EXPECT_FALSE(bloco.contains("OMBREXA_SENHA_REINICIO")) << bloco.toStdString();
-    EXPECT_FALSE(bloco.contains("=DEMO")) << bloco.toStdString();
+    EXPECT_FALSE(bloco.contains("OMBREXA_SENHA_REINICIO"));
+    EXPECT_FALSE(bloco.contains("=DEMO"));
     EXPECT_EQ(despejo, "0");
 }
 
