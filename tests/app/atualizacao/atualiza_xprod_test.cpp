@@ -295,20 +295,23 @@ TEST_P(AtualizaXProdTeste, TheFolderListingTakesXMLFilesInNameOrder)
         f.write("<nfeProc");
     }
     ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("b.xml")), dir.filePath(QStringLiteral("link.xml"))));
+    // A link to nothing is an entry of the folder too: it gets its line and goes to "XMLNaoLidos".
     ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("nada")), dir.filePath(QStringLiteral("quebrado.xml"))));
-    EXPECT_EQ(TAtualizaXProd::ContaXMLs(pasta.path()), 6);
+    EXPECT_EQ(TAtualizaXProd::ContaXMLs(pasta.path()), 7);
 
     filtro.pasta = pasta.path();
     log.clear();
-    EXPECT_EQ(tarefa.ProcessaXMLs(filtro).processados, 6);
+    EXPECT_EQ(tarefa.ProcessaXMLs(filtro).processados, 7);
     QStringList ordem;
     for (const QString &linha : std::as_const(log)) {
         const qsizetype inicio = linha.indexOf(u'[');
         ordem << linha.mid(inicio + 1, linha.indexOf(u']', inicio) - inicio - 1);
     }
     EXPECT_EQ(ordem, (QStringList{QStringLiteral("A.XML"), QStringLiteral("_c.xml"), QStringLiteral("a.Xml"),
-                                  QStringLiteral("b.xml"), QStringLiteral("link.xml"), QStringLiteral("Ção.xml")}));
+                                  QStringLiteral("b.xml"), QStringLiteral("link.xml"), QStringLiteral("quebrado.xml"),
+                                  QStringLiteral("Ção.xml")}));
     EXPECT_EQ(TAtualizaXProd::ContaXMLs(pasta.path()), 0);
+    EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("XMLNaoLidos/quebrado.xml"))).isSymLink());
 }
 
 TEST_P(AtualizaXProdTeste, ANameAlreadyTakenInTheTargetGetsAFreeOne)

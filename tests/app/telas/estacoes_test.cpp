@@ -96,6 +96,16 @@ public:
     QString senha;
 };
 
+// Waits until the run has moved its first file to "XMLLidos" (false when it ended or a minute went by first).
+bool EsperaPrimeiroArquivo(const QProcess &p, const QString &lidos)
+{
+    QElapsedTimer relogio;
+    relogio.start();
+    while (ContaXML(lidos) == 0 && p.state() != QProcess::NotRunning && relogio.elapsed() < 60000)
+        QThread::msleep(1);
+    return ContaXML(lidos) > 0;
+}
+
 class Estacoes : public ::testing::TestWithParam<MotorBanco> {};
 
 INSTANTIATE_TEST_SUITE_P(Motores, Estacoes, ::testing::ValuesIn(teste::kMotoresBanco), teste::NomeParametroMotor);
@@ -193,11 +203,7 @@ TEST(EstacaoServidor, AServerThatStopsMidRunEndsTheRunWithoutBlamingAFile)
     CenarioEstacoes c(MotorBanco::Servidor, 45, &servidor);
     auto p = c.Roda(c.primeira, QStringLiteral("DEMO"), QStringLiteral("DEMO"));
     const QString lidos = QDir(c.xml).filePath(QStringLiteral("XMLLidos"));
-    QElapsedTimer relogio;
-    relogio.start();
-    while (ContaXML(lidos) == 0 && p->state() != QProcess::NotRunning && relogio.elapsed() < 60000)
-        QThread::msleep(1);
-    ASSERT_GT(ContaXML(lidos), 0) << "the run never moved a file";
+    ASSERT_TRUE(EsperaPrimeiroArquivo(*p, lidos)) << "the run never moved a file";
     servidor.Derruba();
     const ProgramaTeste::Saida s = ProgramaTeste::Termina(*p);
 
@@ -232,11 +238,7 @@ TEST(EstacaoServidor, AHungServerHoldsTheRunNoLongerThanAStopOrTheTimeOut)
             c.extras.insert(QStringLiteral("OMBREXA_TEMPO_LIMITE_BANCO"), QStringLiteral("2"));
         auto p = c.Roda(c.primeira, QStringLiteral("DEMO"), QStringLiteral("DEMO"));
         const QString lidos = QDir(c.xml).filePath(QStringLiteral("XMLLidos"));
-        QElapsedTimer relogio;
-        relogio.start();
-        while (ContaXML(lidos) == 0 && p->state() != QProcess::NotRunning && relogio.elapsed() < 60000)
-            QThread::msleep(1);
-        ASSERT_GT(ContaXML(lidos), 0) << "the run never moved a file";
+        ASSERT_TRUE(EsperaPrimeiroArquivo(*p, lidos)) << "the run never moved a file";
         servidor.Congela();
         if (caso.sinal != 0)
             ::kill(static_cast<pid_t>(p->processId()), caso.sinal);
