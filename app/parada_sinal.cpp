@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <pthread.h>
 #include <unistd.h>
@@ -16,6 +18,7 @@ namespace ombrexa {
 namespace {
 
 std::atomic<int> g_sinal{0};
+std::atomic<qint64> g_copiaSeguinte{0};
 int g_pipe[2] = {-1, -1};
 
 std::function<void(int)> &Tratador()
@@ -82,12 +85,23 @@ void InstalaTratador()
 
 } // namespace
 
+// The last look, after everything else of the process has ended.
+extern "C" void VerificaParadaNoFim()
+{
+    if (const int sinal = EncerraParadaPorSinal(); sinal != 0) {
+        std::fflush(nullptr);
+        ::_exit(CodigoSaidaSinal(sinal));
+    }
+}
+
 void AdiaParadaPorSinal()
 {
     const sigset_t sinais = SinaisParada();
     pthread_sigmask(SIG_BLOCK, &sinais, nullptr);
     CriaPipe();
     InstalaTratador();
+    // Registered first, so it runs last.
+    std::atexit(VerificaParadaNoFim);
 }
 
 void InstalaParadaPorSinal()
@@ -102,15 +116,21 @@ int EncerraParadaPorSinal()
 {
     const sigset_t sinais = SinaisParada();
     pthread_sigmask(SIG_BLOCK, &sinais, nullptr);
-    if (g_sinal.load() != 0)
-        return g_sinal.load();
+    int sinal = g_sinal.load();
     sigset_t pendentes;
     sigemptyset(&pendentes);
     sigpending(&pendentes);
-    for (const int sinal : {SIGTERM, SIGINT})
-        if (sigismember(&pendentes, sinal))
-            return sinal;
-    return 0;
+    for (const int pendente : {SIGTERM, SIGINT})
+        if (sinal == 0 && sigismember(&pendentes, pendente))
+            sinal = pendente;
+    if (sinal != 0 && g_copiaSeguinte.load() > 0)
+        ::kill(static_cast<pid_t>(g_copiaSeguinte.load()), sinal);
+    return sinal;
+}
+
+void EncaminhaParadaA(qint64 pid)
+{
+    g_copiaSeguinte.store(pid);
 }
 
 int SinalParada()

@@ -15,9 +15,13 @@ namespace ombrexa {
 void AdiaParadaPorSinal();
 // Installs the handler (again at each run is harmless) and lets the signals in on the calling thread.
 void InstalaParadaPorSinal();
-// Holds the signals back again for the program's last steps and tells the signal received, pending ones included:
-// what comes after cannot lose a stop any more.
+// Holds the signals back again for the program's last steps and tells the signal received, pending ones included;
+// the process named by EncaminhaParadaA gets it too. A stop that comes even later, while the process ends, still
+// ends it with 128 + its number (checked once more at exit).
 int EncerraParadaPorSinal();
+// The next copy this one started: a stop received before this copy ends goes on to it (the scheduler stopped the
+// chain, not only this copy).
+void EncaminhaParadaA(qint64 pid);
 // The signal received (SIGTERM or SIGINT), or 0.
 int SinalParada();
 // The exit status of a program stopped by that signal: 128 + its number, as shells report it.

@@ -41,10 +41,6 @@
 
 namespace ombrexa {
 
-namespace {
-qint64 g_pidCopiaReiniciada = 0;
-}
-
 TLancadorPrograma &LancadorReinicio()
 {
     static TLancadorPrograma lancador = [](const QString &programa, const QStringList &argumentos,
@@ -53,14 +49,13 @@ TLancadorPrograma &LancadorReinicio()
         processo.setProgram(programa);
         processo.setArguments(argumentos);
         processo.setProcessEnvironment(ambiente);
-        return processo.startDetached(&g_pidCopiaReiniciada);
+        qint64 pid = 0;
+        if (!processo.startDetached(&pid))
+            return false;
+        EncaminhaParadaA(pid);
+        return true;
     };
     return lancador;
-}
-
-qint64 PidCopiaReiniciada()
-{
-    return g_pidCopiaReiniciada;
 }
 
 namespace {

@@ -36,12 +36,11 @@ enum TCodigoSaidaExecucao : int {
     kSaidaPastaIlegivel = 15,     // the folder cannot be opened or read (permissions, a failing disk)
 };
 
-// Starts the restarted copy of the program; the default starts it detached. Tests install their own.
+// Starts the restarted copy of the program; the default starts it detached, and a stop that reaches this copy
+// afterwards goes on to it. Tests install their own.
 using TLancadorPrograma =
     std::function<bool(const QString &programa, const QStringList &argumentos, const QProcessEnvironment &ambiente)>;
 TLancadorPrograma &LancadorReinicio();
-// The process started by the default launcher, or 0: a stop that reaches this copy after the hand-over goes on to it.
-qint64 PidCopiaReiniciada();
 
 // The update task's window: folder, entry-date range and branches; runs the task, shows its log, saves and prints
 // it, and restarts the program after a full batch of files.

@@ -27,7 +27,6 @@
 #include <QLocale>
 #include <QTimer>
 #include <memory>
-#include <signal.h>
 
 namespace ombrexa {
 
@@ -72,16 +71,11 @@ bool FormShowProtegido(TfrmMenu &menu)
     }
 }
 
-// A stop that came at any moment ends the program with its own status. Once the restarted copy is on its way, the
-// stop goes on to it too: the scheduler stopped the chain, not only this copy.
+// A stop that came at any moment ends the program with its own status (and goes on to the restarted copy).
 int CodigoFinal(int codigo)
 {
     const int sinal = EncerraParadaPorSinal();
-    if (sinal == 0)
-        return codigo;
-    if (const qint64 copia = PidCopiaReiniciada(); copia > 0)
-        ::kill(static_cast<pid_t>(copia), sinal);
-    return CodigoSaidaSinal(sinal);
+    return sinal == 0 ? codigo : CodigoSaidaSinal(sinal);
 }
 
 } // namespace

@@ -45,6 +45,21 @@ struct Area {
         QFile::remove(QDir(xml).filePath(QStringLiteral("arquivo-quebrado.xml")));
     }
 
+    // A copy of another workspace, much cheaper than a new one: its files and database, with the paths they name.
+    explicit Area(const Area &modelo)
+    {
+        const QString origem = modelo.area.filePath(QStringLiteral("dados"));
+        const QString dados = area.filePath(QStringLiteral("dados"));
+        EXPECT_EQ(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), origem, dados}), 0);
+        const QString conexao = QDir(dados).filePath(QStringLiteral("conexao.dat"));
+        GravaLinhasArquivoTexto(conexao, LeLinhasArquivoTexto(conexao).replaceInStrings(origem, dados));
+        GravaLinhasArquivoTexto(QDir(programa.Pasta()).filePath(QStringLiteral("kestor.ini")), {dados});
+        xml = PastaXMLDemo(dados);
+        banco = BancoDemo(dados);
+        TConexaoDemo(banco).Executa(QStringLiteral("update GER_DEFAULT set CONFIGURACAO = replace(CONFIGURACAO, ?, ?)"),
+                                    {modelo.xml, xml});
+    }
+
     std::unique_ptr<QProcess> Inicia() const
     {
         return programa.Inicia({QStringLiteral("/USU=DEMO"), QStringLiteral("/SEN=DEMO"), QStringLiteral("/AUT=S")},
@@ -161,8 +176,9 @@ TEST(ExecucaoBordas, AStopAtAnyMomentEndsWith143Or130AndMisfilesNothing)
             momentos.push_back({50, parte * 9, sinal});
     }
     std::vector<std::unique_ptr<Area>> areas;
-    for (int r = 0; r < kRaias; ++r)
-        areas.push_back(std::make_unique<Area>(55));
+    areas.push_back(std::make_unique<Area>(55));
+    for (int r = 1; r < kRaias; ++r)
+        areas.push_back(std::make_unique<Area>(*areas.front()));
 
     std::atomic<int> entregues{0};
     std::vector<std::thread> raias;
