@@ -135,11 +135,6 @@ bool DLL_VerificaCertificados(int sessao)
 namespace {
 
 QMutex travaEnvios;
-QList<TEnvioSMSDLL> &Envios()
-{
-    static QList<TEnvioSMSDLL> envios;
-    return envios;
-}
 QList<TAtualizacaoVMotorsDLL> &AtualizacoesVM()
 {
     static QList<TAtualizacaoVMotorsDLL> atualizacoes;
@@ -147,30 +142,6 @@ QList<TAtualizacaoVMotorsDLL> &AtualizacoesVM()
 }
 
 } // namespace
-
-QString DLL_EnviaSMS(int empresa, int revenda, int contato, const QString &provedor, const TCallbackDLL &callback,
-                     int sessao)
-{
-    if (BibliotecaRecusada(QStringLiteral("VXFuncoesGerais01")))
-        return QStringLiteral("Envio de SMS recusado pela biblioteca VXFuncoesGerais01.");
-    if (!Sessoes().Sessao(sessao).atualizada)
-        return QStringLiteral("VXFuncoesGerais01: sessão %1 não inicializada.").arg(sessao);
-    if (provedor.trimmed().isEmpty())
-        return QStringLiteral("Provedor de SMS não informado.");
-    {
-        QMutexLocker trava(&travaEnvios);
-        Envios().append({empresa, revenda, contato, provedor.trimmed()});
-    }
-    if (callback)
-        callback(QStringLiteral("I#$#SMS enviado ao contato %1 pelo provedor %2.").arg(contato).arg(provedor.trimmed()));
-    return QString();
-}
-
-QList<TEnvioSMSDLL> SMSEnviadosDLL()
-{
-    QMutexLocker trava(&travaEnvios);
-    return Envios();
-}
 
 void DLL_AtualizaVMotors(int avaliacao, int idVMotors, const QString &json, int sessao)
 {
@@ -227,7 +198,6 @@ void DLL_BuscaClienteDataLake(QString &resultado, const QString &pCpf, const QSt
 void LimpaRegistrosFuncoesGerais01()
 {
     QMutexLocker trava(&travaEnvios);
-    Envios().clear();
     AtualizacoesVM().clear();
 }
 

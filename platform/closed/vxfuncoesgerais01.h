@@ -47,17 +47,6 @@ bool DLL_VerificaCertificados(int sessao);
 void DefineDiasAvisoCertificado(int dias);
 int DiasAvisoCertificado();
 
-// SMS to a contact through a provider: the send is recorded (SMSEnviadosDLL) and reported through the callback
-// ("I#$#SMS enviado ..."); the answer is empty on success, else the reason (no provider, session not handed over,
-// refused library).
-struct TEnvioSMSDLL {
-    int Empresa = 0, Revenda = 0, Contato = 0;
-    QString Provedor;
-};
-QString DLL_EnviaSMS(int empresa, int revenda, int contato, const QString &provedor, const TCallbackDLL &callback,
-                     int sessao);
-QList<TEnvioSMSDLL> SMSEnviadosDLL();
-
 // An appraisal record handed to the outside vehicle-pricing service: recorded (AtualizacoesVMotorsDLL); a session
 // not handed over or a refused library raises Exception.
 struct TAtualizacaoVMotorsDLL {

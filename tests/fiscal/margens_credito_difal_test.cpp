@@ -224,29 +224,6 @@ TEST_F(MargensCreditoTest, LeadsFamilyTypeAndAppraisalHandOver)
     EXPECT_THROW(dmFuncoesGerais->AtualizaVMotors(56, 1, QStringLiteral("{}")), Exception);
 }
 
-TEST(EnvioSMSBiblioteca, SendIsRecordedAndReportedOrRefusedWithItsReason)
-{
-    LimpaRecusasBibliotecas();
-    LimpaRegistrosFuncoesGerais01();
-    DLL_AtualizaTAplicacaoFuncoesGerais01(TAplicacaoDLL(), nullptr, 41);
-    QStringList mensagens;
-    const TCallbackDLL callback = [&mensagens](const QString &m) {
-        mensagens << m;
-        return true;
-    };
-    EXPECT_TRUE(DLL_EnviaSMS(1, 2, 300, QStringLiteral("Zenvia"), callback, 41).isEmpty());
-    ASSERT_EQ(SMSEnviadosDLL().size(), 1);
-    EXPECT_EQ(SMSEnviadosDLL()[0].Contato, 300);
-    EXPECT_EQ(mensagens, QStringList{QStringLiteral("I#$#SMS enviado ao contato 300 pelo provedor Zenvia.")});
-    EXPECT_EQ(DLL_EnviaSMS(1, 2, 300, QStringLiteral(" "), callback, 41), QStringLiteral("Provedor de SMS não informado."));
-    EXPECT_FALSE(DLL_EnviaSMS(1, 2, 300, QStringLiteral("Zenvia"), callback, 42).isEmpty()); // no hand-over
-    DefineRecusaBiblioteca(QStringLiteral("VXFuncoesGerais01"), true);
-    EXPECT_EQ(DLL_EnviaSMS(1, 2, 300, QStringLiteral("Zenvia"), callback, 41),
-              QStringLiteral("Envio de SMS recusado pela biblioteca VXFuncoesGerais01."));
-    EXPECT_EQ(SMSEnviadosDLL().size(), 1);
-    LimpaRecusasBibliotecas();
-}
-
 } // namespace
 
 namespace {
