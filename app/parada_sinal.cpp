@@ -19,6 +19,9 @@ namespace {
 
 std::atomic<int> g_sinal{0};
 std::atomic<qint64> g_copiaSeguinte{0};
+// Set by the last look at exit. The libraries' own shutdown still runs after it (the embedded engine's may take a
+// while), and a stop that comes then has nobody left to look at it: the handler ends the process itself.
+std::atomic<bool> g_saindo{false};
 int g_pipe[2] = {-1, -1};
 
 std::function<void(int)> &Tratador()
@@ -31,6 +34,13 @@ extern "C" void RecebeSinal(int sinal)
 {
     const int erro = errno;
     g_sinal.store(sinal);
+    // Stored before it is read here and read after it is stored at exit, so either this handler or the last look
+    // sees the stop.
+    if (g_saindo.load()) {
+        if (const qint64 seguinte = g_copiaSeguinte.load(); seguinte > 0)
+            ::kill(static_cast<pid_t>(seguinte), sinal);
+        ::_exit(CodigoSaidaSinal(sinal));
+    }
     PedeParadaAoBanco();
     const char byte = static_cast<char>(sinal);
     [[maybe_unused]] const ssize_t escrito = ::write(g_pipe[1], &byte, 1);
@@ -88,10 +98,14 @@ void InstalaTratador()
 // The last look, after everything else of the process has ended.
 extern "C" void VerificaParadaNoFim()
 {
+    g_saindo.store(true);
     if (const int sinal = EncerraParadaPorSinal(); sinal != 0) {
         std::fflush(nullptr);
         ::_exit(CodigoSaidaSinal(sinal));
     }
+    // Let the signals in again for the rest of the process's end: one that comes now ends it in the handler.
+    const sigset_t sinais = SinaisParada();
+    pthread_sigmask(SIG_UNBLOCK, &sinais, nullptr);
 }
 
 void AdiaParadaPorSinal()
