@@ -174,26 +174,19 @@ QString TipoDeEntrada(mode_t modo)
     return QStringLiteral("entrada de tipo desconhecido");
 }
 
-// Opens a regular file for reading and nothing else, without ever waiting: the entry is looked at through a handle
-// that opens nothing (a named pipe would hold the open until a writer came, a device could act on being opened), and
-// the file opened is checked to be that same one. Answers the descriptor and its size, or -1 with the reason.
+// Opens a regular file for reading and nothing else, without ever waiting: the entry is looked at without being
+// opened (a named pipe would hold the open until a writer came, a device could act on being opened), and the file
+// opened is checked to be that same one. Answers the descriptor and its size, or -1 with the reason.
 int AbreArquivoComum(const QByteArray &caminho, qint64 &tamanho, QString &recusa, QString &erro)
 {
-    const int referencia = ::open(caminho.constData(), O_PATH | O_CLOEXEC);
-    if (referencia < 0) {
+    struct stat antes = {};
+    if (::stat(caminho.constData(), &antes) != 0) {
         erro = QString::fromLocal8Bit(std::strerror(errno));
         return -1;
     }
-    struct stat antes = {};
-    const bool visto = ::fstat(referencia, &antes) == 0;
-    if (!visto)
-        erro = QString::fromLocal8Bit(std::strerror(errno));
-    ::close(referencia);
-    if (!visto)
-        return -1;
-    struct stat entrada;
-    const bool link = ::lstat(caminho.constData(), &entrada) == 0 && S_ISLNK(entrada.st_mode);
     if (!S_ISREG(antes.st_mode)) {
+        struct stat entrada;
+        const bool link = ::lstat(caminho.constData(), &entrada) == 0 && S_ISLNK(entrada.st_mode);
         recusa = QStringLiteral("recusado: não é um arquivo comum (%1%2).")
                      .arg(link ? QStringLiteral("link simbólico para ") : QString(), TipoDeEntrada(antes.st_mode));
         return -1;
