@@ -444,8 +444,9 @@ TAtualizaXProd::TDestino TAtualizaXProd::ProcessaLeitura(Leitura &leitura, const
         try {
             if (!BuscaNotaEntrada(nota, filtro, linhas, erro)) {
                 m_conexao.RollbackTransacao();
+                // The query only compares the document's values: its failure is the database's, never the file's.
                 if (!erro.isEmpty())
-                    return FalhaDoBanco(nota, erro, arquivo);
+                    return FalhaDoBanco(nota, erro, arquivo, false);
                 return RegistraEMoveXML(&nota,
                                         QStringLiteral("Erro: XML [%1] foi ignorado pois não atende os critérios "
                                                        "selecionados para atualização.")
@@ -484,14 +485,16 @@ const QString &TAtualizaXProd::ConsultaNotaEntrada(const TFiltroAtualizacao &fil
 }
 
 TAtualizaXProd::TDestino TAtualizaXProd::FalhaDoBanco(TNotaFiscalEletronica &nota, const QString &erro,
-                                                      const QByteArray &arquivo)
+                                                      const QByteArray &arquivo, bool culpaDoDocumento)
 {
     const QString nome = NomeNoLog(NomeNativo(arquivo));
     // A statement the database refused for this document's data (a trigger, a value too long) is the
     // document's failure; one that fails while the connection answers nothing else is not.
-    if (m_conexao.ExecutaDireto(ComandoSonda(m_apl.BancoDados())))
+    const bool responde = m_conexao.ExecutaDireto(ComandoSonda(m_apl.BancoDados()));
+    if (responde && culpaDoDocumento)
         return RegistraEMoveXML(&nota, ErroXML(nome, erro), TDestino::NaoLidos, arquivo);
-    m_bancoPerdido = true;
+    if (!responde)
+        m_bancoPerdido = true;
     Registra(&nota, QStringLiteral("Erro: XML [%1] ficou na pasta para a próxima execução, falha do banco de dados: %2")
                         .arg(nome, erro));
     return TDestino::Mantido;

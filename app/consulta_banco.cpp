@@ -41,7 +41,7 @@ QList<QSqlRecord> ConsultaBancoQt::Consulta(const QString &sql, const QVariantLi
     if (!consulta.exec())
         throw EDatabaseError(consulta.lastError().text());
     QList<QSqlRecord> linhas;
-    while (consulta.next()) {
+    while (LeProximaLinha(consulta)) {
         QSqlRecord linha = consulta.record();
         for (int i = 0; i < linha.count(); ++i)
             if (ColunaTextoFixo(linha.field(i)) && linha.value(i).typeId() == QMetaType::QString)

@@ -113,6 +113,9 @@ TdmConexaoServer::TdmConexaoServer(TAplicacao *apl, TSQLConnection *conexao, QOb
 
     tmrSessoes->setInterval(300000);
     connect(tmrSessoes, &QTimer::timeout, this, [this]() { tmrSessoesTimer(); });
+    // Callers also begin and end transactions on the connection itself: the rows wait for whoever ends it.
+    if (sqlCon)
+        connect(sqlCon, &TSQLConnection::TransacaoEncerrada, this, [this]() { GravaErrosPendentes(); });
     SetaConexao(apl);
 }
 
@@ -172,7 +175,7 @@ void TdmConexaoServer::GravaErro(const QString &rotina, const QString &comando, 
         // without the server's time the workstation's stands in: the row matters more than its clock
     }
     // Inside a transaction the row would share the failed work's fate: a rollback would erase the very record of
-    // why it rolled back. It waits for the transaction's end instead.
+    // why it rolled back. It waits for the transaction's end instead, however the transaction ends.
     if (sqlCon->InTransaction()) {
         m_errosPendentes.append({quando, rotina, comando, mensagem});
         return;
@@ -360,7 +363,6 @@ bool TdmConexaoServer::ComitaTransacao()
 {
     try {
         sqlCon->Commit();
-        GravaErrosPendentes();
         return true;
     } catch (const Exception &e) {
         RollbackTransacao();
@@ -373,7 +375,6 @@ bool TdmConexaoServer::RollbackTransacao()
 {
     try {
         sqlCon->Rollback();
-        GravaErrosPendentes();
         return true;
     } catch (const Exception &e) {
         sPvMensagemErro = e.Message();
@@ -453,7 +454,7 @@ QString TdmConexaoServer::RetornaValorConsulta(const QString &comando, const QVa
         Vincula(q, parametros);
         if (!q.exec())
             throw EDatabaseError(TextoErroSql(q.lastError()));
-        return q.next() ? q.value(0).toString() : QString();
+        return LeProximaLinha(q) ? q.value(0).toString() : QString();
     } catch (const Exception &e) {
         sPvMensagemErro = e.Message();
         return QString();

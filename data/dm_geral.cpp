@@ -17,6 +17,7 @@
 #include "platform/core/exception.h"
 #include "platform/core/programa.h"
 #include "platform/db/client_dataset.h"
+#include "platform/db/driver_firebird.h"
 #include "platform/db/sql_connection.h"
 #include "platform/db/sql_dataset.h"
 #include "platform/db/sql_dataset_vorn.h"
@@ -24,6 +25,7 @@
 #include "util/callback_utils.h"
 #include "util/mensagens.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTimer>
 
@@ -410,6 +412,8 @@ bool TdmGeral::ConexaoOK()
     const QString kind = m_apl->BancoDados();
     m_mensagemFalhaConexao.clear();
     QString causa;
+    QElapsedTimer espera;
+    espera.start();
     try {
         AtribuiEAbre("dbexpoda40.dll", "dbexpida40.dll", "dbexpsda40.dll");
         if (kind == QLatin1String("SQLSERVER")) {
@@ -429,18 +433,24 @@ bool TdmGeral::ConexaoOK()
         TecnologiaPadrao.clear();
         BancoDadosPadrao = kind;
         return true;
-    } catch (...) {
-        // The first attempt's failure is not shown: the standard drivers get their turn.
-    }
-    try {
-        AtribuiEAbre("dbxora30.dll", "dbxint30.dll", "dbxmss30.dll");
-        BancoDadosPadrao = kind;
-        return true;
     } catch (const Exception &e) {
         causa = e.Message();
-    } catch (const std::exception &e) {
-        causa = QString::fromLocal8Bit(e.what());
     } catch (...) {
+    }
+    // The first attempt's failure is not shown: the standard drivers get their turn, unless the server answered
+    // nothing for the whole time limit (it would be waited for as long again).
+    if (espera.elapsed() < LimiteEsperaMs()) {
+        try {
+            AtribuiEAbre("dbxora30.dll", "dbxint30.dll", "dbxmss30.dll");
+            BancoDadosPadrao = kind;
+            return true;
+        } catch (const Exception &e) {
+            causa = e.Message();
+        } catch (const std::exception &e) {
+            causa = QString::fromLocal8Bit(e.what());
+        } catch (...) {
+            causa.clear();
+        }
     }
     m_mensagemFalhaConexao = TextoErroConexao(m_apl->CausaFalhaConexao(causa));
     if (!bPbNaoMostraTela)
@@ -511,35 +521,47 @@ void TdmGeral::MensagemErro(const QString &PForm, const QString &PMens, const QS
         FormularioErro(*this, r, PDataHora);
         return;
     }
-    GravaLinhaLogErro(PForm, PMens, PSQL, PEmesage, PUsuario, PEmpresa, PRevenda, PDataHora);
+    const QString aviso = GravaLinhaLogErro(PForm, PMens, PSQL, PEmesage, PUsuario, PEmpresa, PRevenda, PDataHora);
     Dialogos().Mensagem(QStringLiteral("Aviso de Erro"),
-                        QStringLiteral("Form: %1\nData: %2\n%3").arg(PForm, TextoDataHora(PDataHora), PMens),
+                        QStringLiteral("Form: %1\nData: %2\n%3")
+                            .arg(PForm, TextoDataHora(PDataHora), TextoComAviso(PMens, aviso)),
                         TMsgDlgType::mtError, mbOK, mbOK);
 }
 
-void TdmGeral::GravaLinhaLogErro(const QString &PForm, const QString &PMens, const QString &PSQL,
-                                 const QString &PEmesage, int PUsuario, int PEmpresa, int PRevenda,
-                                 TDateTime PDataHora)
+QString TextoComAviso(const QString &mensagem, const QString &aviso)
 {
+    return aviso.isEmpty() ? mensagem : mensagem + QStringLiteral("\n\n") + aviso;
+}
+
+QString TdmGeral::GravaLinhaLogErro(const QString &PForm, const QString &PMens, const QString &PSQL,
+                                    const QString &PEmesage, int PUsuario, int PEmpresa, int PRevenda,
+                                    TDateTime PDataHora)
+{
+    const QString falha = QStringLiteral("Não foi possível gravar o log de erro.");
     TClientDataSet *cds = Cds(QStringLiteral("cdsLogErro"));
-    cds->Close();
-    cds->SetCommandText(QStringLiteral("select * from GER_LOG_ERRO where USUARIO = -1"));
-    cds->Open();
-    cds->Append();
-    cds->FieldByName(QStringLiteral("USUARIO"))->SetValue(PUsuario);
-    cds->FieldByName(QStringLiteral("DTA_ERRO"))->SetValue(FromDateTime(PDataHora));
-    cds->FieldByName(QStringLiteral("FORMULARIO"))->SetAsString(PForm);
-    cds->FieldByName(QStringLiteral("MENSAGEM"))->SetAsString(PMens);
-    cds->FieldByName(QStringLiteral("SQL"))->SetAsString(PSQL);
-    cds->FieldByName(QStringLiteral("EMESSAGE"))->SetAsString(PEmesage);
-    cds->FieldByName(QStringLiteral("EMPRESA"))->SetValue(PEmpresa);
-    cds->FieldByName(QStringLiteral("REVENDA"))->SetValue(PRevenda);
-    cds->FieldByName(QStringLiteral("VORN_DMS"))->SetAsString(QStringLiteral("N"));
-    cds->Post();
-    const int recusadas = cds->ChangeCount();
-    cds->Close();
-    if (recusadas > 0)
-        throw EDatabaseError(QStringLiteral("Não foi possível gravar o log de erro."));
+    try {
+        cds->Close();
+        cds->SetCommandText(QStringLiteral("select * from GER_LOG_ERRO where USUARIO = -1"));
+        cds->Open();
+        cds->Append();
+        cds->FieldByName(QStringLiteral("USUARIO"))->SetValue(PUsuario);
+        cds->FieldByName(QStringLiteral("DTA_ERRO"))->SetValue(FromDateTime(PDataHora));
+        cds->FieldByName(QStringLiteral("FORMULARIO"))->SetAsString(PForm);
+        cds->FieldByName(QStringLiteral("MENSAGEM"))->SetAsString(PMens);
+        cds->FieldByName(QStringLiteral("SQL"))->SetAsString(PSQL);
+        cds->FieldByName(QStringLiteral("EMESSAGE"))->SetAsString(PEmesage);
+        cds->FieldByName(QStringLiteral("EMPRESA"))->SetValue(PEmpresa);
+        cds->FieldByName(QStringLiteral("REVENDA"))->SetValue(PRevenda);
+        cds->FieldByName(QStringLiteral("VORN_DMS"))->SetAsString(QStringLiteral("N"));
+        cds->Post();
+        // A row the database refused stays pending in the dataset (the after-post applies it at once).
+        const bool recusada = cds->ChangeCount() > 0;
+        cds->Close();
+        return recusada ? falha : QString();
+    } catch (const Exception &e) {
+        cds->Close();
+        return falha + QLatin1Char(' ') + e.Message();
+    }
 }
 
 // Run-time fields -----------------------------------------------------------------------------------------------

@@ -83,8 +83,10 @@ public:
     void tmrMensagemErroTimer();
     void MensagemErro(const QString &PForm, const QString &PMens, const QString &PSQL, const QString &PEmesage,
                       int PUsuario, int PEmpresa, int PRevenda, TDateTime PDataHora);
-    // The row of the error dialog: written through cdsLogErro (its after-post applies it), VORN_DMS "N".
-    void GravaLinhaLogErro(const QString &PForm, const QString &PMens, const QString &PSQL, const QString &PEmesage,
+    // The row of the error dialog: written through cdsLogErro (its after-post applies it), VORN_DMS "N". Never
+    // raises: the error being reported matters more than its row. Answers what kept the row from being written
+    // ("Não foi possível gravar o log de erro." and the cause), to be shown beside the error; empty once written.
+    QString GravaLinhaLogErro(const QString &PForm, const QString &PMens, const QString &PSQL, const QString &PEmesage,
                            int PUsuario, int PEmpresa, int PRevenda, TDateTime PDataHora);
     QTimer *tmrMensagemErro;
     int ErrosPendentes() const { return static_cast<int>(m_filaErros.size()); }
@@ -461,5 +463,8 @@ public:
 
 // The process-wide general module.
 extern TdmGeral *dmGeral;
+
+// The message of an error with, below it, what kept its GER_LOG_ERRO row from being written (when anything did).
+QString TextoComAviso(const QString &mensagem, const QString &aviso);
 
 } // namespace ombrexa

@@ -4,6 +4,7 @@
 #include "platform/closed/cifra.h"
 #include "platform/core/exception.h"
 #include "platform/db/firebird.h"
+#include "platform/db/sql_connection.h"
 #include "util/cp1252.h"
 
 #include <QDir>
@@ -73,7 +74,7 @@ QVariant TConexaoDemo::Valor(const QString &sql)
     QSqlQuery q(Banco());
     if (!q.exec(sql))
         throw EDatabaseError(q.lastError().text());
-    return q.next() ? q.value(0) : QVariant();
+    return LeProximaLinha(q) ? q.value(0) : QVariant();
 }
 
 QString PastaXMLDemo(const QString &pasta) { return QDir(pasta).filePath(QStringLiteral("xml")); }

@@ -61,11 +61,12 @@ TfrmMsgErro::TfrmMsgErro(QWidget *parent) : QDialog(parent)
 void TfrmMsgErro::GravaLogErro(const QString &PForm, const QString &PMens, const QString &PSQL,
                                const QString &PEmesage, int PUsuario, int PEmpresa, int PRevenda, TDateTime PDataHora)
 {
-    if (dmGeral)
-        dmGeral->GravaLinhaLogErro(PForm, PMens, PSQL, PEmesage, PUsuario, PEmpresa, PRevenda, PDataHora);
+    const QString aviso =
+        dmGeral ? dmGeral->GravaLinhaLogErro(PForm, PMens, PSQL, PEmesage, PUsuario, PEmpresa, PRevenda, PDataHora)
+                : QString();
     labFormulario->setText(PForm);
     labDataErro->setText(TextoDataHora(PDataHora));
-    memoLog->setPlainText(PMens);
+    memoLog->setPlainText(TextoComAviso(PMens, aviso));
 }
 
 void InstalaFormularioMsgErro()
@@ -76,7 +77,7 @@ void InstalaFormularioMsgErro()
         if (SemTela()) {
             Dialogos().Mensagem(QStringLiteral("Aviso de Erro"),
                                 QStringLiteral("Form: %1\nData: %2\n%3")
-                                    .arg(r.Form, frmMsgErro.labDataErro->text(), r.Mens),
+                                    .arg(r.Form, frmMsgErro.labDataErro->text(), frmMsgErro.memoLog->toPlainText()),
                                 TMsgDlgType::mtError, mbOK, mbOK);
             return;
         }

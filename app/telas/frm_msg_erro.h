@@ -16,8 +16,8 @@ class TfrmMsgErro : public QDialog {
 public:
     explicit TfrmMsgErro(QWidget *parent = nullptr);
 
-    // Writes the row (VORN_DMS "N") through the general module and fills the labels; a failure of the insert
-    // reaches the caller before the texts are set.
+    // Writes the row (VORN_DMS "N") through the general module and fills the labels; a row the database refused
+    // is said below the message, which is always shown.
     void GravaLogErro(const QString &PForm, const QString &PMens, const QString &PSQL, const QString &PEmesage,
                       int PUsuario, int PEmpresa, int PRevenda, TDateTime PDataHora);
 

@@ -92,7 +92,7 @@ TDateTime DataHoraServidorDLL(TSQLConnection &conexao, const TAplicacaoDLL &apl,
         conexao.Open();
     QSqlQuery q(conexao.Banco());
     Executa(q, ComandoAgora(apl.BancoDados), {});
-    if (!q.next())
+    if (!LeProximaLinha(q))
         throw EDatabaseError(QStringLiteral("O servidor não informou a data e hora."));
     QDateTime agora = q.value(0).toDateTime();
     if (!agora.isValid())
@@ -121,7 +121,7 @@ int TentaProximoNumero(TSQLConnection &conexao, const QVariantList &chave, const
         Executa(q, QStringLiteral("select PROXIMO_NUMERO from GER_NUMERADOR where EMPRESA = ? and REVENDA = ? and "
                                   "NUMERADOR = ? and TABELA = ?"),
                 chave);
-        if (!q.next())
+        if (!LeProximaLinha(q))
             throw EDatabaseError(QStringLiteral("Numerador %1.%2 não encontrado.").arg(tabela, campo));
         const int numero = q.value(0).toInt() - incremento;
         q.finish();

@@ -110,7 +110,7 @@ TAcessoApiDataLake AcessoApiDataLake(TSQLConnection &conexao, int empresa)
         throw Exception(QStringLiteral("Erro ao ler o acesso ao data lake da empresa %1: %2")
                             .arg(empresa)
                             .arg(q.lastError().text()));
-    if (q.next()) {
+    if (LeProximaLinha(q)) {
         const auto usa = [&q](int coluna, QString &valor) {
             const QString lido = q.value(coluna).toString().trimmed();
             if (!lido.isEmpty())

@@ -117,7 +117,7 @@ bool DLL_VerificaCertificados(int sessao)
                           QStringLiteral("select count(*) from GER_MENSAGEM where USUARIO_DESTINO = ? and ASSUNTO = ? "
                                          "and DTA_MENSAGEM >= ?"),
                           {apl.Usuario, assunto, QDateTime(agora.date(), QTime(0, 0))});
-        const bool jaAvisado = q.next() && q.value(0).toInt() > 0;
+        const bool jaAvisado = LeProximaLinha(q) && q.value(0).toInt() > 0;
         q.finish();
         if (!jaAvisado)
             ExecutaComandoDLL(q,
@@ -288,7 +288,7 @@ QString DLL_EnviaSMSProvidencia(int empresa, int revenda, int contato, int provi
                                         "STATUS_SMS from CAC_PROVIDENCIA where EMPRESA = ? and REVENDA = ? and "
                                         "CONTATO = ? and PROVIDENCIA = ?"),
                       chave);
-    if (!q.next())
+    if (!LeProximaLinha(q))
         return FalhaSMS(mensagem, QStringLiteral("Providência %1 não encontrada.").arg(rotulo));
     if (!q.value(4).isNull() && !q.value(4).toString().isEmpty())
         return FalhaSMS(mensagem, QStringLiteral("O SMS da providência %1 já foi enviado.").arg(rotulo));
@@ -325,7 +325,7 @@ int DLL_BuscaFrequenciaSMS(int empresa, int revenda, int sessao)
                       QStringLiteral("select coalesce(FREQUENCIA_SMS, 0) from CAC_PARAMETRO where EMPRESA = ? and "
                                      "REVENDA = ?"),
                       {empresa, revenda});
-    return q.next() ? q.value(0).toInt() : 0;
+    return LeProximaLinha(q) ? q.value(0).toInt() : 0;
 }
 
 } // namespace ombrexa

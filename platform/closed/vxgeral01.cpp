@@ -135,7 +135,7 @@ int DLL_GravaContatoPosVenda(int Empresa, int Revenda, int Cliente, int Contato,
         ExecutaComandoDLL(q, QStringLiteral("select CONTATO from CAC_CONTATO where EMPRESA = ? and REVENDA = ? and "
                                             "CONTATO = ?"),
                           {Empresa, Revenda, Contato});
-        if (!q.next())
+        if (!LeProximaLinha(q))
             throw EDatabaseError(QStringLiteral("VXGeral01: contato %1 da revenda %2.%3 não encontrado; contato de "
                                                 "pós-venda não gravado.")
                                      .arg(Contato)

@@ -39,7 +39,7 @@ QSqlRecord PrimeiraLinha(TSQLConnection &conexao, const QString &sql, const QVar
         q.addBindValue(v);
     if (!q.exec())
         throw EDatabaseError(q.lastError().text());
-    QSqlRecord r = q.next() ? q.record() : QSqlRecord();
+    QSqlRecord r = LeProximaLinha(q) ? q.record() : QSqlRecord();
     q.finish();
     return r;
 }

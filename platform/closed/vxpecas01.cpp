@@ -74,7 +74,7 @@ double Movimenta(TSQLConnection &conexao, const QString &coluna, int empresa, in
                                      "and ITEM_ESTOQUE = ?")
                           .arg(coluna),
                       chave);
-    const double resultado = q.next() ? q.value(0).toDouble() : -1;
+    const double resultado = LeProximaLinha(q) ? q.value(0).toDouble() : -1;
     q.finish();
     return resultado;
 }

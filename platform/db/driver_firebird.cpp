@@ -92,15 +92,14 @@ qint64 AgoraMs()
 std::atomic<bool> g_paradaPedida{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
 
-// Seconds a call to the engine may wait before its connection is cut; the setting, else five minutes.
+} // namespace
+
 qint64 LimiteEsperaMs()
 {
     bool ok = false;
     const qint64 segundos = qEnvironmentVariableIntValue("OMBREXA_TEMPO_LIMITE_BANCO", &ok);
     return (ok && segundos > 0 ? segundos : 300) * 1000;
 }
-
-} // namespace
 
 // A server that stops answering (hung, stopped, a cable pulled without a reset) holds a call for good: Firebird 3
 // offers no statement time-out and the socket has none. A thread of its own watches every connection's call in

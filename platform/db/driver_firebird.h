@@ -44,6 +44,10 @@ private:
     std::unique_ptr<Dados> d;
 };
 
+// How long a call to a Firebird server (an attachment included) may wait before it is cut: the setting
+// OMBREXA_TEMPO_LIMITE_BANCO in seconds, else five minutes.
+qint64 LimiteEsperaMs();
+
 // The program was asked to stop: a call to a Firebird server still waiting a few seconds from now is cut, so the
 // stop cannot be held by a server that answers nothing. Safe in a signal handler.
 void PedeParadaAoBanco();

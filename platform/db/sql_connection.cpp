@@ -50,6 +50,14 @@ void VerificaErroSql(const QSqlError &erro)
         throw EDatabaseError(TextoErroSql(erro));
 }
 
+bool LeProximaLinha(QSqlQuery &consulta)
+{
+    if (consulta.next())
+        return true;
+    VerificaErroSql(consulta.lastError());
+    return false;
+}
+
 TSQLConnection::TSQLConnection(QObject *owner) : QObject(owner), m_nomeQt(NovoNomeQt()) {}
 
 TSQLConnection::~TSQLConnection()
@@ -178,6 +186,7 @@ void TSQLConnection::Commit()
     if (!Transacao(&QSqlDriver::commitTransaction))
         throw EDatabaseError(ErroDoDriver());
     m_emTransacao = false;
+    Q_EMIT TransacaoEncerrada();
 }
 
 void TSQLConnection::Rollback()
@@ -185,8 +194,12 @@ void TSQLConnection::Rollback()
     if (!m_emTransacao)
         throw EDatabaseError(QStringLiteral("Nenhuma transação ativa para desfazer"));
     m_emTransacao = false;
-    if (!Transacao(&QSqlDriver::rollbackTransaction))
-        throw EDatabaseError(ErroDoDriver());
+    // The driver's error is taken before anyone hears of the end and runs statements of its own.
+    const bool desfeita = Transacao(&QSqlDriver::rollbackTransaction);
+    const QString erro = desfeita ? QString() : ErroDoDriver();
+    Q_EMIT TransacaoEncerrada();
+    if (!desfeita)
+        throw EDatabaseError(erro);
 }
 
 void TSQLConnection::ExecuteDirect(const QString &sql)

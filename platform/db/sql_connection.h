@@ -9,6 +9,7 @@
 class QSqlDriver;
 class QSqlError;
 class QSqlField;
+class QSqlQuery;
 
 namespace ombrexa {
 
@@ -46,7 +47,8 @@ public:
     QSqlDatabase Banco() const;
     QString NomeConexaoQt() const { return m_nomeQt; }
 
-    // Transactions are read-committed; statements run outside one commit on their own.
+    // Transactions are read-committed; statements run outside one commit on their own. TransacaoEncerrada is
+    // emitted once a transaction is over: committed, or rolled back (even when the rollback failed).
     void StartTransaction();
     void Commit();
     void Rollback();
@@ -57,6 +59,10 @@ public:
     // A second, independent connection with the same settings, already open.
     std::unique_ptr<TSQLConnection> CloneConnection() const;
 
+Q_SIGNALS:
+    void TransacaoEncerrada();
+
+public:
     // Runs after each successful Open.
     std::function<void()> AfterConnect;
     // Receives one line per statement sent while set (the SQL monitor listens here).
@@ -91,5 +97,8 @@ QString TextoSemPreenchimento(QString texto);
 // Raises EDatabaseError with the driver's text when the error is set.
 void VerificaErroSql(const QSqlError &erro);
 QString TextoErroSql(const QSqlError &erro);
+// QSqlQuery::next() that raises the database's error: one that comes while rows are fetched (a division by zero or
+// a value that overflows in some row, the connection lost) would otherwise end the rows as quietly as the last one.
+bool LeProximaLinha(QSqlQuery &consulta);
 
 } // namespace ombrexa

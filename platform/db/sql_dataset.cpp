@@ -27,6 +27,13 @@ void TSQLDataSet::LiberaConsulta()
     m_colunas = Colunas();
 }
 
+void TSQLDataSet::FalhaConsulta(const QSqlError &erro)
+{
+    const QString texto = TextoErroSql(erro);
+    LiberaConsulta();
+    throw EDatabaseError(texto);
+}
+
 void TSQLDataSet::SetSQLConnection(TSQLConnection *c)
 {
     if (c != m_conexao)
@@ -51,11 +58,8 @@ QSqlQuery &TSQLDataSet::Prepara()
     if (!m_consulta || m_textoPreparado != m_texto) {
         LiberaConsulta();
         m_consulta = std::make_unique<QSqlQuery>(m_conexao->Banco());
-        if (!m_consulta->prepare(m_texto)) {
-            const QString erro = TextoErroSql(m_consulta->lastError());
-            LiberaConsulta();
-            throw EDatabaseError(erro);
-        }
+        if (!m_consulta->prepare(m_texto))
+            FalhaConsulta(m_consulta->lastError());
         m_textoPreparado = m_texto;
     }
     // Unnamed parameters are "?" placeholders taken in order, bound by position (appending them costs Qt a
@@ -81,11 +85,8 @@ void TSQLDataSet::CarregaDados()
     QSqlQuery &q = Prepara();
     m_conexao->Trace(m_texto);
     q.setForwardOnly(true);
-    if (!q.exec()) {
-        const QString erro = TextoErroSql(q.lastError());
-        LiberaConsulta();
-        throw EDatabaseError(erro);
-    }
+    if (!q.exec())
+        FalhaConsulta(q.lastError());
     if (m_colunas.defs.isEmpty()) // a select has at least one column once described
         DescreveColunas(q.record());
     const qsizetype n = m_colunas.defs.size();
@@ -105,6 +106,10 @@ void TSQLDataSet::CarregaDados()
         }
         pacote.linhas.push_back(std::move(linha));
     }
+    // The fetch ends as quietly on an error (a division by zero or an overflow in a later row) as after the last
+    // row: only the error tells a failed query from a short one.
+    if (q.lastError().isValid())
+        FalhaConsulta(q.lastError());
     // Ends the cursor (and, outside an explicit transaction, the statement's own transaction); the statement
     // stays prepared.
     q.finish();
@@ -153,11 +158,8 @@ int TSQLDataSet::Executa(bool direct, bool conta)
     }
     QSqlQuery &q = Prepara();
     m_conexao->Trace(m_texto);
-    if (!q.exec()) {
-        const QString erro = TextoErroSql(q.lastError());
-        LiberaConsulta();
-        throw EDatabaseError(erro);
-    }
+    if (!q.exec())
+        FalhaConsulta(q.lastError());
     const int linhas = conta ? q.numRowsAffected() : -1;
     q.finish();
     return linhas;

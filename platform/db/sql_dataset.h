@@ -5,6 +5,7 @@
 #include <memory>
 
 class QSqlQuery;
+class QSqlError;
 class QSqlRecord;
 
 namespace ombrexa {
@@ -43,6 +44,8 @@ private:
     QSqlQuery &Prepara();
     int Executa(bool direct, bool conta);
     void LiberaConsulta();
+    // Lets the statement go (it is prepared afresh next time) and raises the database's error.
+    [[noreturn]] void FalhaConsulta(const QSqlError &erro);
     void DescreveColunas(const QSqlRecord &registro);
 
     struct Colunas {

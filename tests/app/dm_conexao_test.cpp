@@ -137,6 +137,46 @@ TEST_P(ConexaoTeste, OneValueQueriesAnswerAsSpecifiedAndLogFailures)
     EXPECT_EQ(ErrosGravados(QStringLiteral("ExecutaSQLInteger")), 1);
 }
 
+// An error the database raises only while it hands out the rows (here a division by zero in the first or in a later
+// row) is a failure like any other: no value, no short result set, the message kept and the error row written.
+TEST_P(ConexaoTeste, AnErrorWhileRowsAreFetchedFailsTheQuery)
+{
+    EXPECT_EQ(dm->ExecutaSQLInteger(QStringLiteral("select 10 / (1 - MENU) from PREFERENCIA order by MENU")), -1);
+    EXPECT_TRUE(dm->GetMensagemErro().contains(QLatin1String("divide by zero"))) << dm->GetMensagemErro().toStdString();
+    EXPECT_EQ(ErrosGravados(QStringLiteral("ExecutaSQLInteger")), 1);
+    EXPECT_EQ(dm->ExecutaSQLString(QStringLiteral("select 10 / (1 - MENU) from PREFERENCIA order by MENU")), QString());
+    EXPECT_EQ(ErrosGravados(QStringLiteral("ExecutaSQLString")), 1);
+
+    dm->SetMensagemErro(QString());
+    TClientDataSet *cds = nullptr;
+    EXPECT_FALSE(dm->RetornaDataset(cds, QStringLiteral("select MENU, 10 / (2 - MENU) from PREFERENCIA order by MENU")));
+    EXPECT_EQ(cds, nullptr);
+    EXPECT_TRUE(dm->GetMensagemErro().contains(QLatin1String("divide by zero"))) << dm->GetMensagemErro().toStdString();
+}
+
+// A caller that begins and ends its transaction on the connection itself, not through the module, still gets the
+// error row of a statement that failed inside it, once the transaction is over and whether it committed or rolled
+// back; and the row is written once, not again at some later transaction's end.
+TEST_P(ConexaoTeste, AFailureInsideATransactionOfTheConnectionKeepsItsErrorRow)
+{
+    TSQLConnection &conexao = *dm->SQLConnection;
+    conexao.StartTransaction();
+    EXPECT_FALSE(dm->ExecutaDML(QStringLiteral("update NADA set A = 1")));
+    EXPECT_TRUE(dm->ExecutaDML(QStringLiteral("update GER_EMPRESA set NOME = 'feito' where EMPRESA = 1")));
+    conexao.Commit();
+    EXPECT_EQ(ErrosGravados(QStringLiteral("ExecutaDML")), 1);
+    EXPECT_EQ(banco.Valor(QStringLiteral("select NOME from GER_EMPRESA")).toString(), QStringLiteral("feito"));
+
+    conexao.StartTransaction();
+    EXPECT_EQ(dm->ExecutaSQLInteger(QStringLiteral("select X from NADA")), -1);
+    conexao.Rollback();
+    EXPECT_EQ(ErrosGravados(QStringLiteral("ExecutaSQLInteger")), 1);
+
+    ASSERT_TRUE(dm->IniciaTransacao());
+    EXPECT_TRUE(dm->ComitaTransacao());
+    EXPECT_EQ(banco.Conta(QStringLiteral("GER_LOG_ERRO")), 2);
+}
+
 TEST_P(ConexaoTeste, ErrorRowKeepsTheStatementCollapsedAndCut)
 {
     const QString comQuote = QStringLiteral("update NADA   set A = 'x''y'    where B = 1");

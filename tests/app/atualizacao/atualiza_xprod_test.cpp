@@ -456,6 +456,36 @@ TEST_P(AtualizaXProdTeste, ALostConnectionLeavesTheFilesInTheFolder)
     EXPECT_TRUE(log[2].contains(QStringLiteral("o banco de dados não responde")));
 }
 
+// The invoice query fails while it hands out the rows: here the vehicle row of a mixed invoice, after its parts row
+// came back (a value computed in the database divides by zero). No row of the invoice is written and the file is not
+// blamed: it stays in the folder for the next run, and the run goes on with the next file, since the database answers.
+TEST_P(AtualizaXProdTeste, AnInvoiceQueryThatFailsWhileFetchingLeavesTheFileInTheFolder)
+{
+    c.banco.Executa(QStringLiteral("alter table FAT_MOVIMENTO_VEICULO drop XPROD_XML;"
+                                   "alter table FAT_MOVIMENTO_VEICULO add XPROD_XML computed by "
+                                   "(cast(1 / (ORDEM - 2) as varchar(120)))"));
+    const TNotaDemo mista = CenarioAtualizacao::Nota(81, {QStringLiteral("PECA"), QStringLiteral("VEICULO")});
+    c.CriaNota(mista, 1, QDate(2026, 11, 10), {1}, {2});
+    const TNotaDemo pecas = CenarioAtualizacao::Nota(82, {QStringLiteral("OUTRA")});
+    c.CriaNota(pecas, 1, QDate(2026, 11, 10), {1});
+    c.Arquivo(QStringLiteral("1.xml"), GeraXMLNFe(mista));
+    c.Arquivo(QStringLiteral("2.xml"), GeraXMLNFe(pecas));
+
+    const auto r = tarefa.ProcessaXMLs(filtro);
+    EXPECT_EQ(c.XProd("FAT_MOVIMENTO_ITEM", 81, 1), QString()) << "no half of the invoice is written";
+    EXPECT_TRUE(c.Existe(QStringLiteral("1.xml")));
+    EXPECT_TRUE(QDir(c.pasta.filePath(QStringLiteral("XMLNaoLidos"))).isEmpty());
+    EXPECT_EQ(r.mantidos, 1);
+    EXPECT_FALSE(r.bancoPerdido);
+    ASSERT_EQ(log.size(), 2) << log.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(log[0].startsWith(QStringLiteral(" NF: 0000000081/Erro: XML [1.xml] ficou na pasta para a próxima "
+                                                 "execução, falha do banco de dados: ")))
+        << log[0].toStdString();
+    EXPECT_TRUE(log[0].contains(QLatin1String("divide by zero"))) << log[0].toStdString();
+    EXPECT_EQ(c.XProd("FAT_MOVIMENTO_ITEM", 82, 1), QStringLiteral("OUTRA"));
+    EXPECT_TRUE(c.Existe(QStringLiteral("XMLLidos/2.xml")));
+}
+
 // Two runs whose folders share an invoice: the other run's transaction holds a row of it while this run's update
 // waits, then commits. The conflict is not the document's fault: the file is done again over the rows as the
 // other run left them.

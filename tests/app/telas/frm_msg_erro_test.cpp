@@ -59,3 +59,28 @@ TEST_F(FormularioMsgErro, ErrorRecordsReachTheForm)
     EXPECT_EQ(dialogos.Registros()[0].titulo, QStringLiteral("Aviso de Erro"));
     EXPECT_TRUE(dialogos.Registros()[1].texto.contains(QStringLiteral("Dois")));
 }
+
+// The database refusing the row never hides the error being reported: the dialog (the form, or the dialog service
+// without one) shows its message, and beside it that the row could not be written.
+TEST_F(FormularioMsgErro, ARefusedRowStillShowsTheErrorWithTheRefusalBesideIt)
+{
+    banco.Executa(QStringLiteral("create exception E_LOG 'log recusado';"
+                                 "SET TERM ^ ;"
+                                 "create trigger T_LOG for GER_LOG_ERRO before insert as begin exception E_LOG; end^"
+                                 "SET TERM ; ^"));
+    const QString aviso = QStringLiteral("Não foi possível gravar o log de erro.");
+    TfrmMsgErro f;
+    f.GravaLogErro(QStringLiteral("frmVenda"), QStringLiteral("Falhou a venda"), QString(), QString(), 7, 1, 2,
+                   ToDateTime(QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9))));
+    EXPECT_EQ(f.labFormulario->text(), QStringLiteral("frmVenda"));
+    EXPECT_TRUE(f.memoLog->toPlainText().startsWith(QStringLiteral("Falhou a venda\n\n") + aviso))
+        << f.memoLog->toPlainText().toStdString();
+
+    dmGeral->MensagemErro(QStringLiteral("frmCompra"), QStringLiteral("Falhou a compra"), QString(), QString(), 7, 1, 2,
+                          ToDateTime(QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9))));
+    ASSERT_EQ(dialogos.Registros().size(), 1u);
+    EXPECT_EQ(dialogos.Registros()[0].titulo, QStringLiteral("Aviso de Erro"));
+    EXPECT_TRUE(dialogos.Registros()[0].texto.contains(QStringLiteral("Falhou a compra\n\n") + aviso))
+        << dialogos.Registros()[0].texto.toStdString();
+    EXPECT_EQ(banco.Conta(QStringLiteral("GER_LOG_ERRO")), 0);
+}

@@ -1,11 +1,14 @@
 #include "platform/core/exception.h"
+#include "platform/db/client_dataset.h"
 #include "platform/db/driver_firebird.h"
+#include "platform/db/provider.h"
 #include "platform/db/sql_connection.h"
 #include "platform/db/sql_dataset.h"
 #include "tests/support/banco_teste.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 using namespace ombrexa;
@@ -172,6 +175,60 @@ TEST_F(DriverTeste, EngineErrorsKeepTheirTextAndCode)
     ASSERT_TRUE(q.exec(QStringLiteral("select count(*) from R")));
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toInt(), 1);
+}
+
+// An error that the engine raises only while it hands out rows (a later row divides by zero, the first row's value
+// overflows its type) fails the query in every reader, never ends its rows early as if they were all, and leaves the
+// statement ready for the next opening.
+TEST_F(DriverTeste, AnErrorWhileRowsAreFetchedFailsTheQueryInEveryReader)
+{
+    banco.Executa(QStringLiteral("insert into R (ID, I) values (0, 1);"
+                                 "insert into R (ID, I) values (1, 1);"
+                                 "insert into R (ID, I) values (2, 100000)"));
+    struct Caso {
+        const char *sql;
+        const char *trecho;
+    };
+    const Caso casos[] = {
+        {"select 10 / (2 - ID) from R order by ID", "divide by zero"},
+        {"select cast(I as smallint) from R order by ID desc", "overflow"},
+    };
+    TSQLDataSet sds;
+    sds.SetSQLConnection(&conexao);
+    TDataSetProvider dsp;
+    dsp.SetDataSet(&sds);
+    dsp.SetOptions(poAllowCommandText);
+    TClientDataSet cds;
+    cds.SetProvider(&dsp);
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.sql);
+        const QString sql = QString::fromUtf8(caso.sql);
+        auto falha = [&](auto &&abre) {
+            try {
+                abre();
+            } catch (const EDatabaseError &e) {
+                return e.Message();
+            }
+            return QStringLiteral("(no error)");
+        };
+        QSqlQuery q(conexao.Banco());
+        ASSERT_TRUE(q.exec(sql));
+        EXPECT_THAT(falha([&] {
+                        while (LeProximaLinha(q)) {
+                        }
+                    }).toStdString(),
+                    ::testing::HasSubstr(caso.trecho));
+        sds.SetCommandText(sql);
+        EXPECT_THAT(falha([&] { sds.Open(); }).toStdString(), ::testing::HasSubstr(caso.trecho));
+        EXPECT_FALSE(sds.Active());
+        cds.SetCommandText(sql);
+        EXPECT_THAT(falha([&] { cds.Open(); }).toStdString(), ::testing::HasSubstr(caso.trecho));
+        EXPECT_FALSE(cds.Active());
+    }
+    // The same dataset opens a sound query afterwards, all its rows there.
+    sds.SetCommandText(QStringLiteral("select ID from R order by ID"));
+    sds.Open();
+    EXPECT_EQ(sds.RecordCount(), 3);
 }
 
 TEST_F(DriverTeste, LongTextIsComparedWholeNeverCutToTheColumnWidth)
