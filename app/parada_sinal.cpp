@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <pthread.h>
+#include <thread>
 #include <unistd.h>
 
 namespace ombrexa {
@@ -30,12 +31,12 @@ std::function<void(int)> &Tratador()
     return tratador;
 }
 
-extern "C" void RecebeSinal(int sinal)
+// What the handler and the waiting thread do with a stop (async-signal-safe).
+void AnotaSinal(int sinal)
 {
-    const int erro = errno;
     g_sinal.store(sinal);
-    // Stored before it is read here and read after it is stored at exit, so either this handler or the last look
-    // sees the stop.
+    // Stored before it is read here and read after it is stored at exit, so either this or the last look sees the
+    // stop.
     if (g_saindo.load()) {
         if (const qint64 seguinte = g_copiaSeguinte.load(); seguinte > 0)
             ::kill(static_cast<pid_t>(seguinte), sinal);
@@ -44,6 +45,12 @@ extern "C" void RecebeSinal(int sinal)
     PedeParadaAoBanco();
     const char byte = static_cast<char>(sinal);
     [[maybe_unused]] const ssize_t escrito = ::write(g_pipe[1], &byte, 1);
+}
+
+extern "C" void RecebeSinal(int sinal)
+{
+    const int erro = errno;
+    AnotaSinal(sinal);
     errno = erro;
 }
 
@@ -83,6 +90,32 @@ sigset_t SinaisParada()
     return sinais;
 }
 
+// Set once the program's own handling of the stops has taken over (InstalaParadaPorSinal).
+std::atomic<bool> g_tratamentoProprio{false};
+
+// Takes the stops while every thread holds them back. Until the program's handling takes over the start-up has
+// touched nothing (no file, no row of its own), and it may be waiting on a server that answers nothing, at the
+// first attachment, with no call the watch could cut: a stop then ends the process at once. Later it does what the
+// handler does, whichever of the two the kernel picks.
+void EsperaSinais(sigset_t sinais)
+{
+    while (true) {
+        int sinal = 0;
+        if (sigwait(&sinais, &sinal) != 0)
+            continue;
+        if (!g_tratamentoProprio.load()) {
+            std::fprintf(stderr, "%s\n",
+                         QStringLiteral("Parada pedida (%1) durante o início do programa; nenhum arquivo foi tocado.")
+                             .arg(NomeSinal(sinal))
+                             .toLocal8Bit()
+                             .constData());
+            std::fflush(stderr);
+            ::_exit(CodigoSaidaSinal(sinal));
+        }
+        AnotaSinal(sinal);
+    }
+}
+
 void InstalaTratador()
 {
     struct sigaction acao = {};
@@ -114,6 +147,8 @@ void AdiaParadaPorSinal()
     pthread_sigmask(SIG_BLOCK, &sinais, nullptr);
     CriaPipe();
     InstalaTratador();
+    // Started while the signals are held back, so it holds them back too, as every thread started later does.
+    std::thread(EsperaSinais, sinais).detach();
     // Registered first, so it runs last.
     std::atexit(VerificaParadaNoFim);
 }
@@ -122,6 +157,7 @@ void InstalaParadaPorSinal()
 {
     CriaAvisoNoLaco();
     InstalaTratador();
+    g_tratamentoProprio.store(true);
     const sigset_t sinais = SinaisParada();
     pthread_sigmask(SIG_UNBLOCK, &sinais, nullptr);
 }

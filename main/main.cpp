@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <csignal>
+#include <cstdio>
 
 #include "platform/core/memoria_processo.h"
 
@@ -23,6 +24,45 @@ void ApontaRaizFirebird(const char *argv0)
         qputenv("FIREBIRD", QFile::encodeName(root));
 }
 
+// The platform Qt shows windows on. A scheduler (cron, a systemd timer) starts the program with no display at all,
+// and a session may leave a DISPLAY behind that no longer opens: Qt would abort in both cases before the program's
+// first line. Each display the environment names is tried in turn, and the program runs headless when none opens.
+// An explicit QT_QPA_PLATFORM is tried first, with headless as its fallback.
+void EscolhePlataforma()
+{
+    QByteArray plataformas = qgetenv("QT_QPA_PLATFORM");
+    if (plataformas.isEmpty()) {
+        if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+            plataformas += "wayland;";
+        if (!qEnvironmentVariableIsEmpty("DISPLAY"))
+            plataformas += "xcb;";
+    } else if (!plataformas.endsWith("offscreen")) {
+        plataformas += ';';
+    } else {
+        return;
+    }
+    qputenv("QT_QPA_PLATFORM", plataformas + "offscreen");
+}
+
+// Once the application exists: without a display of its own the program works headless from here on, and so does
+// every copy it starts, without trying the displays again.
+void ConfirmaPlataforma()
+{
+    if (QGuiApplication::platformName() != QLatin1String("offscreen") || qgetenv("QT_QPA_PLATFORM") == "offscreen")
+        return;
+    QByteArray telas;
+    for (const char *variavel : {"WAYLAND_DISPLAY", "DISPLAY"})
+        if (!qEnvironmentVariableIsEmpty(variavel))
+            telas += QByteArray(telas.isEmpty() ? "" : ", ") + variavel + '=' + qgetenv(variavel);
+    if (!telas.isEmpty())
+        std::fprintf(stderr, "%s\n",
+                     QStringLiteral("Não foi possível abrir a tela (%1); o programa segue sem tela.")
+                         .arg(QString::fromLocal8Bit(telas))
+                         .toLocal8Bit()
+                         .constData());
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -38,7 +78,9 @@ int main(int argc, char *argv[])
     ombrexa::AdiaParadaPorSinal();
 #endif
     ApontaRaizFirebird(argv[0]);
+    EscolhePlataforma();
     QApplication app(argc, argv);
+    ConfirmaPlataforma();
     app.setApplicationName(QStringLiteral("ombrexa"));
 #ifdef OMBREXA_HAS_APP
     return ombrexa::ExecutaPrograma(app);

@@ -23,7 +23,7 @@ echo "Executando: ombrexa /USU=DEMO /SEN=DEMO /AUT=S"
 (cd "$workspace" && "$programa/ombrexa" /USU=DEMO /SEN=DEMO /AUT=S) || status=$?
 echo
 "$build/ferramentas/ombrexa-demo" resumo "$workspace"
-echo "Dois arquivos vão para XMLNaoLidos de propósito: arquivo-quebrado.xml, um XML cortado no meio (a linha"
+echo "Dois arquivos vão para XMLNaoLidos de propósito: arquivo-quebrado.xml, um XML cortado a um terço do tamanho (a linha"
 echo "\"NF: 0000000000/Erro: XML [arquivo-quebrado.xml]: Erro ao montar Nota\"), e sem-nota-de-entrada.xml, a nota 9999"
 echo "sem nota de entrada no banco com a sua chave de acesso (a linha \"NF: 0000009999/Erro: XML [...] foi ignorado ...\")."
 exit "${status:-0}"

@@ -264,6 +264,51 @@ TEST(EstacaoServidor, AHungServerHoldsTheRunNoLongerThanAStopOrTheTimeOut)
     }
 }
 
+// A server already hung when the run starts (held still before the program's first attachment) holds the start-up
+// no longer: a stop signal ends it at once with the signal's status, and without one the attachment gives up once,
+// at the time limit, with the database's status. No file is touched.
+TEST(EstacaoServidor, AServerHungBeforeTheStartHoldsItNoLongerThanAStopOrTheTimeOut)
+{
+    struct Caso {
+        const char *nome;
+        int sinal;
+        int codigo;
+    };
+    const Caso casos[] = {{"SIGTERM", SIGTERM, 128 + SIGTERM}, {"SIGINT", SIGINT, 128 + SIGINT}, {"tempo limite", 0, 3}};
+    constexpr int kLimiteSegundos = 8;
+    ServidorFirebird servidor;
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        CenarioEstacoes c(MotorBanco::Servidor, 2, &servidor);
+        c.extras.insert(QStringLiteral("OMBREXA_TEMPO_LIMITE_BANCO"),
+                        QString::number(caso.sinal != 0 ? 10 * kLimiteSegundos : kLimiteSegundos));
+        servidor.Congela();
+        QElapsedTimer relogio;
+        relogio.start();
+        auto p = c.Roda(c.primeira, QStringLiteral("DEMO"), QStringLiteral("DEMO"));
+        if (caso.sinal != 0) {
+            QThread::msleep(2000);
+            ::kill(static_cast<pid_t>(p->processId()), caso.sinal);
+        }
+        // Well before a second wait of the limit (or the first one, for a stop) could end.
+        const bool terminou = p->waitForFinished(1750 * kLimiteSegundos);
+        const qint64 decorrido = relogio.elapsed();
+        servidor.Retoma();
+        if (!terminou)
+            p->waitForFinished(60000);
+        const QString erro = QString::fromLocal8Bit(p->readAllStandardError());
+        ASSERT_TRUE(terminou) << "the start-up was held " << decorrido << " ms: " << erro.toStdString();
+        EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p->exitCode(), caso.codigo) << erro.toStdString();
+        if (caso.sinal == 0)
+            EXPECT_TRUE(erro.contains(QStringLiteral("[Erro 2004] Não consegui conectar com o banco de dados.")))
+                << erro.toStdString();
+        EXPECT_EQ(ContaXML(c.xml), 2);
+        EXPECT_EQ(ContaXML(QDir(c.xml).filePath(QStringLiteral("XMLLidos"))), 0);
+        EXPECT_EQ(ContaXML(QDir(c.xml).filePath(QStringLiteral("XMLNaoLidos"))), 0);
+    }
+}
+
 // A workstation that cannot reach the server ends at once with "[Erro 2004]" and touches no file.
 TEST(EstacaoServidor, AnUnreachableServerOrAWrongPasswordEndsWithError2004)
 {

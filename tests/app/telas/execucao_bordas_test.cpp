@@ -279,8 +279,7 @@ TEST(ExecucaoBordas, AFolderThatCannotBeOpenedHasItsOwnStatus)
     ASSERT_TRUE(QDir().mkpath(a.Subpasta("XMLLidos")) && QDir().mkpath(a.Subpasta("XMLNaoLidos")));
     ASSERT_EQ(::chmod(QFile::encodeName(a.xml).constData(), 0300), 0);
     QProcess p;
-    QProcessEnvironment amb = QProcessEnvironment::systemEnvironment();
-    amb.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcessEnvironment amb = ProgramaTeste::AmbienteAgendador();
     amb.insert(QStringLiteral("OMBREXA_CHAVE"), ChaveDemo(a.area.filePath(QStringLiteral("dados"))));
     p.setProcessEnvironment(amb);
     p.setWorkingDirectory(a.area.path());
@@ -310,8 +309,7 @@ TEST(ExecucaoBordas, ThePasswordLeavesTheEnvironmentBlockAndTheProcessMakesNoDum
 {
     Area a(50);
     QProcess p;
-    QProcessEnvironment amb = QProcessEnvironment::systemEnvironment();
-    amb.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcessEnvironment amb = ProgramaTeste::AmbienteAgendador();
     amb.insert(QStringLiteral("OMBREXA_CHAVE"), ChaveDemo(a.area.filePath(QStringLiteral("dados"))));
     amb.insert(QStringLiteral("OMBREXA_SENHA_REINICIO"), QStringLiteral("DEMO"));
     p.setProcessEnvironment(amb);

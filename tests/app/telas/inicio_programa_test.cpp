@@ -4,6 +4,7 @@
 #include "app/trava_pasta.h"
 #include "ferramentas/cenario_demo.h"
 #include "platform/closed/cifra.h"
+#include "tests/app/telas/programa_teste.h"
 #include "tests/support/banco_teste.h"
 #include "util/cp1252.h"
 
@@ -46,8 +47,7 @@ protected:
     void Inicia(QProcess &p, const QStringList &argumentos, const QStringList &ambiente = {},
                 const QString &chave = QString())
     {
-        QProcessEnvironment amb = QProcessEnvironment::systemEnvironment();
-        amb.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        QProcessEnvironment amb = teste::ProgramaTeste::AmbienteAgendador();
         if (chave.isNull())
             amb.insert(QStringLiteral("OMBREXA_CHAVE"), ChaveDemo(area.filePath(QStringLiteral("dados"))));
         else if (chave.isEmpty())
@@ -272,6 +272,34 @@ TEST_F(InicioPrograma, UnattendedRunFillsTheInvoicesAndEnds)
     db.close();
     db = QSqlDatabase();
     QSqlDatabase::removeDatabase(QStringLiteral("verifica"));
+}
+
+// A display named in the environment that cannot be opened (a session's leftover DISPLAY, a QT_QPA_PLATFORM that
+// names one) neither aborts the program nor stops the run: the program says so and works headless.
+TEST_F(InicioPrograma, ADisplayThatCannotBeOpenedIsNamedAndTheRunGoesOnHeadless)
+{
+    PreparaArea(1);
+    const QString pasta = PastaXML();
+    struct Caso {
+        const char *nome;
+        QStringList ambiente;
+    };
+    const Caso casos[] = {
+        {"DISPLAY", {QStringLiteral("DISPLAY=:9734")}},
+        {"QT_QPA_PLATFORM=xcb", {QStringLiteral("DISPLAY=:9734"), QStringLiteral("QT_QPA_PLATFORM=xcb")}},
+    };
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        for (const QString &nome : QDir(QDir(pasta).filePath(QStringLiteral("XMLLidos"))).entryList(QDir::Files))
+            QFile::rename(QDir(pasta).filePath(QStringLiteral("XMLLidos/") + nome), QDir(pasta).filePath(nome));
+        const Saida s = Executa({QStringLiteral("/USU=DEMO"), QStringLiteral("/SEN=DEMO"), QStringLiteral("/AUT=S")},
+                                caso.ambiente);
+        EXPECT_EQ(s.codigo, 0) << s.erro.toStdString();
+        EXPECT_TRUE(s.erro.contains(QStringLiteral("Não foi possível abrir a tela (DISPLAY=:9734); o programa segue "
+                                                   "sem tela.")))
+            << s.erro.toStdString();
+        EXPECT_EQ(s.saida.count(QStringLiteral("/OK: Atualizou XPROD_XML do XML [")), 1) << s.saida.toStdString();
+    }
 }
 
 TEST_F(InicioPrograma, FailedUnattendedLoginEndsWithoutRunning)

@@ -20,6 +20,16 @@ public:
         QString saida;
     };
 
+    // The environment a scheduler gives the program: this process's, with no display at all (ctest runs the tests
+    // themselves offscreen).
+    static QProcessEnvironment AmbienteAgendador()
+    {
+        QProcessEnvironment amb = QProcessEnvironment::systemEnvironment();
+        for (const char *variavel : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+            amb.remove(QString::fromLatin1(variavel));
+        return amb;
+    }
+
     ProgramaTeste() : m_executavel(m_pasta.filePath(QStringLiteral("ombrexa")))
     {
         const QByteArray origem = QByteArrayLiteral(OMBREXA_EXECUTAVEL);
@@ -36,8 +46,7 @@ public:
                                      const QProcessEnvironment &extras = {}) const
     {
         auto p = std::make_unique<QProcess>();
-        QProcessEnvironment amb = QProcessEnvironment::systemEnvironment();
-        amb.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        QProcessEnvironment amb = AmbienteAgendador();
         amb.insert(QStringLiteral("OMBREXA_CHAVE"), chave);
         amb.insert(extras);
         p->setProcessEnvironment(amb);
