@@ -16,9 +16,6 @@ programa="$build/main"
 
 export FIREBIRD="$build/firebird"
 export OMBREXA_CHAVE="$workspace/ombrexa.key"
-if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-  export QT_QPA_PLATFORM=offscreen
-fi
 echo "Executando: ombrexa /USU=DEMO /SEN=DEMO /AUT=S"
 (cd "$workspace" && "$programa/ombrexa" /USU=DEMO /SEN=DEMO /AUT=S) || status=$?
 echo
