@@ -340,19 +340,27 @@ OMBREXA_TRIBUTO_INSTANCIA(EscreveICMSRegimeNormal)
 
 namespace {
 
-// The credit of the Simples Nacional: 101 carries the item's own rate and amount, 201 and 900 "0.00". The model's
-// pCredSN and vCredICMSSN (what a reader found) are not written: the credit follows the item's ICMS.
+// The credit rate with two decimals, or with the third and fourth a document may carry (2.4199 stays 2.4199).
+QString TaxaCredito(double valor)
+{
+    QString texto = Num("pCredSN", valor, "0.0000");
+    while (texto.endsWith(u'0') && texto.indexOf(u'.') < texto.size() - 3)
+        texto.chop(1);
+    return texto;
+}
+
+// The credit of the Simples Nacional. In 101 the item's own rate and amount give it when either is set; an item
+// with neither keeps the credit it holds, which is where a note read from a document carries it. 201 and 900 write
+// the credit the item holds ("0.00" when none).
 template <class G>
 void CreditoSN(const G &g, const TIcms &m, bool doICMS)
 {
-    if (doICMS) {
-        g.set_pCredSN(N("pCredSN", m.pICMS()));
-        g.set_vCredICMSSN(N("vCredICMSSN", m.vICMS()));
-    } else {
-        g.set_pCredSN(QStringLiteral("0.00"));
-        g.set_vCredICMSSN(QStringLiteral("0.00"));
-    }
+    const bool proprio = doICMS && (m.pICMS() != 0 || m.vICMS() != 0);
+    g.set_pCredSN(TaxaCredito(proprio ? m.pICMS() : m.pCredSN()));
+    g.set_vCredICMSSN(N("vCredICMSSN", proprio ? m.vICMS() : m.vCredICMSSN()));
 }
+
+bool TemCredito(const TIcms &m) { return m.pCredSN() != 0 || m.vCredICMSSN() != 0; }
 
 // The ST part of 201, 202 and 900: no MVA and no reduction in these groups.
 template <int V, class G>
@@ -433,6 +441,9 @@ void EscreveICMSSimples(Contexto<V> &c, const Det &det, const TProduto &produto)
                 g.set_vICMS(N("vICMS", m.vICMS()));
             if (m.vBCST() > 0) {
                 STSimples<V>(g, m, true);
+                CreditoSN(g, m, false);
+            } else if (TemCredito(m)) {
+                // Without ST the group ends with its own ICMS, unless the item carries a credit.
                 CreditoSN(g, m, false);
             }
         } else {

@@ -460,17 +460,41 @@ TEST(IcmsEscritor, SimplesNacional)
              m.SetvCredICMSSN(3);
          },
          {{"ICMS/ICMSSN101/pCredSN", "2.50"}, {"ICMS/ICMSSN101/vCredICMSSN", "12.50"}}},
-        {"201 modBCST do modelo e credito zero", v4,
+        {"101 sem pICMS nem vICMS fica com o credito do modelo, taxa com quatro casas", v4,
+         [&](auto &n, TIcms &m) {
+             sn(n, m, "101");
+             m.SetpCredSN(2.4199);
+             m.SetvCredICMSSN(2.05);
+         },
+         {{"ICMS/ICMSSN101/pCredSN", "2.4199"}, {"ICMS/ICMSSN101/vCredICMSSN", "2.05"}}},
+        {"101 credito do modelo em 3.10", TVersao::tv310,
+         [&](auto &n, TIcms &m) {
+             sn(n, m, "101");
+             m.SetpCredSN(2.56);
+             m.SetvCredICMSSN(4.86);
+         },
+         {{"ICMS/ICMSSN101/pCredSN", "2.56"}, {"ICMS/ICMSSN101/vCredICMSSN", "4.86"}}},
+        {"101 credito do modelo em 2.00", TVersao::tv200,
+         [&](auto &n, TIcms &m) {
+             sn(n, m, "101");
+             m.SetpCredSN(2.5);
+             m.SetvCredICMSSN(12.5);
+         },
+         {{"ICMS/ICMSSN101/pCredSN", "2.50"}, {"ICMS/ICMSSN101/vCredICMSSN", "12.50"}}},
+        {"201 modBCST do modelo e credito do modelo", v4,
          [&](auto &n, TIcms &m) {
              sn(n, m, "201");
              m.SetmodBC(TModDetBaseCalculoICMS::miPauta);
              m.SetmodBCST(TModDetBaseCalculoICMSST::msMargemValorAgregado);
              m.SetpFCPST(2);
+             m.SetpICMS(18);
              m.SetpCredSN(3);
              m.SetvCredICMSSN(3);
          },
-         {{"ICMS/ICMSSN201/modBCST", "4"}, {"ICMS/ICMSSN201/pFCPST", A}, {"ICMS/ICMSSN201/pCredSN", "0.00"},
-          {"ICMS/ICMSSN201/vCredICMSSN", "0.00"}}},
+         {{"ICMS/ICMSSN201/modBCST", "4"}, {"ICMS/ICMSSN201/pFCPST", A}, {"ICMS/ICMSSN201/pCredSN", "3.00"},
+          {"ICMS/ICMSSN201/vCredICMSSN", "3.00"}}},
+        {"201 sem credito", TVersao::tv310, [&](auto &n, TIcms &m) { sn(n, m, "201"); },
+         {{"ICMS/ICMSSN201/pCredSN", "0.00"}, {"ICMS/ICMSSN201/vCredICMSSN", "0.00"}}},
         {"202 valor da operacao em 3.10", TVersao::tv310,
          [&](auto &n, TIcms &m) {
              sn(n, m, "202");
@@ -517,6 +541,29 @@ TEST(IcmsEscritor, SimplesNacional)
          },
          {{"ICMS/ICMSSN900/vBC", "100.00"}, {"ICMS/ICMSSN900/pICMS", A}, {"ICMS/ICMSSN900/vICMS", "18.00"},
           {"ICMS/ICMSSN900/modBCST", A}, {"ICMS/ICMSSN900/pCredSN", A}}},
+        {"900 com base propria e credito, sem ST", v4,
+         [&](auto &n, TIcms &m) {
+             sn(n, m, "900");
+             m.SetvBC(100);
+             m.SetpICMS(18);
+             m.SetvICMS(18);
+             m.SetpCredSN(2.56);
+             m.SetvCredICMSSN(2.56);
+         },
+         {{"ICMS/ICMSSN900/pICMS", "18.00"}, {"ICMS/ICMSSN900/modBCST", A}, {"ICMS/ICMSSN900/pCredSN", "2.56"},
+          {"ICMS/ICMSSN900/vCredICMSSN", "2.56"}}},
+        {"900 com ST e credito em 2.00", TVersao::tv200,
+         [&](auto &n, TIcms &m) {
+             sn(n, m, "900");
+             m.SetvBC(150);
+             m.SetpICMS(12);
+             m.SetvICMS(18);
+             m.SetvBCST(210);
+             m.SetpCredSN(3.95);
+             m.SetvCredICMSSN(5.93);
+         },
+         {{"ICMS/ICMSSN900/vBCST", "210.00"}, {"ICMS/ICMSSN900/pCredSN", "3.95"},
+          {"ICMS/ICMSSN900/vCredICMSSN", "5.93"}}},
         {"900 valor da operacao em 2.00", TVersao::tv200,
          [&](auto &n, TIcms &m) {
              sn(n, m, "900");

@@ -1,4 +1,4 @@
-// Shared samples and the 2.00 fixtures read, written in their own layout and read again keep what was read.
+// Shared samples and fixture notes read, written in their own layout and read again keep what was read.
 
 #include "apoio_escritor.h"
 #include "nfe/nfe_serializer.h"
@@ -543,9 +543,6 @@ const QList<DiferencaPermitida> &DiferencasPermitidas()
     static const QList<DiferencaPermitida> tabela = {
         {"prot/.*", todas,
          "the protocol lies outside NFe: the written text carries none, the reread note has the time of reading"},
-        {"det\\d+/ICMS/(pCredSN|vCredICMSSN)", todas,
-         "the Simples Nacional credit is written from pICMS and vICMS in 101 and as 0.00 in 201 and 900, never from "
-         "the credit read"},
         {"cobr/.*", {TVersao::tv400},
          "4.00 instalments are written only against a term payment (tPag 2, 14 or 15) of Pag, which no reader fills"},
         {"ide/gCompraGov/.*", {TVersao::tv400},
@@ -624,6 +621,9 @@ TEST(IdaEVoltaEscritor, SamplesKeepWhatWasRead)
         {"OMBREXA_SAMPLES_DIR", "nfe/NFe-4.00-reforma-tributaria.xml", "nfe-4.00/nfe_v4.00.xsd", true},
         {"OMBREXA_SOURCE_DIR", "tests/nfe/fixtures/nfeproc-4.00-simples-nacional-st.xml", "nfe-4.00/nfe_v4.00.xsd",
          false},
+        {"OMBREXA_SOURCE_DIR", "tests/nfe/fixtures/nfeproc-3.10-simples-nacional.xml", "nfe-3.10/nfe_v3.10.xsd",
+         false},
+        {"OMBREXA_SOURCE_DIR", "tests/nfe/fixtures/nfeproc-2.00-simples-nacional.xml", nullptr, false},
         {"OMBREXA_SOURCE_DIR", "tests/nfe/fixtures/nfeproc-2.00-em-b2b.xml", nullptr, false},
         {"OMBREXA_SOURCE_DIR", "tests/nfe/fixtures/nfe-2.00-com-cdata.xml", nullptr, false},
     };
