@@ -77,8 +77,10 @@ QString THumanusAPI::CpfRegistro(TDataSet &ds) const
     if (!dmConexao)
         throw Exception(QStringLiteral("Conexão com o banco de dados não iniciada."));
     const QVariantList codigo{usuario->AsString().trimmed()};
+    // A user who sells in several branches may have a row in each: the highest CPF among them, so the answer does
+    // not depend on the order the database returns the rows in.
     const QString vendedor = dmConexao->ExecutaSQLString(
-        QStringLiteral("select first 1 CPF from FAT_VENDEDOR where USUARIO = ? and CPF is not null"), codigo);
+        QStringLiteral("select max(CPF) from FAT_VENDEDOR where USUARIO = ? and CPF is not null"), codigo);
     if (!vendedor.trimmed().isEmpty())
         return vendedor;
     return dmConexao->ExecutaSQLString(QStringLiteral("select COALESCE(CPF, 0) from GER_USUARIO where USUARIO = ?"),

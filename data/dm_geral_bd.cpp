@@ -20,7 +20,8 @@ const char *const kComandoMensagemVazia =
     "select * from GER_MENSAGEM where DTA_MENSAGEM is null AND USUARIO_ORIGEM = -1 AND USUARIO_DESTINO = -1";
 
 // The parts-selection layout: the screens open it with their own statements; this one, for item -1, only gives the
-// columns.
+// columns. The alternative item shown is the lowest-coded one with a stock row, taken through min rather than a row
+// limit, whose syntax differs on every engine.
 const char *const kComandoSelecaoPecas =
     "select case when PIE.DRT_MBB = 'S' then 'Sim' else 'Não' end as DRT_MBB, PIE.ITEM_ESTOQUE, PIE.ITEM_ESTOQUE_PUB, "
     "PIE.ITEM_EDICAO, PIE.DES_ITEM_ESTOQUE, PIE.GRUPO_DESCONTO, PIE.ITEM_ESTOQUE_SUBSTITUTO, PIE.UNIDADE_MEDIDA, "
@@ -34,10 +35,11 @@ const char *const kComandoSelecaoPecas =
     "PIE.BASE_PIS, PIE.ITEM_RECON, PIE.BASE_COFINS, PIE.CODIGO_ITEM_ZEROREV, PIE.LOTE_COMPRA, "
     "cast(0 as numeric(5,2)) as DISPONIVEL, cast(0 as numeric(11,2)) as PRECO_ACRESCIMO_PARTILHA, "
     "cast(0 as numeric(12,2)) as QTD_PERTENCE_TERCEIROS, cast(0 as numeric(12,2)) as QTD_CLIENTE_CWS, "
-    "cast(0 as numeric(12,2)) as QTD_ESTOQUE_PADRAO, (select first 1 ALT.ITEM_ESTOQUE_PUB from PEC_ITEM_ALTERNATIVO "
-    "PIA join PEC_ITEM_ESTOQUE ALT on ALT.EMPRESA = PIA.EMPRESA and ALT.ITEM_ESTOQUE = PIA.ITEM_ESTOQUE_REFERENCIADO "
-    "where PIA.EMPRESA = PIE.EMPRESA and PIA.ITEM_ESTOQUE = PIE.ITEM_ESTOQUE order by PIA.ITEM_ESTOQUE_REFERENCIADO) "
-    "as ITEM_PUB_REFERENCIADO, PIE.PCT_PIS_IMPORTA, PIE.SUBSTITUIDO_VNR_FIAT, PIE.SUBSTITUIDO_CITROEN_PEUGEOT, "
+    "cast(0 as numeric(12,2)) as QTD_ESTOQUE_PADRAO, (select ALT.ITEM_ESTOQUE_PUB from PEC_ITEM_ESTOQUE ALT where "
+    "ALT.EMPRESA = PIE.EMPRESA and ALT.ITEM_ESTOQUE = (select min(PIA.ITEM_ESTOQUE_REFERENCIADO) from "
+    "PEC_ITEM_ALTERNATIVO PIA join PEC_ITEM_ESTOQUE PIEA on PIEA.EMPRESA = PIA.EMPRESA and PIEA.ITEM_ESTOQUE = "
+    "PIA.ITEM_ESTOQUE_REFERENCIADO where PIA.EMPRESA = PIE.EMPRESA and PIA.ITEM_ESTOQUE = PIE.ITEM_ESTOQUE)) as "
+    "ITEM_PUB_REFERENCIADO, PIE.PCT_PIS_IMPORTA, PIE.SUBSTITUIDO_VNR_FIAT, PIE.SUBSTITUIDO_CITROEN_PEUGEOT, "
     "PIE.ORIGEM_PECA from PEC_ITEM_ESTOQUE PIE left join NIS_ITEM_ESTOQUE NIE on NIE.EMPRESA = PIE.EMPRESA and "
     "NIE.ITEM_ESTOQUE = PIE.ITEM_ESTOQUE left join PEC_GRUPO_DESCONTO PGD on PGD.EMPRESA = PIE.EMPRESA and "
     "PGD.GRUPO_DESCONTO = PIE.GRUPO_DESCONTO left join PEC_GRUPO PG on PG.EMPRESA = PIE.EMPRESA and PG.GRUPO = "

@@ -86,25 +86,27 @@ int TdmGeralServer::ValidaClienteFaturamento(int Empresa, int Revenda, int Conta
 
 bool TdmGeralServer::BloqueiaCondicaoZerada(int pContato)
 {
+    // Counted rather than limited to a row, whose syntax differs on every engine.
     auto cds = AbreConsultaConexao(
         QStringLiteral(
-            "select first 1 FMC.NUMERO_NOTA_FISCAL from FAT_MOVIMENTO_CAPA FMC join FAT_TIPO_TRANSACAO FTT on "
+            "select count(*) from FAT_MOVIMENTO_CAPA FMC join FAT_TIPO_TRANSACAO FTT on "
             "FTT.TIPO_TRANSACAO = FMC.TIPO_TRANSACAO join OFI_PARAMETRO OP on OP.EMPRESA = FMC.EMPRESA and OP.REVENDA "
             "= FMC.REVENDA where FMC.EMPRESA = ? and FMC.REVENDA = ? and FMC.CONTATO = ? and FTT.TIPO = 'E' and "
             "FTT.SUBTIPO_TRANSACAO = 'D' and OP.BLOQUEAR_OS_ZERADA = 'N' and coalesce((select sum(O.TOT_NOTA_FISCAL) - "
             "sum(O.VALDESCONTO) from FAT_MOVIMENTO_CAPA O where O.EMPRESA = FMC.EMPRESA and O.REVENDA = FMC.REVENDA "
             "and O.FATOPERACAO = FMC.FATOPERACAO_ORIGINAL), -1) = 0"),
         {m_apl->Empresa(), m_apl->Revenda(), pContato});
-    return cds->IsEmpty();
+    return cds->Fields(0)->AsInteger() == 0;
 }
 
 void TdmGeralServer::IntervaloMsgTimer(int /*pUsuario*/, bool &pAbreMensagem, bool &pAbreAutoriza, bool &pAbreSolicita)
 {
     const int usuario = m_apl->Usuario();
-    if (!AbreConsultaConexao(
-             QStringLiteral("select first 1 1 from GER_MENSAGEM where USUARIO_DESTINO = ? and SITUACAO = 'N'"),
-             {usuario})
-             ->IsEmpty())
+    // The notices ask whether a row exists by counting, which every engine takes as written.
+    const auto existe = [usuario](const QString &sql) {
+        return AbreConsultaConexao(sql, {usuario})->Fields(0)->AsInteger() > 0;
+    };
+    if (existe(QStringLiteral("select count(*) from GER_MENSAGEM where USUARIO_DESTINO = ? and SITUACAO = 'N'")))
         pAbreMensagem = true;
     if (!m_apl->ProcessoLoginAutomatico().isEmpty()) {
         pAbreAutoriza = false;
@@ -119,12 +121,9 @@ void TdmGeralServer::IntervaloMsgTimer(int /*pUsuario*/, bool &pAbreMensagem, bo
         if (!aprovar->IsEmpty() && !aprovar->Fields(0)->AsString().isEmpty())
             pAbreAutoriza = true;
     }
-    if (!AbreConsultaConexao(
-             QStringLiteral("select first 1 1 from GER_APROVACAO GA join GER_FUNCAO GF on GF.FUNCAO = GA.FUNCAO where "
-                            "GA.USUARIO_SOLIC = ? and GA.APROVADO in ('B', 'C') and GA.ITEM_PARTNET is null and "
-                            "GA.ITEM_CUMPAS is null and GF.TRATAMENTO = 'A'"),
-             {usuario})
-             ->IsEmpty())
+    if (existe(QStringLiteral("select count(*) from GER_APROVACAO GA join GER_FUNCAO GF on GF.FUNCAO = GA.FUNCAO where "
+                              "GA.USUARIO_SOLIC = ? and GA.APROVADO in ('B', 'C') and GA.ITEM_PARTNET is null and "
+                              "GA.ITEM_CUMPAS is null and GF.TRATAMENTO = 'A'")))
         pAbreSolicita = true;
     if (!pAbreAutoriza && !pAbreSolicita)
         return;

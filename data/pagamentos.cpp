@@ -211,7 +211,8 @@ bool TPagamentos::PagamentOnline(int empresa, int revenda, int contato, int clie
     QCoreApplication::processEvents();
     if (pFrenteCaixa)
         return CondicoesPosConnectPagamentoCompleto(empresa, revenda, contato, TipoAtendimento, TipoServicoOS);
-    return dmConexao->ExecutaSQLInteger(QStringLiteral("select first 1 STATUS from FAT_PAGTO_QRVORN_ITEM where EMPRESA "
+    // The highest completed status, null (0) when none: an aggregate gives one row on every engine.
+    return dmConexao->ExecutaSQLInteger(QStringLiteral("select max(STATUS) from FAT_PAGTO_QRVORN_ITEM where EMPRESA "
                                                        "= ? and REVENDA = ? and CONTATO = ? and STATUS in (3, 5)"),
                                         {empresa, revenda, contato}) > 0;
 }

@@ -185,6 +185,31 @@ TEST_F(HumanusApi, ErrosDoMesmoItemFicamNumaLinha)
     EXPECT_EQ(linha.count(QStringLiteral(", ")), 1) << linha.toStdString();
 }
 
+// A user who sells in two branches has a row in each: the CPF sent is the highest, whichever row the database
+// returns first; a seller row without CPF leaves the user's own.
+TEST_F(HumanusApi, CpfDeVendedorEmDuasRevendas)
+{
+    banco.Executa(QStringLiteral(
+        "insert into FAT_VENDEDOR (EMPRESA, REVENDA, VENDEDOR, USUARIO, CPF) values (7, 1, 2, 24, 22233344455);"
+        "insert into FAT_VENDEDOR (EMPRESA, REVENDA, VENDEDOR, USUARIO, CPF) values (7, 2, 1, 24, 66677788899);"
+        "insert into FAT_VENDEDOR (EMPRESA, REVENDA, VENDEDOR, USUARIO, CPF) values (7, 1, 3, 25, null);"
+        "insert into GER_USUARIO (USUARIO, LOGIN, CPF) values (25, 'RUI', 44455566677);"));
+    api.Sucesso(rotaImportar, R"({"naoImportados": []})");
+    auto ds = Movimentos({{QVariant(), 24}, {QVariant(), 25}});
+    ComandosEnviados enviados(QStringLiteral("FAT_VENDEDOR"));
+    auto cliente = CriaHumanusAPI();
+    EXPECT_TRUE(cliente->ImportarMovimento(QStringLiteral("PROC2"), ds.get()))
+        << cliente->Erros().join('\n').toStdString();
+    EsperaSemLimiteDeLinhas(enviados.lista);
+    const IJsonObject corpo = CorpoEnviado();
+    ASSERT_TRUE(corpo);
+    TJsonArray *itens = corpo->GetA(QStringLiteral("itensMovimento"));
+    ASSERT_NE(itens, nullptr);
+    ASSERT_EQ(itens->Length(), 2);
+    EXPECT_EQ(itens->GetO(0)->GetS(QStringLiteral("cpf")), QStringLiteral("66677788899"));
+    EXPECT_EQ(itens->GetO(1)->GetS(QStringLiteral("cpf")), QStringLiteral("44455566677"));
+}
+
 TEST_F(HumanusApi, SemRegistros)
 {
     auto cliente = CriaHumanusAPI();

@@ -10,9 +10,11 @@
 #include "platform/db/sql_connection.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/conexao_teste.h"
+#include "util/sql_dialeto.h"
 
 #include <QList>
 #include <QObject>
+#include <QRegularExpression>
 #include <QThread>
 #include <functional>
 #include <gtest/gtest.h>
@@ -98,6 +100,42 @@ inline QList<int> NumerosEmParalelo(TSQLConnection *base, int linhas, int porLin
     for (const auto &v : obtidos)
         todos << v;
     return todos;
+}
+
+// The statements the connection sends while this lives that hold a marker text. The trace seen before goes on
+// receiving every statement, so two of these can watch at once.
+class ComandosEnviados {
+public:
+    explicit ComandosEnviados(QString marca) : m_marca(std::move(marca)), m_anterior(dmConexao->SQLConnection->OnTrace)
+    {
+        dmConexao->SQLConnection->OnTrace = [this](const QString &sql) {
+            if (sql.contains(m_marca, Qt::CaseInsensitive))
+                lista << sql;
+            if (m_anterior)
+                m_anterior(sql);
+        };
+    }
+    ~ComandosEnviados() { dmConexao->SQLConnection->OnTrace = m_anterior; }
+    QStringList lista;
+
+private:
+    QString m_marca;
+    std::function<void(const QString &)> m_anterior;
+};
+
+// Each statement, as every database kind receives it, takes no row limit of one engine's own syntax ("first n",
+// "top n", "limit n", "rows n", "fetch first").
+inline void EsperaSemLimiteDeLinhas(const QStringList &comandos)
+{
+    static const QRegularExpression limite(
+        QStringLiteral("\\b(first|top|limit|rows)\\s+(\\d|\\?)|\\bfetch\\s+first\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    ASSERT_FALSE(comandos.isEmpty());
+    for (const QString &sql : comandos)
+        for (const char *banco : {"INTERBASE", "SQLSERVER", "ORACLE", "DB2"}) {
+            const QString forma = ConverteSQLParaSQLServer(sql, QLatin1String(banco), 1, false);
+            EXPECT_FALSE(forma.contains(limite)) << banco << ": " << forma.toStdString();
+        }
 }
 
 } // namespace ombrexa::teste

@@ -169,6 +169,37 @@ TEST_F(Pagamentos, OnlinePaymentOpensTheScreenWaitsAndReadsTheOutcome)
                     .contains(QLatin1String("\"Departamento\":-1")));
 }
 
+TEST_F(Pagamentos, OnlinePaymentIsDoneWhenAnyQrItemOfTheContactCompleted)
+{
+    struct Caso {
+        const char *nome;
+        const char *itens; // STATUS of the contact's QR items, in the order written
+        bool pago;
+    };
+    const Caso casos[] = {
+        {"no item", "", false},
+        {"only pending or refused", "1, null, 2", false},
+        {"a completed item after pending ones", "1, 2, 3", true},
+        {"a completed item before a pending one", "5, 1", true},
+        {"both completed states", "3, 5", true},
+    };
+    teste::ComandosEnviados enviados(QStringLiteral("FAT_PAGTO_QRVORN_ITEM"));
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        banco.Executa(QStringLiteral("delete from FAT_PAGTO_QRVORN_ITEM;"));
+        int sequencia = 0;
+        for (const QString &status : QString::fromLatin1(c.itens).split(QStringLiteral(", "), Qt::SkipEmptyParts))
+            banco.Executa(QStringLiteral("insert into FAT_PAGTO_QRVORN_ITEM (EMPRESA, REVENDA, CONTATO, SEQUENCIA, "
+                                         "STATUS) values (1, 2, 50, %1, %2);")
+                              .arg(++sequencia)
+                              .arg(status));
+        EXPECT_EQ(TPagamentos::PagamentOnline(1, 2, 50, 8, QStringLiteral("Balcao"), QStringLiteral("C"), 200, 100,
+                                              QString(), false),
+                  c.pago);
+    }
+    teste::EsperaSemLimiteDeLinhas(enviados.lista);
+}
+
 TEST_F(Pagamentos, RealBrowserProcessThatExitsEndsTheWait)
 {
     DefineLancadorNavegador(nullptr);

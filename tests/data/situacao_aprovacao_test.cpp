@@ -119,10 +119,17 @@ TEST_F(SituacaoAprovacao, ZeroValueReturnBlocksOnlyWithoutSuchAnInvoice)
         "(EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO, CONTADOR, CONTATO, "
         "FATOPERACAO_ORIGINAL) values (1, 2, 4, 'U', 'E9', 1, 41, 501);insert into FAT_MOVIMENTO_CAPA (EMPRESA, "
         "REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO, CONTADOR, CONTATO, FATOPERACAO_ORIGINAL) "
-        "values (1, 2, 5, 'U', 'E9', 1, 42, 777);"));
-    const std::pair<int, bool> casos[] = {{40, false}, {41, true}, {42, true}, {43, true}};
+        "values (1, 2, 5, 'U', 'E9', 1, 42, 777);insert into FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, "
+        "NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO, CONTADOR, CONTATO, FATOPERACAO_ORIGINAL) values (1, 2, "
+        "6, 'U', 'E9', 1, 44, 500);insert into FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, "
+        "SERIE_NOTA_FISCAL, TIPO_TRANSACAO, CONTADOR, CONTATO, FATOPERACAO_ORIGINAL) values (1, 2, 7, 'U', 'E9', 1, "
+        "44, 500);"));
+    // Contact 44 has two such returns.
+    const std::pair<int, bool> casos[] = {{40, false}, {41, true}, {42, true}, {43, true}, {44, false}};
+    teste::ComandosEnviados enviados(QStringLiteral("BLOQUEAR_OS_ZERADA"));
     for (const auto &[contato, bloqueia] : casos)
         EXPECT_EQ(dmGeral->BloqueiaCondicaoZerada(contato), bloqueia) << contato;
+    teste::EsperaSemLimiteDeLinhas(enviados.lista);
     banco.Executa(QStringLiteral("update OFI_PARAMETRO set BLOQUEAR_OS_ZERADA = 'S';"));
     EXPECT_TRUE(dmGeral->BloqueiaCondicaoZerada(40));
 }
@@ -132,6 +139,8 @@ TEST_F(SituacaoAprovacao, NoticesOfTheMainWindow)
     banco.Executa(QStringLiteral(
         "insert into GER_USUARIO (USUARIO, LOGIN, TIPO_TELA_AUTORIZACAO) values (7, 'EU', null);insert into GER_FUNCAO "
         "(FUNCAO, TRATAMENTO) values (50, 'A');insert into GER_FUNCAO (FUNCAO, TRATAMENTO) values (51, null);"));
+    teste::ComandosEnviados mensagens(QStringLiteral("GER_MENSAGEM"));
+    teste::ComandosEnviados respondidas(QStringLiteral("USUARIO_SOLIC"));
     const auto avisos = [this]() {
         bool m = false, a = false, s = false;
         dmGeral->IntervaloMsgTimer(0, m, a, s);
@@ -159,6 +168,8 @@ TEST_F(SituacaoAprovacao, NoticesOfTheMainWindow)
     EXPECT_EQ(avisos(), std::make_tuple(true, true, false));
     Pedido(4, 6, 50, "C", 0, 0, QStringLiteral(", USUARIO_SOLIC"), QStringLiteral(", 7"));
     EXPECT_EQ(avisos(), std::make_tuple(true, true, true));
+    Pedido(5, 6, 50, "B", 0, 0, QStringLiteral(", USUARIO_SOLIC"), QStringLiteral(", 7"));
+    EXPECT_EQ(avisos(), std::make_tuple(true, true, true));
 
     // "M": the approval screens are silenced, the messages are not.
     banco.Executa(QStringLiteral("update GER_USUARIO set TIPO_TELA_AUTORIZACAO = 'M' where USUARIO = 7;"));
@@ -168,6 +179,8 @@ TEST_F(SituacaoAprovacao, NoticesOfTheMainWindow)
     banco.Executa(QStringLiteral("update GER_USUARIO set TIPO_TELA_AUTORIZACAO = null where USUARIO = 7;"));
     apl.SetProcessoLoginAutomatico(QStringLiteral("5"));
     EXPECT_EQ(avisos(), std::make_tuple(true, false, true));
+    teste::EsperaSemLimiteDeLinhas(mensagens.lista);
+    teste::EsperaSemLimiteDeLinhas(respondidas.lista);
 }
 
 TEST_F(SituacaoAprovacao, WorkshopApprovalsOfTheUsersDepartments)

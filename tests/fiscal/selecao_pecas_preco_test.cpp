@@ -1,4 +1,5 @@
 #include "app/aplicacao.h"
+#include "data/consulta_conexao.h"
 #include "data/dm_geral_bd.h"
 #include "platform/db/client_dataset.h"
 
@@ -296,6 +297,47 @@ TEST_F(SelecaoPecasTest, SelectionDatasetCarriesTheLayoutAndComposesEachRowItOpe
     EXPECT_EQ(selecao.FieldByName(QStringLiteral("PRECO_REAL"))->DisplayLabel(), QStringLiteral("Preço"));
     EXPECT_EQ(selecao.FieldByName(QStringLiteral("ITEM_ESTOQUE_PUB"))->DisplayWidth(), 22);
     selecao.Close();
+}
+
+// Part 700 has three alternatives written out of code order; the lowest code, 701, has no stock row. The layout
+// statements run while the modules start, so they are watched from before the start.
+class SelecaoPecasLayoutTest : public AmbienteFiscal {
+protected:
+    void SetUp() override
+    {
+        AmbienteFiscal::SetUp();
+        banco.Executa(QStringLiteral(
+            "insert into PEC_ITEM_ESTOQUE (EMPRESA, ITEM_ESTOQUE, ITEM_ESTOQUE_PUB) values (1, 700, 'PECA-700');"
+            "insert into PEC_ITEM_REVENDA (EMPRESA, REVENDA, ITEM_ESTOQUE) values (1, 2, 700);"
+            "insert into PEC_ITEM_ESTOQUE (EMPRESA, ITEM_ESTOQUE, ITEM_ESTOQUE_PUB) values (1, 705, 'ALT-705');"
+            "insert into PEC_ITEM_ESTOQUE (EMPRESA, ITEM_ESTOQUE, ITEM_ESTOQUE_PUB) values (1, 702, 'ALT-702');"
+            "insert into PEC_ITEM_ALTERNATIVO (EMPRESA, ITEM_ESTOQUE, ITEM_ESTOQUE_REFERENCIADO) values (1, 700, 705);"
+            "insert into PEC_ITEM_ALTERNATIVO (EMPRESA, ITEM_ESTOQUE, ITEM_ESTOQUE_REFERENCIADO) values (1, 700, 701);"
+            "insert into PEC_ITEM_ALTERNATIVO (EMPRESA, ITEM_ESTOQUE, ITEM_ESTOQUE_REFERENCIADO) values (1, 700, 702);"));
+        enviados = std::make_unique<ComandosEnviados>(QStringLiteral("ITEM_PUB_REFERENCIADO"));
+        IniciaModulos();
+        dmGeralBD->PreparaCampos();
+    }
+    void TearDown() override
+    {
+        enviados.reset();
+        AmbienteFiscal::TearDown();
+    }
+    std::unique_ptr<ComandosEnviados> enviados;
+};
+
+TEST_F(SelecaoPecasLayoutTest, ShowsTheLowestAlternativeWithAStockRowOnEveryEngine)
+{
+    ASSERT_EQ(enviados->lista.size(), 1);
+    EsperaSemLimiteDeLinhas(enviados->lista);
+    // The layout's own statement, asked for part 700 instead of item -1: 702, not 701 nor the first written.
+    QString layout = enviados->lista.first();
+    ASSERT_TRUE(layout.endsWith(QLatin1String("PIE.ITEM_ESTOQUE = -1"))) << layout.toStdString();
+    layout.replace(layout.size() - 2, 2, QStringLiteral("700"));
+    const auto linha = AbreConsultaConexao(layout);
+    ASSERT_EQ(linha->RecordCount(), 1);
+    EXPECT_EQ(linha->FieldByName(QStringLiteral("ITEM_PUB_REFERENCIADO"))->AsString().trimmed(),
+              QStringLiteral("ALT-702"));
 }
 
 } // namespace
