@@ -269,12 +269,12 @@ int TdmGeralServer::GravaContatoCampanha(int Empresa, int Revenda, int Cliente, 
                         QVariantList{usuarioLimite, InicioDia(dataContato), FimDia(dataContato)});
                 if (conta->Fields(0)->AsInteger() < nroContatos)
                     break;
-                auto proximo = AbreConsultaConexao(QStringLiteral("select first 1 DTA_CALENDARIO from GER_CALENDARIO "
-                                                                  "where EMPRESA = ? and REVENDA = ? and "
-                                                                  "DTA_CALENDARIO > ? and TIPO_DA_DATA = 'N' order "
-                                                                  "by DTA_CALENDARIO"),
+                // The earliest working day through min, one row on every engine (null when the calendar ends).
+                auto proximo = AbreConsultaConexao(QStringLiteral("select min(DTA_CALENDARIO) DTA_CALENDARIO from "
+                                                                  "GER_CALENDARIO where EMPRESA = ? and REVENDA = ? "
+                                                                  "and DTA_CALENDARIO > ? and TIPO_DA_DATA = 'N'"),
                                                    {m_apl->Empresa(), m_apl->Revenda(), dataContato});
-                if (proximo->IsEmpty())
+                if (proximo->Fields(0)->IsNull())
                     throw EAbortaSilencioso();
                 dataContato = DataCampo(*proximo, "DTA_CALENDARIO");
             }

@@ -134,6 +134,7 @@ TEST_F(ContatosCampanha, AFullDayMovesTheContactToTheNextWorkingDay)
         {"full Friday skips the weekend holidays", 13, 3, QDate(2026, 3, 16)},
     };
     int primeiro = 500;
+    teste::ComandosEnviados calendario(QStringLiteral("GER_CALENDARIO"));
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
         banco.Executa(QStringLiteral("delete from CAC_CONTATO;"));
@@ -149,6 +150,7 @@ TEST_F(ContatosCampanha, AFullDayMovesTheContactToTheNextWorkingDay)
                 .time();
         EXPECT_LE(std::abs(hora.secsTo(FromDateTime(apl.DataHora(false, true)).time())), 60);
     }
+    teste::EsperaSemLimiteDeLinhas(calendario.lista);
     // Closed contacts and a rescheduled one (its new date counts) do not fill the day.
     banco.Executa(QStringLiteral("delete from CAC_CONTATO;"));
     ContatosAbertos(8, 11, 3, 600);
