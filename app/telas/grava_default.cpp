@@ -10,6 +10,7 @@
 #include "ui/db_check_box.h"
 #include "ui/db_date_picker.h"
 #include "ui/db_edit_numero.h"
+#include "ui/edit_sel_registro.h"
 #include "ui/radio_group.h"
 
 #include <QCheckBox>
@@ -128,6 +129,8 @@ void EscreveControle(QWidget *w, QString &config)
         Entrada(config, nome, DataHoraParaTexto(p->Date()));
     else if (auto *r = qobject_cast<TRadioGroup *>(w))
         Entrada(config, nome, QString::number(r->ItemIndex()));
+    else if (auto *sel = qobject_cast<TEditSelRegistro *>(w))
+        Entrada(config, nome, sel->Text());
     else if (auto *e = qobject_cast<QLineEdit *>(w))
         Entrada(config, nome, e->text());
     else if (auto *m = qobject_cast<QPlainTextEdit *>(w))
@@ -175,6 +178,8 @@ void LeControle(QWidget *w, const QString &config)
         p->SetDate(d);
     } else if (auto *r = qobject_cast<TRadioGroup *>(w))
         r->SetItemIndex(Inteiro(v));
+    else if (auto *sel = qobject_cast<TEditSelRegistro *>(w))
+        sel->SetText(v);
     else if (auto *e = qobject_cast<QLineEdit *>(w))
         e->setText(v);
     else if (auto *m = qobject_cast<QPlainTextEdit *>(w))

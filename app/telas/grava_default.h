@@ -15,7 +15,7 @@ namespace ombrexa {
 //   QLineEdit: text | QPlainTextEdit, QTextEdit: text (lines joined by CR LF) | TRadioGroup: item index
 //   QComboBox: current index | QCheckBox: "True"/"False" | QSpinBox: value
 //   QListWidget whose items carry a check state: name[i]||"True"/"False" per item | other QListWidget: items by CR LF
-//   TDatePicker: "dd/mm/yyyy" (0 = no date saves "30/12/1899" and comes back empty)
+//   TDatePicker: "dd/mm/yyyy" (0 = no date saves "30/12/1899" and comes back empty) | TEditSelRegistro: its code
 //   any other widget with a USER property of type QString (a folder edit, say): that text.
 //
 // The update task: RestauraDefault(this, this) when the window opens, GravaDefault(this, this) before a restart.

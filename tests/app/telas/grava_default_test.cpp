@@ -11,6 +11,7 @@
 #include "ui/db_check_box.h"
 #include "ui/db_date_picker.h"
 #include "ui/db_edit_numero.h"
+#include "ui/edit_sel_registro.h"
 #include "ui/radio_group.h"
 
 #include <QCheckBox>
@@ -224,6 +225,31 @@ TEST_F(ValoresPadrao, EachControlKindComesBackAfterSaving)
     // Walk order: the window's controls as they come, containers walked where they stand.
     EXPECT_TRUE(salvo.startsWith(QStringLiteral("edtDirEntradaXML||")));
     EXPECT_LT(salvo.indexOf(QStringLiteral("edtRevendas||")), salvo.indexOf(QStringLiteral("edtAba||")));
+}
+
+// The search edit is one control: its code is its entry, and the edit, button and label inside it have none.
+TEST_F(ValoresPadrao, SearchEditKeepsItsCodeBesideAPlainEdit)
+{
+    QWidget form;
+    form.setObjectName(QStringLiteral("frmAtualizaDados"));
+    auto *edtNome = new QLineEdit(&form);
+    edtNome->setObjectName(QStringLiteral("edtNome"));
+    auto *edtCliente = new TEditSelRegistro(&form);
+    edtCliente->setObjectName(QStringLiteral("edtCliente"));
+    edtNome->setText(QStringLiteral("abc"));
+    edtCliente->SetText(QStringLiteral("123"));
+
+    GravaDefault(&form, &form);
+    EXPECT_EQ(Configuracao(), QStringLiteral("edtNome||abc;;edtCliente||123;;"));
+
+    edtNome->clear();
+    edtCliente->SetText(QString());
+    GravadorDialogos gravador;
+    RestauraDefault(&form, &form);
+    EXPECT_TRUE(gravador.Registros().empty());
+    EXPECT_EQ(edtNome->text(), QStringLiteral("abc"));
+    EXPECT_EQ(edtCliente->Text(), QStringLiteral("123"));
+    EXPECT_EQ(edtCliente->EditCampo()->text(), QStringLiteral("123"));
 }
 
 TEST_F(ValoresPadrao, NoSavedRowLeavesTheDesignValuesAndWritesNothing)
