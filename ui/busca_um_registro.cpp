@@ -316,14 +316,30 @@ void TfrmBuscaUmRegistro::SpdBuscaCliClick()
 {
     cxdbgrdtavConsulta->setEnabled(false);
     cxdbgrdtavDetalhe->setEnabled(false);
-    struct Reabilita {
-        TfrmBuscaUmRegistro &f;
-        ~Reabilita()
-        {
-            f.cxdbgrdtavConsulta->setEnabled(true);
-            f.cxdbgrdtavDetalhe->setEnabled(true);
-        }
-    } reabilita{*this};
+    try {
+        ExecutaBusca();
+    } catch (...) {
+        MostraBusca();
+        throw;
+    }
+    MostraBusca();
+}
+
+// The grids and the picking buttons show what the datasets hold after the search, also when it failed halfway
+// (the previous rows are gone by then).
+void TfrmBuscaUmRegistro::MostraBusca()
+{
+    cxdbgrdtavConsulta->setEnabled(true);
+    cxdbgrdtavDetalhe->setEnabled(true);
+    const bool temLinhas = cdsConsRegistro->Active() && !cdsConsRegistro->IsEmpty();
+    btnSelecionar->setEnabled(temLinhas);
+    btnSelTodos->setEnabled(temLinhas);
+    cxdbgrdtavConsulta->Atualiza();
+    cxdbgrdtavDetalhe->Atualiza();
+}
+
+void TfrmBuscaUmRegistro::ExecutaBusca()
+{
     cdsConsRegistro->Close();
     cdsConsDetalhe->Close();
     CriaDataSet();
@@ -339,15 +355,13 @@ void TfrmBuscaUmRegistro::SpdBuscaCliClick()
         throw EDatabaseError(dmConexao ? dmConexao->GetMensagemErro() : QStringLiteral("Sem conexão"));
     std::unique_ptr<TClientDataSet> dono(resultado);
     if (resultado->IsEmpty()) {
-        cxdbgrdtavConsulta->Atualiza();
+        MostraBusca();
         Dialogos().Mensagem(QString(), QStringLiteral("Nenhum registro foi encontrado para as opções informadas."),
                             TMsgDlgType::mtWarning, mbOK, mbOK);
         return;
     }
     CopiaLinhas(*resultado, *cdsConsRegistro, LstCampos);
     cdsConsRegistro->First();
-    btnSelecionar->setEnabled(true);
-    btnSelTodos->setEnabled(true);
     if (TemDetalhes && !LinhaSELECT_Detalhe.isEmpty()) {
         TClientDataSet *detalhe = nullptr;
         if (!dmConexao->RetornaDataset(detalhe, LinhaSELECT_Detalhe))
@@ -355,8 +369,6 @@ void TfrmBuscaUmRegistro::SpdBuscaCliClick()
         std::unique_ptr<TClientDataSet> donoDetalhe(detalhe);
         CopiaLinhas(*detalhe, *cdsConsDetalhe, LstCamposDetalhe);
     }
-    cxdbgrdtavConsulta->Atualiza();
-    cxdbgrdtavDetalhe->Atualiza();
     cdsConsRegistroAfterScroll();
 }
 

@@ -100,6 +100,8 @@ protected:
 
 private:
     void Busca();
+    void ExecutaBusca();
+    void MostraBusca();
     void CopiaLinhas(TClientDataSet &origem, TClientDataSet &destino, const QStringList &mapa);
 
     QVector<TFieldDef> m_defs;

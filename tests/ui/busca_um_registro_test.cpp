@@ -99,9 +99,7 @@ TEST_F(BuscaUmRegistro, TypedSearchBindsTheTextSoAQuoteFindsItsRow)
         ASSERT_TRUE(f.SpdBuscaCli->isEnabled());
         f.SpdBuscaCli->click();
         EXPECT_EQ(Nomes(*f.cdsConsRegistro), c.nomes);
-        if (!c.nomes.isEmpty()) {
-            EXPECT_TRUE(f.btnSelecionar->isEnabled());
-        }
+        EXPECT_EQ(f.btnSelecionar->isEnabled(), !c.nomes.isEmpty());
         if (c.aviso) {
             ASSERT_EQ(dialogos.Registros().size(), 1u);
             EXPECT_EQ(dialogos.Registros()[0].texto,
@@ -137,6 +135,42 @@ TEST_F(BuscaUmRegistro, AFailingSearchShowsTheErrorAndKeepsTheFormOpen)
         EXPECT_TRUE(f.cdsConsRegistro->Active());
         EXPECT_TRUE(f.cdsConsRegistro->IsEmpty());
     }
+}
+
+// After a search that found rows, one that the database refuses leaves nothing to pick: the grid shows the empty
+// dataset and the picking buttons are off until a search finds rows again.
+TEST_F(BuscaUmRegistro, AFailingSearchAfterRowsLeavesTheGridAndButtonsEmpty)
+{
+    f.PermiteSelTodos = true;
+    f.show();
+    auto busca = [this](const QString &join) {
+        dialogos.Limpa();
+        f.LinhaJOIN = join;
+        f.CriaIndice(QStringLiteral("Revenda"));
+        f.edtSeleciona->setText(QStringLiteral("%"));
+        f.SpdBuscaCli->click();
+    };
+    busca(QStringLiteral(" where EMPRESA = 1"));
+    ASSERT_EQ(f.cxdbgrdtavConsulta->Modelo()->rowCount(), 3);
+    ASSERT_TRUE(f.btnSelecionar->isEnabled());
+
+    busca(QStringLiteral(" where EMPRESA = 1 and COLUNA_INEXISTENTE = 1"));
+    ASSERT_EQ(dialogos.Registros().size(), 1u);
+    EXPECT_EQ(dialogos.Registros()[0].tipo, TMsgDlgType::mtError);
+    EXPECT_TRUE(dialogos.Registros()[0].texto.contains(QStringLiteral("COLUNA_INEXISTENTE")));
+    EXPECT_TRUE(f.cdsConsRegistro->IsEmpty());
+    EXPECT_EQ(f.cxdbgrdtavConsulta->Modelo()->rowCount(), 0);
+    EXPECT_FALSE(f.btnSelecionar->isEnabled());
+    EXPECT_FALSE(f.btnSelTodos->isEnabled());
+    f.btnSelecionarClick();
+    EXPECT_EQ(f.cdsSelecionado->RecordCount(), 0);
+
+    busca(QStringLiteral(" where EMPRESA = 1 and REVENDA = 3"));
+    EXPECT_TRUE(dialogos.Registros().empty());
+    EXPECT_EQ(Nomes(*f.cdsConsRegistro), QStringList{QStringLiteral("Beta D'Ávila")});
+    EXPECT_EQ(f.cxdbgrdtavConsulta->Modelo()->rowCount(), 1);
+    EXPECT_TRUE(f.btnSelecionar->isEnabled());
+    EXPECT_TRUE(f.btnSelTodos->isEnabled());
 }
 
 TEST_F(BuscaUmRegistro, PickingTheSameRowTwiceAddsItOnce)
