@@ -35,6 +35,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QNetworkInterface>
 #include <QPushButton>
 #include <QPainter>
@@ -44,6 +45,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <utility>
 
 namespace ombrexa {
 
@@ -493,9 +495,20 @@ void TfrmMenu::Encerra(int codigo)
 
 bool TfrmMenu::eventFilter(QObject *objeto, QEvent *evento)
 {
-    if (objeto == statusBar() && evento->type() == QEvent::MouseButtonDblClick) {
-        TrocaAmbiente();
-        return true;
+    // A click is the left button released over the bar. The release that ends a double click is no new click: its
+    // first click already opened the change once.
+    if (objeto == statusBar()) {
+        if (evento->type() == QEvent::MouseButtonPress)
+            m_duploClique = false;
+        else if (evento->type() == QEvent::MouseButtonDblClick)
+            m_duploClique = true;
+        else if (evento->type() == QEvent::MouseButtonRelease && !std::exchange(m_duploClique, false)) {
+            const auto *mouse = static_cast<QMouseEvent *>(evento);
+            if (mouse->button() == Qt::LeftButton && statusBar()->rect().contains(mouse->position().toPoint())) {
+                TrocaAmbiente();
+                return true;
+            }
+        }
     }
     return QMainWindow::eventFilter(objeto, evento);
 }

@@ -59,7 +59,7 @@ public:
     void mniItemFixoClick(int numero);
     bool JaExiste(QWidget *janela) const;
     void FechaJanelas();
-    // Change of company, branch and processing date (status bar double click, command 11000): the open windows
+    // Change of company, branch and processing date (a click on the status bar, command 11000): the open windows
     // close first, as they hold the old branch's data, and the task window opens again after a change.
     void TrocaAmbiente();
     TfrmAtualizaDados *AbreTelaPrograma();
@@ -105,6 +105,8 @@ private:
     TMenuBanco *m_menuBanco = nullptr;
     int m_codigoSaida = 0;
     bool m_encerrando = false;
+    // The status bar's last press was the second of a double click.
+    bool m_duploClique = false;
 };
 
 extern TfrmMenu *frmMenu;

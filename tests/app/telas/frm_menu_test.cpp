@@ -18,12 +18,14 @@
 #include <QHeaderView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QStatusBar>
 #include <gtest/gtest.h>
 
 using namespace ombrexa;
@@ -185,4 +187,61 @@ TEST(MenuPrincipal, ChangingTheEnvironmentReopensTheTaskWindow)
         EXPECT_EQ(menu.findChildren<TfrmCorreio *>().size(), 0);
         EXPECT_EQ(menu.findChildren<TfrmAtualizaDados *>().size(), c.confirma ? 1 : 0);
     }
+}
+
+// A click on the status bar (on one of its panels) opens the change of environment; the double click that starts with
+// that click opens it once, and a press that ends outside the bar or a right click opens nothing.
+TEST(MenuPrincipal, ClickOnTheStatusBarChangesTheEnvironmentOnce)
+{
+    AreaDemo demo;
+    GravadorDialogos dialogos;
+    TfrmMenu menu;
+    ASSERT_TRUE(menu.FormCreate()) << dialogos.Textos().join(QLatin1Char('\n')).toStdString();
+    menu.show();
+    int aberturas = 0;
+    DefineExecutorModal([&aberturas](QDialog &d) {
+        if (qobject_cast<TfrmMntAmbiente *>(&d))
+            ++aberturas;
+        return int(QDialog::Rejected);
+    });
+    struct Evento {
+        QEvent::Type tipo;
+        Qt::MouseButton botao;
+        bool dentro;
+    };
+    struct Caso {
+        const char *nome;
+        QVector<Evento> eventos;
+        int aberturas;
+    };
+    const auto Press = QEvent::MouseButtonPress;
+    const auto Release = QEvent::MouseButtonRelease;
+    const auto Duplo = QEvent::MouseButtonDblClick;
+    const Caso casos[] = {
+        {"click", {{Press, Qt::LeftButton, true}, {Release, Qt::LeftButton, true}}, 1},
+        // The widgets' order of a double click: the second press comes as the double click itself.
+        {"double click",
+         {{Press, Qt::LeftButton, true},
+          {Release, Qt::LeftButton, true},
+          {Duplo, Qt::LeftButton, true},
+          {Release, Qt::LeftButton, true}},
+         1},
+        {"two clicks", {{Press, Qt::LeftButton, true}, {Release, Qt::LeftButton, true},
+                        {Press, Qt::LeftButton, true}, {Release, Qt::LeftButton, true}}, 2},
+        {"released outside", {{Press, Qt::LeftButton, true}, {Release, Qt::LeftButton, false}}, 0},
+        {"right button", {{Press, Qt::RightButton, true}, {Release, Qt::RightButton, true}}, 0},
+    };
+    QLabel *painel = menu.Painel(3);
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        aberturas = 0;
+        for (const Evento &e : c.eventos) {
+            const QPointF local = e.dentro ? QPointF(5, 5) : QPointF(5, -50); // -50: above the bar
+            const Qt::MouseButtons apertados = e.tipo == Release ? Qt::NoButton : Qt::MouseButtons(e.botao);
+            QMouseEvent mouse(e.tipo, local, painel->mapToGlobal(local), e.botao, apertados, Qt::NoModifier);
+            QCoreApplication::sendEvent(painel, &mouse);
+        }
+        EXPECT_EQ(aberturas, c.aberturas);
+    }
+    DefineExecutorModal({});
 }
