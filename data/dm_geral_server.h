@@ -182,11 +182,15 @@ public:
     bool VeiculoPossuiOSInternaAberta(const QString &psTipoTransacao, const QString &psChassi, QString &sPfMsge);
 
     // Dual taxation: the service-order parts of a contact that have an entry reference with a balance row, with
-    // their own request and entry numbers (the caller owns the rows), deletion of those references, and the balance move of a budget part ("S" takes the
-    // allocated whole units, anything else gives them back; a failure is logged and answers false).
+    // their own order, request and entry numbers and what their link still holds of the balance (QTDE_UTILIZADA,
+    // null for a link that keeps no record), the caller owning the rows; deletion of those references; a return's
+    // decrease of what a link holds; and the balance move of a budget part ("S" takes the allocated whole units,
+    // anything else gives them back; a failure is logged and answers false).
     std::unique_ptr<TClientDataSet> RetornaPecasOSDuasTributacoes(int empresa, int revenda, int contato,
                                                                   int nro_solicitacao, int nro_lancamento);
     void ExcluiPecaOSDuasTributacoes(int empresa, int revenda, int contato, int nro_solicitacao, int nro_lancamento);
+    void DiminuiUtilizadaPecaOS(int empresa, int revenda, int nro_os, int contato, int nro_solicitacao,
+                                int nro_lancamento, double quantidade);
     bool Orcamento_OperacoesNaPecPecaDuasTrib(int Empresa, int Revenda, int Contato, int NroOrcamento,
                                               int NroSolicitacao, int NroLancamento, int ItemEstoque,
                                               const QString &TipoOperacao);

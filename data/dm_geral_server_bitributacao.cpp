@@ -22,7 +22,7 @@ std::unique_ptr<TClientDataSet> TdmGeralServer::RetornaPecasOSDuasTributacoes(in
 {
     QString sql =
         QStringLiteral(
-            "select %1, OPO.ITEM_ESTOQUE, OPO.QUANTIDADE - coalesce(OPO.QTD_DEVOLVIDA, 0) QUANTIDADE, "
+            "select %1, OPO.ITEM_ESTOQUE, OPO.QUANTIDADE - coalesce(OPO.QTD_DEVOLVIDA, 0) QUANTIDADE, OPO.NRO_OS, "
             "OPO.NRO_SOLICITACAO, OPO.NRO_LANCAMENTO, M.QTDE_UTILIZADA from OFI_PECA_OS "
             "OPO left join OFI_PECA_OS_MAISTRIB M on M.EMPRESA = OPO.EMPRESA and M.REVENDA = OPO.REVENDA and M.NRO_OS "
             "= OPO.NRO_OS and M.NRO_LANCAMENTO = OPO.NRO_LANCAMENTO and M.CONTATO = OPO.CONTATO and M.NRO_SOLICITACAO "
@@ -55,6 +55,16 @@ void TdmGeralServer::ExcluiPecaOSDuasTributacoes(int empresa, int revenda, int c
         parametros << nro_lancamento;
     }
     if (!dmConexao->ExecutaDML(sql, parametros))
+        throw EDatabaseError(dmConexao->GetMensagemErro());
+}
+
+void TdmGeralServer::DiminuiUtilizadaPecaOS(int empresa, int revenda, int nro_os, int contato, int nro_solicitacao,
+                                            int nro_lancamento, double quantidade)
+{
+    if (!dmConexao->ExecutaDML(
+            QStringLiteral("update OFI_PECA_OS_MAISTRIB set QTDE_UTILIZADA = QTDE_UTILIZADA - ? where EMPRESA = ? and "
+                           "REVENDA = ? and NRO_OS = ? and CONTATO = ? and NRO_SOLICITACAO = ? and NRO_LANCAMENTO = ?"),
+            {quantidade, empresa, revenda, nro_os, contato, nro_solicitacao, nro_lancamento}))
         throw EDatabaseError(dmConexao->GetMensagemErro());
 }
 

@@ -36,28 +36,6 @@ bool TRegrasGeralServer::LancaEncerramentoItem(TdmGeralServer &dm, int PEmpresa,
     return DLL_LancaEncerramentoItem(PEmpresa, PRevenda, Codigo_Interno, data, 0, pEncerramento, SessaoAtualDLL());
 }
 
-bool TRegrasGeralServer::DevolveItemOS(TdmGeralServer &dm, int Empresa, int Revenda, int Contato, int NroSolicitacao,
-                                       int NroLancamento, double Quantidade)
-{
-    if (!dm.Aplicacao()->Bitributacao())
-        return true;
-    try {
-        auto cds = dm.RetornaPecasOSDuasTributacoes(Empresa, Revenda, Contato, NroSolicitacao, NroLancamento);
-        if (cds && !cds->IsEmpty()) {
-            cds->First();
-            const auto i = [&cds](const char *c) { return cds->FieldByName(QString::fromLatin1(c))->AsInteger(); };
-            const auto t = [&cds](const char *c) { return cds->FieldByName(QString::fromLatin1(c))->AsString(); };
-            dm.SomaQuantidadePecPecaDuasTributacoes(i("EMPRESA_NOTA_FISCAL_E"), i("REVENDA_NOTA_FISCAL_E"),
-                                                    i("NUMERO_NOTA_FISCAL_E"), t("SERIE_NOTA_FISCAL_E"),
-                                                    t("TIPO_TRANSACAO_E"), i("CONTADOR_E"), i("ITEM_ESTOQUE"),
-                                                    i("ORDEM_ITEM_NF_E"), Quantidade);
-        }
-        return true;
-    } catch (const Exception &) {
-        return false;
-    }
-}
-
 int TRegrasGeralServer::Desconto_Individual(TdmGeralServer &dm, int Item_Estoque, double Pct_Desconto,
                                             double Vlr_Peca, bool VerificarPermissaoItem, int Nro_cliente,
                                             int Politica, const QString &OrigemContato)

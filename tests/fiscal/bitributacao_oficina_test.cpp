@@ -5,6 +5,8 @@
 #include "fiscal/bitributacao_oficina.h"
 #include "tests/fiscal/apoio_reforma.h"
 
+#include <algorithm>
+
 using namespace ombrexa;
 using namespace ombrexa::teste;
 
@@ -190,6 +192,71 @@ TEST_F(BitributacaoOficinaTest, RemovedServiceOrderPartGivesItsQuantityBackOnce)
     // A retry finds nothing left to give back.
     EXPECT_TRUE(dmGeral->ExclusaoItemOS(1, 2, 7, 1, 0));
     EXPECT_DOUBLE_EQ(Saldo(100), 3);
+}
+
+// A service-order part linked, returned and perhaps removed, as the workshop does it: each return is recorded on
+// the part (QTD_DEVOLVIDA) beside the dual-taxation give-back.
+struct CasoDevolucao {
+    const char *nome;
+    double pedida;            // the part's quantity on the order, all of it asked of the link
+    QList<double> devolucoes; // the returns, in order
+    bool removida;            // the part is removed after the returns
+    bool semRegistro;         // the link row keeps no record of what it took, as rows written before the column
+    double saldo;             // the balance of the entry line at the end
+};
+
+// Entry line 100 starts each case with a balance of 3.
+const CasoDevolucao kCasosDevolucao[] = {
+    {"took 3 of 5, all returned", 5, {5}, false, false, 3},
+    {"took 3 of 5, 2 returned, then removed", 5, {2}, true, false, 3},
+    {"took 3 of 5, returned one by one, then removed", 5, {1, 1, 1, 1, 1}, true, false, 3},
+    {"took 3 of 5, removed", 5, {}, true, false, 3},
+    {"took all 2 asked, 1 returned, then removed", 2, {1}, true, false, 3},
+    {"took all 2 asked, both returned", 2, {2}, false, false, 3},
+    {"took all 2 asked, 1 returned", 2, {1}, false, false, 2},
+    // Without the record, returns give back what they are asked and the removal what is left on the order.
+    {"no record, took 3 of 5, 2 returned, then removed", 5, {2}, true, true, 2 + 3},
+    {"no record, took 3 of 5, all returned", 5, {5}, false, true, 5},
+};
+
+class DevolucaoOficinaTest : public BitributacaoOficinaTest {
+protected:
+    double Percorre(const CasoDevolucao &c)
+    {
+        banco.Executa(QStringLiteral("delete from OFI_PECA_OS_MAISTRIB;"
+                                     "update PEC_PECA_DUAS_TRIBUTACOES set QTDE_SALDO = 3 where NUMERO_NOTA_FISCAL = "
+                                     "100;update OFI_PECA_OS set QUANTIDADE = %1, QTD_DEVOLVIDA = null;")
+                          .arg(c.pedida));
+        TNFRequest_Bitrib_Oficina pedido = Pedido("O", 70, 1, 1);
+        EXPECT_DOUBLE_EQ(GravaOficinaMaisTrib(*dmFuncoesGerais, pedido, 55, c.pedida), std::min(c.pedida, 3.0));
+        EXPECT_EQ(banco.Conta(QStringLiteral("OFI_PECA_OS_MAISTRIB")), 1);
+        if (c.semRegistro && ComRegistro())
+            banco.Executa(QStringLiteral("update OFI_PECA_OS_MAISTRIB set QTDE_UTILIZADA = null;"));
+        for (double q : c.devolucoes) {
+            EXPECT_TRUE(dmGeral->DevolveItemOS(1, 2, 7, 1, 1, q));
+            banco.Executa(
+                QStringLiteral("update OFI_PECA_OS set QTD_DEVOLVIDA = coalesce(QTD_DEVOLVIDA, 0) + %1;").arg(q));
+        }
+        if (c.removida) {
+            EXPECT_TRUE(dmGeral->ExclusaoItemOS(1, 2, 7, 1, 0));
+            EXPECT_EQ(banco.Conta(QStringLiteral("OFI_PECA_OS_MAISTRIB")), 0);
+        }
+        return Saldo(100);
+    }
+
+    bool ComRegistro()
+    {
+        return banco.Conta(QStringLiteral("RDB$RELATION_FIELDS"),
+                           QStringLiteral("RDB$RELATION_NAME = 'OFI_PECA_OS_MAISTRIB' and RDB$FIELD_NAME = "
+                                          "'QTDE_UTILIZADA'")) == 1;
+    }
+};
+
+TEST_F(DevolucaoOficinaTest, ReturnsAndRemovalGiveBackAtMostWhatTheLinkTook)
+{
+    for (const auto &c : kCasosDevolucao)
+        EXPECT_DOUBLE_EQ(Percorre(c), c.saldo) << c.nome;
+    EXPECT_DOUBLE_EQ(Saldo(101), 10);
 }
 
 } // namespace
