@@ -18,6 +18,11 @@ std::unique_ptr<TClientDataSet> AbreConsultaConexao(const QString &sql, const QV
 // connection's error text.
 void ExecutaComandoConexao(const QString &sql, const QVariantList &parametros);
 
+// Whether the table of the connection module's database has the column (names in upper case). The database's
+// catalogue is asked once per connection and database; a failing look-up raises EDatabaseError and is asked again
+// next time.
+bool ColunaExisteConexao(const QString &tabela, const QString &coluna);
+
 // A transaction of the connection module around a piece of work: begun when none is open (an open one is the
 // caller's and is left to the caller), rolled back on destruction unless Confirma() committed it.
 class TTransacaoConexao {

@@ -191,6 +191,9 @@ public:
     void ExcluiPecaOSDuasTributacoes(int empresa, int revenda, int contato, int nro_solicitacao, int nro_lancamento);
     void DiminuiUtilizadaPecaOS(int empresa, int revenda, int nro_os, int contato, int nro_solicitacao,
                                 int nro_lancamento, double quantidade);
+    // Whether the database keeps what a service-order link holds: one made by an earlier version has no such
+    // column, and its links then behave as links that keep no record.
+    static bool VinculoOSGuardaUtilizada();
     bool Orcamento_OperacoesNaPecPecaDuasTrib(int Empresa, int Revenda, int Contato, int NroOrcamento,
                                               int NroSolicitacao, int NroLancamento, int ItemEstoque,
                                               const QString &TipoOperacao);

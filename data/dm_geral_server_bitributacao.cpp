@@ -23,7 +23,7 @@ std::unique_ptr<TClientDataSet> TdmGeralServer::RetornaPecasOSDuasTributacoes(in
     QString sql =
         QStringLiteral(
             "select %1, OPO.ITEM_ESTOQUE, OPO.QUANTIDADE - coalesce(OPO.QTD_DEVOLVIDA, 0) QUANTIDADE, OPO.NRO_OS, "
-            "OPO.NRO_SOLICITACAO, OPO.NRO_LANCAMENTO, M.QTDE_UTILIZADA from OFI_PECA_OS "
+            "OPO.NRO_SOLICITACAO, OPO.NRO_LANCAMENTO, %2 from OFI_PECA_OS "
             "OPO left join OFI_PECA_OS_MAISTRIB M on M.EMPRESA = OPO.EMPRESA and M.REVENDA = OPO.REVENDA and M.NRO_OS "
             "= OPO.NRO_OS and M.NRO_LANCAMENTO = OPO.NRO_LANCAMENTO and M.CONTATO = OPO.CONTATO and M.NRO_SOLICITACAO "
             "= OPO.NRO_SOLICITACAO join PEC_PECA_DUAS_TRIBUTACOES P on P.EMPRESA = M.EMPRESA_NOTA_FISCAL_E and "
@@ -31,7 +31,8 @@ std::unique_ptr<TClientDataSet> TdmGeralServer::RetornaPecasOSDuasTributacoes(in
             "P.SERIE_NOTA_FISCAL = M.SERIE_NOTA_FISCAL_E and P.TIPO_TRANSACAO = M.TIPO_TRANSACAO_E and P.CONTADOR = "
             "M.CONTADOR_E and P.ORDEM_ITEM_NF = M.ORDEM_ITEM_NF_E and P.ITEM_ESTOQUE = OPO.ITEM_ESTOQUE where "
             "OPO.EMPRESA = ? and OPO.REVENDA = ? and OPO.CONTATO = ?")
-            .arg(kItemEntrada);
+            .arg(kItemEntrada, VinculoOSGuardaUtilizada() ? QStringLiteral("M.QTDE_UTILIZADA")
+                                                          : QStringLiteral("cast(null as numeric(15,4)) QTDE_UTILIZADA"));
     QVariantList parametros{empresa, revenda, contato};
     if (nro_solicitacao > 0) {
         sql += QStringLiteral(" and OPO.NRO_SOLICITACAO = ?");
@@ -66,6 +67,11 @@ void TdmGeralServer::DiminuiUtilizadaPecaOS(int empresa, int revenda, int nro_os
                            "REVENDA = ? and NRO_OS = ? and CONTATO = ? and NRO_SOLICITACAO = ? and NRO_LANCAMENTO = ?"),
             {quantidade, empresa, revenda, nro_os, contato, nro_solicitacao, nro_lancamento}))
         throw EDatabaseError(dmConexao->GetMensagemErro());
+}
+
+bool TdmGeralServer::VinculoOSGuardaUtilizada()
+{
+    return ColunaExisteConexao(QStringLiteral("OFI_PECA_OS_MAISTRIB"), QStringLiteral("QTDE_UTILIZADA"));
 }
 
 bool TdmGeralServer::Orcamento_OperacoesNaPecPecaDuasTrib(int Empresa, int Revenda, int Contato, int NroOrcamento,

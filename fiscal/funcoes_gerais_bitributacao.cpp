@@ -5,6 +5,7 @@
 #include "data/consulta_conexao.h"
 #include "data/dm_funcoes_gerais.h"
 #include "data/dm_geral.h"
+#include "data/dm_geral_server.h"
 #include "fiscal/api_web_fiscal.h"
 #include "fiscal/bitributacao_metodos.h"
 #include "fiscal/bitributacao_oficina.h"
@@ -81,7 +82,8 @@ void SubtraiDaEntrada(const TClientDataSet &entrada, int item, double quantidade
 }
 
 // The link row of a document part to the entry line the dataset stands on. A service-order link also keeps the
-// quantity it took from the entry line's balance, which is what its removal gives back.
+// quantity it took from the entry line's balance, the most its returns and removal give back, when the database
+// has the column for it.
 TComandoSql InsercaoVinculo(const char *tabela, const char *colunaDocumento, const TNFRequest_Bitrib_Oficina &r,
                             int lancamento, const TClientDataSet &entrada, std::optional<double> utilizada = {})
 {
@@ -147,7 +149,9 @@ double GravaOrdemServico(TdmFuncoesGerais &dm, TNFRequest_Bitrib_Oficina &r, int
     if (!AbreConsultaConexao(existe.Sql, existe.Parametros())->IsEmpty())
         return pedida;
     const double coberta = Coberta(entrada, pedida);
-    const TComandoSql insercao = InsercaoVinculo("OFI_PECA_OS_MAISTRIB", "NRO_OS", r, lancamento, entrada, coberta);
+    const TComandoSql insercao =
+        InsercaoVinculo("OFI_PECA_OS_MAISTRIB", "NRO_OS", r, lancamento, entrada,
+                        TdmGeralServer::VinculoOSGuardaUtilizada() ? std::optional(coberta) : std::nullopt);
     Log(QStringLiteral("INSERT OFI_PECA_OS_MAISTRIB"),
         QStringLiteral(" ITEM:") + QString::number(item) + QStringLiteral(" comando = ") + insercao.Texto());
     try {

@@ -3,6 +3,7 @@
 #include "data/dm_geral.h"
 #include "data/dm_geral_server.h"
 #include "fiscal/bitributacao_oficina.h"
+#include "tests/fiscal/apoio_fiscal.h"
 #include "tests/fiscal/apoio_reforma.h"
 
 #include <algorithm>
@@ -257,6 +258,29 @@ TEST_F(DevolucaoOficinaTest, ReturnsAndRemovalGiveBackAtMostWhatTheLinkTook)
     for (const auto &c : kCasosDevolucao)
         EXPECT_DOUBLE_EQ(Percorre(c), c.saldo) << c.nome;
     EXPECT_DOUBLE_EQ(Saldo(101), 10);
+}
+
+// A database made before the link kept what it took: the program links, returns and removes without naming the
+// column, every link behaving as one that keeps no record, and asks the catalogue once.
+class DevolucaoOficinaBancoAnteriorTest : public DevolucaoOficinaTest {
+protected:
+    void SetUp() override
+    {
+        DevolucaoOficinaTest::SetUp();
+        banco.Executa(QStringLiteral("alter table OFI_PECA_OS_MAISTRIB drop QTDE_UTILIZADA;"));
+        ASSERT_FALSE(ComRegistro());
+    }
+};
+
+TEST_F(DevolucaoOficinaBancoAnteriorTest, LinksReturnsAndRemovalWorkAsForRowsWithoutRecord)
+{
+    ComandosEnviados catalogo(QStringLiteral("RDB$RELATION_FIELDS"));
+    for (const auto &c : kCasosDevolucao) {
+        if (!c.semRegistro)
+            continue;
+        EXPECT_DOUBLE_EQ(Percorre(c), c.saldo) << c.nome;
+    }
+    EXPECT_EQ(catalogo.lista.size(), 1);
 }
 
 } // namespace
