@@ -12,6 +12,8 @@
 #include "platform/db/sql_dataset.h"
 #include "platform/db/sql_dataset_vorn.h"
 
+#include <QLocale>
+
 namespace ombrexa {
 
 TdmGeralBDServer *dmGeralBDServer = nullptr;
@@ -96,6 +98,17 @@ const DefinicaoSds kDataSets[] = {
 };
 
 const QStringList kChavesMensagem = {"DTA_MENSAGEM", "USUARIO_ORIGEM", "USUARIO_DESTINO"};
+
+// The counter availability of an item as the parts library's stock movement answers it, "###,###,##0.000" with the
+// Brazilian separators. A negative answer (also the library's answer for an item the branch does not stock) shows as
+// zero.
+QString TextoDisponivelBalcao(int empresa, int revenda, int item)
+{
+    const double disponivel =
+        dmGeral->MovimentaItem(empresa, revenda, item, QStringLiteral("DISPONIVEL"), QStringLiteral("BALCAO"), 0);
+    return disponivel < 0 ? QStringLiteral("0,000")
+                          : QLocale(QLocale::Portuguese, QLocale::Brazil).toString(disponivel, 'f', 3);
+}
 
 } // namespace
 
@@ -280,6 +293,24 @@ void TdmGeralBD::InstalaEventos()
         cds->OnCalcFields = lida;
         cds->AfterOpen = rotulos;
     }
+    // The availability texts of the branch stock, the alternative parts and the kit contents: the company, branch and
+    // item of the row; the kit rows always take the current branch.
+    struct Disponivel {
+        const char *cds, *empresa, *revenda, *item;
+    };
+    for (const Disponivel &d : {Disponivel{"cdsRevenda", "EMPRESA", "REVENDA", "ITEM_ESTOQUE"},
+                                Disponivel{"cdsAlternativa", "EMPRESA", "REVENDA", "ITEM_ESTOQUE_REFERENCIADO"},
+                                Disponivel{"cdsKitCon", "PK_EMPRESA", nullptr, "IE_ITEM_ESTOQUE"}})
+        Cds(QString::fromLatin1(d.cds))->AfterOpen = [this, d](TDataSet &ds) {
+            if (TField *disponivel = ds.FindField(QStringLiteral("DISPONIVEL")))
+                disponivel->OnGetText = [this, d](const TField &campo) {
+                    const auto valor = [&campo](const char *nome) {
+                        return campo.DataSet()->FieldByName(QString::fromLatin1(nome))->AsInteger();
+                    };
+                    return TextoDisponivelBalcao(valor(d.empresa), d.revenda ? valor(d.revenda) : m_apl->Revenda(),
+                                                 valor(d.item));
+                };
+        };
     TClientDataSet *selecao = Cds(QStringLiteral("cdsSelPeca"));
     selecao->BeforeOpen = [this](TDataSet &ds) { cdsSelPecaBeforeOpen(ds); };
     selecao->OnCalcFields = [this](TDataSet &ds) { cdsSelPecaCalcFields(ds); };
