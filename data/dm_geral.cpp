@@ -112,6 +112,7 @@ TdmGeral::TdmGeral(TAplicacao *apl, QObject *owner)
 {
     setObjectName(QStringLiteral("dmGeral"));
     dmGeral = this;
+    InstalaMensagemErroGeral([this](const TRegistroErro &r) { ExibeRegistroErro(r); });
     CriaComponentes();
     tmrMensagemErro->setObjectName(QStringLiteral("tmrMensagemErro"));
     tmrMensagemErro->setInterval(1000);
@@ -126,8 +127,10 @@ TdmGeral::~TdmGeral()
 {
     // The twin's datasets go before the client datasets that point at its providers.
     DesligaServidores<TdmGeralServer>(this);
-    if (dmGeral == this)
+    if (dmGeral == this) {
         dmGeral = nullptr;
+        InstalaMensagemErroGeral(nullptr);
+    }
 }
 
 void TdmGeral::CriaComponentes()
@@ -498,18 +501,23 @@ void TdmGeral::tmrMensagemErroTimer()
     while (!m_filaErros.empty()) {
         const TRegistroErro r = m_filaErros.front();
         m_filaErros.pop_front();
-        TDateTime quando = ToDateTime(AgoraLocal());
-        try {
-            if (m_apl)
-                quando = m_apl->DataHora(false, true);
-        } catch (const Exception &) {
-            // without the server's clock the workstation's stands in: the row matters more than its time
-        }
-        try {
-            MensagemErro(r.Form, r.Mens, r.SQL, r.Emesage, r.Usuario, r.Empresa, r.Revenda, quando);
-        } catch (const Exception &e) {
-            MensagemDlg(e.Message(), TMsgDlgType::mtError, mbOK);
-        }
+        ExibeRegistroErro(r);
+    }
+}
+
+void TdmGeral::ExibeRegistroErro(const TRegistroErro &r)
+{
+    TDateTime quando = ToDateTime(AgoraLocal());
+    try {
+        if (m_apl)
+            quando = m_apl->DataHora(false, true);
+    } catch (const Exception &) {
+        // without the server's clock the workstation's stands in: the row matters more than its time
+    }
+    try {
+        MensagemErro(r.Form, r.Mens, r.SQL, r.Emesage, r.Usuario, r.Empresa, r.Revenda, quando);
+    } catch (const Exception &e) {
+        MensagemDlg(e.Message(), TMsgDlgType::mtError, mbOK);
     }
 }
 

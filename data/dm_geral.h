@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/mensagem_erro_geral.h"
 #include "data/encaminhamento_crm.h"
 #include "data/tela_periodo.h"
 #include "platform/core/datetime.h"
@@ -32,17 +33,6 @@ struct TImpostosAjusteDLL;
 struct TPacoteDados;
 struct TTotaisNotaTexto;
 
-
-// One error record received from a server twin, waiting for the error timer.
-struct TRegistroErro {
-    QString Form;
-    QString Mens;
-    QString SQL;
-    QString Emesage;
-    int Usuario = 0;
-    int Empresa = 0;
-    int Revenda = 0;
-};
 
 // The general client data module: the client datasets of the general tables bound to the twin's providers, the
 // version handshake of the closed general and parts libraries, the connection check, the error timer and the
@@ -78,7 +68,8 @@ public:
     static std::function<void()> CriaCallbackUtilitarios;
 
     // Error records: the message callback queues each one and enables the timer; the timer turns every queued
-    // record into a GER_LOG_ERRO row and the "Aviso de Erro" dialog, in order of arrival.
+    // record into a GER_LOG_ERRO row and the "Aviso de Erro" dialog, in order of arrival. The current module also
+    // serves MensagemErroGeral (app/mensagem_erro_geral.h), whose records are shown at once.
     void RecebeRegistroErro(const IJsonObject &registro);
     void tmrMensagemErroTimer();
     void MensagemErro(const QString &PForm, const QString &PMens, const QString &PSQL, const QString &PEmesage,
@@ -436,6 +427,9 @@ private:
     void cdsRealizaChamadaAfterPost(TDataSet &ds);
     void CriaCallbacks();
     void AtribuiEAbre(const char *driverOracle, const char *driverInterbase, const char *driverSQLServer);
+    // MensagemErro of one record at the settings object's date and time (the workstation's when the server's cannot
+    // be read); a failure of the log row is shown as a plain error.
+    void ExibeRegistroErro(const TRegistroErro &r);
 
     TAplicacao *m_apl;
     bool m_versaoRecusada = false;

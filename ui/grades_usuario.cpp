@@ -2,12 +2,13 @@
 
 #include "app/aplicacao.h"
 #include "app/dm_conexao.h"
-#include "platform/core/dialogos.h"
+#include "app/mensagem_erro_geral.h"
 #include "platform/core/exception.h"
 #include "platform/db/client_dataset.h"
 #include "platform/db/sql_connection.h"
 #include "platform/db/executa_parametros.h"
 #include "ui/dataset_model.h"
+#include "ui/grid_selecao.h"
 
 #include <QAbstractProxyModel>
 #include <QHeaderView>
@@ -84,8 +85,9 @@ void TGradesUsuario::LeGrid(const QString &NomeUnit, QTableView *XGrid)
         if (cds.FieldByName(QStringLiteral("FIXO"))->AsString() == QLatin1String("S"))
             ++fixas;
     }
-    if (fixas > 0)
-        XGrid->setProperty("FixedCols", fixas + 1);
+    auto *tav = qobject_cast<TDBGridTAV *>(XGrid);
+    if (fixas > 0 && tav)
+        tav->SetFixedCols(fixas + 1);
 }
 
 void TGradesUsuario::SalvaGrid(const QString &NomeUnit, QTableView *XGrid)
@@ -95,7 +97,8 @@ void TGradesUsuario::SalvaGrid(const QString &NomeUnit, QTableView *XGrid)
     if (NomeUnit.trimmed().isEmpty())
         return;
     RemoveGrid(NomeUnit, XGrid);
-    const int n = XGrid->property("FixedCols").isValid() ? XGrid->property("FixedCols").toInt() : 0;
+    const auto *tav = qobject_cast<const TDBGridTAV *>(XGrid);
+    const int n = tav ? tav->FixedCols() : 0;
     QString fixo = n > 1 ? QStringLiteral("S") : QStringLiteral("N");
     const QHeaderView *h = XGrid->horizontalHeader();
     for (int i = 0; i < h->count(); ++i) {
@@ -119,12 +122,14 @@ void TGradesUsuario::RemoveGrid(const QString &NomeUnit, QTableView *XGrid)
 {
     if (cdsPvLeGrid)
         delete cdsPvLeGrid.data();
+    const QString sql =
+        QStringLiteral("delete from GER_USUARIO_GRID where USUARIO = ? and NOME_UNIT = ? and NOME_GRID = ?");
     try {
-        ExecutaSql(QStringLiteral("delete from GER_USUARIO_GRID where USUARIO = ? and NOME_UNIT = ? and NOME_GRID = ?"),
-                   {Aplicacao()->Usuario(), NomeUnit.toUpper(), XGrid->objectName().toUpper()});
+        ExecutaSql(sql, {Aplicacao()->Usuario(), NomeUnit.toUpper(), XGrid->objectName().toUpper()});
     } catch (const Exception &e) {
-        Dialogos().Mensagem(QString(), QStringLiteral("Erro ao apagar configuração da grade.\n") + e.Message(),
-                            TMsgDlgType::mtError, mbOK, mbOK);
+        // The layouts belong to the general data module, whose name its error records carry as the form.
+        MensagemErroGeral({QStringLiteral("dmGeral"), QStringLiteral("Erro ao apagar configuração da grade."), sql,
+                           e.Message(), Aplicacao()->Usuario(), Aplicacao()->Empresa(), Aplicacao()->Revenda()});
     }
 }
 
