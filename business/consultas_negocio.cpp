@@ -3,12 +3,14 @@
 #include "app/aplicacao.h"
 #include "app/dm_conexao.h"
 #include "data/consulta_conexao.h"
+#include "data/direitos_usuario.h"
 #include "data/dm_funcoes_gerais.h"
 #include "data/dm_funcoes_gerais_server.h"
 #include "data/dm_geral.h"
 #include "data/dm_geral_server.h"
 #include "data/mensagem_callback.h"
 #include "data/ponte_dll.h"
+#include "platform/core/dialogos.h"
 #include "platform/core/exception.h"
 #include "platform/db/client_dataset.h"
 #include "platform/db/executa_parametros.h"
@@ -451,6 +453,32 @@ double TdmFuncoesGerais::SnapOn_ObtemValorContaNegativa(QObject *Sender, TDataSe
 bool TdmGeral::ExisteIndicadorPresenca(int PEmpresa, int PRevenda, int PContato)
 {
     return Servidor()->ExisteIndicadorPresenca(PEmpresa, PRevenda, PContato);
+}
+
+bool TdmGeral::ExisteNFMesmaNumeracaoSerieFornecedor(const QString &pNroNotaDigitada,
+                                                     const QString &pSerieNotaDigitada,
+                                                     const QString &pClienteNotaDigitada, QString &pNroNotaExistente,
+                                                     QString &pSerieExistente, QString &pCodFornecNotaExistente)
+{
+    QString empRevenda;
+    if (!Servidor()->ExisteNFMesmaNumeracaoSerieFornecedor(pNroNotaDigitada, pSerieNotaDigitada, pClienteNotaDigitada,
+                                                           pNroNotaExistente, pSerieExistente,
+                                                           pCodFornecNotaExistente, empRevenda))
+        return false;
+    const QString texto = QStringLiteral(
+        "Nota Fiscal/Série já foi digitada para o mesmo fornecedor(CNPJ/CPF).\r\nNota Fiscal [%1 - %2]\r\nFornecedor  "
+        "[%3]\r\nEmpresa/Revenda [%4] %5\r\n\r\nNão será possível cadastrar a nova nota\r\nO usuário deve possuir a "
+        "função 456 para incluir uma nova nota com a mesma numeração.");
+    // Function 456 lets the user go on with the same number.
+    if (TDireitosUsuario().PermissaoFuncao(m_apl->Usuario(), 456))
+        return Dialogos().Mensagem(QString(),
+                                   texto.arg(pNroNotaExistente, pSerieExistente, pCodFornecNotaExistente, empRevenda,
+                                             QStringLiteral(". Prosseguir?")),
+                                   TMsgDlgType::mtConfirmation, mbYesNo, mbNo) != mrYes;
+    Dialogos().Mensagem(QString(),
+                        texto.arg(pNroNotaExistente, pSerieExistente, pCodFornecNotaExistente, empRevenda, QString()),
+                        TMsgDlgType::mtWarning, mbOK, mbOK);
+    return true;
 }
 
 } // namespace ombrexa

@@ -112,6 +112,12 @@ public:
     TDateTime DataHoraBD(bool DataBanco, bool FusoHorario);
     // Forwarders of small look-ups of the twin (defined in business/).
     bool ExisteIndicadorPresenca(int PEmpresa, int PRevenda, int PContato);
+    // True when an issued entry invoice with the typed number and series exists for the supplier or a customer of
+    // the same CPF/CNPJ (the outputs get its number, series and supplier) and the user may not go on: a user with
+    // function 456 is asked whether to go on (No, the default, answers true); the others are warned.
+    bool ExisteNFMesmaNumeracaoSerieFornecedor(const QString &pNroNotaDigitada, const QString &pSerieNotaDigitada,
+                                               const QString &pClienteNotaDigitada, QString &pNroNotaExistente,
+                                               QString &pSerieExistente, QString &pCodFornecNotaExistente);
     void RegistraMonitor(const QString &sPfRegistro);
     bool MonitorAtivo();
     void FinalizaGeral01();

@@ -341,9 +341,14 @@ TEST_F(ConsultasNegocioTest, DeveReabrirOSByTheLatestServiceInvoice)
 
 // Invoice checks and switches --------------------------------------------------------------------------------
 
-TEST_F(ConsultasNegocioTest, SameNumberFromASupplierOfTheSameRegistration)
-{
-    banco.Executa(QStringLiteral(
+// Supplier 50 and customer 51 share a CNPJ; 51 issued the entry invoice 777/1 at company 1, branch 3 (and the sale
+// 778/1); 52 and 53 are of other kinds.
+class NotaMesmoFornecedorTest : public ConsultasNegocioTest {
+protected:
+    void SetUp() override
+    {
+        ConsultasNegocioTest::SetUp();
+        banco.Executa(QStringLiteral(
         "insert into FAT_TIPO_TRANSACAO (TIPO_TRANSACAO, TIPO) values ('COM', 'E');"
         "insert into FAT_TIPO_TRANSACAO (TIPO_TRANSACAO, TIPO) values ('VEN', 'S');"
         "insert into FAT_CLIENTE (CLIENTE, NOME, FISJUR) values (50, 'Matriz', 'J');"
@@ -354,6 +359,11 @@ TEST_F(ConsultasNegocioTest, SameNumberFromASupplierOfTheSameRegistration)
         "insert into FAT_PESSOA_JURIDICA (CLIENTE, CGC) values (51, '11222333000144');"
         "insert into FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO, CONTADOR, STATUS, CLIENTE) values (1, 3, 777, '1', 'COM', 1, 'F', 51);"
         "insert into FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO, CONTADOR, STATUS, CLIENTE) values (1, 3, 778, '1', 'VEN', 1, 'F', 51);"));
+    }
+};
+
+TEST_F(NotaMesmoFornecedorTest, SameNumberFromASupplierOfTheSameRegistration)
+{
     const struct {
         const char *numero, *serie, *fornecedor;
         bool existe;
@@ -376,6 +386,50 @@ TEST_F(ConsultasNegocioTest, SameNumberFromASupplierOfTheSameRegistration)
             EXPECT_EQ(fornecedor, QStringLiteral("51"));
             EXPECT_EQ(empRev, QStringLiteral("1.3"));
         }
+    }
+}
+
+TEST_F(NotaMesmoFornecedorTest, UserWithFunction456IsAskedAndTheOthersAreWarned)
+{
+    const QString texto = QStringLiteral(
+        "Nota Fiscal/Série já foi digitada para o mesmo fornecedor(CNPJ/CPF).\r\nNota Fiscal [777 - 1]\r\nFornecedor  "
+        "[51]\r\nEmpresa/Revenda [1.3] %1\r\n\r\nNão será possível cadastrar a nova nota\r\nO usuário deve possuir a "
+        "função 456 para incluir uma nova nota com a mesma numeração.");
+    banco.Executa(QStringLiteral("insert into GER_FUNCAO_USUARIO (USUARIO, FUNCAO) values (8, 456);"
+                                 "insert into GER_FUNCAO_USUARIO (USUARIO, FUNCAO) values (7, 455);"));
+    const struct {
+        const char *caso;
+        int usuario;
+        const char *numero;
+        int resposta; // scripted answer; mrNone for none
+        bool existe;
+        TMsgDlgType tipo;
+        const char *complemento;
+    } casos[] = {
+        {"function 456, goes on", 8, "777", mrYes, false, TMsgDlgType::mtConfirmation, ". Prosseguir?"},
+        {"function 456, No is the default", 8, "777", mrNone, true, TMsgDlgType::mtConfirmation, ". Prosseguir?"},
+        {"without the function", 7, "777", mrNone, true, TMsgDlgType::mtWarning, ""},
+        {"no such invoice, function 456", 8, "779", mrNone, false, TMsgDlgType::mtCustom, nullptr},
+        {"no such invoice, without the function", 7, "779", mrNone, false, TMsgDlgType::mtCustom, nullptr},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        dialogos.Limpa();
+        apl.SetUsuario(c.usuario);
+        if (c.resposta != mrNone)
+            dialogos.RespondeMensagem(c.resposta);
+        QString numero, serie, fornecedor;
+        EXPECT_EQ(dmGeral->ExisteNFMesmaNumeracaoSerieFornecedor(QString::fromLatin1(c.numero), QStringLiteral("1"),
+                                                                 QStringLiteral("50"), numero, serie, fornecedor),
+                  c.existe);
+        if (!c.complemento) {
+            EXPECT_TRUE(dialogos.Registros().empty());
+            continue;
+        }
+        EXPECT_EQ(numero + QLatin1Char('/') + serie + QLatin1Char('/') + fornecedor, QStringLiteral("777/1/51"));
+        ASSERT_EQ(dialogos.Registros().size(), 1u);
+        EXPECT_EQ(dialogos.Registros()[0].tipo, c.tipo);
+        EXPECT_EQ(dialogos.Registros()[0].texto, texto.arg(QString::fromLatin1(c.complemento)));
     }
 }
 
