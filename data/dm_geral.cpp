@@ -517,7 +517,7 @@ void TdmGeral::ExibeRegistroErro(const TRegistroErro &r)
     try {
         MensagemErro(r.Form, r.Mens, r.SQL, r.Emesage, r.Usuario, r.Empresa, r.Revenda, quando);
     } catch (const Exception &e) {
-        MensagemDlg(e.Message(), TMsgDlgType::mtError, mbOK);
+        MensagemDlg(TextoComAviso(r.Mens, e.Message()), TMsgDlgType::mtError, mbOK);
     }
 }
 

@@ -434,7 +434,7 @@ private:
     void CriaCallbacks();
     void AtribuiEAbre(const char *driverOracle, const char *driverInterbase, const char *driverSQLServer);
     // MensagemErro of one record at the settings object's date and time (the workstation's when the server's cannot
-    // be read); a failure of the log row is shown as a plain error.
+    // be read); any other failure on the way is shown as a plain error.
     void ExibeRegistroErro(const TRegistroErro &r);
 
     TAplicacao *m_apl;
