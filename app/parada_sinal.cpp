@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <pthread.h>
+#include <chrono>
 #include <thread>
 #include <unistd.h>
 
@@ -93,26 +94,32 @@ sigset_t SinaisParada()
 // Set once the program's own handling of the stops has taken over (InstalaParadaPorSinal).
 std::atomic<bool> g_tratamentoProprio{false};
 
-// Takes the stops while every thread holds them back. Until the program's handling takes over the start-up has
-// touched nothing (no file, no row of its own), and it may be waiting on a server that answers nothing, at the
-// first attachment, with no call the watch could cut: a stop then ends the process at once. Later it does what the
-// handler does, whichever of the two the kernel picks.
+// Takes the stops while every thread holds them back, and afterwards does what the handler does, whichever of the two
+// the kernel picks. A stop during the start-up is noted, and the start-up ends by itself with the stop's status (the
+// watch cuts a call that keeps it waiting). Only an attachment to a server that answers nothing cannot be cut: once it
+// has waited a few seconds after the stop, the process ends at once. The start-up has touched nothing then, and a
+// client of a server holds no state of the engine's on this machine that an abrupt end could leave behind.
 void EsperaSinais(sigset_t sinais)
 {
+    constexpr qint64 kGracaMs = 3000;
     while (true) {
         int sinal = 0;
         if (sigwait(&sinais, &sinal) != 0)
             continue;
-        if (!g_tratamentoProprio.load()) {
-            std::fprintf(stderr, "%s\n",
-                         QStringLiteral("Parada pedida (%1) durante o início do programa; nenhum arquivo foi tocado.")
-                             .arg(NomeSinal(sinal))
-                             .toLocal8Bit()
-                             .constData());
-            std::fflush(stderr);
-            ::_exit(CodigoSaidaSinal(sinal));
-        }
         AnotaSinal(sinal);
+        while (!g_tratamentoProprio.load()) {
+            if (EsperaAnexoRemotoMs() > kGracaMs) {
+                std::fprintf(stderr, "%s\n",
+                             QStringLiteral("Parada pedida (%1) durante a conexão com o servidor, que não responde; "
+                                            "nenhum arquivo foi tocado.")
+                                 .arg(NomeSinal(sinal))
+                                 .toLocal8Bit()
+                                 .constData());
+                std::fflush(stderr);
+                ::_exit(CodigoSaidaSinal(sinal));
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
     }
 }
 

@@ -10,8 +10,8 @@ namespace ombrexa {
 // take a signal to those handlers. So the program holds both signals back from its very first line
 // (AdiaParadaPorSinal, before any thread exists) until the first attachment is over, then installs its own and lets
 // them in (InstalaParadaPorSinal): no thread started while they were held back ever runs a handler. A thread of the
-// program's own waits for them meanwhile: a stop before the handling takes over ends the start-up at once (it has
-// touched nothing, and may be waiting on a server that answers nothing). The handler only records the signal; the
+// program's own takes them meanwhile: a stop during the start-up is noted and ends it, and one that finds it waiting on
+// a server that answers nothing ends the process within seconds. The handler only records the signal; the
 // run looks between files, and the event loop hears it through a pipe so an idle program ends too.
 void AdiaParadaPorSinal();
 // Installs the handler (again at each run is harmless) and lets the signals in on the calling thread.

@@ -91,6 +91,9 @@ qint64 AgoraMs()
 
 std::atomic<bool> g_paradaPedida{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+// When the attachment to a Firebird server now in progress began (0: none). Such an attachment cannot be cut: the
+// watch only knows connections once attached.
+std::atomic<qint64> g_anexoRemotoDesde{0};
 
 } // namespace
 
@@ -1188,8 +1191,13 @@ bool DriverFirebird::open(const QString &banco, const QString &usuario, const QS
     // A server that accepts the connection and then answers nothing is given up after the same limit as a call.
     dpb->insertInt(st(), isc_dpb_connect_timeout, static_cast<int>(LimiteEsperaMs() / 1000));
     const QByteArray caminho = banco.toUtf8();
+    // "host:path" or "host/port:path"; an embedded database is a path of this machine.
+    const bool remoto = !banco.startsWith(QLatin1Char('/')) && banco.contains(QLatin1Char(':'));
+    if (remoto)
+        g_anexoRemotoDesde.store(AgoraMs());
     d->anexo = Mestre()->getDispatcher()->attachDatabase(st(), caminho.constData(), dpb->getBufferLength(st()),
                                                            dpb->getBuffer(st()));
+    g_anexoRemotoDesde.store(0);
     dpb->dispose();
     if (st.Falhou()) {
         d->anexo = nullptr;
@@ -1295,6 +1303,12 @@ quint64 DriverFirebird::Preparacoes() const
 int DriverFirebird::ComandosLivres() const
 {
     return static_cast<int>(d->livres.size());
+}
+
+qint64 EsperaAnexoRemotoMs()
+{
+    const qint64 desde = g_anexoRemotoDesde.load();
+    return desde == 0 ? 0 : AgoraMs() - desde;
 }
 
 void PedeParadaAoBanco()

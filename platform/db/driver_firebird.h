@@ -48,6 +48,10 @@ private:
 // OMBREXA_TEMPO_LIMITE_BANCO in seconds, else five minutes.
 qint64 LimiteEsperaMs();
 
+// How long the attachment to a Firebird server now in progress has waited (0 when none is): the one call to a
+// server that nothing can cut.
+qint64 EsperaAnexoRemotoMs();
+
 // The program was asked to stop: a call to a Firebird server still waiting a few seconds from now is cut, so the
 // stop cannot be held by a server that answers nothing. Safe in a signal handler.
 void PedeParadaAoBanco();
