@@ -28,6 +28,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTimer>
+#include <functional>
 
 namespace ombrexa {
 
@@ -415,37 +416,10 @@ bool TdmGeral::ConexaoOK()
     const QString kind = m_apl->BancoDados();
     m_mensagemFalhaConexao.clear();
     QString causa;
-    QElapsedTimer espera;
-    espera.start();
-    try {
-        AtribuiEAbre("dbexpoda40.dll", "dbexpida40.dll", "dbexpsda40.dll");
-        if (kind == QLatin1String("SQLSERVER")) {
-            dmConexao->ExecutaDML(QStringLiteral("SET LANGUAGE 'Brazilian'"));
-            const QString versao =
-                dmConexao->ExecutaSQLString(QStringLiteral("select SERVERPROPERTY('productversion') VERSAO"));
-            const int ponto = versao.indexOf(QLatin1Char('.'));
-            if (ponto >= 0)
-                m_apl->SetVersaoSQLServer(InteiroDoTexto(versao.left(ponto)));
-        }
-        if (kind == QLatin1String("ORACLE")) {
-            const double versao =
-                dmConexao->ExecutaSQLFloat(QStringLiteral("select substr(VERSION,1,2) VERSAO from v$instance"));
-            if (versao > 0.005)
-                m_apl->SetVersaoOracle(versao);
-        }
-        TecnologiaPadrao.clear();
-        BancoDadosPadrao = kind;
-        return true;
-    } catch (const Exception &e) {
-        causa = e.Message();
-    } catch (...) {
-    }
-    // The first attempt's failure is not shown: the standard drivers get their turn, unless the server answered
-    // nothing for the whole time limit (it would be waited for as long again).
-    if (espera.elapsed() < LimiteEsperaMs()) {
+    // One attempt; a failure leaves its text in causa.
+    const auto tenta = [&causa](const std::function<void()> &abre) {
         try {
-            AtribuiEAbre("dbxora30.dll", "dbxint30.dll", "dbxmss30.dll");
-            BancoDadosPadrao = kind;
+            abre();
             return true;
         } catch (const Exception &e) {
             causa = e.Message();
@@ -454,6 +428,37 @@ bool TdmGeral::ConexaoOK()
         } catch (...) {
             causa.clear();
         }
+        return false;
+    };
+    QElapsedTimer espera;
+    espera.start();
+    if (tenta([this, &kind] {
+            AtribuiEAbre("dbexpoda40.dll", "dbexpida40.dll", "dbexpsda40.dll");
+            if (kind == QLatin1String("SQLSERVER")) {
+                dmConexao->ExecutaDML(QStringLiteral("SET LANGUAGE 'Brazilian'"));
+                const QString versao =
+                    dmConexao->ExecutaSQLString(QStringLiteral("select SERVERPROPERTY('productversion') VERSAO"));
+                const int ponto = versao.indexOf(QLatin1Char('.'));
+                if (ponto >= 0)
+                    m_apl->SetVersaoSQLServer(InteiroDoTexto(versao.left(ponto)));
+            }
+            if (kind == QLatin1String("ORACLE")) {
+                const double versao =
+                    dmConexao->ExecutaSQLFloat(QStringLiteral("select substr(VERSION,1,2) VERSAO from v$instance"));
+                if (versao > 0.005)
+                    m_apl->SetVersaoOracle(versao);
+            }
+            TecnologiaPadrao.clear();
+        })) {
+        BancoDadosPadrao = kind;
+        return true;
+    }
+    // The first attempt's failure is not shown: the standard drivers get their turn, unless the server answered
+    // nothing for the whole time limit (it would be waited for as long again).
+    if (espera.elapsed() < LimiteEsperaMs() &&
+        tenta([this] { AtribuiEAbre("dbxora30.dll", "dbxint30.dll", "dbxmss30.dll"); })) {
+        BancoDadosPadrao = kind;
+        return true;
     }
     m_mensagemFalhaConexao = TextoErroConexao(m_apl->CausaFalhaConexao(causa));
     if (!bPbNaoMostraTela)
