@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <list>
 #include <mutex>
 #include <thread>
@@ -253,6 +254,88 @@ std::vector<Coluna> Colunas(Status &st, IMessageMetadata *meta)
     return colunas;
 }
 
+constexpr unsigned kSemLimite = std::numeric_limits<unsigned>::max();
+
+enum class Alargamento : char { Nenhum, Varchar, Blob };
+
+// The character sets a described text parameter can carry here: the connection's (UTF8) for text, OCTETS and the
+// one-byte sets for the rest.
+unsigned BytesPorCaractere(unsigned charset)
+{
+    return charset == kCharsetUtf8 ? 4 : charset == 3 /* UNICODE_FSS */ ? 3 : 1;
+}
+
+QString NomeCharset(unsigned charset)
+{
+    switch (charset) {
+    case 0: return QStringLiteral("NONE");
+    case 1: return QStringLiteral("OCTETS");
+    case 2: return QStringLiteral("ASCII");
+    case 3: return QStringLiteral("UNICODE_FSS");
+    default: return QStringLiteral("UTF8");
+    }
+}
+
+// Characters as the engine counts them: code points.
+qsizetype Caracteres(const QString &texto)
+{
+    qsizetype n = texto.size();
+    for (const QChar c : texto)
+        if (c.isHighSurrogate())
+            --n;
+    return n;
+}
+
+// Where each "?" of a statement stands: not inside a string literal, a quoted name or a comment.
+std::vector<qsizetype> PosicoesDosParametros(const QString &sql)
+{
+    std::vector<qsizetype> posicoes;
+    const qsizetype n = sql.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = sql.at(i);
+        if (c == u'\'' || c == u'"') {
+            // A doubled quote inside stays inside: the scan simply re-enters at the second one.
+            const qsizetype fim = sql.indexOf(c, i + 1);
+            i = fim < 0 ? n : fim;
+        } else if (c == u'-' && i + 1 < n && sql.at(i + 1) == u'-') {
+            const qsizetype fim = sql.indexOf(u'\n', i);
+            i = fim < 0 ? n : fim;
+        } else if (c == u'/' && i + 1 < n && sql.at(i + 1) == u'*') {
+            const qsizetype fim = sql.indexOf(QLatin1String("*/"), i + 2);
+            i = fim < 0 ? n : fim + 1;
+        } else if (c == u'?') {
+            posicoes.push_back(i);
+        }
+    }
+    return posicoes;
+}
+
+// The statement with the given parameters widened to the longest text the engine takes (a text blob beyond it).
+// The engine gives a "?" the type of what it meets, so a value longer than a column it is compared with would be
+// refused on its way in; widened, it compares as SQL compares it (no "=" or "IN" match, a LIKE pattern with
+// wildcards still can, trailing blanks still match), the column's index still serves, and assigning it to that
+// column still fails with the engine's own "string right truncation".
+QString Alarga(const QString &sql, const std::vector<Alargamento> &alargamentos, const std::vector<unsigned> &charsets)
+{
+    const std::vector<qsizetype> posicoes = PosicoesDosParametros(sql);
+    if (posicoes.size() != alargamentos.size())
+        return QString();
+    QString novo = sql;
+    // From the last one back, so the earlier positions stay where they were.
+    for (size_t i = alargamentos.size(); i-- > 0;) {
+        if (alargamentos[i] == Alargamento::Nenhum)
+            continue;
+        const QString charset = NomeCharset(charsets[i]);
+        const QString tipo = alargamentos[i] == Alargamento::Blob
+                                 ? QStringLiteral("BLOB SUB_TYPE TEXT CHARACTER SET %1").arg(charset)
+                                 : QStringLiteral("VARCHAR(%1) CHARACTER SET %2")
+                                       .arg(kMaiorVarchar / BytesPorCaractere(charsets[i]))
+                                       .arg(charset);
+        novo.replace(posicoes[i], 1, QStringLiteral("CAST(? AS %1)").arg(tipo));
+    }
+    return novo;
+}
+
 } // namespace
 
 class ResultadoFirebird;
@@ -272,6 +355,13 @@ struct Preparado {
     // that had to be measured before it was written.
     std::vector<unsigned> comprimentos;
     std::vector<QByteArray> textos;
+    // What each text parameter holds as the engine described it, in characters (kSemLimite for any other), and its
+    // character set: a longer value is compared through a wider parameter (see Alarga).
+    std::vector<unsigned> capacidades;
+    std::vector<unsigned> charsets;
+    // A widened statement: the text it was made from, and how far each parameter was widened (Alargamento).
+    QString original;
+    std::vector<Alargamento> alargamentos;
     IMessageMetadata *saida = nullptr;
     std::vector<Coluna> colunas;
     std::vector<unsigned char> bufferSaida;
@@ -446,8 +536,16 @@ Preparado *DriverFirebird::Dados::Obtem(const QString &sql, QSqlError &erro)
         return nullptr;
     }
     std::vector<unsigned> comprimentos(p->entradaOriginal->getCount(st()));
-    for (unsigned i = 0; i < comprimentos.size(); ++i)
+    p->capacidades.assign(comprimentos.size(), kSemLimite);
+    p->charsets.assign(comprimentos.size(), 0);
+    for (unsigned i = 0; i < comprimentos.size(); ++i) {
         comprimentos[i] = p->entradaOriginal->getLength(st(), i);
+        const unsigned tipo = p->entradaOriginal->getType(st(), i);
+        if (tipo != SQL_TEXT && tipo != SQL_VARYING)
+            continue;
+        p->charsets[i] = p->entradaOriginal->getCharSet(st(), i);
+        p->capacidades[i] = comprimentos[i] / BytesPorCaractere(p->charsets[i]);
+    }
     if (!MontaEntrada(*p, comprimentos, erro)) {
         p->Libera(st);
         return nullptr;
@@ -739,15 +837,16 @@ private:
             setLastError(QSqlError(QStringLiteral("Comando não preparado"), QString(), QSqlError::StatementError));
             return false;
         }
-        Preparado &p = *m_preparado;
-        if (static_cast<size_t>(valores.size()) != p.parametros.size()) {
+        if (static_cast<size_t>(valores.size()) != m_preparado->parametros.size()) {
             setLastError(QSqlError(QStringLiteral("Parâmetros incorretos"),
                                    QStringLiteral("O comando espera %1 parâmetro(s) e recebeu %2.")
-                                       .arg(p.parametros.size())
+                                       .arg(m_preparado->parametros.size())
                                        .arg(valores.size()),
                                    QSqlError::StatementError));
             return false;
         }
+        AlargaParametros(valores);
+        Preparado &p = *m_preparado;
         Status &st = m_dados->st;
         ITransaction *propria = nullptr;
         ITransaction *t = m_dados->transacao;
@@ -795,6 +894,45 @@ private:
         }
         setActive(true);
         return true;
+    }
+
+    // A text longer than what its parameter holds goes through the statement with that parameter widened, which
+    // this result keeps from then on. When the widened statement cannot be prepared (a "?" where only a bare one
+    // may stand), the original runs and the engine's own error says what is wrong.
+    void AlargaParametros(const QVariantList &valores)
+    {
+        const Preparado &p = *m_preparado;
+        std::vector<Alargamento> alargamentos = p.alargamentos;
+        alargamentos.resize(p.capacidades.size(), Alargamento::Nenhum);
+        bool alarga = false;
+        for (size_t i = 0; i < p.capacidades.size(); ++i) {
+            const QString *texto = Nulo(valores[i]) ? nullptr : Texto(valores[i]);
+            if (!texto || p.capacidades[i] == kSemLimite || texto->size() <= qsizetype(p.capacidades[i]))
+                continue;
+            const qsizetype n = Caracteres(*texto);
+            if (n <= qsizetype(p.capacidades[i]))
+                continue;
+            alargamentos[i] = n > qsizetype(kMaiorVarchar / BytesPorCaractere(p.charsets[i])) ? Alargamento::Blob
+                                                                                             : Alargamento::Varchar;
+            alarga = true;
+        }
+        if (!alarga)
+            return;
+        // Always from the statement as written, so a parameter widened once more is not cast twice.
+        const QString original = p.original.isEmpty() ? p.sql : p.original;
+        const QString sql = Alarga(original, alargamentos, p.charsets);
+        QSqlError erro;
+        Preparado *alargado = sql.isEmpty() ? nullptr : m_dados->Obtem(sql, erro);
+        if (!alargado || alargado->parametros.size() != p.parametros.size()) {
+            m_dados->Devolve(alargado);
+            return;
+        }
+        alargado->original = original;
+        alargado->alargamentos = std::move(alargamentos);
+        // A parameter widened to a blob is no text any more: its character set stays the one it was written with.
+        alargado->charsets = p.charsets;
+        m_dados->Devolve(m_preparado);
+        m_preparado = alargado;
     }
 
     bool ProximaLinha(QVector<QVariant> &linha)

@@ -154,6 +154,30 @@ TEST_P(ConexaoTeste, AnErrorWhileRowsAreFetchedFailsTheQuery)
     EXPECT_TRUE(dm->GetMensagemErro().contains(QLatin1String("divide by zero"))) << dm->GetMensagemErro().toStdString();
 }
 
+// A bound text longer than the column it meets is compared as SQL compares it, not refused: no row, no failure and
+// no error row; a LIKE pattern padded with wildcards and a name with trailing blanks still find theirs. Stored, it
+// still fails with the engine's message and changes nothing.
+TEST_P(ConexaoTeste, ATextLongerThanItsColumnComparesInLookUpsAndIsRefusedWhenStored)
+{
+    const QString longo = QStringLiteral("Empresa") + QString(200, QLatin1Char('x'));
+    EXPECT_EQ(dm->ExecutaSQLInteger(QStringLiteral("select EMPRESA from GER_EMPRESA where NOME = ?"), {longo}), -1);
+    EXPECT_EQ(dm->ExecutaSQLString(QStringLiteral("select NOME from GER_EMPRESA where NOME in (?, 'nada')"), {longo}),
+              QString());
+    EXPECT_EQ(dm->ExecutaSQLInteger(QStringLiteral("select EMPRESA from GER_EMPRESA where NOME like ?"),
+                                    {QStringLiteral("Empr") + QString(200, QLatin1Char('%'))}),
+              1);
+    EXPECT_EQ(dm->ExecutaSQLInteger(QStringLiteral("select EMPRESA from GER_EMPRESA where NOME = ?"),
+                                    {QStringLiteral("Empresa") + QString(200, QLatin1Char(' '))}),
+              1);
+    EXPECT_EQ(banco.Conta(QStringLiteral("GER_LOG_ERRO")), 0) << dm->GetMensagemErro().toStdString();
+
+    EXPECT_FALSE(dm->ExecutaDML(QStringLiteral("update GER_EMPRESA set NOME = ? where EMPRESA = ?"), {longo, 1}));
+    EXPECT_TRUE(dm->GetMensagemErro().contains(QLatin1String("string right truncation")))
+        << dm->GetMensagemErro().toStdString();
+    EXPECT_EQ(banco.Valor(QStringLiteral("select NOME from GER_EMPRESA where EMPRESA = 1")).toString(),
+              QStringLiteral("Empresa"));
+}
+
 // A caller that begins and ends its transaction on the connection itself, not through the module, still gets the
 // error row of a statement that failed inside it, once the transaction is over and whether it committed or rolled
 // back; and the row is written once, not again at some later transaction's end.

@@ -110,6 +110,43 @@ TEST_F(BuscaUmRegistro, TypedSearchBindsTheTextSoAQuoteFindsItsRow)
     }
 }
 
+// Typed text as long as the column or longer is compared, never refused by the database: a whole name of the
+// column's full width still finds its row, and a longer text finds none.
+TEST_F(BuscaUmRegistro, TextAsLongAsTheColumnOrLongerSearchesInsteadOfFailing)
+{
+    const QString cem = QStringLiteral("Gama ") + QString(95, QLatin1Char('x'));
+    banco.Executa(QStringLiteral("insert into GER_REVENDA (EMPRESA, REVENDA, NOME, NOME_FANTASIA) values (1, 9, 'G', '%1')")
+                      .arg(cem));
+    struct Caso {
+        QString digitado;
+        QStringList nomes;
+    };
+    const Caso casos[] = {
+        {cem.left(99), {cem}},
+        {cem, {cem}},
+        {cem + QStringLiteral("y"), {}},
+        {cem + QString(200, QLatin1Char('y')), {}},
+    };
+    f.show();
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.digitado.size());
+        dialogos.Limpa();
+        f.edtSeleciona->setText(c.digitado);
+        f.SpdBuscaCli->click();
+        // The grid's column is narrower than the name: the row is known by its start.
+        const QStringList achados = Nomes(*f.cdsConsRegistro);
+        ASSERT_EQ(achados.size(), c.nomes.size());
+        if (!achados.isEmpty()) {
+            EXPECT_TRUE(cem.startsWith(achados[0])) << achados[0].toStdString();
+        }
+        ASSERT_EQ(dialogos.Registros().size(), c.nomes.isEmpty() ? 1u : 0u);
+        if (c.nomes.isEmpty()) {
+            EXPECT_EQ(dialogos.Registros()[0].texto,
+                      QStringLiteral("Nenhum registro foi encontrado para as opções informadas."));
+        }
+    }
+}
+
 TEST_F(BuscaUmRegistro, AFailingSearchShowsTheErrorAndKeepsTheFormOpen)
 {
     // Once from the search button, once when showing the form runs the search by itself (no search column).

@@ -231,32 +231,150 @@ TEST_F(DriverTeste, AnErrorWhileRowsAreFetchedFailsTheQueryInEveryReader)
     EXPECT_EQ(sds.RecordCount(), 3);
 }
 
-TEST_F(DriverTeste, LongTextIsComparedWholeNeverCutToTheColumnWidth)
+// The engine gives a "?" the type of the column it meets, so a longer text used to be refused ("string right
+// truncation", on opening or only once a row reached the comparison). It compares as SQL compares it now, in every
+// reader: no row for "=", "IN", STARTING WITH or CONTAINING, a LIKE pattern with wildcards still matches, trailing
+// blanks still match, and the column's index still serves.
+TEST_F(DriverTeste, TextLongerThanItsColumnComparesAsSQLDoes)
 {
-    banco.Executa(QStringLiteral("insert into R (ID, TX, C) values (1, '12345678901234567890', 'ABCD')"));
+    banco.Executa(QStringLiteral("create index IX_R_TX on R (TX);"
+                                 "insert into R (ID, TX, C) values (1, '12345678901234567890', 'ABCD');"
+                                 "insert into R (ID, TX, C) values (2, 'ação', 'AB')"));
+    const QString vinte = QStringLiteral("12345678901234567890");
+    const QString longo = vinte + QStringLiteral("X");
+    // Beyond the longest text the engine takes in one piece (8191 characters of four bytes).
+    const QString enorme = vinte + QString(9000, QLatin1Char('Z'));
     struct Caso {
         const char *sql;
-        QString valor;
-        int linhas;
+        QVariantList valores;
+        QList<int> ids;
     };
     const std::vector<Caso> casos = {
-        {"select ID from R where TX = ?", QStringLiteral("12345678901234567890"), 1},
-        {"select ID from R where TX = ?", QStringLiteral("12345678901234567890X"), 0},
-        {"select ID from R where C = ?", QStringLiteral("ABCD"), 1},
-        {"select ID from R where C = ?", QStringLiteral("ABCDE"), 0},
-        {"select ID from R where C = ?", QStringLiteral("AB"), 0},
+        {"select ID from R where TX = ?", {vinte}, {1}},
+        {"select ID from R where TX = ?", {longo}, {}},
+        {"select ID from R where TX = ?", {vinte + QStringLiteral("     ")}, {1}},
+        {"select ID from R where TX = ?", {enorme}, {}},
+        {"select ID from R where TX = ?", {QStringLiteral("ação") + QString(30, QLatin1Char(' '))}, {2}},
+        {"select ID from R where TX in (?, ?) order by ID", {longo, QStringLiteral("ação")}, {2}},
+        {"select ID from R where TX like ?", {QStringLiteral("1234%") + QString(30, QLatin1Char('%'))}, {1}},
+        {"select ID from R where TX like ?", {vinte + QStringLiteral("%")}, {1}},
+        {"select ID from R where TX like ?", {enorme}, {}},
+        {"select ID from R where TX starting with ?", {longo}, {}},
+        {"select ID from R where TX containing ?", {longo}, {}},
+        {"select ID from R where C = ?", {QStringLiteral("ABCD")}, {1}},
+        {"select ID from R where C = ?", {QStringLiteral("ABCDE")}, {}},
+        {"select ID from R where C = ?", {QStringLiteral("AB")}, {2}},
+        {"select ID from R where C = ? or ID = ? order by ID", {QStringLiteral("ABCDE"), 2}, {2}},
+        // A quoted "?" and one in a comment are no parameters.
+        {"select ID from R where TX = ? and '?' = '?' /* ? */ and ID > ? -- ?\n order by ID", {longo, 0}, {}},
     };
+    TSQLDataSet sds;
+    sds.SetSQLConnection(&conexao);
     for (const Caso &caso : casos) {
-        SCOPED_TRACE(caso.valor.toStdString());
+        SCOPED_TRACE(std::string(caso.sql) + " / " + caso.valores.value(0).toString().left(30).toStdString());
         QSqlQuery q(conexao.Banco());
         ASSERT_TRUE(q.prepare(QString::fromUtf8(caso.sql)));
-        q.addBindValue(caso.valor);
-        ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
-        int n = 0;
-        while (q.next())
-            ++n;
-        EXPECT_EQ(n, caso.linhas);
+        for (const QVariant &v : caso.valores)
+            q.addBindValue(v);
+        ASSERT_TRUE(q.exec()) << TextoErroSql(q.lastError()).toStdString();
+        QList<int> ids;
+        try {
+            while (LeProximaLinha(q))
+                ids << q.value(0).toInt();
+        } catch (const EDatabaseError &e) {
+            FAIL() << e.Message().toStdString();
+        }
+        EXPECT_EQ(ids, caso.ids);
+
+        sds.Close();
+        sds.SetCommandText(QString::fromUtf8(caso.sql));
+        sds.Params().Clear();
+        for (const QVariant &v : caso.valores)
+            sds.Params().Add(QString(), v);
+        try {
+            sds.Open();
+        } catch (const EDatabaseError &e) {
+            FAIL() << e.Message().toStdString();
+        }
+        EXPECT_EQ(sds.RecordCount(), caso.ids.size());
     }
+}
+
+// Assigning a longer text to a column still fails with the engine's own error and stores nothing, also through a
+// statement that was widened for an earlier longer value.
+TEST_F(DriverTeste, TextLongerThanItsColumnIsStillRefusedWhenStored)
+{
+    banco.Executa(QStringLiteral("insert into R (ID, TX) values (1, 'um')"));
+    const QString longo = QStringLiteral("texto longo demais para vinte");
+    struct Caso {
+        const char *sql;
+        QVariantList valores;
+    };
+    const Caso casos[] = {
+        {"insert into R (ID, TX) values (?, ?)", {2, longo}},
+        {"update R set TX = ? where ID = ?", {longo, 1}},
+        {"update R set TX = ? where TX = ?", {longo, QStringLiteral("um")}},
+        {"update R set C = ? where ID = ?", {QStringLiteral("ABCDE"), 1}},
+    };
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.sql);
+        QSqlQuery q(conexao.Banco());
+        ASSERT_TRUE(q.prepare(QString::fromUtf8(caso.sql)));
+        for (const QVariant &v : caso.valores)
+            q.addBindValue(v);
+        EXPECT_FALSE(q.exec());
+        EXPECT_THAT(TextoErroSql(q.lastError()).toStdString(), ::testing::HasSubstr("string right truncation"));
+    }
+    EXPECT_EQ(banco.Valor(QStringLiteral("select TX from R where ID = 1")).toString(), QStringLiteral("um"));
+    EXPECT_EQ(banco.Conta(QStringLiteral("R")), 1);
+    // Trailing blanks beyond the width are no loss: the engine stores the value cut to the width, as before.
+    QSqlQuery q(conexao.Banco());
+    ASSERT_TRUE(q.prepare(QStringLiteral("update R set TX = ? where ID = ?")));
+    q.addBindValue(QStringLiteral("dois") + QString(30, QLatin1Char(' ')));
+    q.addBindValue(1);
+    ASSERT_TRUE(q.exec()) << TextoErroSql(q.lastError()).toStdString();
+    EXPECT_EQ(banco.Valor(QStringLiteral("select TX from R where ID = 1")).toString(),
+              QStringLiteral("dois").leftJustified(20));
+}
+
+// The widened comparison still walks the column's index: the attachment's own record counters show no table scan.
+TEST_F(DriverTeste, AWidenedComparisonStillUsesTheColumnsIndex)
+{
+    banco.Executa(QStringLiteral("create index IX_R_TX on R (TX)"));
+    QSqlQuery insere(conexao.Banco());
+    ASSERT_TRUE(insere.prepare(QStringLiteral("insert into R (ID, TX) values (?, ?)")));
+    for (int i = 1; i <= 200; ++i) {
+        insere.addBindValue(i);
+        insere.addBindValue(QStringLiteral("NOME %1").arg(i));
+        ASSERT_TRUE(insere.exec());
+    }
+    auto leiturasSequenciais = [&] {
+        QSqlQuery q(conexao.Banco());
+        EXPECT_TRUE(q.exec(QStringLiteral("select sum(r.MON$RECORD_SEQ_READS) from MON$RECORD_STATS r "
+                                          "join MON$ATTACHMENTS a on a.MON$STAT_ID = r.MON$STAT_ID "
+                                          "where a.MON$ATTACHMENT_ID = current_connection")));
+        EXPECT_TRUE(LeProximaLinha(q));
+        return q.value(0).toLongLong();
+    };
+    QSqlQuery q(conexao.Banco());
+    ASSERT_TRUE(q.prepare(QStringLiteral("select ID from R where TX = ?")));
+    auto busca = [&](const QString &valor) {
+        q.addBindValue(valor);
+        EXPECT_TRUE(q.exec()) << TextoErroSql(q.lastError()).toStdString();
+        QList<int> ids;
+        while (LeProximaLinha(q))
+            ids << q.value(0).toInt();
+        return ids;
+    };
+    // The first long value prepares the widened statement (which reads the catalogue); the one measured reuses it.
+    leiturasSequenciais();
+    EXPECT_EQ(busca(QStringLiteral("NOME 18") + QString(40, QLatin1Char(' '))), QList<int>{18});
+    const qint64 antes = leiturasSequenciais();
+    EXPECT_EQ(busca(QStringLiteral("NOME 17") + QString(40, QLatin1Char(' '))), QList<int>{17});
+    // The monitoring snapshot itself reads its own tables sequentially, the same amount each time.
+    const qint64 depois = leiturasSequenciais();
+    const qint64 soSnapshot = leiturasSequenciais() - depois;
+    EXPECT_EQ(depois - antes, soSnapshot) << "R was scanned";
 }
 
 TEST_F(DriverTeste, ParameterCountMustMatch)
