@@ -92,6 +92,12 @@ const QString &ComandoAtualizaXProd(const QString &tipoNF)
     return tipoNF == QLatin1String("I") ? pecas : veiculos;
 }
 
+bool ChaveValida(const QString &chave)
+{
+    return chave.size() == 44 &&
+           std::all_of(chave.begin(), chave.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
 QVariant DataOuNulo(const QDate &data)
 {
     return data.isValid() ? QVariant(data) : QVariant(QMetaType(QMetaType::QDate));
@@ -444,9 +450,8 @@ TAtualizaXProd::TDestino TAtualizaXProd::ProcessaLeitura(Leitura &leitura, const
         try {
             if (!BuscaNotaEntrada(nota, filtro, linhas, erro)) {
                 m_conexao.RollbackTransacao();
-                // The query only compares the document's values: its failure is the database's, never the file's.
                 if (!erro.isEmpty())
-                    return FalhaDoBanco(nota, erro, arquivo, false);
+                    return FalhaDoBanco(nota, erro, arquivo);
                 return RegistraEMoveXML(&nota,
                                         QStringLiteral("Erro: XML [%1] foi ignorado pois não atende os critérios "
                                                        "selecionados para atualização.")
@@ -485,16 +490,14 @@ const QString &TAtualizaXProd::ConsultaNotaEntrada(const TFiltroAtualizacao &fil
 }
 
 TAtualizaXProd::TDestino TAtualizaXProd::FalhaDoBanco(TNotaFiscalEletronica &nota, const QString &erro,
-                                                      const QByteArray &arquivo, bool culpaDoDocumento)
+                                                      const QByteArray &arquivo)
 {
     const QString nome = NomeNoLog(NomeNativo(arquivo));
-    // A statement the database refused for this document's data (a trigger, a value too long) is the
-    // document's failure; one that fails while the connection answers nothing else is not.
-    const bool responde = m_conexao.ExecutaDireto(ComandoSonda(m_apl.BancoDados()));
-    if (responde && culpaDoDocumento)
+    // A statement the database refused while it still answers (a trigger, a value it cannot take) failed on this
+    // document's data; one that fails while the connection answers nothing else did not.
+    if (m_conexao.ExecutaDireto(ComandoSonda(m_apl.BancoDados())))
         return RegistraEMoveXML(&nota, ErroXML(nome, erro), TDestino::NaoLidos, arquivo);
-    if (!responde)
-        m_bancoPerdido = true;
+    m_bancoPerdido = true;
     Registra(&nota, QStringLiteral("Erro: XML [%1] ficou na pasta para a próxima execução, falha do banco de dados: %2")
                         .arg(nome, erro));
     return TDestino::Mantido;
@@ -509,6 +512,10 @@ bool TAtualizaXProd::BuscaNotaEntrada(TNotaFiscalEletronica &nota, const TFiltro
     } catch (const Exception &) {
         return false; // no usable key: no invoice can match
     }
+    // Every stored key is 44 digits: a key built from a malformed document's fields can be longer, and matches no
+    // invoice without asking the database.
+    if (!ChaveValida(chave))
+        return false;
     const QString cnpj = nota.Destinatario()->CNPJCPF();
     QVariantList parametros;
     parametros.reserve(2 * (5 + filtro.revendas.size()));

@@ -92,10 +92,9 @@ private:
     void AtualizaNota(TNotaFiscalEletronica &nota, const QList<LinhaNota> &linhas);
     // The query for the filter's number of branches, built again only when that number changes.
     const QString &ConsultaNotaEntrada(const TFiltroAtualizacao &filtro);
-    // A failed statement: the file goes to "XMLNaoLidos" when the database refused the document's own data and
-    // still answers; otherwise it stays in the folder for the next run.
-    TDestino FalhaDoBanco(TNotaFiscalEletronica &nota, const QString &erro, const QByteArray &arquivo,
-                          bool culpaDoDocumento = true);
+    // A failed statement: the file goes to "XMLNaoLidos" when the database still answers; otherwise it stays in
+    // the folder for the next run, and so do the files after it.
+    TDestino FalhaDoBanco(TNotaFiscalEletronica &nota, const QString &erro, const QByteArray &arquivo);
     // Logs the file's line and moves it to "XMLLidos" or "XMLNaoLidos"; the move failing adds a second line.
     TDestino RegistraEMoveXML(TNotaFiscalEletronica *nota, const QString &mensagem, TDestino destino,
                               const QByteArray &arquivo);

@@ -457,9 +457,10 @@ TEST_P(AtualizaXProdTeste, ALostConnectionLeavesTheFilesInTheFolder)
 }
 
 // The invoice query fails while it hands out the rows: here the vehicle row of a mixed invoice, after its parts row
-// came back (a value computed in the database divides by zero). No row of the invoice is written and the file is not
-// blamed: it stays in the folder for the next run, and the run goes on with the next file, since the database answers.
-TEST_P(AtualizaXProdTeste, AnInvoiceQueryThatFailsWhileFetchingLeavesTheFileInTheFolder)
+// came back (a value computed in the database divides by zero). No row of the invoice is written; the database still
+// answers, so the failure is the document's: the file goes to "XMLNaoLidos" with the database's message, and the run
+// goes on with the next file.
+TEST_P(AtualizaXProdTeste, AnInvoiceQueryThatFailsWhileTheDatabaseAnswersSendsTheFileToXMLNaoLidos)
 {
     c.banco.Executa(QStringLiteral("alter table FAT_MOVIMENTO_VEICULO drop XPROD_XML;"
                                    "alter table FAT_MOVIMENTO_VEICULO add XPROD_XML computed by "
@@ -473,17 +474,59 @@ TEST_P(AtualizaXProdTeste, AnInvoiceQueryThatFailsWhileFetchingLeavesTheFileInTh
 
     const auto r = tarefa.ProcessaXMLs(filtro);
     EXPECT_EQ(c.XProd("FAT_MOVIMENTO_ITEM", 81, 1), QString()) << "no half of the invoice is written";
-    EXPECT_TRUE(c.Existe(QStringLiteral("1.xml")));
-    EXPECT_TRUE(QDir(c.pasta.filePath(QStringLiteral("XMLNaoLidos"))).isEmpty());
-    EXPECT_EQ(r.mantidos, 1);
+    EXPECT_TRUE(c.Existe(QStringLiteral("XMLNaoLidos/1.xml")));
+    EXPECT_EQ(r.mantidos, 0);
     EXPECT_FALSE(r.bancoPerdido);
     ASSERT_EQ(log.size(), 2) << log.join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(log[0].startsWith(QStringLiteral(" NF: 0000000081/Erro: XML [1.xml] ficou na pasta para a próxima "
-                                                 "execução, falha do banco de dados: ")))
-        << log[0].toStdString();
+    EXPECT_TRUE(log[0].startsWith(QStringLiteral(" NF: 0000000081/Erro: XML [1.xml]: "))) << log[0].toStdString();
     EXPECT_TRUE(log[0].contains(QLatin1String("divide by zero"))) << log[0].toStdString();
     EXPECT_EQ(c.XProd("FAT_MOVIMENTO_ITEM", 82, 1), QStringLiteral("OUTRA"));
     EXPECT_TRUE(c.Existe(QStringLiteral("XMLLidos/2.xml")));
+}
+
+// Malformed documents ahead of good ones, as a careless or hostile sender makes them. A document without its Id gets
+// a key built from its fields, which nothing keeps to 44 digits; a recipient's CNPJ longer than the column it is
+// compared with. None of them may hold the files after it: they are ignored, or done where their key matches.
+TEST_P(AtualizaXProdTeste, MalformedDocumentsNeverHoldTheGoodOnesAfterThem)
+{
+    auto semId = [](const TNotaDemo &nota) {
+        QByteArray xml = GeraXMLNFe(nota);
+        xml.replace("Id=\"NFe" + ChaveAcessoDemo(nota).toLatin1() + '"', "Id=\"\"");
+        return xml;
+    };
+    TNotaDemo numeroLongo = CenarioAtualizacao::Nota(1234567890, {QStringLiteral("X")});
+    TNotaDemo ufESerieLongos = CenarioAtualizacao::Nota(91, {QStringLiteral("X")});
+    ufESerieLongos.cUF = 350;
+    ufESerieLongos.serie = 1000;
+    TNotaDemo cnpjLongo = CenarioAtualizacao::Nota(92, {QStringLiteral("CNPJ LONGO")});
+    cnpjLongo.cnpjDestinatario = QStringLiteral("1122233300018111222333000181");
+    c.CriaNota(cnpjLongo, 1, QDate(2026, 11, 10), {1});
+    c.Arquivo(QStringLiteral("0-numero-longo.xml"), semId(numeroLongo));
+    c.Arquivo(QStringLiteral("0-uf-serie-longos.xml"), semId(ufESerieLongos));
+    c.Arquivo(QStringLiteral("0-cnpj-longo.xml"), GeraXMLNFe(cnpjLongo));
+    for (int i = 0; i < 3; ++i) {
+        const TNotaDemo boa = CenarioAtualizacao::Nota(100 + i, {QStringLiteral("BOA %1").arg(i)});
+        c.CriaNota(boa, 1, QDate(2026, 11, 10), {1});
+        c.Arquivo(QStringLiteral("9-boa-%1.xml").arg(i), GeraXMLNFe(boa));
+    }
+
+    const auto r = tarefa.ProcessaXMLs(filtro);
+    EXPECT_EQ(r.processados, 6);
+    EXPECT_EQ(r.mantidos, 0);
+    EXPECT_FALSE(r.bancoPerdido);
+    const QString ignorado = QStringLiteral("] foi ignorado pois não atende os critérios selecionados para atualização.");
+    ASSERT_EQ(log.size(), 6) << log.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(log[0], QStringLiteral(" NF: 0000000092/OK: Atualizou XPROD_XML do XML [0-cnpj-longo.xml]."));
+    EXPECT_EQ(log[1], QStringLiteral(" NF: 1234567890/Erro: XML [0-numero-longo.xml") + ignorado);
+    EXPECT_EQ(log[2], QStringLiteral(" NF: 0000000091/Erro: XML [0-uf-serie-longos.xml") + ignorado);
+    EXPECT_TRUE(c.Existe(QStringLiteral("XMLLidos/0-cnpj-longo.xml")));
+    EXPECT_TRUE(c.Existe(QStringLiteral("XMLNaoLidos/0-numero-longo.xml")));
+    EXPECT_TRUE(c.Existe(QStringLiteral("XMLNaoLidos/0-uf-serie-longos.xml")));
+    EXPECT_EQ(c.XProd("FAT_MOVIMENTO_ITEM", 92, 1), QStringLiteral("CNPJ LONGO"));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(c.Existe(QStringLiteral("XMLLidos/9-boa-%1.xml").arg(i)));
+        EXPECT_EQ(c.XProd("FAT_MOVIMENTO_ITEM", 100 + i, 1), QStringLiteral("BOA %1").arg(i));
+    }
 }
 
 // Two runs whose folders share an invoice: the other run's transaction holds a row of it while this run's update

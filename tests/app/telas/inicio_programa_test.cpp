@@ -3,6 +3,7 @@
 #include "app/telas/frm_menu.h"
 #include "app/trava_pasta.h"
 #include "ferramentas/cenario_demo.h"
+#include "ferramentas/gerador_nfe.h"
 #include "platform/closed/cifra.h"
 #include "tests/app/telas/programa_teste.h"
 #include "tests/support/banco_teste.h"
@@ -272,6 +273,36 @@ TEST_F(InicioPrograma, UnattendedRunFillsTheInvoicesAndEnds)
     db.close();
     db = QSqlDatabase();
     QSqlDatabase::removeDatabase(QStringLiteral("verifica"));
+}
+
+// Malformed documents sorted ahead of the good ones (no Id, so a key longer than any stored one is built from their
+// fields) neither stop the run nor stay in the folder for the next one: they go to XMLNaoLidos and the run ends 0.
+TEST_F(InicioPrograma, MalformedDocumentsAheadOfGoodOnesGoToXMLNaoLidosAndTheRunEndsWell)
+{
+    PreparaArea(3);
+    for (int i = 0; i < 5; ++i) {
+        TNotaDemo nota;
+        nota.nNF = 1234567000 + i;
+        nota.cUF = i % 2 ? 350 : 35;
+        nota.serie = i % 2 ? 1000 : 1;
+        nota.itens << TItemNotaDemo{QStringLiteral("P1"), QStringLiteral("X")};
+        QByteArray xml = GeraXMLNFe(nota);
+        xml.replace("Id=\"NFe" + ChaveAcessoDemo(nota).toLatin1() + '"', "Id=\"\"");
+        QFile f(QDir(PastaXML()).filePath(QStringLiteral("0-malformada-%1.xml").arg(i)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(xml);
+    }
+    const Saida s = Executa({QStringLiteral("/USU=demo"), QStringLiteral("/SEN=DEMO"), QStringLiteral("/AUT=S")});
+    EXPECT_EQ(s.codigo, 0) << s.erro.toStdString() << s.saida.toStdString();
+    EXPECT_EQ(s.saida.count(QStringLiteral("/OK: Atualizou XPROD_XML do XML [")), 3) << s.saida.toStdString();
+    EXPECT_EQ(s.saida.count(QStringLiteral("foi ignorado pois não atende os critérios")), 5) << s.saida.toStdString();
+    EXPECT_EQ(QDir(PastaXML()).entryList(QDir::Files).size(), 0);
+    EXPECT_EQ(QDir(PastaXML() + QStringLiteral("/XMLNaoLidos")).entryList(QDir::Files).size(), 5);
+    EXPECT_EQ(NoDemo(QStringLiteral("select count(*) from FAT_MOVIMENTO_ITEM where coalesce(XPROD_XML, '') = ''"))
+                  .value(0)
+                  .value(0)
+                  .toInt(),
+              0);
 }
 
 // A display named in the environment that cannot be opened (a session's leftover DISPLAY, a QT_QPA_PLATFORM that
