@@ -1,17 +1,41 @@
 #include "fiscal/transacao_local.h"
 
+#include "app/aplicacao.h"
 #include "app/dm_conexao.h"
 #include "platform/core/exception.h"
 
 namespace ombrexa {
 
 namespace {
-const char *const kPonto = "SAVEPOINT OMBREXA_TRANSACAO_LOCAL";
+
+const QString kPonto = QStringLiteral("OMBREXA_TRANSACAO_LOCAL");
+
+QString BancoDaConexao()
+{
+    return dmConexao->Aplicacao() ? dmConexao->Aplicacao()->BancoDados() : QString();
 }
 
-TTransacaoLocal::TTransacaoLocal() : m_propria(!dmConexao->EmTransacao())
+} // namespace
+
+TComandosPonto ComandosPontoTransacao(const QString &bancoDados)
 {
-    const bool ok = m_propria ? dmConexao->IniciaTransacao() : dmConexao->ExecutaDML(QLatin1String(kPonto), false);
+    if (bancoDados == QLatin1String("SQLSERVER"))
+        return {QStringLiteral("SAVE TRANSACTION ") + kPonto, QStringLiteral("ROLLBACK TRANSACTION ") + kPonto, {}};
+    if (bancoDados == QLatin1String("ORACLE"))
+        return {QStringLiteral("SAVEPOINT ") + kPonto, QStringLiteral("ROLLBACK TO SAVEPOINT ") + kPonto, {}};
+    // DB2 closes the open cursors on a rollback to a savepoint unless told to keep them, and will not take the
+    // savepoint at all without saying which.
+    if (bancoDados == QLatin1String("DB2"))
+        return {QStringLiteral("SAVEPOINT ") + kPonto + QStringLiteral(" ON ROLLBACK RETAIN CURSORS"),
+                QStringLiteral("ROLLBACK TO SAVEPOINT ") + kPonto, QStringLiteral("RELEASE SAVEPOINT ") + kPonto};
+    return {QStringLiteral("SAVEPOINT ") + kPonto, QStringLiteral("ROLLBACK TO SAVEPOINT ") + kPonto,
+            QStringLiteral("RELEASE SAVEPOINT ") + kPonto};
+}
+
+TTransacaoLocal::TTransacaoLocal()
+    : m_ponto(ComandosPontoTransacao(BancoDaConexao())), m_propria(!dmConexao->EmTransacao())
+{
+    const bool ok = m_propria ? dmConexao->IniciaTransacao() : dmConexao->ExecutaDML(m_ponto.marca, false);
     if (!ok)
         throw EDatabaseError(dmConexao->GetMensagemErro());
 }
@@ -23,14 +47,16 @@ TTransacaoLocal::~TTransacaoLocal()
     if (m_propria)
         dmConexao->RollbackTransacao();
     else
-        dmConexao->ExecutaDML(QStringLiteral("ROLLBACK TO SAVEPOINT OMBREXA_TRANSACAO_LOCAL"), false);
+        dmConexao->ExecutaDML(m_ponto.desfaz, false);
 }
 
 void TTransacaoLocal::Confirma()
 {
-    const bool ok = m_propria ? dmConexao->ComitaTransacao()
-                              : dmConexao->ExecutaDML(QStringLiteral("RELEASE SAVEPOINT OMBREXA_TRANSACAO_LOCAL"),
-                                                      false);
+    bool ok = true;
+    if (m_propria)
+        ok = dmConexao->ComitaTransacao();
+    else if (!m_ponto.libera.isEmpty())
+        ok = dmConexao->ExecutaDML(m_ponto.libera, false);
     if (!ok)
         throw EDatabaseError(dmConexao->GetMensagemErro());
     m_encerrada = true;
