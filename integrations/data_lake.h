@@ -52,6 +52,18 @@ bool GtinDataLake(const QString &gtin);
 // Local date and time written with a closing "Z", as the data lake reads it.
 QString DataHoraDataLake(const QDateTime &momento);
 
+// The 300-row limit of a batch of unsent rows on the database kind: inicio goes right after "select " (Firebird
+// "first 300 ", SQL Server "top 300 "), fim closes the statement, which ends with its condition (Oracle
+// " and ROWNUM <= 300", DB2 " fetch first 300 rows only").
+struct TLimiteLoteDataLake {
+    QString inicio, fim;
+};
+TLimiteLoteDataLake LimiteLoteDataLake(const QString &bancoDados);
+// The latest purchase of one stock item (parameters: company, branch, item) as the database kind takes it: the
+// newest entry alone, by Firebird's "first 1" or SQL Server's "top 1" after the select, DB2's "fetch first 1 rows
+// only" after the order, or Oracle's ROWNUM over the ordered select.
+QString ComandoUltimaEntradaDataLake(const QString &bancoDados);
+
 // Waits until no send is running, at most ms milliseconds; answers true when none is left.
 bool AguardaEnviosDataLake(int ms);
 // The configured time-out of one post plus a margin: how long the program's end waits for running sends.

@@ -27,23 +27,8 @@ QString NaoEnviado(const QString &alias)
     return QStringLiteral("coalesce(%1.ENVIADO_DATALAKE, 'N') <> 'S'").arg(alias);
 }
 
-// At most 300 rows of the statement that follows "select ", in the form of the database kind; Oracle limits in the
-// condition instead (LimiteOracle).
-QString Primeiros300(const TAplicacao &apl)
-{
-    const QString kind = apl.BancoDados();
-    if (kind == QLatin1String("ORACLE"))
-        return QString();
-    return kind == QLatin1String("INTERBASE") ? QStringLiteral("first 300 ") : QStringLiteral("top 300 ");
-}
-
-QString LimiteOracle(const TAplicacao &apl)
-{
-    return apl.BancoDados() == QLatin1String("ORACLE") ? QStringLiteral(" and ROWNUM <= 300") : QString();
-}
-
-// One row by its code, or for code 0 at most 300 rows not yet sent; the condition follows the statement after
-// ligacao (" where " or " and ").
+// One row by its code, or for code 0 at most 300 rows not yet sent; the condition, after ligacao (" where " or
+// " and "), ends the statement.
 struct Selecao {
     QString limite, filtro;
     QVariantList parametros;
@@ -56,8 +41,9 @@ Selecao UmOuLote(const TAplicacao &apl, const QString &alias, const QString &col
         s.filtro = ligacao + alias + QLatin1Char('.') + coluna + QStringLiteral(" = ?");
         parametros << codigo;
     } else {
-        s.filtro = ligacao + NaoEnviado(alias) + LimiteOracle(apl);
-        s.limite = Primeiros300(apl);
+        const TLimiteLoteDataLake limite = LimiteLoteDataLake(apl.BancoDados());
+        s.filtro = ligacao + NaoEnviado(alias) + limite.fim;
+        s.limite = limite.inicio;
     }
     s.parametros = parametros;
     return s;
@@ -119,6 +105,17 @@ void Marca(const QString &tabela, const QStringList &chaves, const QVariantList 
 }
 
 } // namespace
+
+TLimiteLoteDataLake LimiteLoteDataLake(const QString &bancoDados)
+{
+    if (bancoDados == QLatin1String("ORACLE"))
+        return {QString(), QStringLiteral(" and ROWNUM <= 300")};
+    if (bancoDados == QLatin1String("DB2"))
+        return {QString(), QStringLiteral(" fetch first 300 rows only")};
+    if (bancoDados == QLatin1String("INTERBASE"))
+        return {QStringLiteral("first 300 "), QString()};
+    return {QStringLiteral("top 300 "), QString()};
+}
 
 void TdmFuncoesGeraisServer::MarcaRevendaEnviadaDataLake(int pEmpresa, int pRevenda)
 {

@@ -266,24 +266,7 @@ struct UltimaEntrada {
 
 UltimaEntrada BuscaUltimaEntradaItemDataLake(const QString &bancoDados, int empresa, int revenda, int item)
 {
-    const QString corpo = QStringLiteral(
-        " I.QUANTIDADE, I.VAL_TOTAL_NOTA_ITEM, I.VAL_DESCONTO, M.DTA_ENTRADA_SAIDA, C.FISJUR, FPJ.CGC, FPF.CPF, "
-        "CP.COD_MUNICIPIO, CPE.COD_MUNICIPIO COD_MUNICIPIO_E from FAT_MOVIMENTO_ITEM I") +
-                          kSeisChaves +
-                          QStringLiteral(" join FAT_TIPO_TRANSACAO T on T.TIPO_TRANSACAO = M.TIPO_TRANSACAO join "
-                                         "FAT_CLIENTE C on C.CLIENTE = M.CLIENTE") +
-                          ClienteFiscal(QStringLiteral("M.CLIENTE")) +
-                          QStringLiteral(" where I.EMPRESA = ? and I.REVENDA = ? and I.ITEM_ESTOQUE = ? and "
-                                         "I.QUANTIDADE > 0 and T.TIPO = 'E' and T.SUBTIPO_TRANSACAO = 'N' and "
-                                         "M.STATUS = 'F' order by M.DTA_ENTRADA_SAIDA desc");
-    QString sql;
-    if (bancoDados == QLatin1String("ORACLE"))
-        sql = QStringLiteral("select * from (select") + corpo + QStringLiteral(") where ROWNUM = 1");
-    else if (bancoDados == QLatin1String("INTERBASE"))
-        sql = QStringLiteral("select first 1") + corpo;
-    else
-        sql = QStringLiteral("select top 1") + corpo;
-    const auto ds = AbreConsultaConexao(sql, {empresa, revenda, item});
+    const auto ds = AbreConsultaConexao(ComandoUltimaEntradaDataLake(bancoDados), {empresa, revenda, item});
     UltimaEntrada u;
     if (ds->IsEmpty())
         return u;
@@ -485,6 +468,27 @@ QString ElementoDataLake(const TClientDataSet &ds, const NotaDlk &nota, const TA
 }
 
 } // namespace
+
+QString ComandoUltimaEntradaDataLake(const QString &bancoDados)
+{
+    const QString corpo = QStringLiteral(
+        " I.QUANTIDADE, I.VAL_TOTAL_NOTA_ITEM, I.VAL_DESCONTO, M.DTA_ENTRADA_SAIDA, C.FISJUR, FPJ.CGC, FPF.CPF, "
+        "CP.COD_MUNICIPIO, CPE.COD_MUNICIPIO COD_MUNICIPIO_E from FAT_MOVIMENTO_ITEM I") +
+                          kSeisChaves +
+                          QStringLiteral(" join FAT_TIPO_TRANSACAO T on T.TIPO_TRANSACAO = M.TIPO_TRANSACAO join "
+                                         "FAT_CLIENTE C on C.CLIENTE = M.CLIENTE") +
+                          ClienteFiscal(QStringLiteral("M.CLIENTE")) +
+                          QStringLiteral(" where I.EMPRESA = ? and I.REVENDA = ? and I.ITEM_ESTOQUE = ? and "
+                                         "I.QUANTIDADE > 0 and T.TIPO = 'E' and T.SUBTIPO_TRANSACAO = 'N' and "
+                                         "M.STATUS = 'F' order by M.DTA_ENTRADA_SAIDA desc");
+    if (bancoDados == QLatin1String("ORACLE"))
+        return QStringLiteral("select * from (select") + corpo + QStringLiteral(") where ROWNUM = 1");
+    if (bancoDados == QLatin1String("INTERBASE"))
+        return QStringLiteral("select first 1") + corpo;
+    if (bancoDados == QLatin1String("DB2"))
+        return QStringLiteral("select") + corpo + QStringLiteral(" fetch first 1 rows only");
+    return QStringLiteral("select top 1") + corpo;
+}
 
 QString TdmFuncoesGeraisServer::MontaJSONItensNotaDataLake(int pEmpresa, int pRevenda, int pNumeroNota,
                                                            const QString &pSerieNota, const QString &pTipoTransacao,

@@ -138,4 +138,33 @@ inline void EsperaSemLimiteDeLinhas(const QStringList &comandos)
         }
 }
 
+// Each statement, as the database kind banco received it, limits its rows to linhas in the kind's own form, once,
+// and in no other engine's: Firebird "first n" and SQL Server "top n" right after the opening select, Oracle
+// "ROWNUM <= n" (for one row also "ROWNUM = 1") in a condition, DB2 "fetch first n rows only" closing the statement.
+inline void EsperaLimiteDeLinhasDoBanco(const QString &banco, const QStringList &comandos, int linhas)
+{
+    const QString n = QString::number(linhas);
+    QString forma;
+    if (banco == QLatin1String("INTERBASE"))
+        forma = QStringLiteral("^\\s*select\\s+first\\s+%1\\s");
+    else if (banco == QLatin1String("SQLSERVER"))
+        forma = QStringLiteral("^\\s*select\\s+top\\s+%1\\s");
+    else if (banco == QLatin1String("ORACLE"))
+        forma = linhas == 1 ? QStringLiteral("\\brownum\\s*<?=\\s*%1\\b") : QStringLiteral("\\brownum\\s*<=\\s*%1\\b");
+    else if (banco == QLatin1String("DB2"))
+        forma = QStringLiteral("\\sfetch\\s+first\\s+%1\\s+rows?\\s+only\\s*$");
+    ASSERT_FALSE(forma.isEmpty()) << banco.toStdString();
+    const QRegularExpression propria(forma.arg(n), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression qualquer(
+        QStringLiteral("\\b(first|top|limit|rows)\\s+(\\d|\\?)|\\bfetch\\s+first\\b|\\brownum\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    ASSERT_FALSE(comandos.isEmpty());
+    for (const QString &sql : comandos) {
+        const QRegularExpressionMatch achada = propria.match(sql);
+        EXPECT_TRUE(achada.hasMatch()) << banco.toStdString() << ": " << sql.toStdString();
+        const QString resto = QString(sql).remove(achada.capturedStart(), achada.capturedLength());
+        EXPECT_FALSE(resto.contains(qualquer)) << banco.toStdString() << ": " << sql.toStdString();
+    }
+}
+
 } // namespace ombrexa::teste

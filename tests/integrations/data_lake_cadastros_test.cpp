@@ -34,7 +34,19 @@ protected:
             "insert into FAT_PESSOA_FISICA (CLIENTE, CPF, CARTEIRA_HABILITACAO, SEXO) values (12, 98765432100, "
             "'04512', 'M');");
     }
+
+    void InsereClientes1000a1346()
+    {
+        banco.Executa(QStringLiteral("SET TERM ^ ;"
+                                     "execute block as declare c integer = 1000; begin while (c < 1347) do begin "
+                                     "insert into FAT_CLIENTE (CLIENTE, NOME) values (:c, 'C' || :c); c = c + 1; "
+                                     "end end^"
+                                     "SET TERM ; ^"));
+    }
 };
+
+// The kinds whose row-limit form the engine here also takes, so that their batches run for real.
+const char *const kBancosFirebird[] = {"INTERBASE", "DB2"};
 
 TEST_F(DataLakeClientes, CustomerMembersOfAPersonAndOfACompany)
 {
@@ -103,11 +115,7 @@ TEST_F(DataLakeClientes, MaritalStatusAndEducationTables)
 
 TEST_F(DataLakeClientes, ThreeHundredUnsentCustomersPerCallThenTheNextBatch)
 {
-    banco.Executa(QStringLiteral("SET TERM ^ ;"
-                                 "execute block as declare c integer = 1000; begin while (c < 1347) do begin "
-                                 "insert into FAT_CLIENTE (CLIENTE, NOME) values (:c, 'C' || :c); c = c + 1; end "
-                                 "end^"
-                                 "SET TERM ; ^"));
+    InsereClientes1000a1346();
     // 347 new, 4 of the fixture; one already marked is never taken.
     banco.Executa(QStringLiteral("update FAT_CLIENTE set ENVIADO_DATALAKE = 'S' where CLIENTE = 1000"));
     EXPECT_EQ(Documento(dm().MontaCustomersDataLake(1, 2, 0)).size(), 300);
@@ -122,6 +130,31 @@ TEST_F(DataLakeClientes, ThreeHundredUnsentCustomersPerCallThenTheNextBatch)
     for (const QJsonValue &v : segundo)
         vistos << v.toObject().value(QStringLiteral("databaseId")).toString();
     EXPECT_FALSE(vistos.contains(QStringLiteral("1000")));
+}
+
+// Every kind's limit placed as the batch statements place it; the kinds this engine also takes then run for real.
+TEST_F(DataLakeClientes, EachDatabaseKindLimitsTheUnsentBatchInItsOwnForm)
+{
+    for (const char *b : {"INTERBASE", "SQLSERVER", "ORACLE", "DB2"}) {
+        const TLimiteLoteDataLake limite = LimiteLoteDataLake(QLatin1String(b));
+        EsperaLimiteDeLinhasDoBanco(QLatin1String(b),
+                                    {QStringLiteral("select ") + limite.inicio +
+                                     QStringLiteral("FC.CLIENTE from FAT_CLIENTE FC where FC.ENVIADO_DATALAKE <> 'S'") +
+                                     limite.fim},
+                                    300);
+    }
+
+    InsereClientes1000a1346(); // 351 unsent with the fixture's
+    for (const char *b : kBancosFirebird) {
+        SCOPED_TRACE(b);
+        banco.Executa(QStringLiteral("update FAT_CLIENTE set ENVIADO_DATALAKE = null, DTA_ENVIADO_DATALAKE = null;"));
+        apl.SetBancoDados(QLatin1String(b));
+        ComandosEnviados enviados(QStringLiteral("FAT_PESSOA_FISICA FPF"));
+        EXPECT_EQ(Documento(dm().MontaCustomersDataLake(1, 2, 0)).size(), 300);
+        EXPECT_EQ(Documento(dm().MontaCustomersDataLake(1, 2, 0)).size(), 51);
+        EXPECT_EQ(enviados.lista.size(), 2);
+        EsperaLimiteDeLinhasDoBanco(QLatin1String(b), enviados.lista, 300);
+    }
 }
 
 class DataLakeProdutos : public AmbienteDataLake {
@@ -168,6 +201,19 @@ TEST_F(DataLakeProdutos, ProductMembersAndTheFiscalClassificationRule)
         EXPECT_EQ(Unico(Documento(dm().MontaProductsDataLake(1, 2, 1))).value(QStringLiteral("NCM")).toString()
                       .toStdString(),
                   ncm);
+    }
+}
+
+TEST_F(DataLakeProdutos, TheUnsentBatchRunsInTheLimitFormOfEachKindThisEngineTakes)
+{
+    for (const char *b : kBancosFirebird) {
+        SCOPED_TRACE(b);
+        banco.Executa(
+            QStringLiteral("update PEC_ITEM_ESTOQUE set ENVIADO_DATALAKE = null, DTA_ENVIADO_DATALAKE = null;"));
+        apl.SetBancoDados(QLatin1String(b));
+        ComandosEnviados enviados(QStringLiteral("PEC_GRUPO GRP"));
+        EXPECT_EQ(Documento(dm().MontaProductsDataLake(1, 2, 0)).size(), 2);
+        EsperaLimiteDeLinhasDoBanco(QLatin1String(b), enviados.lista, 300);
     }
 }
 

@@ -174,6 +174,27 @@ TEST_F(DataLakeVendas, PartsInvoiceElementsAndSalesDetail)
     EXPECT_TRUE(QJsonDocument::fromJson(campos.at(0).toUtf8()).isObject());
 }
 
+// The latest purchase of each sold part is one row, in the database kind's own form. The engine here also takes
+// Firebird's and DB2's, which then give the same sales detail for real.
+TEST_F(DataLakeVendas, TheLatestPurchaseOfAPartIsOneRowInEachDatabaseKindsForm)
+{
+    for (const char *b : {"INTERBASE", "SQLSERVER", "ORACLE", "DB2"})
+        EsperaLimiteDeLinhasDoBanco(QLatin1String(b), {ComandoUltimaEntradaDataLake(QLatin1String(b))}, 1);
+
+    QString firebird;
+    Monta(100, firebird);
+    for (const char *b : {"INTERBASE", "DB2"}) {
+        SCOPED_TRACE(b);
+        apl.SetBancoDados(QLatin1String(b));
+        ComandosEnviados enviados(QStringLiteral("order by M.DTA_ENTRADA_SAIDA desc"));
+        QString vendas;
+        EXPECT_EQ(Documento(Monta(100, vendas)).size(), 2);
+        EXPECT_EQ(vendas.toStdString(), firebird.toStdString());
+        // one per part of the invoice
+        EXPECT_EQ(enviados.lista, QStringList(2, ComandoUltimaEntradaDataLake(QLatin1String(b))));
+    }
+}
+
 TEST_F(DataLakeVendas, VehicleInvoiceElementAndSalesDetail)
 {
     QString vendas;
