@@ -420,8 +420,13 @@ void TfrmAtualizaDados::ProcessaXMLs()
         return sinal == 0 ? QString() : QStringLiteral("sinal %1 recebido").arg(NomeSinal(sinal));
     };
     m_pintura->emLote = true;
+    m_processandoArquivos = true;
     const TAtualizaXProd::Resultado r = tarefa.ProcessaXMLs(filtro);
+    m_processandoArquivos = false;
     m_pintura->emLote = false;
+    // Nothing touches the folder from here on: the next copy takes it as soon as it starts, and a scheduler's next
+    // start is not refused while this run's last message waits for someone to close it.
+    trava.Libera();
     Pinta(true);
 
     Progresso(QStringLiteral("Fim de Processamento"), 100, 100);
@@ -459,8 +464,6 @@ void TfrmAtualizaDados::ProcessaXMLs()
     }
     if (r.processados >= TAtualizaXProd::kLimiteArquivos && !r.bancoPerdido) {
         if (r.movidos > 0) {
-            // The next copy takes the folder as soon as it starts: this one lets it go first.
-            trava.Libera();
             if (Reinicia())
                 return;
             m_codigoSaida = kSaidaReinicioFalhou;

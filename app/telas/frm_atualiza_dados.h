@@ -64,7 +64,8 @@ public:
     void LimpaControlesFiltro(QWidget *container);
 
     QStringList LinhasLog() const;
-    bool Executando() const { return m_executando; }
+    // True while the run's files are processed: the run itself looks for a stop between them.
+    bool ProcessandoArquivos() const { return m_processandoArquivos; }
     // The last run's outcome as an exit status (0 when it did all its work).
     int CodigoSaida() const { return m_codigoSaida; }
     QString sPvAut = QStringLiteral("N");
@@ -108,6 +109,7 @@ private:
     TDataSetModel *m_modeloLog;
     QString m_arquivoLog;
     bool m_executando = false;
+    bool m_processandoArquivos = false;
     int m_codigoSaida = 0;
     struct Pintura;
     std::unique_ptr<Pintura> m_pintura;

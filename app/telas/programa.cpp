@@ -24,6 +24,7 @@
 #include "platform/ui/dialogos_qt.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLocale>
 #include <QTimer>
 #include <memory>
@@ -71,6 +72,15 @@ bool FormShowProtegido(TfrmMenu &menu)
     }
 }
 
+// A stop that finds a dialog waiting for an answer closes it, as if it had been cancelled: a stopped program waits for
+// nobody, and the code that opened the dialog goes on and returns to the loop that ends.
+void FechaDialogosModais()
+{
+    for (QWidget *janela : QApplication::topLevelWidgets())
+        if (auto *dialogo = qobject_cast<QDialog *>(janela); dialogo && dialogo->isVisible() && dialogo->isModal())
+            dialogo->reject();
+}
+
 // A stop that came at any moment ends the program with its own status (and goes on to the restarted copy).
 int CodigoFinal(int codigo)
 {
@@ -114,8 +124,9 @@ int ExecutaPrograma(QApplication &app)
         TfrmMenu menu;
         const int codigoInicio = CriaMenu(menu);
         // The database client's first attachment is over (or never came): the program's own handling of the stop
-        // signals takes over from here, and one held back meanwhile arrives now. A run in progress sees the signal
-        // between files and ends the program itself; otherwise it ends here.
+        // signals takes over from here, and one held back meanwhile arrives now. A run sees the signal between its
+        // files and ends the program itself once the file in hand is settled; at any other moment it ends here, also
+        // while a dialog of a run waits (its last message, an error).
         InstalaParadaPorSinal();
         if (codigoInicio != 0 || SinalParada() != 0) {
             InstalaDialogos(nullptr);
@@ -123,8 +134,9 @@ int ExecutaPrograma(QApplication &app)
         }
         AoSinalParada([&menu](int sinal) {
             auto *tarefa = menu.findChild<TfrmAtualizaDados *>();
-            if (tarefa && tarefa->Executando())
+            if (tarefa && tarefa->ProcessandoArquivos())
                 return;
+            FechaDialogosModais();
             menu.Encerra(CodigoSaidaSinal(sinal));
         });
         menu.show();

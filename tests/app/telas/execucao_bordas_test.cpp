@@ -1,7 +1,9 @@
 // Unattended runs of the real program at their edges: stop signals at any moment of the start-up, the batch and the
-// hand-over to the next copy; odd entries in the folder; a folder that cannot be read.
+// hand-over to the next copy, and on a display while the run's last dialog waits; odd entries in the folder; a folder
+// that cannot be read.
 
 #include "app/atualiza_xprod.h"
+#include "app/trava_pasta.h"
 #include "app/telas/frm_atualiza_dados.h"
 #include "ferramentas/cenario_demo.h"
 #include "tests/app/telas/programa_teste.h"
@@ -14,6 +16,8 @@
 #include <QSqlQuery>
 #include <QThread>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <linux/capability.h>
@@ -22,6 +26,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 using namespace ombrexa;
 using teste::ProgramaTeste;
@@ -60,10 +65,10 @@ struct Area {
                                     {modelo.xml, xml});
     }
 
-    std::unique_ptr<QProcess> Inicia() const
+    std::unique_ptr<QProcess> Inicia(const QProcessEnvironment &extras = {}) const
     {
         return programa.Inicia({QStringLiteral("/USU=DEMO"), QStringLiteral("/SEN=DEMO"), QStringLiteral("/AUT=S")},
-                               area.path(), ChaveDemo(area.filePath(QStringLiteral("dados"))));
+                               area.path(), ChaveDemo(area.filePath(QStringLiteral("dados"))), extras);
     }
     QString Subpasta(const char *nome) const { return QDir(xml).filePath(QString::fromLatin1(nome)); }
 
@@ -152,6 +157,80 @@ void EsperaLinhas(QProcess &p, int linhas)
         saida += p.readAllStandardOutput();
 }
 
+// A reply of the X server, freed with it.
+template <typename T>
+using RespostaX = std::unique_ptr<T, decltype(&std::free)>;
+
+// An X server of the test's own on a display number nobody else uses (the server picks it and tells it), as a
+// desktop session or a display left for cron gives the program one.
+class ServidorX {
+public:
+    ServidorX()
+    {
+        m_processo.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                                                  QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        QByteArray numero;
+        while (!numero.contains('\n') && m_processo.waitForReadyRead(30000))
+            numero += m_processo.readAllStandardOutput();
+        if (!numero.trimmed().isEmpty())
+            m_tela = ':' + numero.trimmed();
+    }
+    ~ServidorX()
+    {
+        m_processo.terminate();
+        if (!m_processo.waitForFinished(10000))
+            m_processo.kill();
+        m_processo.waitForFinished(10000);
+    }
+
+    // ":N", or empty when the server did not start.
+    QByteArray Tela() const { return m_tela; }
+
+    // The titles of the windows shown on the screen now.
+    QStringList TitulosVisiveis() const
+    {
+        QStringList titulos;
+        xcb_connection_t *conexao = xcb_connect(m_tela.constData(), nullptr);
+        if (xcb_connection_has_error(conexao) == 0) {
+            const xcb_window_t raiz = xcb_setup_roots_iterator(xcb_get_setup(conexao)).data->root;
+            const xcb_atom_t nome = Atomo(conexao, "_NET_WM_NAME");
+            const xcb_atom_t utf8 = Atomo(conexao, "UTF8_STRING");
+            RespostaX<xcb_query_tree_reply_t> arvore(
+                xcb_query_tree_reply(conexao, xcb_query_tree(conexao, raiz), nullptr), &std::free);
+            const xcb_window_t *janelas = arvore ? xcb_query_tree_children(arvore.get()) : nullptr;
+            for (int i = 0; arvore && i < xcb_query_tree_children_length(arvore.get()); ++i) {
+                RespostaX<xcb_get_window_attributes_reply_t> atributos(
+                    xcb_get_window_attributes_reply(conexao, xcb_get_window_attributes(conexao, janelas[i]), nullptr),
+                    &std::free);
+                if (!atributos || atributos->map_state != XCB_MAP_STATE_VIEWABLE)
+                    continue;
+                RespostaX<xcb_get_property_reply_t> titulo(
+                    xcb_get_property_reply(conexao, xcb_get_property(conexao, 0, janelas[i], nome, utf8, 0, 256),
+                                           nullptr),
+                    &std::free);
+                if (titulo)
+                    titulos << QString::fromUtf8(static_cast<const char *>(xcb_get_property_value(titulo.get())),
+                                                 xcb_get_property_value_length(titulo.get()));
+            }
+        }
+        xcb_disconnect(conexao);
+        return titulos;
+    }
+
+private:
+    static xcb_atom_t Atomo(xcb_connection_t *conexao, const char *nome)
+    {
+        RespostaX<xcb_intern_atom_reply_t> atomo(
+            xcb_intern_atom_reply(conexao, xcb_intern_atom(conexao, 0, static_cast<uint16_t>(std::strlen(nome)), nome),
+                                  nullptr),
+            &std::free);
+        return atomo ? atomo->atom : xcb_atom_t{XCB_ATOM_NONE};
+    }
+
+    QProcess m_processo;
+    QByteArray m_tela;
+};
+
 } // namespace
 
 // A scheduler may stop the program at any moment: while it starts and logs on, between files, or while it hands
@@ -211,6 +290,80 @@ TEST(ExecucaoBordas, AStopAtAnyMomentEndsWith143Or130AndMisfilesNothing)
     for (std::thread &t : raias)
         t.join();
     EXPECT_GE(entregues.load(), 100) << "too many moments came after the program had ended";
+}
+
+// Started with a display (a desktop timer, cron with DISPLAY), "/AUT=S" does its files and leaves its last dialog
+// on the screen: "Processo Concluído.", the error of a file that could not be moved, or the error of a folder another
+// run holds. The folder is free once the last file is done, so a scheduler's next start is not refused while the
+// dialog waits, and a stop then closes the dialog and ends the program with 128 + the signal's number, as it does
+// between files.
+TEST(ExecucaoBordas, OnADisplayAStopWhileTheLastDialogWaitsEndsTheProgram)
+{
+    const ServidorX servidor;
+    ASSERT_FALSE(servidor.Tela().isEmpty()) << "Xvfb did not start (scripts/deps.sh installs it)";
+    QProcessEnvironment tela;
+    tela.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(servidor.Tela()));
+
+    enum class Preparo { Nada, NomeTomado, PastaOcupada };
+    struct Caso {
+        const char *nome;
+        Preparo preparo;
+        int sinal;
+        const char *titulo;
+        int restantes;
+    };
+    const Caso casos[] = {
+        {"done, SIGTERM", Preparo::Nada, SIGTERM, "Informação", 0},
+        {"done, SIGINT", Preparo::Nada, SIGINT, "Informação", 0},
+        {"a file that cannot be moved", Preparo::NomeTomado, SIGTERM, "Erro", 1},
+        {"a folder another run holds", Preparo::PastaOcupada, SIGTERM, "Erro", 3},
+    };
+    const Area modelo(3);
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        const Area a(modelo);
+        TTravaPasta outraExecucao;
+        if (c.preparo == Preparo::PastaOcupada) {
+            ASSERT_TRUE(outraExecucao.Trava(a.xml));
+        }
+        if (c.preparo == Preparo::NomeTomado) {
+            // Its own name and every free name the move would try are taken in "XMLLidos".
+            const QString nome = QDir(a.xml).entryList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name).value(0);
+            const QDir lidos(a.Subpasta("XMLLidos"));
+            ASSERT_TRUE(lidos.mkpath(QStringLiteral(".")));
+            for (int n = 1; n <= 1000; ++n) {
+                QFile tomado(lidos.filePath(n == 1 ? nome : QStringLiteral("%1 (%2).xml").arg(nome.chopped(4)).arg(n)));
+                ASSERT_TRUE(tomado.open(QIODevice::WriteOnly));
+            }
+        }
+        auto p = a.Inicia(tela);
+        const QString titulo = QString::fromUtf8(c.titulo);
+        QElapsedTimer relogio;
+        relogio.start();
+        while (!servidor.TitulosVisiveis().contains(titulo) && p->state() == QProcess::Running &&
+               relogio.elapsed() < 120000)
+            QThread::msleep(50);
+        ASSERT_TRUE(servidor.TitulosVisiveis().contains(titulo))
+            << servidor.TitulosVisiveis().join(QLatin1Char('|')).toStdString() << " "
+            << p->readAllStandardError().toStdString();
+        EXPECT_EQ(TAtualizaXProd::ContaXMLs(a.xml), c.restantes);
+        if (c.preparo != Preparo::PastaOcupada) {
+            TTravaPasta proxima;
+            EXPECT_TRUE(proxima.Trava(a.xml)) << "the folder stays taken while the dialog waits";
+        }
+
+        const qint64 pid = p->processId();
+        ASSERT_EQ(::kill(static_cast<pid_t>(pid), c.sinal), 0);
+        if (!p->waitForFinished(30000)) {
+            ADD_FAILURE() << "the stop was not acted on";
+            ::kill(static_cast<pid_t>(pid), SIGKILL);
+            p->waitForFinished(10000);
+            continue;
+        }
+        EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p->exitCode(), 128 + c.sinal) << p->readAllStandardError().toStdString();
+        EXPECT_FALSE(a.ProgramaRodando());
+    }
 }
 
 // Entries a folder may hold besides plain files: a named pipe, a link to one, a link to a device, names that are not
