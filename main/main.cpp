@@ -24,6 +24,24 @@ void ApontaRaizFirebird(const char *argv0)
         qputenv("FIREBIRD", QFile::encodeName(root));
 }
 
+QtMessageHandler g_tratadorQt = nullptr;
+
+// Two notices of Qt's own that tell of nothing wrong and would stand in the output of every scheduled run, where
+// whoever reads it takes each line for a fault; they alone are dropped, every other message goes where Qt sends it.
+// A scheduler starts the program without XDG_RUNTIME_DIR: Qt then takes a private folder of its own in the
+// temporary folder, which it creates and checks itself, so a real fault there (a folder of another user, wrong
+// permissions, none that can be created) keeps its own warning. Without a display the offscreen platform has no
+// window manager to hand a window's size limits to, and says so for every window that has some.
+void FiltraAvisosDoQt(QtMsgType tipo, const QMessageLogContext &contexto, const QString &texto)
+{
+    const bool inofensivo =
+        texto == QLatin1String("This plugin does not support propagateSizeHints()") ||
+        texto.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set, defaulting to "));
+    if (tipo == QtWarningMsg && inofensivo)
+        return;
+    g_tratadorQt(tipo, contexto, texto);
+}
+
 // The platform Qt shows windows on. A scheduler (cron, a systemd timer) starts the program with no display at all,
 // and a session may leave a DISPLAY behind that no longer opens: Qt would abort in both cases before the program's
 // first line. Each display the environment names is tried in turn, and the program runs headless when none opens.
@@ -78,6 +96,8 @@ int main(int argc, char *argv[])
     ombrexa::AdiaParadaPorSinal();
 #endif
     ApontaRaizFirebird(argv[0]);
+    // Before the application, whose platform set-up asks for the runtime folder.
+    g_tratadorQt = qInstallMessageHandler(FiltraAvisosDoQt);
     EscolhePlataforma();
     QApplication app(argc, argv);
     ConfirmaPlataforma();

@@ -244,6 +244,9 @@ TEST_F(InicioPrograma, UnattendedRunFillsTheInvoicesAndEnds)
     EXPECT_EQ(s.codigo, 0) << s.erro.toStdString() << s.saida.toStdString();
     EXPECT_EQ(s.saida.count(QStringLiteral("/OK: Atualizou XPROD_XML do XML [")), 3) << s.saida.toStdString();
     EXPECT_TRUE(s.erro.contains(QStringLiteral("Processo Concluído."))) << s.erro.toStdString();
+    // A scheduler mails or logs the output: a run that did its work shows no notice of Qt's own there.
+    for (const char *aviso : {"QStandardPaths:", "XDG_RUNTIME_DIR", "propagateSizeHints"})
+        EXPECT_FALSE(s.erro.contains(QLatin1String(aviso))) << s.erro.toStdString();
     // The demo's update folder is configured: no notice about it.
     EXPECT_FALSE(s.erro.contains(QStringLiteral("diretório configurado para verificar"))) << s.erro.toStdString();
     const QStringList resumo = ResumoDemo(area.filePath(QStringLiteral("dados")));

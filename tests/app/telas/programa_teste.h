@@ -21,11 +21,11 @@ public:
     };
 
     // The environment a scheduler gives the program: this process's, with no display at all (ctest runs the tests
-    // themselves offscreen).
+    // themselves offscreen) and no session's runtime folder, as cron starts it.
     static QProcessEnvironment AmbienteAgendador()
     {
         QProcessEnvironment amb = QProcessEnvironment::systemEnvironment();
-        for (const char *variavel : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        for (const char *variavel : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"})
             amb.remove(QString::fromLatin1(variavel));
         return amb;
     }
