@@ -19,7 +19,6 @@
 #include "util/formatacao.h"
 #include "util/numeros.h"
 
-#include <algorithm>
 #include <QLineEdit>
 
 #include <memory>
@@ -361,14 +360,11 @@ bool TdmGeralServer::ExisteNFMesmaNumeracaoSerieFornecedor(const QString &pNroNo
                                 "FAT_PESSOA_JURIDICA P1 where P1.CLIENTE = ?)");
     else
         return false;
-    // The typed series is compared as typed: one longer than the column matches nothing, as the quoted literal always
-    // did, instead of failing the comparison as a value too long for the column's own type.
     const auto nota = AbreConsultaConexao(
         QStringLiteral("select FMC.NUMERO_NOTA_FISCAL, FMC.SERIE_NOTA_FISCAL, FMC.CLIENTE, FMC.EMPRESA, FMC.REVENDA "
                        "from FAT_MOVIMENTO_CAPA FMC join FAT_TIPO_TRANSACAO T on T.TIPO_TRANSACAO = FMC.TIPO_TRANSACAO "
                        "where FMC.STATUS = 'F' and T.TIPO = 'E' and FMC.NUMERO_NOTA_FISCAL = ? and "
-                       "FMC.SERIE_NOTA_FISCAL = cast(? as varchar(%1)) and FMC.CLIENTE in (")
-                .arg(std::max<qsizetype>(pSerieNotaDigitada.size(), 1)) +
+                       "FMC.SERIE_NOTA_FISCAL = ? and FMC.CLIENTE in (") +
             mesmos + QStringLiteral(")"),
         {pNroNotaDigitada.trimmed(), pSerieNotaDigitada, cliente});
     if (nota->IsEmpty())
