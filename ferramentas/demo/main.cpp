@@ -1,11 +1,14 @@
 // ombrexa-demo: prepares the demo workspace of the update task and summarises what a run did.
 //   ombrexa-demo prepara <workspace> <program folder> [invoices]
 //   ombrexa-demo resumo <workspace>
+//   ombrexa-demo cifra-senha   (the password on standard input, the key file named by OMBREXA_CHAVE)
 #include "ferramentas/cenario_demo.h"
+#include "platform/closed/cifra.h"
 #include "platform/core/exception.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QTextStream>
 #include <cstdio>
 
 #ifndef OMBREXA_RAIZ
@@ -33,10 +36,22 @@ int main(int argc, char *argv[])
                 escreve(linha);
             return 0;
         }
+        if (args.size() == 1 && args[0] == QLatin1String("cifra-senha")) {
+            // A password as GER_USUARIO.SENHA keeps it, for a login written by hand into a new database. It comes on
+            // standard input, never as an argument, which every local user could read in the process list.
+            const QString senha = QTextStream(stdin).readLine();
+            if (senha.isEmpty()) {
+                std::fprintf(stderr, "Informe a senha na entrada padrão.\n");
+                return 2;
+            }
+            escreve(ombrexa::DLL_Cript(senha));
+            return 0;
+        }
     } catch (const ombrexa::Exception &e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
-    std::fprintf(stderr, "uso: ombrexa-demo prepara <pasta> <pasta do programa> [notas] | resumo <pasta>\n");
+    std::fprintf(stderr, "uso: ombrexa-demo prepara <pasta> <pasta do programa> [notas] | resumo <pasta> | "
+                         "cifra-senha < senha\n");
     return 2;
 }
