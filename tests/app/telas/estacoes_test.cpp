@@ -300,9 +300,10 @@ TEST(EstacaoServidor, AServerHungBeforeTheStartHoldsItNoLongerThanAStopOrTheTime
         ASSERT_TRUE(terminou) << "the start-up was held " << decorrido << " ms: " << erro.toStdString();
         EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(p->exitCode(), caso.codigo) << erro.toStdString();
-        if (caso.sinal == 0)
+        if (caso.sinal == 0) {
             EXPECT_TRUE(erro.contains(QStringLiteral("[Erro 2004] Não consegui conectar com o banco de dados.")))
                 << erro.toStdString();
+        }
         EXPECT_EQ(ContaXML(c.xml), 2);
         EXPECT_EQ(ContaXML(QDir(c.xml).filePath(QStringLiteral("XMLLidos"))), 0);
         EXPECT_EQ(ContaXML(QDir(c.xml).filePath(QStringLiteral("XMLNaoLidos"))), 0);
