@@ -902,9 +902,8 @@ private:
     void AlargaParametros(const QVariantList &valores)
     {
         const Preparado &p = *m_preparado;
-        std::vector<Alargamento> alargamentos = p.alargamentos;
-        alargamentos.resize(p.capacidades.size(), Alargamento::Nenhum);
-        bool alarga = false;
+        // Built only when a value does not fit, so an execution whose values fit allocates nothing here.
+        std::vector<Alargamento> alargamentos;
         for (size_t i = 0; i < p.capacidades.size(); ++i) {
             const QString *texto = Nulo(valores[i]) ? nullptr : Texto(valores[i]);
             if (!texto || p.capacidades[i] == kSemLimite || texto->size() <= qsizetype(p.capacidades[i]))
@@ -912,11 +911,14 @@ private:
             const qsizetype n = Caracteres(*texto);
             if (n <= qsizetype(p.capacidades[i]))
                 continue;
+            if (alargamentos.empty()) {
+                alargamentos = p.alargamentos;
+                alargamentos.resize(p.capacidades.size(), Alargamento::Nenhum);
+            }
             alargamentos[i] = n > qsizetype(kMaiorVarchar / BytesPorCaractere(p.charsets[i])) ? Alargamento::Blob
                                                                                              : Alargamento::Varchar;
-            alarga = true;
         }
-        if (!alarga)
+        if (alargamentos.empty())
             return;
         // Always from the statement as written, so a parameter widened once more is not cast twice.
         const QString original = p.original.isEmpty() ? p.sql : p.original;
