@@ -34,6 +34,8 @@ enum TCodigoSaidaExecucao : int {
     kSaidaReinicioFalhou = 11,    // the batch was full but the next copy could not be started
     kSaidaPeriodoInvertido = 14,  // the start date lies after the end date: nothing was touched
     kSaidaPastaIlegivel = 15,     // the folder cannot be opened or read (permissions, a failing disk)
+    kSaidaArquivosMantidos = 16,  // files kept in the folder by no fault of theirs (unreadable, invoice in use)
+    kSaidaValoresSalvos = 17,     // the saved folder, period and branches cannot be used: no file was touched
 };
 
 // Starts the restarted copy of the program; the default starts it detached, and a stop that reaches this copy

@@ -36,6 +36,8 @@ constexpr int kSaidaAgendaInvalida = 12;
 // Exit status of a start without a display that nobody could finish: no login to run unattended, or neither
 // "/AUT=S" nor a scheduled run to end the program.
 constexpr int kSaidaSemTelaIncompleto = 13;
+// Exit status of a start that handed over to the updater (a newer program in the update folder): nothing was done.
+constexpr int kSaidaAtualizador = 18;
 
 // The MDI main window: start-up, status bar, fixed commands, popup, shutdown.
 class TfrmMenu : public QMainWindow {
