@@ -452,10 +452,15 @@ void TfrmAtualizaDados::ProcessaXMLs()
         return;
     }
     QStringList falhas;
-    if (r.mantidos > 0 || r.bancoPerdido) {
+    if (r.bancoPerdido) {
         m_codigoSaida = kSaidaFalhaBanco;
         falhas << QStringLiteral("Falha do banco de dados: %1 XML(s) ficaram na pasta para a próxima execução.")
                       .arg(r.mantidos);
+    } else if (r.mantidos > 0) {
+        // Files that were not at fault (one that could not be read, an invoice in use elsewhere) wait for the next
+        // run, and the others were done.
+        m_codigoSaida = kSaidaArquivosMantidos;
+        falhas << QStringLiteral("%1 XML(s) ficaram na pasta para a próxima execução.").arg(r.mantidos);
     }
     if (r.naoMovidos > 0) {
         if (m_codigoSaida == 0)
