@@ -1,6 +1,7 @@
 #include "platform/db/driver_firebird.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlField>
@@ -154,6 +155,17 @@ private:
     DriverFirebird::Dados *m_d = nullptr;
 };
 
+// The engine describes a text parameter's character set with the collation of what it meets in the high byte.
+unsigned CharsetDoTipo(unsigned tipoTexto)
+{
+    return tipoTexto & 0xFF;
+}
+
+unsigned ColacaoDoTipo(unsigned tipoTexto)
+{
+    return tipoTexto >> 8;
+}
+
 struct Coluna {
     unsigned tipo = 0;
     int escala = 0;
@@ -162,6 +174,7 @@ struct Coluna {
     unsigned deslocamento = 0;
     unsigned deslocamentoNulo = 0;
     int subtipo = 0;
+    unsigned charset = 0;
 };
 
 QMetaType::Type MetaTipo(unsigned tipo, int escala)
@@ -249,6 +262,7 @@ std::vector<Coluna> Colunas(Status &st, IMessageMetadata *meta)
         c.deslocamento = meta->getOffset(st(), i);
         c.deslocamentoNulo = meta->getNullOffset(st(), i);
         c.subtipo = meta->getSubType(st(), i);
+        c.charset = CharsetDoTipo(meta->getCharSet(st(), i));
         c.meta = MetaTipo(c.tipo, c.escala);
     }
     return colunas;
@@ -258,13 +272,8 @@ constexpr unsigned kSemLimite = std::numeric_limits<unsigned>::max();
 
 enum class Alargamento : char { Nenhum, Varchar, Blob };
 
-// The character sets a described text parameter can carry here: the connection's (UTF8) for text, OCTETS and the
-// one-byte sets for the rest.
-unsigned BytesPorCaractere(unsigned charset)
-{
-    return charset == kCharsetUtf8 ? 4 : charset == 3 /* UNICODE_FSS */ ? 3 : 1;
-}
-
+// The character sets a described text parameter can carry here: the connection's (UTF8) for text, whatever the
+// column's own set, and NONE and OCTETS, which keep the column's. Empty for any other.
 QString NomeCharset(unsigned charset)
 {
     switch (charset) {
@@ -272,8 +281,14 @@ QString NomeCharset(unsigned charset)
     case 1: return QStringLiteral("OCTETS");
     case 2: return QStringLiteral("ASCII");
     case 3: return QStringLiteral("UNICODE_FSS");
-    default: return QStringLiteral("UTF8");
+    case kCharsetUtf8: return QStringLiteral("UTF8");
+    default: return QString();
     }
+}
+
+unsigned BytesPorCaractere(unsigned charset)
+{
+    return charset == kCharsetUtf8 ? 4 : charset == 3 /* UNICODE_FSS */ ? 3 : 1;
 }
 
 // Characters as the engine counts them: code points.
@@ -284,6 +299,61 @@ qsizetype Caracteres(const QString &texto)
         if (c.isHighSurrogate())
             --n;
     return n;
+}
+
+// The length of a text's UTF-8, counted without encoding it (a lone surrogate goes as the replacement character).
+qsizetype BytesUtf8(const QString &texto)
+{
+    qsizetype n = 0;
+    const qsizetype fim = texto.size();
+    for (qsizetype i = 0; i < fim; ++i) {
+        const char16_t u = texto.at(i).unicode();
+        if (QChar::isHighSurrogate(u) && i + 1 < fim && texto.at(i + 1).isLowSurrogate()) {
+            n += 4;
+            ++i;
+        } else {
+            n += u < 0x80 ? 1 : u < 0x800 ? 2 : 3;
+        }
+    }
+    return n;
+}
+
+// Whether a bound value fits a text parameter of the given character set, measured as the engine measures it:
+// in characters for the multi-byte sets, in bytes for the one-byte sets (NONE and OCTETS take the bytes we send as
+// they are, UTF-8 for text). Bounds that need no counting settle most values; a value that does not fit leaves its
+// length in "medida".
+bool CabeNoParametro(const QVariant &valor, unsigned charset, unsigned capacidade, qsizetype &medida)
+{
+    const bool porByte = BytesPorCaractere(charset) == 1;
+    const qsizetype limite = capacidade;
+    if (valor.typeId() == QMetaType::QString) {
+        const QString &texto = *static_cast<const QString *>(valor.constData());
+        // A UTF-16 unit is at most one character and at most three bytes of UTF-8.
+        if (texto.size() * (porByte ? 3 : 1) <= limite)
+            return true;
+        medida = porByte ? BytesUtf8(texto) : Caracteres(texto);
+    } else if (valor.typeId() == QMetaType::QByteArray) {
+        const QByteArray &bytes = *static_cast<const QByteArray *>(valor.constData());
+        if (bytes.size() <= limite)
+            return true;
+        // Bytes bound to a multi-byte set go as the text they spell (see Vincula).
+        medida = porByte ? bytes.size() : Caracteres(QString::fromUtf8(bytes));
+    } else {
+        return true;
+    }
+    return medida <= limite;
+}
+
+// How far a parameter must be widened for a value: not at all when it fits, to the longest text of its character
+// set, or to a text blob beyond that.
+Alargamento AlargamentoPara(const QVariant &valor, unsigned tipoTexto, unsigned capacidade)
+{
+    qsizetype medida = 0;
+    if (capacidade == kSemLimite || !valor.isValid() || valor.isNull() ||
+        CabeNoParametro(valor, CharsetDoTipo(tipoTexto), capacidade, medida))
+        return Alargamento::Nenhum;
+    return medida > qsizetype(kMaiorVarchar / BytesPorCaractere(CharsetDoTipo(tipoTexto))) ? Alargamento::Blob
+                                                                                          : Alargamento::Varchar;
 }
 
 // Where each "?" of a statement stands: not inside a string literal, a quoted name or a comment.
@@ -310,29 +380,36 @@ std::vector<qsizetype> PosicoesDosParametros(const QString &sql)
     return posicoes;
 }
 
-// The statement with the given parameters widened to the longest text the engine takes (a text blob beyond it).
-// The engine gives a "?" the type of what it meets, so a value longer than a column it is compared with would be
-// refused on its way in; widened, it compares as SQL compares it (no "=" or "IN" match, a LIKE pattern with
-// wildcards still can, trailing blanks still match), the column's index still serves, and assigning it to that
-// column still fails with the engine's own "string right truncation".
-QString Alarga(const QString &sql, const std::vector<Alargamento> &alargamentos, const std::vector<unsigned> &charsets)
+// A widened parameter: the longest text of its character set or a text blob, in the collation of what it meets
+// (a blob would otherwise compare in the set's default one, and a case-insensitive column would stop finding
+// "abc" for "ABC").
+QString ParametroAlargado(Alargamento alargamento, unsigned tipoTexto, const QString &colacao)
+{
+    const unsigned charset = CharsetDoTipo(tipoTexto);
+    const QString tipo = alargamento == Alargamento::Blob
+                             ? QStringLiteral("BLOB SUB_TYPE TEXT CHARACTER SET %1").arg(NomeCharset(charset))
+                             : QStringLiteral("VARCHAR(%1) CHARACTER SET %2")
+                                   .arg(kMaiorVarchar / BytesPorCaractere(charset))
+                                   .arg(NomeCharset(charset));
+    return colacao.isEmpty() ? QStringLiteral("CAST(? AS %1)").arg(tipo)
+                             : QStringLiteral("CAST(? AS %1) COLLATE %2").arg(tipo, colacao);
+}
+
+// The statement with the given parameters widened (each "?" replaced by its ParametroAlargado, the others left
+// alone). The engine gives a "?" the type of what it meets, so a value longer than a column it is compared with
+// would be refused on its way in; widened, it compares as SQL compares it (no "=" or "IN" match, a LIKE pattern with
+// wildcards still can, trailing blanks still match), the column's index still serves a text, and assigning it to
+// that column still fails with the engine's own "string right truncation".
+QString Alarga(const QString &sql, const std::vector<QString> &alargados)
 {
     const std::vector<qsizetype> posicoes = PosicoesDosParametros(sql);
-    if (posicoes.size() != alargamentos.size())
+    if (posicoes.size() != alargados.size())
         return QString();
     QString novo = sql;
     // From the last one back, so the earlier positions stay where they were.
-    for (size_t i = alargamentos.size(); i-- > 0;) {
-        if (alargamentos[i] == Alargamento::Nenhum)
-            continue;
-        const QString charset = NomeCharset(charsets[i]);
-        const QString tipo = alargamentos[i] == Alargamento::Blob
-                                 ? QStringLiteral("BLOB SUB_TYPE TEXT CHARACTER SET %1").arg(charset)
-                                 : QStringLiteral("VARCHAR(%1) CHARACTER SET %2")
-                                       .arg(kMaiorVarchar / BytesPorCaractere(charsets[i]))
-                                       .arg(charset);
-        novo.replace(posicoes[i], 1, QStringLiteral("CAST(? AS %1)").arg(tipo));
-    }
+    for (size_t i = alargados.size(); i-- > 0;)
+        if (!alargados[i].isEmpty())
+            novo.replace(posicoes[i], 1, alargados[i]);
     return novo;
 }
 
@@ -355,10 +432,12 @@ struct Preparado {
     // that had to be measured before it was written.
     std::vector<unsigned> comprimentos;
     std::vector<QByteArray> textos;
-    // What each text parameter holds as the engine described it, in characters (kSemLimite for any other), and its
-    // character set: a longer value is compared through a wider parameter (see Alarga).
+    // What each text parameter of the statement as written holds as the engine described it (characters, or bytes
+    // for a one-byte set; kSemLimite for any other parameter), and its character set and collation: a longer value
+    // is compared through a wider parameter (see Alarga). A widened statement carries those of the one it was made
+    // from.
     std::vector<unsigned> capacidades;
-    std::vector<unsigned> charsets;
+    std::vector<unsigned> tiposTexto;
     // A widened statement: the text it was made from, and how far each parameter was widened (Alargamento).
     QString original;
     std::vector<Alargamento> alargamentos;
@@ -396,6 +475,7 @@ struct DriverFirebird::Dados {
     std::atomic<qint64> emEsperaDesde{0};
     ITransaction *transacao = nullptr;
     std::list<Preparado *> livres; // most recently given back first
+    QHash<unsigned, QString> colacoes; // names by the engine's text type (see NomeColacao)
     QSet<ResultadoFirebird *> resultados;
     quint64 preparacoes = 0;
 
@@ -406,6 +486,7 @@ struct DriverFirebird::Dados {
     }
     Preparado *Obtem(const QString &sql, QSqlError &erro);
     void Devolve(Preparado *p);
+    QString NomeColacao(unsigned tipoTexto);
     bool MontaEntrada(Preparado &p, const std::vector<unsigned> &comprimentos, QSqlError &erro);
     // A cursor of the connection's transaction must end before that transaction does.
     void FechaCursoresDaTransacao();
@@ -537,14 +618,16 @@ Preparado *DriverFirebird::Dados::Obtem(const QString &sql, QSqlError &erro)
     }
     std::vector<unsigned> comprimentos(p->entradaOriginal->getCount(st()));
     p->capacidades.assign(comprimentos.size(), kSemLimite);
-    p->charsets.assign(comprimentos.size(), 0);
+    p->tiposTexto.assign(comprimentos.size(), 0);
     for (unsigned i = 0; i < comprimentos.size(); ++i) {
         comprimentos[i] = p->entradaOriginal->getLength(st(), i);
         const unsigned tipo = p->entradaOriginal->getType(st(), i);
         if (tipo != SQL_TEXT && tipo != SQL_VARYING)
             continue;
-        p->charsets[i] = p->entradaOriginal->getCharSet(st(), i);
-        p->capacidades[i] = comprimentos[i] / BytesPorCaractere(p->charsets[i]);
+        p->tiposTexto[i] = p->entradaOriginal->getCharSet(st(), i);
+        const unsigned charset = CharsetDoTipo(p->tiposTexto[i]);
+        if (!NomeCharset(charset).isEmpty())
+            p->capacidades[i] = comprimentos[i] / BytesPorCaractere(charset);
     }
     if (!MontaEntrada(*p, comprimentos, erro)) {
         p->Libera(st);
@@ -587,6 +670,54 @@ void DriverFirebird::Dados::Devolve(Preparado *p)
         velho->Libera(st);
         delete velho;
     }
+}
+
+// The name of a described text parameter's collation, quoted as a name, for a widened parameter that must compare
+// in it; empty for the character set's default one, or when it cannot be told (the widened parameter then
+// compares in the default one). Asked of the catalogue once per connection.
+QString DriverFirebird::Dados::NomeColacao(unsigned tipoTexto)
+{
+    if (ColacaoDoTipo(tipoTexto) == 0)
+        return QString();
+    const auto achado = colacoes.constFind(tipoTexto);
+    if (achado != colacoes.constEnd())
+        return *achado;
+    QSqlError erro;
+    Preparado *p = Obtem(QStringLiteral("select trim(RDB$COLLATION_NAME) from RDB$COLLATIONS "
+                                        "where RDB$CHARACTER_SET_ID = %1 and RDB$COLLATION_ID = %2")
+                             .arg(CharsetDoTipo(tipoTexto))
+                             .arg(ColacaoDoTipo(tipoTexto)),
+                         erro);
+    if (!p)
+        return QString();
+    QString nome;
+    ITransaction *propria = transacao ? nullptr : IniciaTransacao();
+    ITransaction *t = transacao ? transacao : propria;
+    IResultSet *cursor = t ? p->comando->openCursor(st(), t, nullptr, nullptr, p->saida, 0) : nullptr;
+    if (cursor && !st.Falhou()) {
+        const Coluna &c = p->colunas.front();
+        const unsigned char *b = p->bufferSaida.data();
+        if (cursor->fetchNext(st(), p->bufferSaida.data()) == IStatus::RESULT_OK && c.tipo == SQL_VARYING &&
+            Le<short>(b + c.deslocamentoNulo) == 0)
+            nome = QString::fromUtf8(reinterpret_cast<const char *>(b + c.deslocamento) + sizeof(short),
+                                     static_cast<unsigned short>(Le<short>(b + c.deslocamento)));
+        cursor->close(st());
+        if (st.Falhou())
+            cursor->release();
+    }
+    if (propria) {
+        propria->commit(st());
+        if (st.Falhou())
+            Desfaz(propria);
+    }
+    // A statement of one collation's: not worth a place among the kept ones.
+    p->descartar = true;
+    Devolve(p);
+    if (nome.isEmpty())
+        return QString();
+    nome = QLatin1Char('"') + nome.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+    colacoes.insert(tipoTexto, nome);
+    return nome;
 }
 
 class ResultadoFirebird : public QSqlResult {
@@ -845,7 +976,7 @@ private:
                                    QSqlError::StatementError));
             return false;
         }
-        AlargaParametros(valores);
+        EscolheComando(valores);
         Preparado &p = *m_preparado;
         Status &st = m_dados->st;
         ITransaction *propria = nullptr;
@@ -896,45 +1027,56 @@ private:
         return true;
     }
 
-    // A text longer than what its parameter holds goes through the statement with that parameter widened, which
-    // this result keeps from then on. When the widened statement cannot be prepared (a "?" where only a bare one
-    // may stand), the original runs and the engine's own error says what is wrong.
-    void AlargaParametros(const QVariantList &valores)
+    // Each execution runs the statement its values need: a text longer than what its parameter holds goes through
+    // the statement with that parameter widened (see Alarga), and once the values fit again the statement as written
+    // (or less widened) comes back, so a text blob, which no index serves, costs only the execution that needed it.
+    // The statements come from the connection's pool, so going back and forth prepares nothing again. When a
+    // widened statement cannot be prepared (a "?" where only a bare one may stand), the one in hand runs and the
+    // engine's own error says what is wrong.
+    void EscolheComando(const QVariantList &valores)
     {
         const Preparado &p = *m_preparado;
-        // Built only when a value does not fit, so an execution whose values fit allocates nothing here.
+        const size_t n = p.capacidades.size();
+        // Built only when the values need another statement, so an execution whose values fit the one in hand
+        // allocates nothing here.
         std::vector<Alargamento> alargamentos;
-        for (size_t i = 0; i < p.capacidades.size(); ++i) {
-            const QString *texto = Nulo(valores[i]) ? nullptr : Texto(valores[i]);
-            if (!texto || p.capacidades[i] == kSemLimite || texto->size() <= qsizetype(p.capacidades[i]))
-                continue;
-            const qsizetype n = Caracteres(*texto);
-            if (n <= qsizetype(p.capacidades[i]))
-                continue;
-            if (alargamentos.empty()) {
+        for (size_t i = 0; i < n; ++i) {
+            const Alargamento atual = p.alargamentos.empty() ? Alargamento::Nenhum : p.alargamentos[i];
+            const Alargamento preciso = AlargamentoPara(valores[i], p.tiposTexto[i], p.capacidades[i]);
+            if (preciso != atual && alargamentos.empty()) {
                 alargamentos = p.alargamentos;
-                alargamentos.resize(p.capacidades.size(), Alargamento::Nenhum);
+                alargamentos.resize(n, Alargamento::Nenhum);
             }
-            alargamentos[i] = n > qsizetype(kMaiorVarchar / BytesPorCaractere(p.charsets[i])) ? Alargamento::Blob
-                                                                                             : Alargamento::Varchar;
+            if (!alargamentos.empty())
+                alargamentos[i] = preciso;
         }
         if (alargamentos.empty())
             return;
         // Always from the statement as written, so a parameter widened once more is not cast twice.
         const QString original = p.original.isEmpty() ? p.sql : p.original;
-        const QString sql = Alarga(original, alargamentos, p.charsets);
+        std::vector<QString> alargados(n);
+        bool alarga = false;
+        for (size_t i = 0; i < n; ++i) {
+            if (alargamentos[i] == Alargamento::Nenhum)
+                continue;
+            alargados[i] = ParametroAlargado(alargamentos[i], p.tiposTexto[i], m_dados->NomeColacao(p.tiposTexto[i]));
+            alarga = true;
+        }
+        const QString sql = alarga ? Alarga(original, alargados) : original;
         QSqlError erro;
-        Preparado *alargado = sql.isEmpty() ? nullptr : m_dados->Obtem(sql, erro);
-        if (!alargado || alargado->parametros.size() != p.parametros.size()) {
-            m_dados->Devolve(alargado);
+        Preparado *outro = sql.isEmpty() ? nullptr : m_dados->Obtem(sql, erro);
+        if (!outro || outro->parametros.size() != p.parametros.size()) {
+            m_dados->Devolve(outro);
             return;
         }
-        alargado->original = original;
-        alargado->alargamentos = std::move(alargamentos);
-        // A parameter widened to a blob is no text any more: its character set stays the one it was written with.
-        alargado->charsets = p.charsets;
+        if (alarga) {
+            outro->original = original;
+            outro->alargamentos = std::move(alargamentos);
+            outro->capacidades = p.capacidades;
+            outro->tiposTexto = p.tiposTexto;
+        }
         m_dados->Devolve(m_preparado);
-        m_preparado = alargado;
+        m_preparado = outro;
     }
 
     bool ProximaLinha(QVector<QVariant> &linha)
@@ -1134,6 +1276,15 @@ private:
         return v.typeId() == QMetaType::QString ? static_cast<const QString *>(v.constData()) : nullptr;
     }
 
+    // What a value other than text sends to a text parameter: bytes as they are to a one-byte set (NONE and OCTETS
+    // compare them bytewise), the text they spell to any other; anything else as its text.
+    static QByteArray Bytes(const QVariant &v, unsigned charset)
+    {
+        if (v.typeId() == QMetaType::QByteArray && BytesPorCaractere(charset) == 1)
+            return v.toByteArray();
+        return v.toString().toUtf8();
+    }
+
     // UTF-8 takes at most three bytes per UTF-16 unit.
     static bool CabeSemMedir(const QString *texto, unsigned comprimento)
     {
@@ -1157,7 +1308,7 @@ private:
             const QString *texto = Texto(valores[i]);
             if (CabeSemMedir(texto, comprimentos[i]))
                 continue;
-            textos[i] = texto ? texto->toUtf8() : valores[i].toString().toUtf8();
+            textos[i] = texto ? texto->toUtf8() : Bytes(valores[i], p.parametros[i].charset);
             const unsigned n = static_cast<unsigned>(textos[i].size());
             if (n > kMaiorVarchar) {
                 erro = QSqlError(QStringLiteral("Parâmetros incorretos"),
@@ -1361,6 +1512,7 @@ void DriverFirebird::close()
     for (ResultadoFirebird *r : QSet<ResultadoFirebird *>(d->resultados))
         r->Desliga(false);
     d->LiberaLivres();
+    d->colacoes.clear();
     if (d->transacao) {
         Desfaz(d->transacao);
         d->transacao = nullptr;

@@ -48,6 +48,63 @@ QString PreenchidoAteBytes(const QString &texto, int bytes)
     return texto + QString(bytes - static_cast<int>(texto.toUtf8().size()), QLatin1Char(' '));
 }
 
+// A look-up and the rows it must find.
+struct CasoBusca {
+    const char *sql;
+    QVariantList valores;
+    QList<int> ids;
+};
+
+// Each look-up through a query of its own and through one dataset kept for them all, as the program reads.
+void ConfereBuscas(TSQLConnection &conexao, const std::vector<CasoBusca> &casos)
+{
+    TSQLDataSet sds;
+    sds.SetSQLConnection(&conexao);
+    for (const CasoBusca &caso : casos) {
+        SCOPED_TRACE(std::string(caso.sql) + " / " + caso.valores.value(0).toString().left(30).toStdString() + " (" +
+                     caso.valores.value(0).typeName() + ")");
+        QSqlQuery q(conexao.Banco());
+        ASSERT_TRUE(q.prepare(QString::fromUtf8(caso.sql)));
+        for (const QVariant &v : caso.valores)
+            q.addBindValue(v);
+        QList<int> ids;
+        try {
+            if (!q.exec())
+                throw EDatabaseError(TextoErroSql(q.lastError()));
+            while (LeProximaLinha(q))
+                ids << q.value(0).toInt();
+            EXPECT_EQ(ids, caso.ids);
+        } catch (const EDatabaseError &e) {
+            ADD_FAILURE() << e.Message().toStdString();
+        }
+
+        sds.Close();
+        sds.SetCommandText(QString::fromUtf8(caso.sql));
+        sds.Params().Clear();
+        for (const QVariant &v : caso.valores)
+            sds.Params().Add(QString(), v);
+        try {
+            sds.Open();
+            EXPECT_EQ(sds.RecordCount(), caso.ids.size());
+        } catch (const EDatabaseError &e) {
+            ADD_FAILURE() << "dataset: " << e.Message().toStdString();
+        }
+    }
+}
+
+// Columns that measure their texts otherwise: a collation (whose id the engine describes in the high byte of the
+// parameter's character set), a one-byte set, bytes, and plain UTF8.
+void CriaTabelaConjuntos(teste::BancoTeste &banco)
+{
+    banco.Executa(QStringLiteral(
+        "create table S (ID integer not null primary key, CI varchar(10) character set UTF8 collate UNICODE_CI,"
+        " N varchar(5) character set NONE, O varchar(5) character set OCTETS, U varchar(5) character set UTF8);"
+        "create index IX_S_CI on S (CI);"
+        "insert into S (ID, CI, N, O, U) values (1, 'ABC', 'ab', 'ab', 'ab');"
+        "insert into S (ID, CI, N, O, U) values (2, 'Ação', 'çã', x'0102', 'ção');"
+        "insert into S (ID, O) values (3, x'FFFE')"));
+}
+
 struct LinhaTipos {
     const char *caso;
     QVariantList valores; // I, G, N, D, DT, H, TS, TX, C, B, BT (null QVariant = NULL)
@@ -244,12 +301,7 @@ TEST_F(DriverTeste, TextLongerThanItsColumnComparesAsSQLDoes)
     const QString longo = vinte + QStringLiteral("X");
     // Beyond the longest text the engine takes in one piece (8191 characters of four bytes).
     const QString enorme = vinte + QString(9000, QLatin1Char('Z'));
-    struct Caso {
-        const char *sql;
-        QVariantList valores;
-        QList<int> ids;
-    };
-    const std::vector<Caso> casos = {
+    const std::vector<CasoBusca> casos = {
         {"select ID from R where TX = ?", {vinte}, {1}},
         {"select ID from R where TX = ?", {longo}, {}},
         {"select ID from R where TX = ?", {vinte + QStringLiteral("     ")}, {1}},
@@ -268,43 +320,76 @@ TEST_F(DriverTeste, TextLongerThanItsColumnComparesAsSQLDoes)
         // A quoted "?" and one in a comment are no parameters.
         {"select ID from R where TX = ? and '?' = '?' /* ? */ and ID > ? -- ?\n order by ID", {longo, 0}, {}},
     };
-    TSQLDataSet sds;
-    sds.SetSQLConnection(&conexao);
-    for (const Caso &caso : casos) {
-        SCOPED_TRACE(std::string(caso.sql) + " / " + caso.valores.value(0).toString().left(30).toStdString());
-        QSqlQuery q(conexao.Banco());
-        ASSERT_TRUE(q.prepare(QString::fromUtf8(caso.sql)));
-        for (const QVariant &v : caso.valores)
-            q.addBindValue(v);
-        ASSERT_TRUE(q.exec()) << TextoErroSql(q.lastError()).toStdString();
-        QList<int> ids;
-        try {
-            while (LeProximaLinha(q))
-                ids << q.value(0).toInt();
-        } catch (const EDatabaseError &e) {
-            FAIL() << e.Message().toStdString();
-        }
-        EXPECT_EQ(ids, caso.ids);
+    ConfereBuscas(conexao, casos);
+}
 
-        sds.Close();
-        sds.SetCommandText(QString::fromUtf8(caso.sql));
-        sds.Params().Clear();
-        for (const QVariant &v : caso.valores)
-            sds.Params().Add(QString(), v);
-        try {
-            sds.Open();
-        } catch (const EDatabaseError &e) {
-            FAIL() << e.Message().toStdString();
-        }
-        EXPECT_EQ(sds.RecordCount(), caso.ids.size());
-    }
+// A column's collation, a one-byte character set and bound bytes are measured as the engine measures them: a value
+// longer than the column is compared, not refused, and the comparison keeps the column's collation (a
+// case-insensitive column still finds "ABC" for "abc" with trailing blanks or a LIKE pattern full of wildcards).
+// NONE and OCTETS count bytes, and bytes bound to them compare as they are.
+TEST_F(DriverTeste, TextsAreMeasuredAsTheColumnsCollationAndCharacterSetMeasureThem)
+{
+    CriaTabelaConjuntos(banco);
+    const auto brancos = [](const QString &texto, int n) { return texto + QString(n, QLatin1Char(' ')); };
+    const auto curingas = [](const QString &texto, int n) { return texto + QString(n, QLatin1Char('%')); };
+    const QString onzeX(11, QLatin1Char('X'));
+    const QString enormeX(9000, QLatin1Char('X'));
+    const QByteArray seisBytes("\x01\x02\x03\x04\x05\x06");
+    const std::vector<CasoBusca> casos = {
+        {"select ID from S where CI = ?", {QStringLiteral("abc")}, {1}},
+        {"select ID from S where CI = ?", {brancos(QStringLiteral("abc"), 20)}, {1}},
+        {"select ID from S where CI = ?", {brancos(QStringLiteral("abc"), 50)}, {1}},
+        {"select ID from S where CI = ?", {brancos(QStringLiteral("abc"), 9000)}, {1}},
+        {"select ID from S where CI = ?", {brancos(QStringLiteral("AÇÃO"), 30)}, {2}},
+        {"select ID from S where CI = ?", {onzeX}, {}},
+        {"select ID from S where CI = ?", {QString(41, QLatin1Char('X'))}, {}},
+        {"select ID from S where CI = ?", {enormeX}, {}},
+        {"select ID from S where CI = ?", {QByteArray("abc") + QByteArray(20, ' ')}, {1}},
+        {"select ID from S where CI = ?", {QByteArray(11, 'X')}, {}},
+        {"select ID from S where CI like ?", {curingas(QStringLiteral("AB"), 20)}, {1}},
+        {"select ID from S where CI like ?", {curingas(QStringLiteral("ab"), 50)}, {1}},
+        {"select ID from S where CI like ?", {curingas(QStringLiteral("ab"), 9000)}, {1}},
+        {"select ID from S where CI in (?, ?) order by ID", {onzeX, QStringLiteral("ação")}, {2}},
+        {"select ID from S where CI starting with ?", {QStringLiteral("ab") + onzeX}, {}},
+        {"select ID from S where CI containing ?", {QStringLiteral("BC") + onzeX}, {}},
+        {"select ID from S where N = ?", {QStringLiteral("çã")}, {2}},
+        {"select ID from S where N = ?", {QStringLiteral("ççç")}, {}},
+        {"select ID from S where N = ?", {brancos(QStringLiteral("çã"), 10)}, {2}},
+        {"select ID from S where N like ?", {QStringLiteral("ç%%%%")}, {2}},
+        {"select ID from S where N starting with ?", {QStringLiteral("ççç")}, {}},
+        {"select ID from S where N containing ?", {QStringLiteral("ççç")}, {}},
+        {"select ID from S where N = ?", {QByteArray("ab")}, {1}},
+        {"select ID from S where N = ?", {QByteArray("ab\xFF\xFF\xFF\xFF")}, {}},
+        {"select ID from S where O = ?", {QByteArray("\x01\x02")}, {2}},
+        {"select ID from S where O = ?", {QByteArray("\xFF\xFE")}, {3}},
+        {"select ID from S where O = ?", {seisBytes}, {}},
+        {"select ID from S where O = ?", {QByteArray(40000, '\x01')}, {}},
+        {"select ID from S where O in (?, ?) order by ID", {seisBytes, QByteArray("ab")}, {1}},
+        {"select ID from S where O starting with ?", {QByteArray("\x01")}, {2}},
+        {"select ID from S where O starting with ?", {seisBytes}, {}},
+        {"select ID from S where O containing ?", {seisBytes}, {}},
+        {"select ID from S where O = ?", {QStringLiteral("ççç")}, {}},
+        {"select ID from S where U = ?", {QByteArray("ção")}, {2}},
+        {"select ID from S where U = ?", {QByteArray("ab") + QByteArray(10, ' ')}, {1}},
+        {"select ID from S where U = ?", {QByteArray("abcdefgh")}, {}},
+        {"select ID from S where U = ?", {QByteArray("çãoxyz")}, {}},
+    };
+    ConfereBuscas(conexao, casos);
 }
 
 // Assigning a longer text to a column still fails with the engine's own error and stores nothing, also through a
-// statement that was widened for an earlier longer value.
+// statement that was widened for an earlier longer value, whatever the column's collation or character set and
+// whether the value is text or bytes.
 TEST_F(DriverTeste, TextLongerThanItsColumnIsStillRefusedWhenStored)
 {
     banco.Executa(QStringLiteral("insert into R (ID, TX) values (1, 'um')"));
+    CriaTabelaConjuntos(banco);
+    const auto conjuntos = [&] {
+        return banco.Valor(QStringLiteral("select list(ID || ':' || coalesce(CI, '') || ':' || coalesce(N, '') || ':' ||"
+                                          " coalesce(hash(O), '') || ':' || coalesce(U, ''), ' ') from S"))
+            .toString();
+    };
+    const QString antes = conjuntos();
     const QString longo = QStringLiteral("texto longo demais para vinte");
     struct Caso {
         const char *sql;
@@ -315,6 +400,12 @@ TEST_F(DriverTeste, TextLongerThanItsColumnIsStillRefusedWhenStored)
         {"update R set TX = ? where ID = ?", {longo, 1}},
         {"update R set TX = ? where TX = ?", {longo, QStringLiteral("um")}},
         {"update R set C = ? where ID = ?", {QStringLiteral("ABCDE"), 1}},
+        {"update S set CI = ? where ID = ?", {QString(11, QLatin1Char('X')), 1}},
+        {"update S set CI = ? where CI = ?", {QString(41, QLatin1Char('X')), QStringLiteral("abc")}},
+        {"update S set N = ? where ID = ?", {QStringLiteral("ççç"), 1}},
+        {"update S set O = ? where ID = ?", {QByteArray("\x01\x02\x03\x04\x05\x06"), 1}},
+        {"update S set N = ? where N = ?", {QByteArray("abcdef"), QByteArray("ab")}},
+        {"insert into S (ID, U) values (?, ?)", {9, QByteArray("abcdefgh")}},
     };
     for (const Caso &caso : casos) {
         SCOPED_TRACE(caso.sql);
@@ -327,6 +418,7 @@ TEST_F(DriverTeste, TextLongerThanItsColumnIsStillRefusedWhenStored)
     }
     EXPECT_EQ(banco.Valor(QStringLiteral("select TX from R where ID = 1")).toString(), QStringLiteral("um"));
     EXPECT_EQ(banco.Conta(QStringLiteral("R")), 1);
+    EXPECT_EQ(conjuntos(), antes);
     // Trailing blanks beyond the width are no loss: the engine stores the value cut to the width, as before.
     QSqlQuery q(conexao.Banco());
     ASSERT_TRUE(q.prepare(QStringLiteral("update R set TX = ? where ID = ?")));
@@ -338,16 +430,21 @@ TEST_F(DriverTeste, TextLongerThanItsColumnIsStillRefusedWhenStored)
 }
 
 // The widened comparison still walks the column's index: the attachment's own record counters show no table scan.
+// A text beyond the longest one the engine takes goes as a text blob, which no index serves; only the execution that
+// needed it reads the whole table: the same query or dataset, given a text that fits (or one widened as a text)
+// afterwards, walks the index again.
 TEST_F(DriverTeste, AWidenedComparisonStillUsesTheColumnsIndex)
 {
     banco.Executa(QStringLiteral("create index IX_R_TX on R (TX)"));
+    conexao.StartTransaction();
     QSqlQuery insere(conexao.Banco());
     ASSERT_TRUE(insere.prepare(QStringLiteral("insert into R (ID, TX) values (?, ?)")));
-    for (int i = 1; i <= 200; ++i) {
+    for (int i = 1; i <= 3000; ++i) {
         insere.addBindValue(i);
         insere.addBindValue(QStringLiteral("NOME %1").arg(i));
         ASSERT_TRUE(insere.exec());
     }
+    conexao.Commit();
     auto leiturasSequenciais = [&] {
         QSqlQuery q(conexao.Banco());
         EXPECT_TRUE(q.exec(QStringLiteral("select sum(r.MON$RECORD_SEQ_READS) from MON$RECORD_STATS r "
@@ -356,25 +453,56 @@ TEST_F(DriverTeste, AWidenedComparisonStillUsesTheColumnsIndex)
         EXPECT_TRUE(LeProximaLinha(q));
         return q.value(0).toLongLong();
     };
-    QSqlQuery q(conexao.Banco());
-    ASSERT_TRUE(q.prepare(QStringLiteral("select ID from R where TX = ?")));
-    auto busca = [&](const QString &valor) {
-        q.addBindValue(valor);
-        EXPECT_TRUE(q.exec()) << TextoErroSql(q.lastError()).toStdString();
-        QList<int> ids;
-        while (LeProximaLinha(q))
-            ids << q.value(0).toInt();
-        return ids;
+    const QString sql = QStringLiteral("select ID from R where TX = ?");
+    const QString enorme = QStringLiteral("NOME 16") + QString(9000, QLatin1Char(' '));
+    const QString largo18 = QStringLiteral("NOME 18") + QString(40, QLatin1Char(' '));
+    const QString largo17 = QStringLiteral("NOME 17") + QString(40, QLatin1Char(' '));
+    struct Caso {
+        const char *caso;
+        QStringList antes; // run first (the first of a kind prepares its statement, which reads the catalogue)
+        QString medido;
     };
-    // The first long value prepares the widened statement (which reads the catalogue); the one measured reuses it.
-    leiturasSequenciais();
-    EXPECT_EQ(busca(QStringLiteral("NOME 18") + QString(40, QLatin1Char(' '))), QList<int>{18});
-    const qint64 antes = leiturasSequenciais();
-    EXPECT_EQ(busca(QStringLiteral("NOME 17") + QString(40, QLatin1Char(' '))), QList<int>{17});
-    // The monitoring snapshot itself reads its own tables sequentially, the same amount each time.
-    const qint64 depois = leiturasSequenciais();
-    const qint64 soSnapshot = leiturasSequenciais() - depois;
-    EXPECT_EQ(depois - antes, soSnapshot) << "R was scanned";
+    const Caso casos[] = {
+        {"widened as text", {largo18}, largo17},
+        {"fits after a blob", {enorme}, QStringLiteral("NOME 17")},
+        {"widened as text after a blob", {largo18, enorme}, largo17},
+    };
+    for (const bool porDataSet : {false, true}) {
+        for (const Caso &caso : casos) {
+            SCOPED_TRACE(std::string(caso.caso) + (porDataSet ? " (dataset)" : " (query)"));
+            // One query or dataset kept prepared for every execution, as the program keeps them.
+            QSqlQuery q(conexao.Banco());
+            ASSERT_TRUE(q.prepare(sql));
+            TSQLDataSet sds;
+            sds.SetSQLConnection(&conexao);
+            sds.SetCommandText(sql);
+            auto busca = [&](const QString &valor) {
+                QList<int> ids;
+                if (porDataSet) {
+                    sds.Close();
+                    sds.Params().Clear();
+                    sds.Params().Add(QString(), valor);
+                    sds.Open();
+                    for (sds.First(); !sds.Eof(); sds.Next())
+                        ids << sds.FieldByName(QStringLiteral("ID"))->AsInteger();
+                    return ids;
+                }
+                q.addBindValue(valor);
+                EXPECT_TRUE(q.exec()) << TextoErroSql(q.lastError()).toStdString();
+                while (LeProximaLinha(q))
+                    ids << q.value(0).toInt();
+                return ids;
+            };
+            for (const QString &valor : caso.antes)
+                EXPECT_EQ(busca(valor), QList<int>{valor.trimmed().mid(5).toInt()});
+            const qint64 antes = leiturasSequenciais();
+            EXPECT_EQ(busca(caso.medido), QList<int>{17});
+            // The monitoring snapshot itself reads its own tables sequentially, the same amount each time.
+            const qint64 depois = leiturasSequenciais();
+            const qint64 soSnapshot = leiturasSequenciais() - depois;
+            EXPECT_EQ(depois - antes, soSnapshot) << "R was scanned";
+        }
+    }
 }
 
 TEST_F(DriverTeste, ParameterCountMustMatch)
