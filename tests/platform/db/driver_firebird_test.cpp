@@ -496,7 +496,10 @@ TEST_F(DriverTeste, AWidenedComparisonStillUsesTheColumnsIndex)
             for (const QString &valor : caso.antes)
                 EXPECT_EQ(busca(valor), QList<int>{valor.trimmed().mid(5).toInt()});
             const qint64 antes = leiturasSequenciais();
+            const quint64 preparadas = Driver()->Preparacoes();
             EXPECT_EQ(busca(caso.medido), QList<int>{17});
+            // Going back to a statement seen before takes it from the pool.
+            EXPECT_EQ(Driver()->Preparacoes(), preparadas);
             // The monitoring snapshot itself reads its own tables sequentially, the same amount each time.
             const qint64 depois = leiturasSequenciais();
             const qint64 soSnapshot = leiturasSequenciais() - depois;
