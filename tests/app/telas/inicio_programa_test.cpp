@@ -5,6 +5,7 @@
 #include "ferramentas/cenario_demo.h"
 #include "ferramentas/gerador_nfe.h"
 #include "platform/closed/cifra.h"
+#include "tests/app/atualizador_falso.h"
 #include "tests/app/telas/programa_teste.h"
 #include "tests/support/banco_teste.h"
 #include "util/cp1252.h"
@@ -469,17 +470,8 @@ TEST_F(InicioPrograma, AStartHandedOverToTheUpdaterSaysSoAndEndsEighteen)
         ASSERT_TRUE(f.open(QIODevice::ReadWrite));
         ASSERT_TRUE(f.setFileTime(QFileInfo(executavel).lastModified().addDays(1), QFileDevice::FileModificationTime));
     }
-    // The updater writes the arguments it got and replaces nothing.
     const QString atualizador = programa.filePath(QStringLiteral("TAVUpd.exe"));
-    const QString recebidos = programa.filePath(QStringLiteral("argumentos.txt"));
-    {
-        QFile f(atualizador);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/argumentos.tmp\"\n"
-                "mv \"$(dirname \"$0\")/argumentos.tmp\" \"$(dirname \"$0\")/argumentos.txt\"\n");
-        f.close();
-        ASSERT_TRUE(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    }
+    teste::CriaAtualizadorFalso(atualizador);
     const Saida s = Executa({QStringLiteral("/USU=DEMO"), QStringLiteral("/SEN=DEMO"), QStringLiteral("/AUT=S")});
     EXPECT_EQ(s.codigo, kSaidaAtualizador) << s.erro.toStdString();
     EXPECT_TRUE(s.erro.contains(QStringLiteral("Nova versão do programa encontrada em [%1]; o atualizador [%2] foi "
@@ -489,11 +481,8 @@ TEST_F(InicioPrograma, AStartHandedOverToTheUpdaterSaysSoAndEndsEighteen)
     EXPECT_TRUE(s.saida.isEmpty()) << s.saida.toStdString();
     EXPECT_EQ(TAtualizaXProd::ContaXMLs(PastaXML()), 1);
     EXPECT_FALSE(QFile::exists(area.filePath(QStringLiteral("logkestor.txt"))));
-    QElapsedTimer relogio;
-    relogio.start();
-    while (!QFile::exists(recebidos) && relogio.elapsed() < 30000)
-        QThread::msleep(20);
-    EXPECT_EQ(LeLinhasArquivoTexto(recebidos), QStringList({novo, executavel, QStringLiteral("ombrexa")}));
+    EXPECT_EQ(teste::ArgumentosDoAtualizadorFalso(atualizador),
+              QStringList({novo, executavel, QStringLiteral("ombrexa")}));
 }
 
 TEST_F(InicioPrograma, AnUnattendedRunThatCannotStartEndsWithItsOwnStatus)
