@@ -28,9 +28,9 @@ inline constexpr const char *kDataCompilacao = "28/03/2026 - 04:16";
 // change) is refused with its reason. Passwords are never logged nor shown.
 //
 // Use from the main window (created once, hidden, reused for every login):
-//     if (VerificaAtualizacao()) -> end the program (the updater was started);
+//     if (VerificaAtualizacao()) -> end the program (the updater was started; exit status 18);
 //     if (!frmLogin->LogaUsuario(user, password, company, branch)) -> end the program
-//         (exit status non-zero when TAplicacao::ELoginAutomatico());
+//         (exit status 3 when BancoFalhou(), otherwise 4);
 //     status bar: the processing date, "Usuário: " + LoginUsuario, "", TextoPainelEmpresa().
 class TfrmLogin : public QDialog {
     Q_OBJECT
