@@ -155,8 +155,9 @@ public:
     // Always true; loads the federated-login settings of company 1.
     bool VersaoBDValida();
     void CarregaAutenticacaoFederada();
-    // True when the user was asked about changing the password (UsuarioTrocaSenha, UsuarioSenhaExpirada).
-    bool VerificaTrocaSenha();
+    // True when the password has expired or is about to (UsuarioSenhaExpirada, DiasTrocaSenha); the user is then
+    // asked whether to change it now (UsuarioTrocaSenha), unless pergunta is false (nobody to answer: no change).
+    bool VerificaTrocaSenha(bool pergunta = true);
 
     // Web front-end questions and the message dialog.
     int ExibeMensagem(const QString &mensagem, TMsgDlgType tipo, TMsgDlgButtons botoes, int ajuda = 0);

@@ -59,6 +59,8 @@ OMBREXA_PROPRIEDADE(int, ImpressoraUsuarioRomaneio, -1)
 OMBREXA_PROPRIEDADE(TDateTime, DtaUltTrocaSenha, 0.0)
 OMBREXA_PROPRIEDADE(bool, UsuarioSenhaExpirada, false)
 OMBREXA_PROPRIEDADE(bool, UsuarioTrocaSenha, false)
+// Whole days left before the password must be changed, as the last VerificaTrocaSenha found them (0: expired).
+OMBREXA_PROPRIEDADE(int, DiasTrocaSenha, 0)
 OMBREXA_PROPRIEDADE(TDateTime, DataProcessamento, ToDateTime(QDate::currentDate()))
 OMBREXA_PROPRIEDADE(TDateTime, DataDB, 0.0)
 OMBREXA_PROPRIEDADE(int, UltimoMenuChamado, 0)

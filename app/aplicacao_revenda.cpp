@@ -368,7 +368,7 @@ void TAplicacao::CarregaAutenticacaoFederada()
     }
 }
 
-bool TAplicacao::VerificaTrocaSenha()
+bool TAplicacao::VerificaTrocaSenha(bool pergunta)
 {
     const QList<QSqlRecord> linhas = ConsultaBanco().Consulta(
         QStringLiteral("select TROCA_SENHA_PERIODICA, QTDE_DIAS_TROCA_SENHA, QTDE_DIAS_AVISA_TROCA from GER_REVENDA "
@@ -381,19 +381,25 @@ bool TAplicacao::VerificaTrocaSenha()
     // Whole days: a password changed on a day expires on the day the period ends, whatever the hour.
     const TDateTime limite = std::trunc(m_DtaUltTrocaSenha) + diasTroca;
     const TDateTime hoje = DataServidor();
+    m_UsuarioTrocaSenha = false;
     if (hoje >= limite) {
         m_UsuarioSenhaExpirada = true;
-        m_UsuarioTrocaSenha = Dialogos().Mensagem(QString(), QStringLiteral("Sua Senha expirou.\r\nDeseja alterá-la agora?"),
-                                                  TMsgDlgType::mtWarning, mbYesNo, mbNo) == mrYes;
+        m_DiasTrocaSenha = 0;
+        if (pergunta)
+            m_UsuarioTrocaSenha =
+                Dialogos().Mensagem(QString(), QStringLiteral("Sua Senha expirou.\r\nDeseja alterá-la agora?"),
+                                    TMsgDlgType::mtWarning, mbYesNo, mbNo) == mrYes;
         return true;
     }
     const int restantes = static_cast<int>(std::trunc(limite - hoje));
     if (restantes > diasAviso)
         return false;
-    m_UsuarioTrocaSenha =
-        Dialogos().Mensagem(QString(),
-                            QStringLiteral("Sua Senha expira em [%1] dias.\r\nDeseja alterá-la agora?").arg(restantes),
-                            TMsgDlgType::mtConfirmation, mbYesNo, mbNo) == mrYes;
+    m_DiasTrocaSenha = restantes;
+    if (pergunta)
+        m_UsuarioTrocaSenha =
+            Dialogos().Mensagem(QString(),
+                                QStringLiteral("Sua Senha expira em [%1] dias.\r\nDeseja alterá-la agora?").arg(restantes),
+                                TMsgDlgType::mtConfirmation, mbYesNo, mbNo) == mrYes;
     return true;
 }
 

@@ -50,8 +50,15 @@ bool VerificaAtualizacao(const QString &executavel)
     if (!copia.isFile() || copia.lastModified() <= dataPrograma)
         return false;
     const QStringList argumentos = {copia.filePath(), programa.absoluteFilePath(), programa.fileName()};
-    if (QProcess::startDetached(Atualizador(), argumentos, PastaPrograma()))
+    const QString atualizador = Atualizador();
+    if (QProcess::startDetached(atualizador, argumentos, PastaPrograma())) {
+        // The program ends here without a word on the screen; a scheduler's log would otherwise show a run that
+        // did nothing, on every start while the updater does not replace the program.
+        EscreveErro(QStringLiteral("Nova versão do programa encontrada em [%1]; o atualizador [%2] foi iniciado e esta "
+                                   "execução termina sem processar nada.")
+                        .arg(copia.filePath(), atualizador));
         return true;
+    }
     Dialogos().Mensagem(QString(), kErro2099, TMsgDlgType::mtError, mbOK, mbOK);
     return false;
 }

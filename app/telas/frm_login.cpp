@@ -4,6 +4,7 @@
 #include "app/dm_conexao.h"
 #include "app/linha_comando.h"
 #include "app/execucao_modal.h"
+#include "app/telas/frm_menu.h"
 #include "app/telas/frm_mnt_senha.h"
 #include "app/telas/skin.h"
 #include "data/consulta_conexao.h"
@@ -64,11 +65,28 @@ const QString kEmpresaRevendaNaoPermitida =
     QStringLiteral("Usuário não possui permissão para a Empresa/Revenda [%1.%2].");
 const QString kEstoqueEmApuracao = QStringLiteral("O usuário %1 está executando o processo de Apuração de quantidades "
                                                   "e saldos do estoque, para todo o estoque.");
+const QString kTrocaSenhaPrimeiroAcesso =
+    QStringLiteral("O usuário [%1] precisa trocar a senha no primeiro acesso, e sem ninguém na tela não há como "
+                   "trocá-la: login recusado. Entre no sistema com tela e troque a senha.");
+const QString kSenhaExpiradaSemTela =
+    QStringLiteral("A senha do usuário [%1] expirou, e sem ninguém na tela não há como trocá-la: login recusado. Entre "
+                   "no sistema com tela e troque a senha.");
+const QString kSenhaExpiraEm = QStringLiteral("A senha do usuário [%1] expira em [%2] dias.");
 
 QString Campo(TClientDataSet &cds, const char *nome)
 {
     TField *campo = cds.FindField(QLatin1String(nome));
     return campo ? campo->AsString() : QString();
+}
+
+// The login's log never decides the login: a file that cannot be written is one more line on standard error.
+void GravaLogKestor(const QString &texto)
+{
+    try {
+        GravaLogArquivo(TfrmLogin::ArquivoLogKestor(), texto);
+    } catch (const Exception &e) {
+        EscreveErro(e.Message());
+    }
 }
 
 TDateTime DataDoCampo(TClientDataSet &cds, const char *nome)
@@ -199,25 +217,36 @@ bool TfrmLogin::Automatico() const
     return Aplicacao() && Aplicacao()->ELoginAutomatico();
 }
 
+bool TfrmLogin::NinguemNaTela() const
+{
+    return Automatico() || (SemTela() && !ExecutorModalDefinido());
+}
+
 void TfrmLogin::Recusa(const QString &texto, TMsgDlgType tipo)
 {
-    if (Automatico()) {
-        GravaLogArquivo(ArquivoLogKestor(), texto);
-        // A scheduler without a display reads standard error, as for every other status.
-        if (SemTela())
-            EscreveErro(texto);
-        bPbEncerra = true;
+    if (!Automatico()) {
+        Dialogos().Mensagem(QString(), texto, tipo, mbOK, mbOK);
         return;
     }
-    Dialogos().Mensagem(QString(), texto, tipo, mbOK, mbOK);
+    // Whoever started the run reads standard error, whatever becomes of the log file.
+    EscreveErro(texto);
+    bPbEncerra = true;
+    GravaLogKestor(texto);
 }
 
 void TfrmLogin::Informa(const QString &texto, TMsgDlgType tipo)
 {
     if (Automatico())
-        GravaLogArquivo(ArquivoLogKestor(), texto);
+        GravaLogKestor(texto);
     else
         Dialogos().Mensagem(QString(), texto, tipo, mbOK, mbOK);
+}
+
+void TfrmLogin::FalhaBanco(const QString &causa)
+{
+    m_falhaBanco = true;
+    MostraErroFinal(TdmGeral::TextoErroConexao(causa));
+    Cancela();
 }
 
 void TfrmLogin::Cancela()
@@ -305,6 +334,7 @@ bool TfrmLogin::LogaUsuario(const QString &UsuarioLoginAutomatico, const QString
     }
     Tentativas = 0;
     bPbEncerra = false;
+    m_falhaBanco = false;
     bPbTokenValido = false;
     m_modalResult = mrNone;
 
@@ -380,6 +410,10 @@ void TfrmLogin::btnOkClick()
     m_modalResult = mrNone;
     try {
         Tentativa();
+    } catch (const EDatabaseError &e) {
+        // The database, not the user, failed: no attempt can succeed without it.
+        m_modalResult = mrNone;
+        FalhaBanco(e.Message());
     } catch (const Exception &e) {
         m_modalResult = mrNone;
         Recusa(e.Message(), TMsgDlgType::mtError);
@@ -476,13 +510,15 @@ void TfrmLogin::Tentativa()
     if (!apuracao->IsEmpty()) {
         const QString texto = kEstoqueEmApuracao.arg(Campo(*apuracao, "NOME"));
         if (codigo != 0) {
-            Dialogos().Mensagem(QString(), texto + QStringLiteral(" Login cancelado."), TMsgDlgType::mtInformation, mbOK,
-                                mbOK);
+            Recusa(texto + QStringLiteral(" Login cancelado."), TMsgDlgType::mtInformation);
             Cancela();
             return;
         }
-        if (Dialogos().Mensagem(QString(), texto + QStringLiteral(" Fazer login?"), TMsgDlgType::mtWarning, mbYesNo,
-                                mbYes) == mrNo) {
+        // Unattended, the question's own answer (Yes) is taken without asking.
+        if (NinguemNaTela())
+            Informa(texto, TMsgDlgType::mtWarning);
+        else if (Dialogos().Mensagem(QString(), texto + QStringLiteral(" Fazer login?"), TMsgDlgType::mtWarning,
+                                     mbYesNo, mbYes) == mrNo) {
             Cancela();
             return;
         }
@@ -575,20 +611,34 @@ void TfrmLogin::Tentativa()
         return;
     }
 
-    // 13-14. Password change due, or asked for at the first access.
-    if (apl->ProcessoLoginAutomatico().isEmpty() && apl->VerificaTrocaSenha()) {
-        if (apl->UsuarioTrocaSenha()) {
-            AbreTrocaSenha();
-            return;
+    // 13-14. Password change due, or asked for at the first access. Nobody at a screen can answer the question nor
+    // type a new password: an expired one refuses the login with its reason, one about to expire is only noted.
+    if (apl->ProcessoLoginAutomatico().isEmpty()) {
+        if (NinguemNaTela()) {
+            if (apl->VerificaTrocaSenha(false)) {
+                if (apl->UsuarioSenhaExpirada()) {
+                    Recusa(kSenhaExpiradaSemTela.arg(login));
+                    return;
+                }
+                Informa(kSenhaExpiraEm.arg(login).arg(apl->DiasTrocaSenha()), TMsgDlgType::mtConfirmation);
+            }
+        } else if (apl->VerificaTrocaSenha()) {
+            if (apl->UsuarioTrocaSenha()) {
+                AbreTrocaSenha();
+                return;
+            }
+            if (apl->UsuarioSenhaExpirada())
+                return;
         }
-        if (apl->UsuarioSenhaExpirada())
-            return;
     }
     if (dmConexao->ExecutaSQLString(QStringLiteral(" SELECT TROCA_SENHA_USR_NOVO  FROM GER_REVENDA  WHERE EMPRESA  =? AND "
                                                    "REVENDA  =?"),
                                     {apl->Empresa(), apl->Revenda()}) == QLatin1String("S") &&
         Campo(*usuario, "ALTERA_SENHA_PRIMEIRO_ACESSO") == QLatin1String("S")) {
-        AbreTrocaSenha();
+        if (NinguemNaTela())
+            Recusa(kTrocaSenhaPrimeiroAcesso.arg(login));
+        else
+            AbreTrocaSenha();
         return;
     }
 
@@ -632,6 +682,8 @@ void TfrmLogin::Tentativa()
     // 20. The program's version, then the test-database notice.
     try {
         VerificaVersao(dta_compilacao);
+    } catch (const EDatabaseError &) {
+        throw;
     } catch (const Exception &e) {
         Recusa(e.Message().contains(QStringLiteral("Classe não registrada")) ? kClasseNaoRegistrada : e.Message());
         return;

@@ -22,13 +22,15 @@ inline constexpr const char *kDataCompilacao = "28/03/2026 - 04:16";
 // Driven interactively (LogaUsuario with empty user and password shows the form), unattended (user and password,
 // or user and web token, from the caller: one attempt, no form), or by a command line of exactly two arguments.
 // In an unattended login (TAplicacao::ELoginAutomatico) the refusals and two notices are appended to
-// "logkestor.txt" in the current folder instead of being shown, and a failed attempt sets bPbEncerra: the caller
-// then ends the program with a non-zero exit status. Passwords are never logged nor shown.
+// "logkestor.txt" in the current folder instead of being shown (a refusal also on standard error, and a log file
+// that cannot be written only adds its own line there), and a failed attempt sets bPbEncerra: the caller then ends
+// the program with a non-zero exit status. A login that would need a window nobody can answer (a password to
+// change) is refused with its reason. Passwords are never logged nor shown.
 //
 // Use from the main window (created once, hidden, reused for every login):
-//     if (VerificaAtualizacao()) -> end the program (the updater was started);
+//     if (VerificaAtualizacao()) -> end the program (the updater was started; exit status 18);
 //     if (!frmLogin->LogaUsuario(user, password, company, branch)) -> end the program
-//         (exit status non-zero when TAplicacao::ELoginAutomatico());
+//         (exit status 3 when BancoFalhou(), otherwise 4);
 //     status bar: the processing date, "Usuário: " + LoginUsuario, "", TextoPainelEmpresa().
 class TfrmLogin : public QDialog {
     Q_OBJECT
@@ -49,6 +51,8 @@ public:
     bool ValidaToken();
 
     int ModalResult() const { return m_modalResult; }
+    // The last login failed because the database did (its "[Erro 2004]" text was shown), not because it was refused.
+    bool BancoFalhou() const { return m_falhaBanco; }
     // "logkestor.txt" in the current folder.
     static QString ArquivoLogKestor();
     // The program's arguments after its name (default: this process's), read for "/MARCA" and the two-argument
@@ -102,6 +106,10 @@ private:
     void Recusa(const QString &texto, TMsgDlgType tipo = TMsgDlgType::mtWarning);
     // A notice that does not stop the login: to "logkestor.txt" or a dialog.
     void Informa(const QString &texto, TMsgDlgType tipo);
+    // The database stopped answering during the attempt: its error, and the attempt ends with the form closed.
+    void FalhaBanco(const QString &causa);
+    // No one can answer a window: an unattended login, or no display (and no test driving the dialogs).
+    bool NinguemNaTela() const;
     // Ends the attempt with the form closed and no user logged on.
     void Cancela();
     bool Automatico() const;
@@ -111,6 +119,7 @@ private:
     void AbreTrocaSenha();
 
     int m_modalResult = mrNone;
+    bool m_falhaBanco = false;
     QStringList m_argumentos;
     bool m_argumentosDefinidos = false;
 };

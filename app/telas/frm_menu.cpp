@@ -59,6 +59,17 @@ TEtapasInicio &EtapasInicio()
 
 namespace {
 
+// The login's password a scheduler or the previous copy passes in the environment. A password file written on
+// Windows ends its line with CR LF, and "$(cat senha)" drops only the LF: the CR is no part of the password, as
+// the password tool reads such a file too.
+QString SenhaDoAmbiente()
+{
+    QString senha = RetiraDoAmbiente("OMBREXA_SENHA_REINICIO");
+    if (senha.endsWith(QLatin1Char('\r')))
+        senha.chop(1);
+    return senha;
+}
+
 QString IPLocal()
 {
     for (const QHostAddress &endereco : QNetworkInterface::allAddresses())
@@ -129,20 +140,24 @@ TfrmMenu::~TfrmMenu()
         frmMenu = nullptr;
 }
 
-void TfrmMenu::MostraErroConexao(const QString &causa)
+void MostraErroFinal(const QString &texto)
 {
-    const QString texto = TdmGeral::TextoErroConexao(causa);
     Dialogos().Mensagem(QString(), texto, TMsgDlgType::mtError, mbOK, mbOK);
-    EcoaErroConexao(texto);
+    EcoaErroFinal(texto);
 }
 
-void TfrmMenu::EcoaErroConexao(const QString &texto)
+void EcoaErroFinal(const QString &texto)
 {
     // Without a display the dialog service already wrote it there; with one, standard error keeps the text for
     // the terminal or scheduler that started the program after the dialog is gone.
     if (!SemTela())
         EscreveErro(texto);
-    m_codigoSaida = 3;
+}
+
+void TfrmMenu::MostraErroConexao(const QString &causa)
+{
+    MostraErroFinal(TdmGeral::TextoErroConexao(causa));
+    m_codigoSaida = kSaidaFalhaBancoInicio;
 }
 
 bool TfrmMenu::FormCreate()
@@ -177,7 +192,8 @@ bool TfrmMenu::FormCreate()
     m_modulos = new QObject(this);
     const TResultadoModulosDados modulos = CriaModulosDados(m_apl.get(), m_modulos, passos);
     if (!modulos.ok) {
-        EcoaErroConexao(modulos.mensagem);
+        EcoaErroFinal(modulos.mensagem);
+        m_codigoSaida = kSaidaFalhaBancoInicio;
         return false;
     }
     return true;
@@ -188,10 +204,14 @@ bool TfrmMenu::FormShow()
     TLinhaComando linha = LeLinhaComando(QCoreApplication::arguments().mid(1));
     // A restarted copy gets its password through the environment, never on its command line.
     // The variable goes from the environment block too: /proc/<pid>/environ shows that block to the process's user.
-    if (const QString senha = RetiraDoAmbiente("OMBREXA_SENHA_REINICIO"); linha.Senha.isEmpty() && !senha.isEmpty())
+    if (const QString senha = SenhaDoAmbiente(); linha.Senha.isEmpty() && !senha.isEmpty())
         linha.Senha = senha;
     m_apl->SetMenuLoginAutomatico(linha.Menu);
     if (!linha.Usuario.isEmpty() && !linha.Senha.isEmpty()) {
+        // A company without a branch (or the other way round) would silently become the user's default branch,
+        // and the run would work on data nobody asked for.
+        if (linha.Empresa.isEmpty() != linha.Revenda.isEmpty())
+            return EmpresaSemRevenda(linha);
         m_apl->SetELoginAutomatico(true);
         QThread::msleep(2000);
     }
@@ -237,15 +257,30 @@ bool TfrmMenu::FaltaParaRodarSemTela(bool seEncerra, bool faltaLogin)
     return false;
 }
 
+bool TfrmMenu::EmpresaSemRevenda(const TLinhaComando &linha)
+{
+    const QString dada = linha.Empresa.isEmpty() ? QStringLiteral("/REV=") + linha.Revenda
+                                                 : QStringLiteral("/EMP=") + linha.Empresa;
+    const QString falta = linha.Empresa.isEmpty() ? QStringLiteral("/EMP=") : QStringLiteral("/REV=");
+    const QString texto = QStringLiteral("Login automático com %1 sem %2: informe a empresa e a revenda juntas (/EMP= e "
+                                         "/REV=), ou nenhuma das duas para usar a revenda padrão do usuário.")
+                              .arg(dada, falta);
+    MostraErroFinal(texto);
+    m_codigoSaida = kSaidaSemTelaIncompleto;
+    return false;
+}
+
 bool TfrmMenu::EfetuaLogin(const QString &usuario, const QString &senha, const QString &empresa,
                            const QString &revenda)
 {
     if (EtapasInicio().VerificaAtualizacao && EtapasInicio().VerificaAtualizacao()) {
-        m_codigoSaida = 0;
+        m_codigoSaida = kSaidaAtualizador;
         return false;
     }
-    if (!EtapasInicio().LogaUsuario || !EtapasInicio().LogaUsuario(usuario, senha, empresa, revenda)) {
-        m_codigoSaida = 4;
+    const int login = EtapasInicio().LogaUsuario ? EtapasInicio().LogaUsuario(usuario, senha, empresa, revenda)
+                                                 : kSaidaLoginRecusado;
+    if (login != 0) {
+        m_codigoSaida = login;
         return false;
     }
     AtualizaBarraStatus();

@@ -18,6 +18,7 @@ class TdmConexao;
 class TfrmAtualizaDados;
 class TfrmCorreio;
 class TMenuBanco;
+struct TLinhaComando;
 
 // Steps of the start-up that other modules provide; each answers false (after showing its own message) when the
 // program must end.
@@ -26,15 +27,27 @@ struct TEtapasInicio {
     std::function<void()> CriaLogin;
     // The self-update check; true when the updater was started (the program ends).
     std::function<bool()> VerificaAtualizacao;
-    // The login with user, password, company and branch (each may be empty).
-    std::function<bool(const QString &, const QString &, const QString &, const QString &)> LogaUsuario;
+    // The login with user, password, company and branch (each may be empty); answers 0 when a user is logged on,
+    // otherwise the program's exit status: kSaidaLoginRecusado, or kSaidaFalhaBancoInicio when the database failed.
+    std::function<int(const QString &, const QString &, const QString &, const QString &)> LogaUsuario;
 };
 TEtapasInicio &EtapasInicio();
 
+// An error that ends the program: its dialog, and with a display the same text on standard error, where the
+// terminal or scheduler that started the program still finds it once the dialog is gone.
+void MostraErroFinal(const QString &texto);
+// The standard-error half alone, for a text whose dialog was already shown.
+void EcoaErroFinal(const QString &texto);
+
+// Exit status of a database that failed at the start-up or during the login ("[Erro 2004]" and its cause).
+constexpr int kSaidaFalhaBancoInicio = 3;
+// Exit status of a refused login.
+constexpr int kSaidaLoginRecusado = 4;
 // Exit status of a scheduled run ("/MEN" with "/PRO") whose row, screen, panel or button is missing.
 constexpr int kSaidaAgendaInvalida = 12;
 // Exit status of a start without a display that nobody could finish: no login to run unattended, or neither
-// "/AUT=S" nor a scheduled run to end the program.
+// "/AUT=S" nor a scheduled run to end the program; also an unattended start given a company without a branch or
+// the other way round.
 constexpr int kSaidaSemTelaIncompleto = 13;
 // Exit status of a start that handed over to the updater (a newer program in the update folder): nothing was done.
 constexpr int kSaidaAtualizador = 18;
@@ -92,9 +105,9 @@ protected:
 private:
     // Ends a start without a display that could not finish alone (status 13), naming what is missing.
     bool FaltaParaRodarSemTela(bool seEncerra, bool faltaLogin = true);
+    // Refuses an unattended start given a company without a branch or the other way round (status 13).
+    bool EmpresaSemRevenda(const TLinhaComando &linha);
     void MostraErroConexao(const QString &causa);
-    // Ends the start-up with status 3; with a display the text also goes to standard error.
-    void EcoaErroConexao(const QString &texto);
 
     QMdiArea *m_mdi;
     QLabel *m_paineis[4];

@@ -46,7 +46,9 @@ void LigaEtapas(std::unique_ptr<TfrmLogin> &frmLogin)
                                      const QString &revenda) {
         if (!frmLogin)
             frmLogin = std::make_unique<TfrmLogin>();
-        return frmLogin->LogaUsuario(usuario, senha, empresa, revenda);
+        if (frmLogin->LogaUsuario(usuario, senha, empresa, revenda))
+            return 0;
+        return frmLogin->BancoFalhou() ? kSaidaFalhaBancoInicio : kSaidaLoginRecusado;
     };
 }
 
@@ -58,7 +60,7 @@ int CriaMenu(TfrmMenu &menu)
         return menu.FormCreate() ? 0 : menu.CodigoSaida();
     } catch (const Exception &e) {
         Dialogos().Mensagem(QString(), e.Message(), TMsgDlgType::mtError, mbOK, mbOK);
-        return 3;
+        return kSaidaFalhaBancoInicio;
     }
 }
 

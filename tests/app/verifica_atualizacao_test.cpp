@@ -2,11 +2,11 @@
 #include "app/verifica_atualizacao.h"
 #include "platform/core/dialogos.h"
 #include "platform/core/programa.h"
+#include "tests/app/atualizador_falso.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
 
 using namespace ombrexa;
@@ -20,14 +20,7 @@ protected:
         DefinePastaPrograma(programa.path());
         executavel = programa.filePath(QStringLiteral("ombrexa"));
         Cria(executavel, QDateTime::currentDateTime().addDays(-2));
-        // The fake updater writes each argument it gets on a line of its own.
-        const QString atualizador = programa.filePath(QStringLiteral("TAVUpd"));
-        QFile script(atualizador);
-        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$(dirname \"$0\")/argumentos.tmp\"\n"
-                     "mv \"$(dirname \"$0\")/argumentos.tmp\" \"$(dirname \"$0\")/argumentos.txt\"\n");
-        script.close();
-        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        teste::CriaAtualizadorFalso(programa.filePath(QStringLiteral("TAVUpd")));
     }
     void TearDown() override { DefinePastaPrograma(QString()); }
 
@@ -41,16 +34,6 @@ protected:
         ASSERT_TRUE(f.setFileTime(data, QFileDevice::FileModificationTime));
     }
 
-    // What the updater received, once it has run (bounded wait; no timing is asserted).
-    QStringList Argumentos() const
-    {
-        QFile f(programa.filePath(QStringLiteral("argumentos.txt")));
-        for (int i = 0; i < 200 && !f.exists(); ++i)
-            QThread::msleep(50);
-        if (!f.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
 
     QTemporaryDir programa;
     QTemporaryDir atualizacao;
@@ -90,7 +73,8 @@ TEST_F(VerificaAtualizacaoTeste, NewerCopyStartsTheUpdaterWithItsThreeArguments)
     apl.SetDirAtualizacao(QDir::toNativeSeparators(atualizacao.path()).replace(QLatin1Char('/'), QLatin1Char('\\')));
     Cria(atualizacao.filePath(QStringLiteral("ombrexa")), QDateTime::currentDateTime());
     ASSERT_TRUE(VerificaAtualizacao(executavel));
-    EXPECT_EQ(Argumentos(), QStringList({atualizacao.filePath(QStringLiteral("ombrexa")), executavel, QStringLiteral("ombrexa")}));
+    EXPECT_EQ(teste::ArgumentosDoAtualizadorFalso(programa.filePath(QStringLiteral("TAVUpd"))),
+              QStringList({atualizacao.filePath(QStringLiteral("ombrexa")), executavel, QStringLiteral("ombrexa")}));
 }
 
 TEST_F(VerificaAtualizacaoTeste, MissingUpdaterIsError2099)

@@ -218,6 +218,49 @@ TEST(EstacaoServidor, AServerThatStopsMidRunEndsTheRunWithoutBlamingAFile)
     EXPECT_EQ(s.saida.count(QStringLiteral("/OK: Atualizou XPROD_XML do XML [")), movidos) << s.saida.toStdString();
 }
 
+// The main thread of the process sleeps (the unattended login's pause, after the start-up has connected): it
+// waits in the kernel's nanosleep. False when the process ended or a minute went by first.
+bool EsperaPausaDoLogin(const QProcess &p)
+{
+    QFile chamada(QStringLiteral("/proc/%1/syscall").arg(p.processId()));
+    QElapsedTimer relogio;
+    relogio.start();
+    while (p.state() != QProcess::NotRunning && relogio.elapsed() < 60000) {
+        if (chamada.open(QIODevice::ReadOnly)) {
+            const QByteArray numero = chamada.readAll().split(' ').value(0);
+            chamada.close();
+            // clock_nanosleep and nanosleep on x86-64.
+            if (numero == "230" || numero == "35")
+                return true;
+        }
+        QThread::msleep(1);
+    }
+    return false;
+}
+
+// The server stops after the program connected, while it logs on: the login ends with the database's status and
+// its "[Erro 2004]" text with the driver's cause, not as a refused login, and no file is touched.
+TEST(EstacaoServidor, AServerThatStopsDuringTheLoginEndsWithTheDatabaseStatus)
+{
+    ServidorFirebird servidor;
+    CenarioEstacoes c(MotorBanco::Servidor, 2, &servidor);
+    auto p = c.Roda(c.primeira, QStringLiteral("DEMO"), QStringLiteral("DEMO"));
+    ASSERT_TRUE(EsperaPausaDoLogin(*p)) << "the program never reached the login";
+    servidor.Derruba();
+    const ProgramaTeste::Saida s = ProgramaTeste::Termina(*p);
+
+    EXPECT_EQ(s.codigo, 3) << s.erro.toStdString();
+    const QString primeira = QStringLiteral("[Erro 2004] Não consegui conectar com o banco de dados.\n");
+    const qsizetype onde = s.erro.indexOf(primeira);
+    ASSERT_GE(onde, 0) << s.erro.toStdString();
+    EXPECT_FALSE(s.erro.mid(onde + primeira.size()).section(QLatin1Char('\n'), 0, 0).trimmed().isEmpty())
+        << "the cause follows on the next line: " << s.erro.toStdString();
+    EXPECT_FALSE(s.erro.contains(QStringLiteral("Usuário ou senha inválida."))) << s.erro.toStdString();
+    EXPECT_FALSE(QFile::exists(c.area.filePath(QStringLiteral("logkestor.txt"))));
+    EXPECT_TRUE(s.saida.isEmpty()) << s.saida.toStdString();
+    EXPECT_EQ(ContaXML(c.xml), 2);
+}
+
 // A server that hangs (held still, not gone: the connection stays open and nothing answers) holds a run only so
 // long: a stop signal ends it within seconds with the signal's status, and without one the wait ends at the
 // time-out (OMBREXA_TEMPO_LIMITE_BANCO) with the database's status. The file in hand rolls back and stays, and once

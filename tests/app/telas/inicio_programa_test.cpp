@@ -5,6 +5,7 @@
 #include "ferramentas/cenario_demo.h"
 #include "ferramentas/gerador_nfe.h"
 #include "platform/closed/cifra.h"
+#include "tests/app/atualizador_falso.h"
 #include "tests/app/telas/programa_teste.h"
 #include "tests/support/banco_teste.h"
 #include "util/cp1252.h"
@@ -350,6 +351,140 @@ TEST_F(InicioPrograma, FailedUnattendedLoginEndsWithoutRunning)
     EXPECT_FALSE(texto.contains(QStringLiteral("ERRADA")));
 }
 
+// Every refusal of an unattended login ends 4 with its reason on standard error and in "logkestor.txt"; a log file
+// that cannot be written (here a folder of that name) only adds its own line to standard error. Nothing is run.
+TEST_F(InicioPrograma, AnUnattendedRefusalEndsFourWithItsReasonWhateverBecomesOfTheLog)
+{
+    struct Caso {
+        const char *nome;
+        QStringList preparo;
+        QString senha;
+        QString chave; // null: the demo's key file
+        QString motivo;
+    };
+    const QString pastaChave = area.filePath(QStringLiteral("uma-pasta.key"));
+    const Caso casos[] = {
+        {"wrong password", {}, QStringLiteral("ERRADA"), QString(), QStringLiteral("Usuário ou senha inválida.")},
+        {"unreadable key file", {}, QStringLiteral("DEMO"), pastaChave,
+         QStringLiteral("Não foi possível abrir o arquivo de chave de senhas [%1].").arg(pastaChave)},
+        {"expired password",
+         {QStringLiteral("update GER_REVENDA set TROCA_SENHA_PERIODICA = 'S', QTDE_DIAS_TROCA_SENHA = 30, "
+                         "QTDE_DIAS_AVISA_TROCA = 5"),
+          QStringLiteral("update GER_USUARIO set DTA_ULT_TROCA_SENHA = dateadd(-60 day to current_timestamp)")},
+         QStringLiteral("DEMO"), QString(),
+         QStringLiteral("A senha do usuário [DEMO] expirou, e sem ninguém na tela não há como trocá-la: login recusado.")},
+        {"password to change at the first access",
+         {QStringLiteral("update GER_REVENDA set TROCA_SENHA_USR_NOVO = 'S'"),
+          QStringLiteral("update GER_USUARIO set ALTERA_SENHA_PRIMEIRO_ACESSO = 'S'")},
+         QStringLiteral("DEMO"), QString(),
+         QStringLiteral("O usuário [DEMO] precisa trocar a senha no primeiro acesso, e sem ninguém na tela não há como "
+                        "trocá-la: login recusado.")},
+        {"stock count in progress",
+         {QStringLiteral("insert into GER_USUARIO (USUARIO, LOGIN, NOME, STATUS, GRUPO) values (20, 'CONT', "
+                         "'Contador', 'A', 0)"),
+          QStringLiteral("insert into GER_SESSAO_USUARIO (ID, USUARIO, EMPRESA, REVENDA, ACERTA_ESTOQUE) values (950, "
+                         "20, 1, 1, 'S')")},
+         QStringLiteral("DEMO"), QString(),
+         QStringLiteral("O usuário Contador está executando o processo de Apuração de quantidades e saldos do estoque, "
+                        "para todo o estoque. Login cancelado.")},
+    };
+    const QString log = area.filePath(QStringLiteral("logkestor.txt"));
+    for (const Caso &c : casos) {
+        PreparaArea(1);
+        ASSERT_TRUE(QDir().mkpath(pastaChave));
+        for (const QString &sql : c.preparo)
+            NoDemo(sql);
+        for (const bool gravavel : {true, false}) {
+            SCOPED_TRACE(std::string(c.nome) + (gravavel ? "" : ", log not writable"));
+            QFile::remove(log);
+            QDir(log).removeRecursively();
+            if (!gravavel) {
+                ASSERT_TRUE(QDir().mkpath(log));
+            }
+            const Saida s = Executa({QStringLiteral("/USU=DEMO"), QStringLiteral("/SEN=") + c.senha,
+                                     QStringLiteral("/AUT=S")},
+                                    {}, c.chave);
+            EXPECT_EQ(s.codigo, 4) << s.erro.toStdString();
+            EXPECT_TRUE(s.erro.contains(c.motivo)) << s.erro.toStdString();
+            EXPECT_FALSE(s.erro.contains(QStringLiteral("Deseja alterá-la agora?"))) << s.erro.toStdString();
+            EXPECT_FALSE(s.saida.contains(QStringLiteral("XML ["))) << s.saida.toStdString();
+            EXPECT_EQ(TAtualizaXProd::ContaXMLs(PastaXML()), 1);
+            if (gravavel) {
+                EXPECT_TRUE(QFile::exists(log));
+                const QString texto = QFile::exists(log) ? LeLinhasArquivoTexto(log).join(QLatin1Char('\n')) : QString();
+                EXPECT_TRUE(texto.contains(c.motivo)) << texto.toStdString();
+                EXPECT_FALSE(s.erro.contains(QStringLiteral("Não foi possível gravar"))) << s.erro.toStdString();
+            } else {
+                EXPECT_TRUE(s.erro.contains(QStringLiteral("o arquivo [%1]: ").arg(log))) << s.erro.toStdString();
+            }
+        }
+    }
+    QDir(log).removeRecursively();
+}
+
+// An unattended run given a company without a branch, or a branch without a company, would work on the user's
+// default branch instead: it is refused before the login, and no file is touched.
+TEST_F(InicioPrograma, AnUnattendedRunGivenACompanyWithoutABranchIsRefused)
+{
+    PreparaArea(1);
+    struct Caso {
+        QStringList argumentos;
+        QStringList ambiente;
+        QString mensagem;
+    };
+    const Caso casos[] = {
+        {{QStringLiteral("/USU=DEMO"), QStringLiteral("/SEN=DEMO"), QStringLiteral("/AUT=S"), QStringLiteral("/EMP=1")},
+         {},
+         QStringLiteral("Login automático com /EMP=1 sem /REV=: informe a empresa e a revenda juntas (/EMP= e /REV=), "
+                        "ou nenhuma das duas para usar a revenda padrão do usuário.")},
+        {{QStringLiteral("/USU=DEMO"), QStringLiteral("/AUT=S"), QStringLiteral("/REV=1")},
+         {QStringLiteral("OMBREXA_SENHA_REINICIO=DEMO")},
+         QStringLiteral("Login automático com /REV=1 sem /EMP=:")},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.argumentos.join(QLatin1Char(' ')).toStdString());
+        const Saida s = Executa(c.argumentos, c.ambiente);
+        EXPECT_EQ(s.codigo, kSaidaSemTelaIncompleto) << s.erro.toStdString();
+        EXPECT_TRUE(s.erro.contains(c.mensagem)) << s.erro.toStdString();
+        EXPECT_TRUE(s.saida.isEmpty()) << s.saida.toStdString();
+        EXPECT_EQ(TAtualizaXProd::ContaXMLs(PastaXML()), 1);
+    }
+    // Both, or neither, log on.
+    const Saida ambas = Executa({QStringLiteral("/USU=DEMO"), QStringLiteral("/SEN=DEMO"), QStringLiteral("/AUT=S"),
+                                 QStringLiteral("/EMP=1"), QStringLiteral("/REV=1")});
+    EXPECT_EQ(ambas.codigo, 0) << ambas.erro.toStdString();
+    EXPECT_EQ(TAtualizaXProd::ContaXMLs(PastaXML()), 0);
+}
+
+// A newer program in the update folder hands the start over to the updater beside the program: the run says so on
+// standard error and ends with a status of its own, touching nothing.
+TEST_F(InicioPrograma, AStartHandedOverToTheUpdaterSaysSoAndEndsEighteen)
+{
+    PreparaArea(1);
+    const QString novo = area.filePath(QStringLiteral("dados/atualizacao/ombrexa"));
+    {
+        QFile f(novo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("nova versão");
+        f.close();
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(QFileInfo(executavel).lastModified().addDays(1), QFileDevice::FileModificationTime));
+    }
+    const QString atualizador = programa.filePath(QStringLiteral("TAVUpd.exe"));
+    teste::CriaAtualizadorFalso(atualizador);
+    const Saida s = Executa({QStringLiteral("/USU=DEMO"), QStringLiteral("/SEN=DEMO"), QStringLiteral("/AUT=S")});
+    EXPECT_EQ(s.codigo, kSaidaAtualizador) << s.erro.toStdString();
+    EXPECT_TRUE(s.erro.contains(QStringLiteral("Nova versão do programa encontrada em [%1]; o atualizador [%2] foi "
+                                               "iniciado e esta execução termina sem processar nada.")
+                                    .arg(novo, atualizador)))
+        << s.erro.toStdString();
+    EXPECT_TRUE(s.saida.isEmpty()) << s.saida.toStdString();
+    EXPECT_EQ(TAtualizaXProd::ContaXMLs(PastaXML()), 1);
+    EXPECT_FALSE(QFile::exists(area.filePath(QStringLiteral("logkestor.txt"))));
+    EXPECT_EQ(teste::ArgumentosDoAtualizadorFalso(atualizador),
+              QStringList({novo, executavel, QStringLiteral("ombrexa")}));
+}
+
 TEST_F(InicioPrograma, AnUnattendedRunThatCannotStartEndsWithItsOwnStatus)
 {
     struct Caso {
@@ -391,13 +526,18 @@ TEST_F(InicioPrograma, AnUnattendedRunThatCannotStartEndsWithItsOwnStatus)
     }
 }
 
+// The password comes as the scheduler's "$(cat senha)" gives it: from a file written on Windows it keeps the CR of
+// its CR LF line end, which is no part of the password.
 TEST_F(InicioPrograma, ASchedulerPassesThePasswordInTheEnvironment)
 {
-    PreparaArea(2);
-    const Saida s = Executa({QStringLiteral("/USU=DEMO"), QStringLiteral("/AUT=S")},
-                            {QStringLiteral("OMBREXA_SENHA_REINICIO=DEMO")});
-    EXPECT_EQ(s.codigo, 0) << s.erro.toStdString();
-    EXPECT_EQ(s.saida.count(QStringLiteral("/OK: Atualizou XPROD_XML do XML [")), 2) << s.saida.toStdString();
+    for (const char *senha : {"DEMO", "DEMO\r"}) {
+        SCOPED_TRACE(QByteArray(senha).toPercentEncoding().toStdString());
+        PreparaArea(2);
+        const Saida s = Executa({QStringLiteral("/USU=DEMO"), QStringLiteral("/AUT=S")},
+                                {QStringLiteral("OMBREXA_SENHA_REINICIO=") + QLatin1String(senha)});
+        EXPECT_EQ(s.codigo, 0) << s.erro.toStdString();
+        EXPECT_EQ(s.saida.count(QStringLiteral("/OK: Atualizou XPROD_XML do XML [")), 2) << s.saida.toStdString();
+    }
 }
 
 TEST_F(InicioPrograma, AStopSignalSettlesTheFileInHandAndEnds)

@@ -344,3 +344,106 @@ TEST_F(LoginToken, RefusedTokenAndMissingToken)
     EXPECT_EQ(dialogos.Textos().value(0), QStringLiteral("Usuário ou senha inválida."));
     EXPECT_EQ(caminhos.size(), 1);
 }
+
+// A log file that cannot be written (here a folder of that name) never decides an unattended login: the refusal
+// still ends it, and a good login still logs on.
+TEST_F(Login, AnUnwritableLogDecidesNoUnattendedLogin)
+{
+    ASSERT_TRUE(QDir().mkpath(pasta.filePath(QStringLiteral("logkestor.txt"))));
+    EXPECT_FALSE(LoginAutomatico(QStringLiteral("JOAO"), QStringLiteral("ERRADA")));
+    EXPECT_TRUE(form->bPbEncerra);
+    EXPECT_FALSE(form->BancoFalhou());
+    // The other workstation's notice goes to the same log.
+    banco.Executa(QStringLiteral("update GER_USUARIO set IP = '10.0.0.9' where USUARIO = 10"));
+    EXPECT_TRUE(LoginAutomatico(QStringLiteral("JOAO"), QStringLiteral("SENHA1")));
+    EXPECT_TRUE(dialogos.Registros().empty());
+}
+
+// A password that must be changed needs the change dialog: nobody answers it in an unattended login, which is
+// refused with the reason instead (no question asked); with somebody at the form the dialog opens as before.
+TEST_F(Login, APasswordToChangeRefusesAnUnattendedLogin)
+{
+    struct Caso {
+        const char *nome;
+        QString preparo;
+        bool entraSozinho;
+        QString registro;
+    };
+    const Caso casos[] = {
+        {"expired", QStringLiteral("update GER_USUARIO set DTA_ULT_TROCA_SENHA = dateadd(-60 day to current_timestamp)"),
+         false,
+         QStringLiteral("A senha do usuário [JOAO] expirou, e sem ninguém na tela não há como trocá-la: login recusado. "
+                        "Entre no sistema com tela e troque a senha.")},
+        {"about to expire",
+         QStringLiteral("update GER_USUARIO set DTA_ULT_TROCA_SENHA = dateadd(-28 day to current_date)"), true,
+         QStringLiteral("A senha do usuário [JOAO] expira em [2] dias.")},
+        {"first access",
+         QStringLiteral("update GER_USUARIO set ALTERA_SENHA_PRIMEIRO_ACESSO = 'S', DTA_ULT_TROCA_SENHA = null"),
+         false,
+         QStringLiteral("O usuário [JOAO] precisa trocar a senha no primeiro acesso, e sem ninguém na tela não há como "
+                        "trocá-la: login recusado. Entre no sistema com tela e troque a senha.")},
+    };
+    banco.Executa(QStringLiteral("update GER_REVENDA set TROCA_SENHA_PERIODICA = 'S', QTDE_DIAS_TROCA_SENHA = 30, "
+                                 "QTDE_DIAS_AVISA_TROCA = 5, TROCA_SENHA_USR_NOVO = 'S'"));
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        banco.Executa(c.preparo);
+        QFile::remove(pasta.filePath(QStringLiteral("logkestor.txt")));
+        dialogos.Limpa();
+        EXPECT_EQ(LoginAutomatico(QStringLiteral("JOAO"), QStringLiteral("SENHA1")), c.entraSozinho);
+        EXPECT_EQ(form->bPbEncerra, !c.entraSozinho);
+        EXPECT_TRUE(dialogos.Registros().empty()) << dialogos.Textos().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(LinhasLogKestor().value(0), c.registro);
+        dm->RemoveSessaoAtiva();
+
+        // Somebody at the form: the question is asked and answered Yes, or the first access opens the dialog.
+        if (c.entraSozinho)
+            continue;
+        QStringList abertos;
+        dialogos.Limpa();
+        dialogos.RespondeMensagem(mrYes);
+        apl->SetELoginAutomatico(false);
+        DefineExecutorModal([&](QDialog &d) {
+            if (auto *f = qobject_cast<TfrmLogin *>(&d)) {
+                f->edtUsuario->setText(QStringLiteral("JOAO"));
+                f->edtSenha->setText(QStringLiteral("SENHA1"));
+                f->btnOkClick();
+                return f->result();
+            }
+            abertos << d.objectName();
+            return static_cast<int>(QDialog::Rejected);
+        });
+        EXPECT_FALSE(form->LogaUsuario(QString(), QString(), QString(), QString()));
+        EXPECT_EQ(abertos, QStringList{QStringLiteral("frmMntSenha")});
+        banco.Executa(QStringLiteral("update GER_USUARIO set ALTERA_SENHA_PRIMEIRO_ACESSO = 'N', DTA_ULT_TROCA_SENHA = "
+                                     "current_timestamp"));
+    }
+}
+
+// A database error during the attempt is the database's failure, not a refusal: its "[Erro 2004]" text with the
+// cause, the form closed, nothing in the log, whoever is at the form.
+TEST_F(Login, ADatabaseErrorDuringTheLoginIsNoRefusal)
+{
+    DefineVerificadorVersao([](const QString &, const QString &, double) {
+        throw EDatabaseError(QStringLiteral("Error reading data from the connection."));
+    });
+    const QString texto = QStringLiteral("[Erro 2004] Não consegui conectar com o banco de dados.\n"
+                                         "Error reading data from the connection.");
+    for (const bool automatico : {true, false}) {
+        SCOPED_TRACE(automatico ? "unattended" : "interactive");
+        dialogos.Limpa();
+        EXPECT_FALSE(automatico ? LoginAutomatico(QStringLiteral("JOAO"), QStringLiteral("SENHA1"))
+                                : LoginInterativo(QStringLiteral("JOAO"), QStringLiteral("SENHA1")));
+        EXPECT_TRUE(form->BancoFalhou());
+        EXPECT_TRUE(form->bPbEncerra);
+        ASSERT_EQ(dialogos.Registros().size(), 1u);
+        EXPECT_EQ(dialogos.Registros()[0].texto, texto);
+        EXPECT_EQ(dialogos.Registros()[0].tipo, TMsgDlgType::mtError);
+        dm->RemoveSessaoAtiva();
+    }
+    EXPECT_TRUE(LinhasLogKestor().isEmpty());
+    // The next login that the database answers is no failure of it.
+    DefineVerificadorVersao({});
+    EXPECT_TRUE(LoginAutomatico(QStringLiteral("JOAO"), QStringLiteral("SENHA1")));
+    EXPECT_FALSE(form->BancoFalhou());
+}
