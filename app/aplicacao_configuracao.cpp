@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace ombrexa {
 
 namespace {
@@ -62,6 +64,20 @@ int PercentualMemoria(const QString &texto)
     return valor < 10 ? 85 : valor;
 }
 
+// What makes the first line of "kestor.ini" unusable as a folder, or an empty text.
+QString ProblemaPastaServidor(const QStringList &linhas)
+{
+    const QString linha = linhas.value(0);
+    if (linha.trimmed().isEmpty())
+        return std::all_of(linhas.begin(), linhas.end(), [](const QString &l) { return l.trimmed().isEmpty(); })
+                   ? QStringLiteral("está vazio")
+                   : QStringLiteral("tem a primeira linha em branco");
+    const bool texto = std::none_of(linha.begin(), linha.end(), [](QChar c) {
+        return c.category() == QChar::Other_Control && c != QLatin1Char('\t');
+    });
+    return texto ? QString() : QStringLiteral("não é um arquivo de texto");
+}
+
 } // namespace
 
 QString TAplicacao::CaminhoLogEIS()
@@ -81,8 +97,18 @@ bool TAplicacao::AbriArqIni()
 {
     const QString caminho = ArquivoNaPasta(PastaPrograma(), QStringLiteral("kestor.ini"));
     if (QFileInfo::exists(caminho)) {
-        m_LocalServidor = LePrimeiraLinhaArquivoTexto(caminho);
-        return true;
+        const QStringList linhas = LeLinhasArquivoTexto(caminho);
+        m_LocalServidor = linhas.value(0);
+        // An empty first line would send the program to the root of the file system for "conexao.dat", and bytes
+        // that are no text would reach the terminal as they are in the message about it.
+        const QString problema = ProblemaPastaServidor(linhas);
+        if (problema.isEmpty())
+            return true;
+        m_LocalServidor.clear();
+        RelataErroInicio(QStringLiteral("O arquivo [%1] %2: a sua primeira linha deve trazer a pasta do arquivo "
+                                        "conexao.dat.")
+                             .arg(caminho, problema));
+        return false;
     }
     QString pasta;
     if (TfrmLocalServidor::Pergunta(pasta)) {

@@ -146,7 +146,8 @@ bool MoveSemSubstituir(const QByteArray &de, const QByteArray &para)
 }
 
 // Moves the entry into the folder under its own name or, when that name is taken, under the first free
-// "name (n).ext"; the final path, or an empty one when it could not move. A named pipe or a link moves as itself.
+// "name (n).ext"; the final path, or an empty one with errno when it could not move. A named pipe or a link moves as
+// itself.
 QByteArray MoveComNomeLivre(const QByteArray &arquivo, const QString &destino)
 {
     const QByteArray pasta = QFile::encodeName(destino);
@@ -180,26 +181,60 @@ QString TipoDeEntrada(mode_t modo)
     return QStringLiteral("entrada de tipo desconhecido");
 }
 
+QString Causa(int erro)
+{
+    return QString::fromLocal8Bit(std::strerror(erro));
+}
+
+// The entry's identity, or an unknown one with errno when the name holds nothing.
+TAtualizaXProd::Entrada EntradaDe(const QByteArray &caminho)
+{
+    struct stat info;
+    if (::lstat(caminho.constData(), &info) != 0)
+        return {};
+    return {info.st_dev, info.st_ino, true};
+}
+
+// Whether anything still has the name, after a failure: a name that went (the file deleted, the folder renamed)
+// keeps nothing in the folder.
+bool AindaNaPasta(const QByteArray &caminho)
+{
+    struct stat info;
+    return ::lstat(caminho.constData(), &info) == 0 || (errno != ENOENT && errno != ENOTDIR);
+}
+
 // Opens a regular file for reading and nothing else, without ever waiting: the entry is looked at without being
 // opened (a named pipe would hold the open until a writer came, a device could act on being opened), and the file
-// opened is checked to be that same one. Answers the descriptor and its size, or -1 with the reason.
-int AbreArquivoComum(const QByteArray &caminho, qint64 &tamanho, QString &recusa, QString &erro)
+// opened is checked to be that same one. Answers the descriptor, its size and the entry's identity, or -1 with the
+// reason: a refusal when the entry is no file to read (a named pipe, a device, a broken link), else the cause
+// why it could not be opened.
+int AbreArquivoComum(const QByteArray &caminho, qint64 &tamanho, TAtualizaXProd::Entrada &entrada, QString &recusa,
+                     QString &erro)
 {
-    struct stat antes = {};
-    if (::stat(caminho.constData(), &antes) != 0) {
-        erro = QString::fromLocal8Bit(std::strerror(errno));
+    struct stat nome = {};
+    if (::lstat(caminho.constData(), &nome) != 0) {
+        erro = Causa(errno);
+        return -1;
+    }
+    entrada = {nome.st_dev, nome.st_ino, true};
+    const bool link = S_ISLNK(nome.st_mode);
+    struct stat antes = nome;
+    if (link && ::stat(caminho.constData(), &antes) != 0) {
+        if (errno != ENOENT && errno != ENOTDIR && errno != ELOOP) {
+            erro = Causa(errno);
+            return -1;
+        }
+        recusa = QStringLiteral("recusado: link simbólico quebrado (%1).").arg(Causa(errno));
         return -1;
     }
     if (!S_ISREG(antes.st_mode)) {
-        struct stat entrada;
-        const bool link = ::lstat(caminho.constData(), &entrada) == 0 && S_ISLNK(entrada.st_mode);
         recusa = QStringLiteral("recusado: não é um arquivo comum (%1%2).")
                      .arg(link ? QStringLiteral("link simbólico para ") : QString(), TipoDeEntrada(antes.st_mode));
         return -1;
     }
     const int fd = ::open(caminho.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
-        erro = QString::fromLocal8Bit(std::strerror(errno));
+        erro = Causa(errno);
         return -1;
     }
     struct stat aberto;
@@ -276,17 +311,32 @@ int TAtualizaXProd::ContaXMLs(const QString &pasta)
 
 QString TAtualizaXProd::NomeNoLog(const QString &nome)
 {
+    // Control characters, line and paragraph separators break a line; format characters (a right-to-left override,
+    // zero-width and bidirectional marks, a byte-order mark) turn the rest of it around or hide part of it on a
+    // terminal; a lone surrogate is no character at all.
+    const auto escapa = [](char32_t c) {
+        const QChar::Category categoria = QChar::category(c);
+        return categoria == QChar::Other_Control || categoria == QChar::Other_Format ||
+               categoria == QChar::Other_Surrogate || categoria == QChar::Separator_Line ||
+               categoria == QChar::Separator_Paragraph;
+    };
     QString saida;
     saida.reserve(nome.size());
-    for (const QChar c : nome) {
-        const QChar::Category categoria = c.category();
-        if (categoria == QChar::Other_Control || categoria == QChar::Separator_Line ||
-            categoria == QChar::Separator_Paragraph)
-            saida += (c.unicode() < 0x100 ? QStringLiteral("\\x") : QStringLiteral("\\u")) +
-                     QString::number(c.unicode(), 16).toUpper().rightJustified(c.unicode() < 0x100 ? 2 : 4,
-                                                                                QLatin1Char('0'));
-        else
-            saida += c;
+    for (qsizetype i = 0; i < nome.size(); ++i) {
+        char32_t c = nome.at(i).unicode();
+        const bool par = QChar::isHighSurrogate(c) && i + 1 < nome.size() && nome.at(i + 1).isLowSurrogate();
+        if (par)
+            c = QChar::surrogateToUcs4(nome.at(i), nome.at(i + 1));
+        if (!escapa(c)) {
+            saida += nome.mid(i, par ? 2 : 1);
+        } else {
+            const bool latin1 = c < 0x100;
+            const bool bmp = c < 0x10000;
+            saida += QLatin1String(latin1 ? "\\x" : bmp ? "\\u" : "\\U") +
+                     QString::number(c, 16).toUpper().rightJustified(latin1 ? 2 : bmp ? 4 : 8, QLatin1Char('0'));
+        }
+        if (par)
+            ++i;
     }
     return saida;
 }
@@ -297,11 +347,24 @@ QString TAtualizaXProd::NomeNoLog(const QByteArray &nome)
     for (qsizetype i = 0; i < nome.size();) {
         const auto c = static_cast<uchar>(nome.at(i));
         const int n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-        // A sequence counts when it decodes and encodes back to the same bytes (no overlong form, no surrogate).
-        const QByteArray sequencia = n > 0 ? nome.mid(i, n) : QByteArray();
-        const QString parte = QString::fromUtf8(sequencia);
-        if (n > 0 && sequencia.size() == n && parte.toUtf8() == sequencia) {
-            texto += parte;
+        // A sequence counts when it is complete and in its shortest form, and names no surrogate and nothing past
+        // U+10FFFF. Decoded by hand: Qt's decoders drop a byte-order mark at the start, which the name does hold.
+        char32_t ponto = n == 1 ? c : c & (0xFF >> (n + 1));
+        bool valida = n > 0 && i + n <= nome.size();
+        for (int k = 1; valida && k < n; ++k) {
+            const auto seguinte = static_cast<uchar>(nome.at(i + k));
+            valida = (seguinte & 0xC0) == 0x80;
+            ponto = (ponto << 6) | (seguinte & 0x3F);
+        }
+        static constexpr char32_t kMinimo[] = {0, 0, 0x80, 0x800, 0x10000};
+        valida = valida && ponto >= kMinimo[n] && ponto <= 0x10FFFF && (ponto < 0xD800 || ponto > 0xDFFF);
+        if (valida) {
+            if (QChar::requiresSurrogates(ponto)) {
+                texto += QChar(QChar::highSurrogate(ponto));
+                texto += QChar(QChar::lowSurrogate(ponto));
+            } else {
+                texto += QChar(static_cast<char16_t>(ponto));
+            }
             i += n;
         } else {
             texto += QStringLiteral("\\x") + QString::number(c, 16).toUpper().rightJustified(2, QLatin1Char('0'));
@@ -359,6 +422,7 @@ TAtualizaXProd::Resultado TAtualizaXProd::ProcessaXMLs(const TFiltroAtualizacao 
         case TDestino::NaoLidos: ++r.movidos; break;
         case TDestino::NaoMovido: ++r.naoMovidos; break;
         case TDestino::Mantido: ++r.mantidos; break;
+        case TDestino::Sumido: ++r.sumidos; break;
         }
         antecipacao.Descarta(std::move(leitura));
         ++r.processados;
@@ -384,7 +448,9 @@ TAtualizaXProd::TDestino TAtualizaXProd::ProcessaArquivo(const QString &arquivo,
 
 TAtualizaXProd::Leitura TAtualizaXProd::LeArquivo(const QByteArray &arquivo)
 {
-    Leitura l{arquivo, std::make_unique<TNotaFiscalEletronica>(), QString()};
+    Leitura l;
+    l.arquivo = arquivo;
+    l.nota = std::make_unique<TNotaFiscalEletronica>();
     const QString nome = NomeNoLog(NomeNativo(arquivo));
     // The size of what was opened decides before a byte is read: an oversized file must neither exhaust memory nor
     // stay at the head of the folder for every later run. Reading one byte past the limit catches a file that grew
@@ -393,22 +459,31 @@ TAtualizaXProd::Leitura TAtualizaXProd::LeArquivo(const QByteArray &arquivo)
     const auto recusaTamanho = [&](qint64 tamanho) {
         return ErroXML(nome, QStringLiteral("recusado: %1 bytes, acima do limite de %2 bytes.").arg(tamanho).arg(limite));
     };
-    const auto erroDeLeitura = [&](const QString &causa) {
-        return QStringLiteral("Erro: Não foi possível ler o arquivo XML [%1]: %2.").arg(nome, causa);
+    // A file that cannot be opened or read (permissions, a failing disk) is not the document's fault: it waits in the
+    // folder for a run that can read it.
+    const auto naoLido = [&](const QString &causa) {
+        const bool naPasta = AindaNaPasta(arquivo);
+        l.destino = naPasta ? TDestino::Mantido : TDestino::Sumido;
+        l.recusa = QStringLiteral("Erro: Não foi possível ler o arquivo XML [%1]: %2. %3")
+                       .arg(nome, causa,
+                            naPasta ? QStringLiteral("Ficou na pasta para a próxima execução.")
+                                    : QStringLiteral("O arquivo não está mais na pasta."));
+        return std::move(l);
     };
     qint64 tamanho = 0;
     QString recusa;
     QString erro;
-    const int fd = AbreArquivoComum(arquivo, tamanho, recusa, erro);
+    const int fd = AbreArquivoComum(arquivo, tamanho, l.entrada, recusa, erro);
     if (fd < 0) {
-        l.recusa = recusa.isEmpty() ? erroDeLeitura(erro) : ErroXML(nome, recusa);
+        if (recusa.isEmpty())
+            return naoLido(erro);
+        l.recusa = ErroXML(nome, recusa);
         return l;
     }
     QFile f;
     if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        l.recusa = erroDeLeitura(f.errorString());
-        return l;
+        return naoLido(f.errorString());
     }
     if (tamanho > limite) {
         l.recusa = recusaTamanho(tamanho);
@@ -419,10 +494,8 @@ TAtualizaXProd::Leitura TAtualizaXProd::LeArquivo(const QByteArray &arquivo)
         l.recusa = recusaTamanho(std::max<qint64>(f.size(), bytes.size()));
         return l;
     }
-    if (f.error() != QFileDevice::NoError) {
-        l.recusa = erroDeLeitura(f.errorString());
-        return l;
-    }
+    if (f.error() != QFileDevice::NoError)
+        return naoLido(f.errorString());
     f.close();
 
     // A document read only in part is not used: its items could pair with the wrong rows.
@@ -436,8 +509,13 @@ TAtualizaXProd::TDestino TAtualizaXProd::ProcessaLeitura(Leitura &leitura, const
 {
     TNotaFiscalEletronica &nota = *leitura.nota;
     const QByteArray &arquivo = leitura.arquivo;
-    if (!leitura.recusa.isEmpty())
-        return RegistraEMoveXML(&nota, leitura.recusa, TDestino::NaoLidos, arquivo);
+    m_lido = leitura.entrada;
+    if (!leitura.recusa.isEmpty()) {
+        if (leitura.destino == TDestino::NaoLidos)
+            return RegistraEMoveXML(&nota, leitura.recusa, TDestino::NaoLidos, arquivo);
+        Registra(&nota, leitura.recusa); // not read: nothing to move
+        return leitura.destino;
+    }
     const QString nome = NomeNoLog(NomeNativo(arquivo));
 
     // Another run updating the same invoice is no fault of the document: the transactions wait on locks, so the
@@ -578,12 +656,29 @@ TAtualizaXProd::TDestino TAtualizaXProd::RegistraEMoveXML(TNotaFiscalEletronica 
     Registra(nota, mensagem);
     const QString pasta = destino == TDestino::Lidos ? DirXMLLidos(PastaDe(arquivo)) : DirXMLNaoLidos(PastaDe(arquivo));
     const QString nome = NomeNoLog(NomeNativo(arquivo));
-    const QByteArray alvo = MoveComNomeLivre(arquivo, pasta);
+    const auto trocado = [&] {
+        Registra(nota, QStringLiteral("Aviso: XML [%1] foi substituído na pasta por outro arquivo depois de lido; o "
+                                      "novo arquivo ficou na pasta para a próxima execução.")
+                           .arg(nome));
+        return TDestino::Mantido;
+    };
+    // A new delivery under the same name (written aside and renamed over the old one) was never read: it stays.
+    const Entrada agora = EntradaDe(arquivo);
+    if (agora.conhecida && m_lido.conhecida && agora != m_lido)
+        return trocado();
+    const QByteArray alvo = agora.conhecida ? MoveComNomeLivre(arquivo, pasta) : QByteArray();
     if (alvo.isEmpty()) {
-        Registra(nota, QStringLiteral("Erro: Não foi possível mover o arquivo XML [%1] para [%2].")
-                           .arg(nome, NomeNoLog(pasta) + nome));
-        return TDestino::NaoMovido;
+        const QString causa = Causa(errno);
+        const bool naPasta = AindaNaPasta(arquivo);
+        Registra(nota, QStringLiteral("Erro: Não foi possível mover o arquivo XML [%1] para [%2]: %3. %4")
+                           .arg(nome, NomeNoLog(pasta) + nome, causa,
+                                naPasta ? QStringLiteral("O arquivo ficou na pasta.")
+                                        : QStringLiteral("O arquivo não está mais na pasta.")));
+        return naPasta ? TDestino::NaoMovido : TDestino::Sumido;
     }
+    // The delivery came in the instant between the look and the move: it goes back under its name.
+    if (m_lido.conhecida && EntradaDe(alvo) != m_lido && MoveSemSubstituir(alvo, arquivo))
+        return trocado();
     if (NomeNativo(alvo) != NomeNativo(arquivo))
         Registra(nota, QStringLiteral("Aviso: XML [%1] já existia em [%2]; movido como [%3].")
                            .arg(nome, NomeNoLog(pasta), NomeNoLog(NomeNativo(alvo))));

@@ -44,14 +44,17 @@ public:
         Lidos,      // done, in "XMLLidos"
         NaoLidos,   // not done by the document's fault, in "XMLNaoLidos"
         NaoMovido,  // handled, but the move failed: it stays in the folder
-        Mantido,    // the database failed, not the document: it stays in the folder for the next run
+        Mantido,    // not the document's fault (the database failed, the file could not be opened or read, or it
+                    // was replaced after it was read): it stays in the folder for the next run
+        Sumido,     // it left the folder by other hands (deleted, the folder renamed) before it could be moved
     };
 
     struct Resultado {
         int processados = 0;       // files handled in this run (at most kLimiteArquivos)
         int movidos = 0;           // of them, files that left the folder
         int naoMovidos = 0;        // files whose move failed
-        int mantidos = 0;          // files left in the folder because the database failed
+        int mantidos = 0;          // files left in the folder by no fault of theirs (TDestino::Mantido)
+        int sumidos = 0;           // files that were no longer in the folder when they were to be moved
         bool bancoPerdido = false; // the connection stopped answering: the run ended before its last file
         QString interrupcao;       // the reason Interrompe gave, when it stopped the run
     };
@@ -73,6 +76,15 @@ public:
     // The same for a name as the file system holds it: valid UTF-8 decoded, any other byte written as "\xE7".
     static QString NomeNoLog(const QByteArray &nome);
 
+    // A folder entry by device and inode: the file that was read is the one moved, not a new delivery that took its
+    // name meanwhile.
+    struct Entrada {
+        quint64 dispositivo = 0;
+        quint64 inode = 0;
+        bool conhecida = false;
+        bool operator==(const Entrada &) const = default;
+    };
+
 private:
     // What reading one file gives before any database work: its note, or the log line that refuses the file.
     // Files are named by the file system's own bytes, so a name that is not valid UTF-8 is still found again.
@@ -80,6 +92,8 @@ private:
         QByteArray arquivo;
         std::unique_ptr<TNotaFiscalEletronica> nota;
         QString recusa;
+        TDestino destino = TDestino::NaoLidos; // of a refused file: Mantido or Sumido when it could not be read
+        Entrada entrada;
     };
     // Touches nothing but the file and the new note, so the next files can be read on another thread while the
     // current one is in the database.
@@ -95,12 +109,14 @@ private:
     // A failed statement: the file goes to "XMLNaoLidos" when the database still answers; otherwise it stays in
     // the folder for the next run, and so do the files after it.
     TDestino FalhaDoBanco(TNotaFiscalEletronica &nota, const QString &erro, const QByteArray &arquivo);
-    // Logs the file's line and moves it to "XMLLidos" or "XMLNaoLidos"; the move failing adds a second line.
+    // Logs the file's line and moves it to "XMLLidos" or "XMLNaoLidos", when its name still holds the file that was
+    // read; a move that fails, or a file replaced meanwhile, adds a second line.
     TDestino RegistraEMoveXML(TNotaFiscalEletronica *nota, const QString &mensagem, TDestino destino,
                               const QByteArray &arquivo);
     void Registra(TNotaFiscalEletronica *nota, const QString &mensagem);
 
     bool m_bancoPerdido = false;
+    Entrada m_lido; // the entry of the file in hand, as it was read
     QString m_consulta;
     int m_revendasDaConsulta = -1;
 

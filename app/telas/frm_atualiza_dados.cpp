@@ -37,7 +37,6 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <cstdio>
 
 namespace ombrexa {
 
@@ -254,9 +253,13 @@ void TfrmAtualizaDados::EsvaziaLog()
 
 void TfrmAtualizaDados::AdicionaLog(const QString &linha)
 {
-    if (SemTela()) {
-        std::printf("%s\n", linha.toLocal8Bit().constData());
-        std::fflush(stdout);
+    QString causa;
+    if (SemTela() && !m_saidaPerdida && !EscreveSaida(linha, &causa)) {
+        // Said once: the run goes on, and its log is saved beside the program when the files are done.
+        m_saidaPerdida = true;
+        EscreveErro(QStringLiteral("Não foi possível escrever na saída padrão: %1; as linhas do log desta execução "
+                                   "não foram registradas ali.")
+                        .arg(causa));
     }
     try {
         cdsLog->Append();
@@ -381,6 +384,8 @@ void TfrmAtualizaDados::EncerraAutomatico()
 void TfrmAtualizaDados::ProcessaXMLs()
 {
     m_codigoSaida = 0;
+    m_saidaPerdida = false;
+    m_logAutomatico.clear();
     if (!ValidaCampos()) {
         EncerraAutomatico();
         return;
@@ -428,6 +433,8 @@ void TfrmAtualizaDados::ProcessaXMLs()
     // start is not refused while this run's last message waits for someone to close it.
     trava.Libera();
     Pinta(true);
+    if (m_saidaPerdida)
+        GuardaLogSemSaida();
 
     Progresso(QStringLiteral("Fim de Processamento"), 100, 100);
     lblDicas->setText(QStringLiteral("Os XMLs processados forão movidos:\n OK para   [") +
@@ -462,10 +469,16 @@ void TfrmAtualizaDados::ProcessaXMLs()
         m_codigoSaida = kSaidaArquivosMantidos;
         falhas << QStringLiteral("%1 XML(s) ficaram na pasta para a próxima execução.").arg(r.mantidos);
     }
-    if (r.naoMovidos > 0) {
+    if (r.naoMovidos > 0 || r.sumidos > 0) {
         if (m_codigoSaida == 0)
             m_codigoSaida = kSaidaArquivosNaoMovidos;
-        falhas << QStringLiteral("%1 XML(s) não puderam ser movidos e ficaram na pasta.").arg(r.naoMovidos);
+        // Where the files are, as looked at after the failure: a file deleted, or a folder renamed, left nothing.
+        if (r.naoMovidos > 0)
+            falhas << QStringLiteral("%1 XML(s) não puderam ser movidos e ficaram na pasta.").arg(r.naoMovidos);
+        if (r.sumidos > 0)
+            falhas << QStringLiteral("%1 XML(s) não puderam ser movidos e não estão mais na pasta [%2].")
+                          .arg(r.sumidos)
+                          .arg(pasta);
     }
     if (r.processados >= TAtualizaXProd::kLimiteArquivos && !r.bancoPerdido) {
         if (r.movidos > 0) {
@@ -491,11 +504,22 @@ void TfrmAtualizaDados::ProcessaXMLs()
 void TfrmAtualizaDados::SalvaLogAutomatico()
 {
     const QStringList linhas = LinhasLog();
-    if (linhas.isEmpty())
+    if (linhas.isEmpty() || !m_logAutomatico.isEmpty())
         return;
-    GravaLinhasArquivoTexto(PastaPrograma() + QStringLiteral("LogAutomatico_") +
-                                AgoraLocal().toString(QStringLiteral("yyyyMMddHHmmsszzz")) + QStringLiteral(".log"),
-                            linhas);
+    const QString arquivo = PastaPrograma() + QStringLiteral("LogAutomatico_") +
+                            AgoraLocal().toString(QStringLiteral("yyyyMMddHHmmsszzz")) + QStringLiteral(".log");
+    GravaLinhasArquivoTexto(arquivo, linhas);
+    m_logAutomatico = arquivo;
+}
+
+void TfrmAtualizaDados::GuardaLogSemSaida()
+{
+    try {
+        SalvaLogAutomatico();
+        EscreveErro(QStringLiteral("O log desta execução foi salvo em [%1].").arg(m_logAutomatico));
+    } catch (const Exception &e) {
+        EscreveErro(QStringLiteral("O log desta execução também não pôde ser salvo: %1").arg(e.Message()));
+    }
 }
 
 bool TfrmAtualizaDados::Reinicia()

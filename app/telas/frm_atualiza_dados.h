@@ -95,7 +95,10 @@ private:
     bool CriaDiretorio(const QString &pasta);
     void AdicionaLog(const QString &linha);
     void EsvaziaLog();
+    // Saves the log as "LogAutomatico_*.log" beside the program, once a run.
     void SalvaLogAutomatico();
+    // Without a standard output the log's lines were recorded nowhere: the log is saved and standard error says where.
+    void GuardaLogSemSaida();
     bool Reinicia();
     void HabilitaControles(bool habilitar);
     void Progresso(const QString &texto, int posicao, int maximo);
@@ -113,6 +116,8 @@ private:
     bool m_executando = false;
     bool m_processandoArquivos = false;
     int m_codigoSaida = 0;
+    bool m_saidaPerdida = false;  // a log line could not be written to the standard output in this run
+    QString m_logAutomatico;      // where this run's log was saved beside the program
     struct Pintura;
     std::unique_ptr<Pintura> m_pintura;
 };

@@ -1,20 +1,74 @@
 #include "platform/core/dialogos.h"
 
 #include <QCoreApplication>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace ombrexa {
 
 namespace {
 DialogosSemTela g_semTela;
 IDialogos *g_instalado = nullptr;
+
+// A program started with a standard stream closed (">&-") would get that descriptor back for the first file it
+// opens, the database or a log, and every later line written to the stream would land in that file. Each closed one
+// is held on /dev/null from the start instead, and standard output counts as closed.
+bool SeguraDescritoresFechados()
+{
+    bool saidaFechada = false;
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        saidaFechada = saidaFechada || fd == 1;
+        const int nulo = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (nulo >= 0 && nulo != fd) {
+            ::dup2(nulo, fd);
+            ::close(nulo);
+        }
+    }
+    return saidaFechada;
+}
+const bool g_saidaFechada = SeguraDescritoresFechados();
+
+QByteArray BytesDaLinha(const QString &linha)
+{
+    QString texto = linha;
+    texto.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    texto.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return texto.toLocal8Bit() + '\n';
+}
+
+// False with errno telling why when the line could not be written.
+bool Escreve(std::FILE *fluxo, const QByteArray &bytes)
+{
+    errno = 0;
+    const auto tamanho = static_cast<size_t>(bytes.size());
+    if (std::fwrite(bytes.constData(), 1, tamanho, fluxo) == tamanho && std::fflush(fluxo) == 0)
+        return true;
+    const int erro = errno == 0 ? EIO : errno;
+    std::clearerr(fluxo);
+    errno = erro;
+    return false;
+}
 } // namespace
 
 void EscreveErro(const QString &linha)
 {
-    const QByteArray bytes = linha.toLocal8Bit();
-    std::fprintf(stderr, "%s\n", bytes.constData());
-    std::fflush(stderr);
+    Escreve(stderr, BytesDaLinha(linha));
+}
+
+bool EscreveSaida(const QString &linha, QString *causa)
+{
+    if (g_saidaFechada)
+        errno = EBADF;
+    else if (Escreve(stdout, BytesDaLinha(linha)))
+        return true;
+    if (causa)
+        *causa = QString::fromLocal8Bit(std::strerror(errno));
+    return false;
 }
 
 TModalResult ResultadoDoBotao(TMsgDlgBtn botao)

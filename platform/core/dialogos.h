@@ -51,8 +51,13 @@ IDialogos &Dialogos();
 IDialogos *InstalaDialogos(IDialogos *servico);
 // True when the process has no display to show windows on (offscreen or minimal platform, no GUI application).
 bool SemTela();
-// One line on standard error, flushed at once.
+// One line on standard error, flushed at once. A line break inside it, "\r\n" or a lone "\r", is written as "\n":
+// a terminal would draw the text after a lone carriage return over the line's start, and a file or a mail of a
+// scheduled run shows each line ended by LF alone.
 void EscreveErro(const QString &linha);
+// One line on standard output the same way; false, with the cause, when it could not be written there (the output
+// closed, a full disk, a pipe nobody reads).
+bool EscreveSaida(const QString &linha, QString *causa = nullptr);
 
 // Without a display: every message goes to standard error and the default answer is taken.
 class DialogosSemTela : public IDialogos {

@@ -403,14 +403,31 @@ TEST_F(ArquivosConfiguracao, ConexaoDatQueNaoSeLeLevantaErroDeEntradaESaida)
     EXPECT_THROW(a.AbriArqDat(), EInOutError);
 }
 
-TEST_F(ArquivosConfiguracao, KestorIniVazioDaServidorVazio)
+// A "kestor.ini" whose first line names no folder is a configuration error of its own: the program neither looks for
+// "conexao.dat" at the root of the file system nor shows bytes that are no text.
+TEST_F(ArquivosConfiguracao, KestorIniSemPastaEErroDeConfiguracao)
 {
-    Grava(Programa("kestor.ini"), QByteArray());
-    GravadorDialogos dialogos;
-    TAplicacao a;
-    ASSERT_TRUE(a.AbriArqIni());
-    EXPECT_EQ(a.LocalServidor(), QString());
-    EXPECT_FALSE(a.AbriArqDat());
-    ASSERT_EQ(dialogos.Registros().size(), 1u);
-    EXPECT_EQ(dialogos.Registros()[0].texto, QStringLiteral("[Erro 2001] Não foi possível abrir o arquivo [/conexao.dat]."));
+    struct Caso {
+        QByteArray conteudo;
+        const char *problema;
+    };
+    static const char binario[] = "\x7f" "ELF\x02\x01\x01\x00\x00\x1b[2J\x9d\r\n";
+    const Caso casos[] = {
+        {QByteArray(), "está vazio"},
+        {QByteArray("   \r\n\t\r\n"), "está vazio"},
+        {QByteArray("\r\n") + m_servidor.path().toLocal8Bit(), "tem a primeira linha em branco"},
+        {QByteArray(binario, sizeof binario - 1), "não é um arquivo de texto"},
+        {m_servidor.path().toLocal8Bit() + "\x1b]0;x\x07", "não é um arquivo de texto"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.problema);
+        Grava(Programa("kestor.ini"), c.conteudo);
+        GravadorDialogos dialogos;
+        TAplicacao a;
+        EXPECT_FALSE(a.AbriArqIni());
+        EXPECT_EQ(a.LocalServidor(), QString());
+        EXPECT_EQ(dialogos.Textos(), QStringList{QStringLiteral("O arquivo [%1] %2: a sua primeira linha deve trazer a "
+                                                                "pasta do arquivo conexao.dat.")
+                                                     .arg(Programa("kestor.ini"), QString::fromUtf8(c.problema))});
+    }
 }

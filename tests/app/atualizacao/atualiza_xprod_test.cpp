@@ -7,6 +7,9 @@
 #include <QSqlQuery>
 #include <QThread>
 #include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -229,23 +232,139 @@ TEST_P(AtualizaXProdTeste, EachFileIsHandledWithItsOwnDocumentInNameOrder)
     EXPECT_EQ(TAtualizaXProd::ContaXMLs(c.pasta.path()), 0);
 }
 
-TEST_P(AtualizaXProdTeste, AFileThatCannotMoveStaysWithAnExtraLine)
+// A move that fails says why, and where the file is as looked at after the failure: still in the folder, or gone
+// (deleted, the folder renamed) while the run had it in hand.
+TEST_P(AtualizaXProdTeste, AFileThatCannotMoveSaysWhyAndWhereItIs)
 {
-    const TNotaDemo nota = CenarioAtualizacao::Nota(9, {QStringLiteral("ITEM")});
-    c.CriaNota(nota, 1, QDate(2026, 11, 10), {1});
-    c.Arquivo(QStringLiteral("preso.xml"), GeraXMLNFe(nota));
-    // A target on a file system that takes no files blocks the move (even for root).
-    QDir(c.pasta.path()).rmdir(QStringLiteral("XMLLidos"));
-    ASSERT_TRUE(QFile::link(QStringLiteral("/proc"), c.pasta.filePath(QStringLiteral("XMLLidos"))));
+    enum class Bloqueio { AlvoEmOutroSistema, AlvoNaoEPasta, ArquivoApagado, PastaRenomeada };
+    struct Caso {
+        const char *nome;
+        Bloqueio bloqueio;
+        int erro;
+        bool naPasta;
+    };
+    const Caso casos[] = {
+        // A target on a file system that takes no files blocks the move (even for root).
+        {"alvo em /proc", Bloqueio::AlvoEmOutroSistema, EXDEV, true},
+        {"alvo que é um arquivo", Bloqueio::AlvoNaoEPasta, ENOTDIR, true},
+        {"arquivo apagado", Bloqueio::ArquivoApagado, ENOENT, false},
+        {"pasta renomeada", Bloqueio::PastaRenomeada, ENOENT, false},
+    };
+    int nNF = 9;
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        QTemporaryDir raiz;
+        const QString pasta = raiz.filePath(QStringLiteral("entrada"));
+        ASSERT_TRUE(QDir().mkpath(pasta + QStringLiteral("/XMLNaoLidos")));
+        const QString lidos = pasta + QStringLiteral("/XMLLidos");
+        if (caso.bloqueio == Bloqueio::AlvoEmOutroSistema) {
+            ASSERT_TRUE(QFile::link(QStringLiteral("/proc"), lidos));
+        } else if (caso.bloqueio == Bloqueio::AlvoNaoEPasta) {
+            QFile f(lidos);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        } else {
+            ASSERT_TRUE(QDir().mkpath(lidos));
+        }
+        const TNotaDemo nota = CenarioAtualizacao::Nota(++nNF, {QStringLiteral("ITEM")});
+        c.CriaNota(nota, 1, QDate(2026, 11, 10), {1});
+        const QString arquivo = pasta + QStringLiteral("/preso.xml");
+        {
+            QFile f(arquivo);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(GeraXMLNFe(nota));
+        }
+        // The file's line is written after its database work and before its move.
+        log.clear();
+        tarefa.AdicionaLog = [&](const QString &linha) {
+            log << linha;
+            if (log.size() != 1)
+                return;
+            if (caso.bloqueio == Bloqueio::ArquivoApagado)
+                QFile::remove(arquivo);
+            else if (caso.bloqueio == Bloqueio::PastaRenomeada)
+                QDir().rename(pasta, pasta + QStringLiteral("-renomeada"));
+        };
+        TFiltroAtualizacao f = filtro;
+        f.pasta = pasta;
 
-    const auto r = tarefa.ProcessaXMLs(filtro);
-    EXPECT_EQ(r.movidos, 0);
-    EXPECT_EQ(r.naoMovidos, 1);
-    EXPECT_TRUE(c.Existe(QStringLiteral("preso.xml")));
-    ASSERT_EQ(log.size(), 2);
-    EXPECT_EQ(log[1], QStringLiteral(" NF: 0000000009/Erro: Não foi possível mover o arquivo XML [preso.xml] para [%1].")
-                          .arg(TAtualizaXProd::DirXMLLidos(c.pasta.path()) + QStringLiteral("preso.xml")));
-    EXPECT_EQ(c.XProd("FAT_MOVIMENTO_ITEM", 9, 1), QStringLiteral("ITEM"));
+        const auto r = tarefa.ProcessaXMLs(f);
+        EXPECT_EQ(r.movidos, 0);
+        EXPECT_EQ(r.naoMovidos, caso.naPasta ? 1 : 0);
+        EXPECT_EQ(r.sumidos, caso.naPasta ? 0 : 1);
+        EXPECT_EQ(QFile::exists(arquivo), caso.naPasta);
+        ASSERT_EQ(log.size(), 2);
+        EXPECT_EQ(log[1], QStringLiteral(" NF: %1/Erro: Não foi possível mover o arquivo XML [preso.xml] para [%2]: %3. %4")
+                              .arg(nNF, 10, 10, QLatin1Char('0'))
+                              .arg(TAtualizaXProd::DirXMLLidos(pasta) + QStringLiteral("preso.xml"),
+                                   QString::fromLocal8Bit(std::strerror(caso.erro)),
+                                   caso.naPasta ? QStringLiteral("O arquivo ficou na pasta.")
+                                                : QStringLiteral("O arquivo não está mais na pasta.")));
+        EXPECT_EQ(c.XProd("FAT_MOVIMENTO_ITEM", nNF, 1), QStringLiteral("ITEM"));
+    }
+}
+
+// A supplier's system delivers a file again under the same name (written aside, renamed over the old one) while the
+// run has the old one in hand: the new one was never read, so it stays in the folder for the next run.
+TEST_P(AtualizaXProdTeste, AFileReplacedAfterItWasReadStaysInTheFolder)
+{
+    const TNotaDemo velha = CenarioAtualizacao::Nota(71, {QStringLiteral("PRIMEIRA ENTREGA")});
+    const TNotaDemo nova = CenarioAtualizacao::Nota(72, {QStringLiteral("SEGUNDA ENTREGA")});
+    const TNotaDemo outra = CenarioAtualizacao::Nota(73, {QStringLiteral("OUTRA")});
+    for (const TNotaDemo &n : {velha, nova, outra})
+        c.CriaNota(n, 1, QDate(2026, 11, 10), {1});
+    struct Caso {
+        const char *nome;
+        QByteArray conteudo; // what the file read holds
+        const char *linha;   // the start of its own line
+    };
+    const Caso casos[] = {
+        {"lido e atualizado", GeraXMLNFe(velha), " NF: 0000000071/OK: Atualizou XPROD_XML do XML [a.xml]."},
+        {"recusado", QByteArray("não é xml"), " NF: 0000000000/Erro: XML [a.xml]: "},
+    };
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        QDir(c.pasta.path()).removeRecursively();
+        QDir().mkpath(c.pasta.path());
+        FiltroNovembro(c);
+        c.banco.Executa(QStringLiteral("update FAT_MOVIMENTO_ITEM set XPROD_XML = null"));
+        c.Arquivo(QStringLiteral("a.xml"), caso.conteudo);
+        c.Arquivo(QStringLiteral("b.xml"), GeraXMLNFe(outra));
+        log.clear();
+        tarefa.AdicionaLog = [&](const QString &linha) {
+            log << linha;
+            if (log.size() != 1)
+                return;
+            c.Arquivo(QStringLiteral(".entrega.tmp"), GeraXMLNFe(nova));
+            EXPECT_EQ(::rename(QFile::encodeName(c.pasta.filePath(QStringLiteral(".entrega.tmp"))).constData(),
+                               QFile::encodeName(c.pasta.filePath(QStringLiteral("a.xml"))).constData()),
+                      0);
+        };
+
+        const auto r = tarefa.ProcessaXMLs(filtro);
+        EXPECT_EQ(r.processados, 2);
+        EXPECT_EQ(r.mantidos, 1);
+        EXPECT_EQ(r.movidos, 1);
+        ASSERT_EQ(log.size(), 3) << log.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(log[0].startsWith(QString::fromUtf8(caso.linha))) << log[0].toStdString();
+        EXPECT_TRUE(log[1].endsWith(QStringLiteral("/Aviso: XML [a.xml] foi substituído na pasta por outro arquivo "
+                                                   "depois de lido; o novo arquivo ficou na pasta para a próxima "
+                                                   "execução.")))
+            << log[1].toStdString();
+        QFile ficou(c.pasta.filePath(QStringLiteral("a.xml")));
+        ASSERT_TRUE(ficou.open(QIODevice::ReadOnly));
+        EXPECT_EQ(ficou.readAll(), GeraXMLNFe(nova));
+        EXPECT_FALSE(c.Existe(QStringLiteral("XMLLidos/a.xml")));
+        EXPECT_FALSE(c.Existe(QStringLiteral("XMLNaoLidos/a.xml")));
+        EXPECT_TRUE(c.Existe(QStringLiteral("XMLLidos/b.xml")));
+        EXPECT_TRUE(c.XProd("FAT_MOVIMENTO_ITEM", 72, 1).isEmpty()) << "the new delivery was never read";
+
+        // The next run reads the new delivery.
+        log.clear();
+        tarefa.AdicionaLog = [&](const QString &linha) { log << linha; };
+        EXPECT_EQ(tarefa.ProcessaXMLs(filtro).movidos, 1);
+        EXPECT_EQ(c.XProd("FAT_MOVIMENTO_ITEM", 72, 1), QStringLiteral("SEGUNDA ENTREGA"));
+        EXPECT_TRUE(c.Existe(QStringLiteral("XMLLidos/a.xml")));
+    }
 }
 
 TEST_P(AtualizaXProdTeste, AtMostFiftyFilesARunInNameOrder)
@@ -409,6 +528,15 @@ TEST_P(AtualizaXProdTeste, ControlCharactersInANameCannotForgeALine)
          "a\\x0A NF: 0000000001 OK Atualizou XPROD_XML do XML [falso].xml"},
         {QStringLiteral("b\rc\td.xml"), "b\\x0Dc\\x09d.xml"},
         {QStringLiteral("e") + QChar(0x2028) + QStringLiteral("f.xml"), "e\\u2028f.xml"},
+        // Format characters: a right-to-left override turns the rest of the line around on a terminal, marks and
+        // zero-width ones hide what the name really is.
+        {QStringLiteral("fatura") + QChar(0x202E) + QStringLiteral("lmx.exe.xml"), "fatura\\u202Elmx.exe.xml"},
+        {QChar(0xFEFF) + QStringLiteral("g") + QChar(0x200B) + QChar(0x200E) + QChar(0x200F) + QStringLiteral(".xml"),
+         "\\uFEFFg\\u200B\\u200E\\u200F.xml"},
+        {QStringLiteral("h") + QChar(0x2066) + QChar(0x2069) + QChar(0x202A) + QChar(0x00AD) + QStringLiteral(".xml"),
+         "h\\u2066\\u2069\\u202A\\xAD.xml"},
+        {QStringLiteral("i") + QString::fromUcs4(U"\U000E0041") + QStringLiteral("\U0001F600.xml"),
+         "i\\U000E0041\U0001F600.xml"},
         {QStringLiteral("ação normal.xml"), "ação normal.xml"},
     };
     for (const auto &caso : casos) {
@@ -418,8 +546,9 @@ TEST_P(AtualizaXProdTeste, ControlCharactersInANameCannotForgeALine)
         ASSERT_EQ(log.size(), 1) << caso.noLog;
         EXPECT_TRUE(log[0].startsWith(QStringLiteral(" NF: 0000000000/Erro: XML [%1]: ").arg(QString::fromUtf8(caso.noLog))))
             << log[0].toStdString();
-        for (const QChar ch : log[0])
-            EXPECT_FALSE(ch.category() == QChar::Other_Control || ch.category() == QChar::Separator_Line)
+        for (const char32_t ch : log[0].toUcs4())
+            EXPECT_FALSE(QChar::category(ch) == QChar::Other_Control || QChar::category(ch) == QChar::Other_Format ||
+                         QChar::category(ch) == QChar::Separator_Line)
                 << log[0].toStdString();
         EXPECT_TRUE(c.Existe(QStringLiteral("XMLNaoLidos/") + caso.nome));
     }

@@ -37,17 +37,9 @@ namespace {
 struct Area {
     explicit Area(int notas)
     {
-        TCenarioDemo c;
-        c.pasta = area.filePath(QStringLiteral("dados"));
-        c.raizProjeto = teste::RaizProjeto();
-        c.pastaPrograma = programa.Pasta();
-        c.notas = notas;
-        c.itensMinimo = 1;
-        c.itensMaximo = 2;
-        xml = CriaCenarioDemo(c);
-        banco = BancoDemo(c);
-        QFile::remove(QDir(xml).filePath(QStringLiteral("sem-nota-de-entrada.xml")));
-        QFile::remove(QDir(xml).filePath(QStringLiteral("arquivo-quebrado.xml")));
+        const QString dados = area.filePath(QStringLiteral("dados"));
+        xml = programa.CriaAreaDemo(dados, notas);
+        banco = BancoDemo(dados);
     }
 
     // A copy of another workspace, much cheaper than a new one: its files and database, with the paths they name.

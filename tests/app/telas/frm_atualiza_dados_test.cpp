@@ -205,6 +205,43 @@ TEST_F(JanelaAtualizacao, WorkLeftUndoneEndsWithItsOwnStatus)
     }
 }
 
+// Files that leave the folder by other hands while the run has them (deleted, the folder renamed) are not said to
+// be still there.
+TEST_F(JanelaAtualizacao, FilesThatLeftTheFolderAreNotSaidToBeThere)
+{
+    struct Caso {
+        const char *nome;
+        bool renomeiaPasta;
+    };
+    const QString pasta = c.pasta.path();
+    int primeiro = 0;
+    for (const Caso &caso : {Caso{"arquivos apagados", false}, Caso{"pasta renomeada", true}}) {
+        SCOPED_TRACE(caso.nome);
+        QDir(pasta).removeRecursively();
+        QDir(pasta + QStringLiteral("-renomeada")).removeRecursively();
+        QDir().mkpath(pasta);
+        CriaArquivos(3, primeiro);
+        primeiro += 3;
+        // The first pause of the run comes before its first file.
+        QTimer::singleShot(0, [&]() {
+            if (caso.renomeiaPasta) {
+                QDir().rename(pasta, pasta + QStringLiteral("-renomeada"));
+                return;
+            }
+            for (const QString &nome : QDir(pasta).entryList({QStringLiteral("*.xml")}, QDir::Files))
+                QFile::remove(QDir(pasta).filePath(nome));
+        });
+        dialogos.Limpa();
+        janela->btnExecutarClick();
+        EXPECT_EQ(janela->CodigoSaida(), kSaidaArquivosNaoMovidos);
+        EXPECT_EQ(dialogos.Textos(),
+                  QStringList{QStringLiteral("3 XML(s) não puderam ser movidos e não estão mais na pasta [%1].")
+                                  .arg(pasta)});
+        EXPECT_EQ(janela->LinhasLog().filter(QStringLiteral("O arquivo não está mais na pasta.")).size(), 3)
+            << janela->LinhasLog().join(QLatin1Char('|')).toStdString();
+    }
+}
+
 TEST_F(JanelaAtualizacao, ALostDatabaseEndsWithItsStatusAndKeepsTheFiles)
 {
     CriaArquivos(3);

@@ -3,6 +3,11 @@
 // The real program installed in a folder of its own (it reads "kestor.ini" beside itself), run without a display as
 // a scheduler runs it on a workstation.
 
+#include "ferramentas/cenario_demo.h"
+#include "tests/app/telas/usuario_restrito.h"
+#include "tests/support/banco_teste.h"
+
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -39,6 +44,31 @@ public:
     }
 
     QString Pasta() const { return m_pasta.path(); }
+
+    // A demo workspace created in the folder "dados" for this program (its "kestor.ini" names it): the given number of
+    // invoices of one or two items each, without the demo's two odd files. Answers its folder of XML files.
+    QString CriaAreaDemo(const QString &dados, int notas) const
+    {
+        TCenarioDemo c;
+        c.pasta = dados;
+        c.raizProjeto = RaizProjeto();
+        c.pastaPrograma = Pasta();
+        c.notas = notas;
+        c.itensMinimo = 1;
+        c.itensMaximo = 2;
+        const QString xml = CriaCenarioDemo(c);
+        QFile::remove(QDir(xml).filePath(QStringLiteral("sem-nota-de-entrada.xml")));
+        QFile::remove(QDir(xml).filePath(QStringLiteral("arquivo-quebrado.xml")));
+        return xml;
+    }
+
+    // From now on the program runs as a user whom file permissions bind (see usuario_restrito.h), and may write in
+    // its own folder; the workspace is the test's to hand over.
+    void ComoUsuarioRestrito()
+    {
+        m_restrito = true;
+        UsuarioRestrito::EntregaPasta(m_pasta.path());
+    }
     QString Executavel() const { return m_executavel; }
 
     // Starts the program in the working folder with the password key file and any extra variables.
@@ -49,9 +79,14 @@ public:
         QProcessEnvironment amb = AmbienteAgendador();
         amb.insert(QStringLiteral("OMBREXA_CHAVE"), chave);
         amb.insert(extras);
+        QStringList comando = QStringList{m_executavel} + argumentos;
+        if (m_restrito) {
+            UsuarioRestrito::AjustaAmbiente(amb, pastaTrabalho);
+            comando = UsuarioRestrito::Comando(m_executavel, argumentos);
+        }
         p->setProcessEnvironment(amb);
         p->setWorkingDirectory(pastaTrabalho);
-        p->start(m_executavel, argumentos);
+        p->start(comando.first(), comando.mid(1));
         EXPECT_TRUE(p->waitForStarted()) << p->errorString().toStdString();
         return p;
     }
@@ -72,6 +107,7 @@ public:
 private:
     QTemporaryDir m_pasta;
     QString m_executavel;
+    bool m_restrito = false;
 };
 
 } // namespace ombrexa::teste

@@ -44,3 +44,25 @@ TEST(Dialogos, HeadlessTakesTheDefaultButton)
     EXPECT_FALSE(semTela.Entrada(QStringLiteral("t"), QStringLiteral("p"), valor));
     EXPECT_TRUE(SemTela());
 }
+
+// Without a display every message is a line on standard error: a carriage return inside it, alone or before a line
+// feed, would make a terminal draw the next line over the start of this one.
+TEST(Dialogos, HeadlessLinesEndWithALineFeedAlone)
+{
+    struct Caso {
+        QString texto;
+        std::string escrito;
+    };
+    const Caso casos[] = {
+        {QStringLiteral("Não foi possível localizar.\r\nConfigure-o."),
+         "Confirmação: Não foi possível localizar.\nConfigure-o.\n"},
+        {QStringLiteral("um\rdois\r\n\r\ntrês\n"), "Confirmação: um\ndois\n\ntrês\n\n"},
+        {QStringLiteral("sem quebra"), "Confirmação: sem quebra\n"},
+    };
+    DialogosSemTela semTela;
+    for (const Caso &c : casos) {
+        testing::internal::CaptureStderr();
+        semTela.Mensagem(QString(), c.texto, TMsgDlgType::mtConfirmation, mbOK, mbOK);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.escrito);
+    }
+}
