@@ -44,7 +44,7 @@ public:
         Lidos,      // done, in "XMLLidos"
         NaoLidos,   // not done by the document's fault, in "XMLNaoLidos"
         NaoMovido,  // handled, but the move failed: it stays in the folder
-        Mantido,    // the database failed, not the document: it stays in the folder for the next run
+        Mantido,    // the database failed, or the invoice is held by another transaction: it stays in the folder
     };
 
     struct Resultado {
@@ -92,8 +92,9 @@ private:
     void AtualizaNota(TNotaFiscalEletronica &nota, const QList<LinhaNota> &linhas);
     // The query for the filter's number of branches, built again only when that number changes.
     const QString &ConsultaNotaEntrada(const TFiltroAtualizacao &filtro);
-    // A failed statement: the file goes to "XMLNaoLidos" when the database still answers; otherwise it stays in
-    // the folder for the next run, and so do the files after it.
+    // A failed statement: the file goes to "XMLNaoLidos" when the failure is the document's own; when the database
+    // no longer answers, or answers but refuses what every document needs, it stays in the folder for the next run,
+    // and so do the files after it.
     TDestino FalhaDoBanco(TNotaFiscalEletronica &nota, const QString &erro, const QByteArray &arquivo);
     // Logs the file's line and moves it to "XMLLidos" or "XMLNaoLidos"; the move failing adds a second line.
     TDestino RegistraEMoveXML(TNotaFiscalEletronica *nota, const QString &mensagem, TDestino destino,
@@ -101,12 +102,21 @@ private:
     void Registra(TNotaFiscalEletronica *nota, const QString &mensagem);
 
     bool m_bancoPerdido = false;
+    bool m_bancoRecusa = false; // the database answers but refuses what every file needs
     QString m_consulta;
     int m_revendasDaConsulta = -1;
 
     TdmConexao &m_conexao;
     TAplicacao &m_apl;
 };
+
+// Whom a failed statement of the task failed: the document, the database as a whole, or an invoice another
+// transaction holds (still holding it when the wait ended, or having changed it meanwhile).
+enum class TFalhaBanco { Documento, Banco, NotaEmUso, Conflito };
+// Told by the engine's status codes of the error (Firebird); by its text only where the engine gave none. An
+// update conflict whose other transaction is still open is an invoice in use; telling that needs the connection
+// (without one, every conflict is a Conflito).
+TFalhaBanco ClassificaFalhaBanco(const QString &erro, TdmConexao *conexao = nullptr);
 
 // The task's query for one invoice by its access key: the recipient's CNPJ, the key, the company, the branches
 // (one "?" each), the date range, then the same again for the vehicle rows.
