@@ -105,6 +105,13 @@ private:
     void Erro(const QString &texto, QWidget *foco = nullptr);
     // Ends an automatic run without a display with the run's status: nobody is there to close the program.
     void EncerraAutomatico();
+    // A run nobody attends: "/AUT=S", or a start of a scheduled run (/MEN= with /PRO=).
+    bool SemAtendente() const;
+    // Restores the saved values for a run nobody attends: nothing is deleted, and what keeps them from being used
+    // (a value that does not fit, a date missing or not a dd/mm/yyyy date) is answered; empty when they restored.
+    QString RestauraSemAtendente();
+    // The saved values' row as the message names it.
+    QString ValoresSalvos() const;
 
     TdmConexao &m_conexao;
     TAplicacao &m_apl;
@@ -113,6 +120,8 @@ private:
     bool m_executando = false;
     bool m_processandoArquivos = false;
     int m_codigoSaida = 0;
+    // Why the saved values cannot be used by a run nobody attends (empty when they can).
+    QString m_valoresInutilizaveis;
     struct Pintura;
     std::unique_ptr<Pintura> m_pintura;
 };
