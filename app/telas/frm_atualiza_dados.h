@@ -38,8 +38,9 @@ enum TCodigoSaidaExecucao : int {
     kSaidaValoresSalvos = 17,     // the saved folder, period and branches cannot be used: no file was touched
 };
 
-// Starts the restarted copy of the program; the default starts it detached, and a stop that reaches this copy
-// afterwards goes on to it. Tests install their own.
+// Starts the restarted copy of the program; the default starts it as this copy's own child in a session of its
+// own, with no launcher process between them, and a stop that reaches this copy afterwards goes on to it. Tests
+// install their own.
 using TLancadorPrograma =
     std::function<bool(const QString &programa, const QStringList &argumentos, const QProcessEnvironment &ambiente)>;
 TLancadorPrograma &LancadorReinicio();
