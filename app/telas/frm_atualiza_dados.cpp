@@ -237,9 +237,8 @@ void TfrmAtualizaDados::FormCreate()
     }
     m_valoresInutilizaveis.clear();
     if (SemAtendente()) {
-        // Nobody is there to type the values again: a row that cannot be used stays for someone to mend, and the
-        // run does not start on guessed values.
-        // The run refuses to start on them (a scheduled run works on its schedule's own values instead).
+        // Nobody is there to type the values again: a row that cannot be used stays for someone to mend, and an
+        // automatic run does not start on guessed values (a scheduled run works on its schedule's own values).
         m_valoresInutilizaveis = RestauraSemAtendente();
         if (sPvAut != QLatin1String("S"))
             m_valoresInutilizaveis.clear();
