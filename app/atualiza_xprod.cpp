@@ -10,11 +10,14 @@
 #include "platform/core/exception.h"
 #include "platform/core/leitura_limitada.h"
 #include "platform/db/client_dataset.h"
+#include "platform/db/driver_firebird.h"
 #include "platform/xml/xml_document.h"
 #include "util/texto.h"
 
 #include <QDir>
 #include <QFile>
+
+#include <ibase.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -70,12 +73,12 @@ namespace {
 
 // Tries of one file whose rows another transaction updated meanwhile.
 constexpr int kTentativasConflito = 3;
+// Seconds the task's transaction waits on an invoice row another transaction holds, when conexao.dat sets none.
+constexpr int kTempoLockPadrao = 10;
 
-bool ConflitoDeAtualizacao(const QString &erro)
+bool TemAlgum(const QList<qint64> &codigos, std::initializer_list<qint64> procurados)
 {
-    return erro.contains(QLatin1String("deadlock"), Qt::CaseInsensitive) ||
-           erro.contains(QLatin1String("update conflicts with concurrent update"), Qt::CaseInsensitive) ||
-           erro.contains(QLatin1String("lock conflict"), Qt::CaseInsensitive);
+    return std::any_of(procurados.begin(), procurados.end(), [&](qint64 c) { return codigos.contains(c); });
 }
 
 // The update of XPROD_XML for one row of a parts or a vehicle invoice; the texts are built once per process.
@@ -374,6 +377,40 @@ QString TAtualizaXProd::NomeNoLog(const QByteArray &nome)
     return NomeNoLog(texto);
 }
 
+TFalhaBanco ClassificaFalhaBanco(const QString &erro, TdmConexao *conexao)
+{
+    const ErroFirebird motor = ErroFirebirdDe(erro);
+    const QList<qint64> &codigos = motor.codigos;
+    if (TemAlgum(codigos, {isc_lock_timeout}) ||
+        (codigos.isEmpty() && erro.contains(QLatin1String("lock time-out"), Qt::CaseInsensitive)))
+        return TFalhaBanco::NotaEmUso;
+    if (TemAlgum(codigos, {isc_update_conflict, isc_deadlock, isc_lock_conflict}) ||
+        (codigos.isEmpty() && (erro.contains(QLatin1String("deadlock"), Qt::CaseInsensitive) ||
+                               erro.contains(QLatin1String("update conflicts with concurrent update"),
+                                             Qt::CaseInsensitive) ||
+                               erro.contains(QLatin1String("lock conflict"), Qt::CaseInsensitive)))) {
+        // The engine reports a row still held when the wait on it ran out as it reports a row the other transaction
+        // changed and committed meanwhile; only the other transaction, still open or not, tells them apart.
+        if (conexao && motor.transacaoConcorrente > 0 &&
+            conexao->ExecutaSQLInteger(QStringLiteral("select count(*) from MON$TRANSACTIONS where "
+                                                      "MON$TRANSACTION_ID = ?"),
+                                       {motor.transacaoConcorrente}) > 0)
+            return TFalhaBanco::NotaEmUso;
+        return TFalhaBanco::Conflito;
+    }
+    // Failures that every document would meet alike: the database takes no writes (read-only, a full or failing
+    // disk), the statements name what it lacks, the user may not do them, or the connection is gone.
+    if (TemAlgum(codigos,
+                 {isc_read_only_database, isc_io_error, isc_io_create_err, isc_io_open_err, isc_io_read_err,
+                  isc_io_write_err, isc_io_access_err, isc_io_32bit_exceeded_err, isc_sys_request, isc_db_corrupt,
+                  isc_dsql_field_err, isc_dsql_relation_err, isc_dsql_procedure_err, isc_dsql_function_err,
+                  isc_dsql_table_not_found, isc_no_priv, isc_network_error, isc_net_read_err, isc_net_write_err,
+                  isc_lost_db_connection, isc_conn_lost, isc_shutdown, isc_att_shutdown, isc_bad_db_handle,
+                  isc_unavailable, isc_wrong_ods}))
+        return TFalhaBanco::Banco;
+    return TFalhaBanco::Documento;
+}
+
 QString BuscaXProdOrdem(const TNotaFiscalEletronica &nota, const QString &xprodAtual, int ordem)
 {
     if (!xprodAtual.isEmpty())
@@ -387,6 +424,7 @@ TAtualizaXProd::Resultado TAtualizaXProd::ProcessaXMLs(const TFiltroAtualizacao 
 {
     Resultado r;
     m_bancoPerdido = false;
+    m_bancoRecusa = false;
     const QString pasta = NormalizaPasta(filtro.pasta);
     const QList<QByteArray> arquivos = ArquivosXML(pasta);
     if (arquivos.isEmpty()) {
@@ -432,8 +470,10 @@ TAtualizaXProd::Resultado TAtualizaXProd::ProcessaXMLs(const TFiltroAtualizacao 
             // Every later file would fail the same way and be blamed for it: they wait for the next run.
             r.bancoPerdido = true;
             if (AdicionaLog)
-                AdicionaLog(QStringLiteral("Processamento interrompido: o banco de dados não responde; os XMLs "
-                                           "restantes ficam na pasta para a próxima execução."));
+                AdicionaLog(QStringLiteral("Processamento interrompido: %1; os XMLs restantes ficam na pasta para a "
+                                           "próxima execução.")
+                                .arg(m_bancoRecusa ? QStringLiteral("falha do banco de dados")
+                                                   : QStringLiteral("o banco de dados não responde")));
             break;
         }
     }
@@ -518,12 +558,14 @@ TAtualizaXProd::TDestino TAtualizaXProd::ProcessaLeitura(Leitura &leitura, const
     }
     const QString nome = NomeNoLog(NomeNativo(arquivo));
 
-    // Another run updating the same invoice is no fault of the document: the transactions wait on locks, so the
-    // conflict comes once the other one has ended, and the file is done again over the rows as it left them.
+    // Another run updating the same invoice is no fault of the document: the transaction waits on a lock a while,
+    // so the conflict comes once the other one has ended, and the file is done again over the rows as it left
+    // them; an invoice still held when the wait is over keeps its file for the next run.
+    const int tempoLock = m_apl.TempoLock() > 0 ? m_apl.TempoLock() : kTempoLockPadrao;
     for (int tentativa = 1;; ++tentativa) {
         QString erro;
         QList<LinhaNota> linhas;
-        if (!m_conexao.IniciaTransacao())
+        if (!m_conexao.IniciaTransacao(tempoLock))
             return FalhaDoBanco(nota, m_conexao.GetMensagemErro(), arquivo);
         try {
             if (!BuscaNotaEntrada(nota, filtro, linhas, erro)) {
@@ -543,7 +585,14 @@ TAtualizaXProd::TDestino TAtualizaXProd::ProcessaLeitura(Leitura &leitura, const
         } catch (const Exception &e) {
             if (m_conexao.EmTransacao())
                 m_conexao.RollbackTransacao();
-            if (!ConflitoDeAtualizacao(e.Message()))
+            const TFalhaBanco falha = ClassificaFalhaBanco(e.Message(), &m_conexao);
+            if (falha == TFalhaBanco::NotaEmUso) {
+                Registra(&nota, QStringLiteral("Erro: XML [%1] ficou na pasta para a próxima execução: a nota está em "
+                                               "uso por outra transação (%2)")
+                                    .arg(nome, e.Message()));
+                return TDestino::Mantido;
+            }
+            if (falha != TFalhaBanco::Conflito)
                 return FalhaDoBanco(nota, e.Message(), arquivo);
             if (tentativa < kTentativasConflito)
                 continue;
@@ -571,11 +620,14 @@ TAtualizaXProd::TDestino TAtualizaXProd::FalhaDoBanco(TNotaFiscalEletronica &not
                                                       const QByteArray &arquivo)
 {
     const QString nome = NomeNoLog(NomeNativo(arquivo));
-    // A statement the database refused while it still answers (a trigger, a value it cannot take) failed on this
-    // document's data; one that fails while the connection answers nothing else did not.
-    if (m_conexao.ExecutaDireto(ComandoSonda(m_apl.BancoDados())))
+    // A statement the database refused for this document's data (a value too long, a trigger, a constraint) sends
+    // the file to "XMLNaoLidos"; one refused for what the database is (read-only, full, lacking a column, no
+    // permission), or failing while the connection answers nothing else, would fail every document alike.
+    const bool responde = m_conexao.ExecutaDireto(ComandoSonda(m_apl.BancoDados()));
+    if (responde && ClassificaFalhaBanco(erro) != TFalhaBanco::Banco)
         return RegistraEMoveXML(&nota, ErroXML(nome, erro), TDestino::NaoLidos, arquivo);
     m_bancoPerdido = true;
+    m_bancoRecusa = responde;
     Registra(&nota, QStringLiteral("Erro: XML [%1] ficou na pasta para a próxima execução, falha do banco de dados: %2")
                         .arg(nome, erro));
     return TDestino::Mantido;

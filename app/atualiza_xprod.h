@@ -44,8 +44,9 @@ public:
         Lidos,      // done, in "XMLLidos"
         NaoLidos,   // not done by the document's fault, in "XMLNaoLidos"
         NaoMovido,  // handled, but the move failed: it stays in the folder
-        Mantido,    // not the document's fault (the database failed, the file could not be opened or read, or it
-                    // was replaced after it was read): it stays in the folder for the next run
+        Mantido,    // not the document's fault (the database failed, the invoice is held by another transaction,
+                    // the file could not be opened or read, or it was replaced after it was read): it stays in the
+                    // folder for the next run
         Sumido,     // it left the folder by other hands (deleted, the folder renamed) before it could be moved
     };
 
@@ -106,8 +107,9 @@ private:
     void AtualizaNota(TNotaFiscalEletronica &nota, const QList<LinhaNota> &linhas);
     // The query for the filter's number of branches, built again only when that number changes.
     const QString &ConsultaNotaEntrada(const TFiltroAtualizacao &filtro);
-    // A failed statement: the file goes to "XMLNaoLidos" when the database still answers; otherwise it stays in
-    // the folder for the next run, and so do the files after it.
+    // A failed statement: the file goes to "XMLNaoLidos" when the failure is the document's own; when the database
+    // no longer answers, or answers but refuses what every document needs, it stays in the folder for the next run,
+    // and so do the files after it.
     TDestino FalhaDoBanco(TNotaFiscalEletronica &nota, const QString &erro, const QByteArray &arquivo);
     // Logs the file's line and moves it to "XMLLidos" or "XMLNaoLidos", when its name still holds the file that was
     // read; a move that fails, or a file replaced meanwhile, adds a second line.
@@ -116,6 +118,7 @@ private:
     void Registra(TNotaFiscalEletronica *nota, const QString &mensagem);
 
     bool m_bancoPerdido = false;
+    bool m_bancoRecusa = false; // the database answers but refuses what every file needs
     Entrada m_lido; // the entry of the file in hand, as it was read
     QString m_consulta;
     int m_revendasDaConsulta = -1;
@@ -123,6 +126,14 @@ private:
     TdmConexao &m_conexao;
     TAplicacao &m_apl;
 };
+
+// Whom a failed statement of the task failed: the document, the database as a whole, or an invoice another
+// transaction holds (still holding it when the wait ended, or having changed it meanwhile).
+enum class TFalhaBanco { Documento, Banco, NotaEmUso, Conflito };
+// Told by the engine's status codes of the error (Firebird); by its text only where the engine gave none. An
+// update conflict whose other transaction is still open is an invoice in use; telling that needs the connection
+// (without one, every conflict is a Conflito).
+TFalhaBanco ClassificaFalhaBanco(const QString &erro, TdmConexao *conexao = nullptr);
 
 // The task's query for one invoice by its access key: the recipient's CNPJ, the key, the company, the branches
 // (one "?" each), the date range, then the same again for the vehicle rows.

@@ -346,12 +346,12 @@ double TdmConexaoServer::ExecutaSQLFloat(const QString &sPfComando, const QVaria
 
 // Transactions --------------------------------------------------------------------------------------------------
 
-bool TdmConexaoServer::IniciaTransacao()
+bool TdmConexaoServer::IniciaTransacao(int tempoLockSegundos)
 {
     try {
         // One transaction per connection: a second begin keeps the open one rather than leaving it dangling.
         if (!sqlCon->InTransaction())
-            sqlCon->StartTransaction();
+            sqlCon->StartTransaction(tempoLockSegundos);
         return true;
     } catch (const Exception &e) {
         sPvMensagemErro = e.Message();

@@ -37,7 +37,8 @@ public:
     QString ExecutaSQLString(const QString &sPfComando, const QVariantList &parametros = {});
     int ExecutaSQLInteger(const QString &sPfComando, const QVariantList &parametros = {});
     double ExecutaSQLFloat(const QString &sPfComando, const QVariantList &parametros = {});
-    bool IniciaTransacao();
+    // tempoLockSegundos > 0: a row another transaction holds is waited for that long at most (see StartTransaction).
+    bool IniciaTransacao(int tempoLockSegundos = 0);
     bool ComitaTransacao();
     bool RollbackTransacao();
     bool EmTransacao() const;

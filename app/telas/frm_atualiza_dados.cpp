@@ -30,6 +30,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStyle>
@@ -37,19 +38,52 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <spawn.h>
+#include <vector>
 
 namespace ombrexa {
 
 TLancadorPrograma &LancadorReinicio()
 {
+    // The next copy is this copy's own child from the first instant, in a session of its own: no launcher process
+    // stands between them to take a stop meant for the chain. It starts with the stops held back, so one sent to it
+    // before it has taken them over waits for it and ends it as soon as it starts; one sent to this copy goes on to
+    // it from the moment its pid is known.
     static TLancadorPrograma lancador = [](const QString &programa, const QStringList &argumentos,
                                            const QProcessEnvironment &ambiente) {
-        QProcess processo;
-        processo.setProgram(programa);
-        processo.setArguments(argumentos);
-        processo.setProcessEnvironment(ambiente);
-        qint64 pid = 0;
-        if (!processo.startDetached(&pid))
+        std::vector<QByteArray> textos{QFile::encodeName(programa)};
+        for (const QString &a : argumentos)
+            textos.push_back(a.toLocal8Bit());
+        const std::size_t nArgs = textos.size();
+        for (const QString &v : ambiente.toStringList())
+            textos.push_back(v.toLocal8Bit());
+        std::vector<char *> argv;
+        std::vector<char *> envp;
+        for (std::size_t i = 0; i < textos.size(); ++i)
+            (i < nArgs ? argv : envp).push_back(textos[i].data());
+        argv.push_back(nullptr);
+        envp.push_back(nullptr);
+
+        posix_spawnattr_t atributos;
+        if (posix_spawnattr_init(&atributos) != 0)
+            return false;
+        sigset_t retidos;
+        sigemptyset(&retidos);
+        sigaddset(&retidos, SIGTERM);
+        sigaddset(&retidos, SIGINT);
+        sigset_t padrao;
+        sigemptyset(&padrao);
+        sigaddset(&padrao, SIGPIPE);
+        posix_spawnattr_setsigmask(&atributos, &retidos);
+        posix_spawnattr_setsigdefault(&atributos, &padrao);
+        posix_spawnattr_setflags(&atributos, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
+        pid_t pid = 0;
+        const int erro = posix_spawn(&pid, argv.front(), nullptr, &atributos, argv.data(), envp.data());
+        posix_spawnattr_destroy(&atributos);
+        if (erro != 0)
             return false;
         EncaminhaParadaA(pid);
         return true;
@@ -196,20 +230,81 @@ TfrmAtualizaDados::~TfrmAtualizaDados()
 void TfrmAtualizaDados::FormCreate()
 {
     sPvAut = QStringLiteral("N");
-    try {
-        RestauraDefault(this, pnlGeral, 0);
-    } catch (const Exception &e) {
-        Erro(e.Message());
-    }
     for (const QString &argumento : QCoreApplication::arguments().mid(1)) {
         const QString maiusculo = argumento.toUpper();
         if (maiusculo.contains(QLatin1String("/AUT=")))
             sPvAut = maiusculo.mid(maiusculo.indexOf(QLatin1Char('=')) + 1);
     }
+    m_valoresInutilizaveis.clear();
+    if (SemAtendente()) {
+        // Nobody is there to type the values again: a row that cannot be used stays for someone to mend, and an
+        // automatic run does not start on guessed values (a scheduled run works on its schedule's own values).
+        m_valoresInutilizaveis = RestauraSemAtendente();
+        if (sPvAut != QLatin1String("S"))
+            m_valoresInutilizaveis.clear();
+    } else {
+        try {
+            RestauraDefault(this, pnlGeral, 0);
+        } catch (const Exception &e) {
+            Erro(e.Message());
+        }
+    }
     if (sPvAut == QLatin1String("S")) {
         CriaLog();
         QMetaObject::invokeMethod(this, [this]() { btnExecutarClick(); }, Qt::QueuedConnection);
     }
+}
+
+bool TfrmAtualizaDados::SemAtendente() const
+{
+    return sPvAut == QLatin1String("S") ||
+           (!m_apl.MenuLoginAutomatico().isEmpty() && !m_apl.ProcessoLoginAutomatico().isEmpty());
+}
+
+QString TfrmAtualizaDados::ValoresSalvos() const
+{
+    return QStringLiteral("GER_DEFAULT, tela %1, usuário %2, empresa %3, revenda %4")
+        .arg(objectName())
+        .arg(m_apl.Usuario())
+        .arg(m_apl.Empresa())
+        .arg(m_apl.Revenda());
+}
+
+QString TfrmAtualizaDados::RestauraSemAtendente()
+{
+    const QString inicio = QStringLiteral("Os valores salvos (%1) não podem ser usados pela execução automática: ")
+                               .arg(ValoresSalvos());
+    const QString fim = QStringLiteral(". Nenhum XML foi processado; corrija-os na tela.");
+    QString config;
+    try {
+        if (!LeDefault(this, 0, config))
+            return QString(); // nothing saved: the run finds no folder, as always
+    } catch (const Exception &e) {
+        return inicio + e.Message() + fim;
+    }
+    // The dates as the window writes them, dd/mm/yyyy with the time only when it is not midnight.
+    static const QRegularExpression formato(
+        QStringLiteral(R"(^\d{2}/\d{2}/\d{4}(?: \d{1,2}:\d{2}(?::\d{2})?)?$)"));
+    QStringList problemas;
+    for (const TDatePicker *campo : {edtDataIni, edtDataFim}) {
+        QString valor;
+        TDateTime dia = 0;
+        if (!ValorDefault(config, campo->objectName(), valor))
+            problemas << QStringLiteral("%1 ausente").arg(campo->objectName());
+        else if (!formato.match(valor).hasMatch() || !TextoParaData(valor, dia))
+            problemas << QStringLiteral("%1 = \"%2\": data inválida (esperado dd/mm/aaaa)")
+                             .arg(campo->objectName(), valor);
+        else if (std::floor(dia) <= 0)
+            problemas << QStringLiteral("%1 = \"%2\": data ausente").arg(campo->objectName(), valor);
+    }
+    if (!problemas.isEmpty())
+        return inicio + problemas.join(QStringLiteral("; ")) + fim;
+    try {
+        DefaultToObjeto(this, pnlGeral, config);
+    } catch (const Exception &e) {
+        return inicio + e.Message() + fim;
+    }
+    return QString();
 }
 
 void TfrmAtualizaDados::Erro(const QString &texto, QWidget *foco)
@@ -386,6 +481,17 @@ void TfrmAtualizaDados::ProcessaXMLs()
     m_codigoSaida = 0;
     m_saidaPerdida = false;
     m_logAutomatico.clear();
+    if (SemAtendente() && (!m_valoresInutilizaveis.isEmpty() || edtDataIni->Date() == 0 || edtDataFim->Date() == 0)) {
+        // A run nobody attends on values it cannot use would move every file away as not matching anything.
+        m_codigoSaida = kSaidaValoresSalvos;
+        Erro(!m_valoresInutilizaveis.isEmpty()
+                 ? m_valoresInutilizaveis
+                 : QStringLiteral("Os valores da execução automática (%1) não têm %2. Nenhum XML foi processado.")
+                       .arg(ValoresSalvos(), edtDataIni->Date() == 0 ? QStringLiteral("data inicial (edtDataIni ausente)")
+                                                                     : QStringLiteral("data final (edtDataFim ausente)")));
+        EncerraAutomatico();
+        return;
+    }
     if (!ValidaCampos()) {
         EncerraAutomatico();
         return;

@@ -38,8 +38,9 @@ enum TCodigoSaidaExecucao : int {
     kSaidaValoresSalvos = 17,     // the saved folder, period and branches cannot be used: no file was touched
 };
 
-// Starts the restarted copy of the program; the default starts it detached, and a stop that reaches this copy
-// afterwards goes on to it. Tests install their own.
+// Starts the restarted copy of the program; the default starts it as this copy's own child in a session of its
+// own, with no launcher process between them, and a stop that reaches this copy afterwards goes on to it. Tests
+// install their own.
 using TLancadorPrograma =
     std::function<bool(const QString &programa, const QStringList &argumentos, const QProcessEnvironment &ambiente)>;
 TLancadorPrograma &LancadorReinicio();
@@ -108,6 +109,13 @@ private:
     void Erro(const QString &texto, QWidget *foco = nullptr);
     // Ends an automatic run without a display with the run's status: nobody is there to close the program.
     void EncerraAutomatico();
+    // A run nobody attends: "/AUT=S", or a start of a scheduled run (/MEN= with /PRO=).
+    bool SemAtendente() const;
+    // Restores the saved values for a run nobody attends: nothing is deleted, and what keeps them from being used
+    // (a value that does not fit, a date missing or not a dd/mm/yyyy date) is answered; empty when they restored.
+    QString RestauraSemAtendente();
+    // The saved values' row as the message names it.
+    QString ValoresSalvos() const;
 
     TdmConexao &m_conexao;
     TAplicacao &m_apl;
@@ -118,6 +126,8 @@ private:
     int m_codigoSaida = 0;
     bool m_saidaPerdida = false;  // a log line could not be written to the standard output in this run
     QString m_logAutomatico;      // where this run's log was saved beside the program
+    // Why the saved values cannot be used by a run nobody attends (empty when they can).
+    QString m_valoresInutilizaveis;
     struct Pintura;
     std::unique_ptr<Pintura> m_pintura;
 };

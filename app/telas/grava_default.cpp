@@ -296,6 +296,15 @@ void GravaDefault(QWidget *PForm, QWidget *PPai, bool PGravar, int Contador, con
     }
 }
 
+bool LeDefault(QWidget *PForm, int Contador, QString &Config)
+{
+    AbreDefault(PForm, Contador, 0);
+    if (!LocalizaContador(Contador))
+        return false;
+    Config = cdsDefault->FieldByName(QStringLiteral("CONFIGURACAO"))->AsString();
+    return true;
+}
+
 void RestauraDefault(QWidget *PForm, QWidget *PPai, int Contador, bool spContadores, bool bpAberto)
 {
     if (!dmConexao || !Aplicacao())

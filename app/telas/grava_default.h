@@ -31,6 +31,10 @@ void GravaDefault(QWidget *PForm, QWidget *PPai, bool PGravar = true, int Contad
 void RestauraDefault(QWidget *PForm, QWidget *PPai, int Contador = 0, bool spContadores = false,
                      bool bpAberto = false);
 
+// The saved text CONFIGURACAO of the window's row of that counter, without applying or deleting anything; false when
+// the user has no such row. Raises when the rows cannot be read.
+bool LeDefault(QWidget *PForm, int Contador, QString &Config);
+
 // The entries of the container's controls appended to Config.
 void ObjetoToDefault(QWidget *PForm, QWidget *PPai, QString &Config);
 // The values of Config written into the container's controls; a control without an entry stays as it is. Raises

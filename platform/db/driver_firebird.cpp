@@ -12,6 +12,7 @@
 #include <firebird/Interface.h>
 #include <ibase.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -20,6 +21,7 @@
 #include <list>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace ombrexa {
@@ -43,6 +45,62 @@ const QDate kDataBase(1858, 11, 17);
 const unsigned char kTpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
                               isc_tpb_wait};
 
+// The engine's codes of the errors seen lately, by their text: the layers above carry only the text, and a caller
+// that must tell one kind of failure from another asks here.
+class ErrosRecentes {
+public:
+    static ErrosRecentes &Instancia()
+    {
+        static ErrosRecentes *erros = new ErrosRecentes;
+        return *erros;
+    }
+    void Anota(const QString &texto, ErroFirebird erro)
+    {
+        if (texto.isEmpty() || erro.codigos.isEmpty())
+            return;
+        std::lock_guard<std::mutex> trava(m_trava);
+        m_erros.push_front({texto, std::move(erro)});
+        if (m_erros.size() > kGuardados)
+            m_erros.pop_back();
+    }
+    ErroFirebird Erro(const QString &mensagem)
+    {
+        std::lock_guard<std::mutex> trava(m_trava);
+        for (const auto &[texto, erro] : m_erros)
+            if (mensagem.contains(texto))
+                return erro;
+        return {};
+    }
+
+private:
+    static constexpr std::size_t kGuardados = 32;
+    std::mutex m_trava;
+    std::list<std::pair<QString, ErroFirebird>> m_erros;
+};
+
+// The status codes of a status vector (isc_arg_gds entries), in order, and the number that follows
+// isc_concurrent_transaction.
+ErroFirebird ErroDoVetor(const ISC_STATUS *vetor)
+{
+    ErroFirebird erro;
+    ISC_STATUS anterior = 0;
+    while (vetor && *vetor != isc_arg_end) {
+        const ISC_STATUS tipo = *vetor++;
+        if (tipo == isc_arg_gds)
+            erro.codigos << static_cast<qint64>(*vetor);
+        else if (anterior == isc_concurrent_transaction && tipo == isc_arg_number)
+            erro.transacaoConcorrente = static_cast<qint64>(*vetor);
+        else if (anterior == isc_concurrent_transaction && (tipo == isc_arg_string || tipo == isc_arg_interpreted))
+            erro.transacaoConcorrente = QByteArray(reinterpret_cast<const char *>(*vetor)).trimmed().toLongLong();
+        else if (anterior == isc_concurrent_transaction && tipo == isc_arg_cstring)
+            erro.transacaoConcorrente =
+                QByteArray(reinterpret_cast<const char *>(vetor[1]), static_cast<int>(vetor[0])).trimmed().toLongLong();
+        anterior = tipo == isc_arg_gds ? *vetor : 0;
+        vetor += tipo == isc_arg_cstring ? 2 : 1;
+    }
+    return erro;
+}
+
 // One status object per connection, cleared before each call.
 class Status {
 public:
@@ -61,6 +119,7 @@ public:
     {
         const ISC_STATUS *vetor = m_embrulho.getErrors();
         const ISC_LONG codigo = isc_sqlcode(vetor);
+        ErroFirebird erro = ErroDoVetor(vetor);
         QString texto;
         char buffer[1024];
         while (fb_interpret(buffer, sizeof buffer, &vetor)) {
@@ -68,6 +127,7 @@ public:
                 texto += QLatin1String(" - ");
             texto += QString::fromUtf8(buffer);
         }
+        ErrosRecentes::Instancia().Anota(texto, std::move(erro));
         return QSqlError(contexto, texto, tipo, codigo != -1 ? QString::number(codigo) : QString());
     }
 
@@ -479,9 +539,23 @@ struct DriverFirebird::Dados {
     QSet<ResultadoFirebird *> resultados;
     quint64 preparacoes = 0;
 
-    ITransaction *IniciaTransacao()
+    // Seconds the next explicit transaction waits on a lock before it fails; 0: as long as the lock is held.
+    int tempoLockProxima = 0;
+
+    ITransaction *IniciaTransacao(int tempoLock = 0)
     {
-        ITransaction *t = anexo->startTransaction(st(), sizeof kTpb, kTpb);
+        if (tempoLock <= 0) {
+            ITransaction *t = anexo->startTransaction(st(), sizeof kTpb, kTpb);
+            return st.Falhou() ? nullptr : t;
+        }
+        unsigned char tpb[sizeof kTpb + 6];
+        std::memcpy(tpb, kTpb, sizeof kTpb);
+        unsigned char *p = tpb + sizeof kTpb;
+        *p++ = isc_tpb_lock_timeout;
+        *p++ = 4;
+        for (int i = 0; i < 4; ++i)
+            *p++ = static_cast<unsigned char>((static_cast<quint32>(tempoLock) >> (8 * i)) & 0xFF);
+        ITransaction *t = anexo->startTransaction(st(), sizeof tpb, tpb);
         return st.Falhou() ? nullptr : t;
     }
     Preparado *Obtem(const QString &sql, QSqlError &erro);
@@ -1541,7 +1615,7 @@ bool DriverFirebird::beginTransaction()
     if (!d->anexo || d->transacao)
         return false;
     const EmEspera espera(d.get());
-    d->transacao = d->IniciaTransacao();
+    d->transacao = d->IniciaTransacao(std::exchange(d->tempoLockProxima, 0));
     if (!d->transacao) {
         setLastError(d->st.Erro(QStringLiteral("Could not start transaction"), QSqlError::TransactionError));
         return false;
@@ -1585,6 +1659,21 @@ bool DriverFirebird::rollbackTransaction()
         return false;
     }
     return true;
+}
+
+void DriverFirebird::TempoLockProximaTransacao(int segundos)
+{
+    d->tempoLockProxima = std::max(segundos, 0);
+}
+
+ErroFirebird ErroFirebirdDe(const QString &mensagem)
+{
+    return ErrosRecentes::Instancia().Erro(mensagem);
+}
+
+QList<qint64> CodigosErroFirebird(const QString &mensagem)
+{
+    return ErroFirebirdDe(mensagem).codigos;
 }
 
 quint64 DriverFirebird::Preparacoes() const

@@ -170,10 +170,12 @@ QString TSQLConnection::ErroDoDriver() const
     return m_driverQt ? TextoErroSql(m_driverQt->lastError()) : QString();
 }
 
-void TSQLConnection::StartTransaction()
+void TSQLConnection::StartTransaction(int tempoLockSegundos)
 {
     if (!Connected())
         throw EDatabaseError(QStringLiteral("Conexão com o banco de dados não está aberta"));
+    if (auto *firebird = qobject_cast<DriverFirebird *>(m_driverQt); firebird && tempoLockSegundos > 0)
+        firebird->TempoLockProximaTransacao(tempoLockSegundos);
     if (!Transacao(&QSqlDriver::beginTransaction))
         throw EDatabaseError(ErroDoDriver());
     m_emTransacao = true;

@@ -49,7 +49,9 @@ public:
 
     // Transactions are read-committed; statements run outside one commit on their own. TransacaoEncerrada is
     // emitted once a transaction is over: committed, or rolled back (even when the rollback failed).
-    void StartTransaction();
+    // tempoLockSegundos > 0: the transaction waits on a row another one holds that long at most, then the statement
+    // fails with a lock time-out (Firebird); 0 waits as long as the lock is held.
+    void StartTransaction(int tempoLockSegundos = 0);
     void Commit();
     void Rollback();
     bool InTransaction() const { return m_emTransacao; }

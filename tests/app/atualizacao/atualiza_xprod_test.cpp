@@ -2,8 +2,12 @@
 #include "nfe/nfe_serializer.h"
 #include "nfe/nota_fiscal_eletronica.h"
 #include "cenario_atualizacao.h"
+#include "platform/db/driver_firebird.h"
 
+#include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
 #include <atomic>
@@ -779,4 +783,84 @@ TEST(AtualizaXProdServidor, AServerThatGoesAwayStopsTheRunAndLeavesTheFileInHand
     EXPECT_TRUE(c.Existe(QStringLiteral("2.xml")));
     EXPECT_TRUE(c.Existe(QStringLiteral("3.xml")));
     EXPECT_TRUE(QDir(c.pasta.filePath(QStringLiteral("XMLNaoLidos"))).isEmpty());
+}
+
+// Failed statements as the engine reports them, told apart by its status codes: a failure of the database as a whole
+// (what the statements need is missing, the user may not do them) from one of the document's own data (a value too
+// long, a trigger's exception, a constraint), and an invoice row another transaction holds past the task's own wait
+// on locks.
+TEST_P(AtualizaXProdTeste, FailedStatementsAreToldApartByTheEnginesCodes)
+{
+    const TNotaDemo nota = CenarioAtualizacao::Nota(90, {QStringLiteral("ITEM")});
+    c.CriaNota(nota, 1, QDate(2026, 11, 10), {1});
+    c.banco.Executa(QStringLiteral(
+        "create exception E_NOTA_RECUSADA 'nota recusada pelo cadastro';"
+        "alter table FAT_MOVIMENTO_ITEM add constraint CK_XPROD_TESTE check (XPROD_XML is null or XPROD_XML <> "
+        "'PROIBIDO')"));
+    ASSERT_TRUE(c.dm->ExecutaDML(QStringLiteral("create trigger TR_RECUSA for FAT_MOVIMENTO_ITEM before update as "
+                                                "begin if (new.XPROD_XML = 'RECUSA') then exception "
+                                                "E_NOTA_RECUSADA; end"),
+                                 QVariantList{}))
+        << c.dm->GetMensagemErro().toStdString();
+    const QString onde = QStringLiteral(" where NUMERO_NOTA_FISCAL = 90 and ORDEM = 1");
+    struct Caso {
+        const char *nome;
+        QString comando;
+        TFalhaBanco esperado;
+    };
+    const Caso casos[] = {
+        {"column unknown", QStringLiteral("update FAT_MOVIMENTO_ITEM set XPROD_XML_NAO_HA = 'x'") + onde,
+         TFalhaBanco::Banco},
+        {"table unknown", QStringLiteral("update FAT_MOVIMENTO_NAO_HA set XPROD_XML = 'x'") + onde, TFalhaBanco::Banco},
+        {"procedure unknown", QStringLiteral("execute procedure SP_NAO_HA"), TFalhaBanco::Banco},
+        {"value too long", QStringLiteral("update FAT_MOVIMENTO_ITEM set XPROD_XML = '%1'").arg(QString(300, u'A')) + onde,
+         TFalhaBanco::Documento},
+        {"trigger exception", QStringLiteral("update FAT_MOVIMENTO_ITEM set XPROD_XML = 'RECUSA'") + onde,
+         TFalhaBanco::Documento},
+        {"check constraint", QStringLiteral("update FAT_MOVIMENTO_ITEM set XPROD_XML = 'PROIBIDO'") + onde,
+         TFalhaBanco::Documento},
+    };
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        ASSERT_FALSE(c.dm->ExecutaDML(caso.comando, QVariantList{}));
+        const QString erro = c.dm->GetMensagemErro();
+        EXPECT_FALSE(CodigosErroFirebird(erro).isEmpty()) << erro.toStdString();
+        EXPECT_EQ(ClassificaFalhaBanco(erro), caso.esperado) << erro.toStdString();
+    }
+
+    // Another transaction holds the row: the task's transaction gives up after its own wait, well before a
+    // connection that waits as long as the lock is held would.
+    QSqlDatabase outra = c.banco.Conexao();
+    ASSERT_TRUE(outra.transaction());
+    QSqlQuery trava(outra);
+    ASSERT_TRUE(trava.exec(QStringLiteral("update FAT_MOVIMENTO_ITEM set XPROD_XML = 'OUTRA'") + onde))
+        << trava.lastError().text().toStdString();
+    QElapsedTimer relogio;
+    relogio.start();
+    ASSERT_TRUE(c.dm->IniciaTransacao(1));
+    const bool gravou = c.dm->ExecutaDML(QStringLiteral("update FAT_MOVIMENTO_ITEM set XPROD_XML = 'TAREFA'") + onde,
+                                         QVariantList{});
+    const QString erro = c.dm->GetMensagemErro();
+    c.dm->RollbackTransacao();
+    const qint64 esperou = relogio.elapsed();
+    const TFalhaBanco emUso = ClassificaFalhaBanco(erro, c.dm.get());
+    outra.rollback();
+    ASSERT_FALSE(gravou);
+    EXPECT_EQ(emUso, TFalhaBanco::NotaEmUso) << erro.toStdString();
+    EXPECT_LT(esperou, 30000);
+    // Once the other transaction has ended, the same report is a conflict the file is done again over.
+    EXPECT_EQ(ClassificaFalhaBanco(erro, c.dm.get()), TFalhaBanco::Conflito) << erro.toStdString();
+
+    // A user without rights on the table (the embedded engine takes the user's name as given).
+    if (GetParam() == teste::MotorBanco::Embutido) {
+        TAplicacao aplIntruso;
+        auto intruso = teste::ConectaBancoTeste(aplIntruso, c.banco, 7, 1, 1, false);
+        intruso->SQLConnection->Params().replaceInStrings(QRegularExpression(QStringLiteral("^User_Name=.*$")),
+                                                          QStringLiteral("User_Name=INTRUSO"));
+        intruso->SQLConnection->Open();
+        ASSERT_FALSE(intruso->ExecutaDML(QStringLiteral("update FAT_MOVIMENTO_ITEM set XPROD_XML = 'x'") + onde,
+                                         QVariantList{}));
+        const QString semDireito = intruso->GetMensagemErro();
+        EXPECT_EQ(ClassificaFalhaBanco(semDireito), TFalhaBanco::Banco) << semDireito.toStdString();
+    }
 }

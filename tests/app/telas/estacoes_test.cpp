@@ -479,3 +479,59 @@ TEST_F(EstacoesLogin, TwoUsersAtOnceAndOneSessionPerSingleSessionUser)
     QSqlDatabase::removeDatabase(QStringLiteral("trava-saida"));
     EXPECT_EQ(banco.Conta(QStringLiteral("GER_SESSAO_USUARIO"), QStringLiteral("USUARIO = 15")), 1);
 }
+
+// A workstation holds an uncommitted change to one invoice's item: the run waits on that row only its own lock
+// time ([TEMPO_LOCK] of conexao.dat, 10 seconds when unset), keeps that file in the folder with a line saying the
+// invoice is in use, does the other files, and ends with status 16, long before the hung-server limit.
+TEST(EstacaoServidor, AnInvoiceLockedByAnOpenTransactionKeepsOnlyItsFile)
+{
+    struct Caso {
+        const char *nome;
+        const char *tempoLock; // the [TEMPO_LOCK] line, or none
+    };
+    const Caso casos[] = {{"[TEMPO_LOCK] unset", nullptr}, {"[TEMPO_LOCK]=2", "[TEMPO_LOCK]=2"}};
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        CenarioEstacoes c(MotorBanco::Servidor, 3);
+        c.extras.insert(QStringLiteral("OMBREXA_TEMPO_LIMITE_BANCO"), QStringLiteral("600"));
+        if (caso.tempoLock) {
+            const QString conexao = c.area.filePath(QStringLiteral("dados/conexao.dat"));
+            GravaLinhasArquivoTexto(conexao, LeLinhasArquivoTexto(conexao) << QString::fromLatin1(caso.tempoLock));
+        }
+        const QStringList arquivos = QDir(c.xml).entryList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name);
+        ASSERT_EQ(arquivos.size(), 3);
+        const QString travado = arquivos[1];
+        const QString chave = travado.mid(3, 44);
+
+        TConexaoDemo outra(c.banco, c.usuario, c.senha);
+        ASSERT_TRUE(outra.Banco().transaction());
+        QSqlQuery trava(outra.Banco());
+        ASSERT_TRUE(trava.exec(QStringLiteral(
+            "update FAT_MOVIMENTO_ITEM I set XPROD_XML = XPROD_XML where exists (select 1 from FAT_MOVIMENTO_CAPA C "
+            "where C.NFE_CHAVE_ACESSO = '%1' and C.EMPRESA = I.EMPRESA and C.REVENDA = I.REVENDA and "
+            "C.NUMERO_NOTA_FISCAL = I.NUMERO_NOTA_FISCAL and C.SERIE_NOTA_FISCAL = I.SERIE_NOTA_FISCAL and "
+            "C.TIPO_TRANSACAO = I.TIPO_TRANSACAO and C.CONTADOR = I.CONTADOR)").arg(chave)));
+        ASSERT_GT(trava.numRowsAffected(), 0) << "the file's invoice has no item rows to hold";
+
+        QElapsedTimer relogio;
+        relogio.start();
+        auto p = c.Roda(c.primeira, QStringLiteral("DEMO"), QStringLiteral("DEMO"));
+        const bool terminou = p->waitForFinished(300000);
+        const qint64 decorrido = relogio.elapsed();
+        outra.Banco().rollback();
+        ASSERT_TRUE(terminou) << "the locked invoice held the run";
+        const QString saida = QString::fromLocal8Bit(p->readAllStandardOutput());
+        const QString erro = QString::fromLocal8Bit(p->readAllStandardError());
+        EXPECT_LT(decorrido, 120000) << "the run waited on the lock like on a hung server";
+        EXPECT_EQ(p->exitCode(), kSaidaArquivosMantidos) << erro.toStdString() << saida.toStdString();
+        EXPECT_TRUE((saida + erro).contains(QStringLiteral("Erro: XML [%1] ficou na pasta para a próxima execução: a "
+                                                           "nota está em uso por outra transação (")
+                                                .arg(travado)))
+            << saida.toStdString() << erro.toStdString();
+        EXPECT_FALSE((saida + erro).contains(QStringLiteral("não responde"))) << erro.toStdString();
+        EXPECT_TRUE(QFile::exists(QDir(c.xml).filePath(travado)));
+        EXPECT_EQ(ContaXML(c.xml), 1);
+        EXPECT_EQ(ContaXML(QDir(c.xml).filePath(QStringLiteral("XMLLidos"))), 2);
+        EXPECT_EQ(ContaXML(QDir(c.xml).filePath(QStringLiteral("XMLNaoLidos"))), 0);
+    }
+}

@@ -24,6 +24,7 @@
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -504,4 +505,206 @@ TEST(ExecucaoBordas, AKeyFileOthersCanReadIsNamedInAWarning)
             << s.erro.toStdString();
         EXPECT_EQ(s.erro.contains(QStringLiteral("Aviso: o arquivo de chave de senhas")), exposta);
     }
+}
+
+namespace {
+
+// The files of a folder ("*.xml", not its subfolders).
+int XMLsEm(const QString &pasta)
+{
+    return static_cast<int>(QDir(pasta).entryList({QStringLiteral("*.xml")}, QDir::Files).size());
+}
+
+// Rows of the workspace's invoices whose XPROD_XML is filled.
+int LinhasPreenchidas(const Area &a)
+{
+    TConexaoDemo db(a.banco);
+    return db.Valor(QStringLiteral("select (select count(XPROD_XML) from FAT_MOVIMENTO_ITEM) + (select "
+                                   "count(XPROD_XML) from FAT_MOVIMENTO_VEICULO) from RDB$DATABASE"))
+        .toInt();
+}
+
+} // namespace
+
+// A database that answers but refuses what every file needs (it is read-only, or lacks a column the statements
+// name) would fail every document alike: no file is blamed for it. The run ends as one whose database stops
+// answering does: the file in hand and the later ones stay in the folder, no invoice is touched, status 9.
+TEST(ExecucaoBordas, ADatabaseThatRefusesEveryWriteKeepsTheFilesAndEndsWithItsStatus)
+{
+    enum class Falha { SomenteLeitura, ColunaAusente };
+    struct Caso {
+        const char *nome;
+        Falha falha;
+        const char *mensagem;
+    };
+    const Caso casos[] = {
+        {"read-only database", Falha::SomenteLeitura, "read-only database"},
+        {"a column the query names is missing", Falha::ColunaAusente, "Column unknown"},
+    };
+    const Area modelo(3);
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        const Area a(modelo);
+        const int antes = [&] {
+            TConexaoDemo db(a.banco);
+            return db.Valor(QStringLiteral("select count(XPROD_XML) from FAT_MOVIMENTO_ITEM")).toInt();
+        }();
+        if (caso.falha == Falha::ColunaAusente) {
+            TConexaoDemo db(a.banco);
+            db.Executa(QStringLiteral("alter table FAT_MOVIMENTO_VEICULO drop XPROD_XML"));
+        } else {
+            QProcess gfix;
+            gfix.start(QStringLiteral("gfix"), {QStringLiteral("-user"), QStringLiteral("SYSDBA"), QStringLiteral("-password"),
+                                                QStringLiteral("masterkey"), QStringLiteral("-mode"),
+                                                QStringLiteral("read_only"), a.banco});
+            ASSERT_TRUE(gfix.waitForFinished(60000));
+            ASSERT_EQ(gfix.exitCode(), 0) << gfix.readAllStandardError().toStdString()
+                                          << " (scripts/deps.sh installs gfix)";
+        }
+        const ProgramaTeste::Saida s = ProgramaTeste::Termina(*a.Inicia());
+        const QString tudo = s.saida + s.erro;
+        EXPECT_EQ(s.codigo, kSaidaFalhaBanco) << tudo.toStdString();
+        EXPECT_TRUE(tudo.contains(QStringLiteral("ficou na pasta para a próxima execução, falha do banco de dados: ")))
+            << tudo.toStdString();
+        EXPECT_TRUE(tudo.contains(QString::fromUtf8(caso.mensagem))) << tudo.toStdString();
+        EXPECT_EQ(XMLsEm(a.xml), 3);
+        EXPECT_EQ(XMLsEm(a.Subpasta("XMLNaoLidos")), 0);
+        EXPECT_EQ(XMLsEm(a.Subpasta("XMLLidos")), 0);
+        TConexaoDemo db(a.banco);
+        EXPECT_EQ(db.Valor(QStringLiteral("select count(XPROD_XML) from FAT_MOVIMENTO_ITEM")).toInt(), antes);
+    }
+}
+
+// An unattended run whose saved folder, period and branches cannot be used (a date not written dd/mm/yyyy, one that
+// does not exist, an empty one, none at all) touches no file and ends with status 17, naming the saved row and what
+// is wrong with it on standard error; the row stays as it was for someone to mend (only an attended window drops
+// a row it cannot restore).
+TEST(ExecucaoBordas, SavedValuesAnUnattendedRunCannotUseEndItBeforeAnyFile)
+{
+    struct Caso {
+        const char *nome;
+        const char *de;
+        const char *para;
+        const char *motivo;
+    };
+    const Caso casos[] = {
+        {"ISO start date", "edtDataIni||01/11/2026;;", "edtDataIni||2026-01-01;;", "edtDataIni = \"2026-01-01\": data inválida"},
+        {"empty end date", "edtDataFim||30/11/2026;;", "edtDataFim||;;", "edtDataFim = \"\": data inválida"},
+        {"a day that does not exist", "edtDataFim||30/11/2026;;", "edtDataFim||31/11/2026;;",
+         "edtDataFim = \"31/11/2026\": data inválida"},
+        {"no start date", "edtDataIni||01/11/2026;;", "", "edtDataIni ausente"},
+    };
+    const Area modelo(2);
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        const Area a(modelo);
+        TConexaoDemo(a.banco).Executa(
+            QStringLiteral("update GER_DEFAULT set CONFIGURACAO = replace(CONFIGURACAO, ?, ?) where FORMULARIO = "
+                           "'frmAtualizaDados'"),
+            {QString::fromUtf8(caso.de), QString::fromUtf8(caso.para)});
+        const QString salvo =
+            TConexaoDemo(a.banco)
+                .Valor(QStringLiteral("select CONFIGURACAO from GER_DEFAULT where FORMULARIO = 'frmAtualizaDados'"))
+                .toString();
+        ASSERT_FALSE(salvo.contains(QString::fromUtf8(caso.de)));
+
+        const ProgramaTeste::Saida s = ProgramaTeste::Termina(*a.Inicia());
+        EXPECT_EQ(s.codigo, kSaidaValoresSalvos) << s.erro.toStdString() << s.saida.toStdString();
+        for (const char *parte : {"GER_DEFAULT", "frmAtualizaDados", "usuário ", "empresa 1", "revenda 1", caso.motivo})
+            EXPECT_TRUE(s.erro.contains(QString::fromUtf8(parte))) << parte << "\n" << s.erro.toStdString();
+        EXPECT_FALSE(s.erro.contains(QStringLiteral("Informe as revendas."))) << s.erro.toStdString();
+        EXPECT_EQ(XMLsEm(a.xml), 2);
+        EXPECT_EQ(XMLsEm(a.Subpasta("XMLLidos")) + XMLsEm(a.Subpasta("XMLNaoLidos")), 0);
+        EXPECT_EQ(LinhasPreenchidas(a), 0);
+        EXPECT_EQ(TConexaoDemo(a.banco)
+                      .Valor(QStringLiteral("select CONFIGURACAO from GER_DEFAULT where FORMULARIO = 'frmAtualizaDados'"))
+                      .toString(),
+                  salvo)
+            << "the saved row was changed or deleted";
+    }
+}
+
+namespace {
+
+// The processes a process started (from any of its threads).
+QList<pid_t> Filhos(pid_t pid)
+{
+    QList<pid_t> filhos;
+    for (const QString &tarefa : QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile f(QStringLiteral("/proc/%1/task/%2/children").arg(pid).arg(tarefa));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &numero : f.readAll().split(' '))
+            if (numero.trimmed().toInt() > 0)
+                filhos << numero.trimmed().toInt();
+    }
+    return filhos;
+}
+
+// The parent process of a process, or 0.
+pid_t Pai(pid_t pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray texto = stat.readAll();
+    return texto.mid(texto.lastIndexOf(')') + 4).split(' ').value(0).toInt();
+}
+
+} // namespace
+
+// A stop that reaches the process the first copy started for the hand-over, while the hand-over is under way, stops
+// the chain: the next copy touches no file after the first copy's 50 and ends by the stop (143). The test takes the
+// orphaned copies as their reaper, so it can wait for the next copy's own status.
+TEST(ExecucaoBordas, AStopSentToTheProcessStartedForTheHandOverStopsTheNextCopy)
+{
+    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    const Area a(55);
+    auto p = a.Inicia();
+    const pid_t primeira = static_cast<pid_t>(p->processId());
+    EsperaLinhas(*p, 49);
+    // The first child the first copy starts, looked for as fast as the machine allows.
+    pid_t lancado = 0;
+    QElapsedTimer relogio;
+    relogio.start();
+    while (lancado == 0 && Vivo(primeira) && relogio.elapsed() < 120000)
+        if (const QList<pid_t> filhos = Filhos(primeira); !filhos.isEmpty())
+            lancado = filhos.first();
+    ASSERT_NE(lancado, 0) << "the first copy started no process";
+    ASSERT_EQ(::kill(lancado, SIGTERM), 0);
+    const ProgramaTeste::Saida s = ProgramaTeste::Termina(*p);
+    EXPECT_EQ(s.codigo, 0) << "the first copy's own batch went well\n" << s.erro.toStdString();
+
+    // The copies orphaned by the first one are this process's children now; the next copy is the one that runs the
+    // program (the launched process itself, or one it started).
+    int status = -1;
+    pid_t seguinte = 0;
+    relogio.restart();
+    while (seguinte == 0 && relogio.elapsed() < 120000) {
+        for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            const pid_t n = pid.toInt();
+            if (n > 0 && Pai(n) == ::getpid() && n != primeira) {
+                QFile nome(QStringLiteral("/proc/%1/comm").arg(n));
+                if (nome.open(QIODevice::ReadOnly) && nome.readAll().trimmed() == "ombrexa")
+                    seguinte = n;
+            }
+        }
+        if (seguinte == 0)
+            QThread::msleep(10);
+    }
+    if (seguinte != 0) {
+        relogio.restart();
+        while (::waitpid(seguinte, &status, WNOHANG) == 0 && relogio.elapsed() < 120000)
+            QThread::msleep(20);
+    }
+    a.EsperaProgramas();
+    ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+    EXPECT_TRUE(seguinte != 0 || !Vivo(lancado)) << "no next copy was found";
+    if (seguinte != 0) {
+        EXPECT_TRUE((WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) ||
+                    (WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM))
+            << "the next copy ended with status " << status;
+    }
+    EXPECT_EQ(a.ConfereNadaFoiParaLugarErrado("hand-over"), 50) << "the next copy went on with the folder";
+    EXPECT_EQ(XMLsEm(a.xml), 5);
 }

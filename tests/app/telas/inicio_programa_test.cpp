@@ -726,3 +726,31 @@ TEST_F(InicioPrograma, AMainWindowCommandBesideAnUnattendedRun)
         }
     }
 }
+
+// A scheduled start nobody attends whose ordinary saved values cannot be restored (a date not written dd/mm/yyyy)
+// runs on its schedule's own values and leaves the saved row for someone to mend: only an attended window drops a
+// row it cannot restore.
+TEST_F(InicioPrograma, AScheduledRunKeepsSavedValuesItCannotRestore)
+{
+    PreparaArea(2);
+    NoDemo(QStringLiteral("update GER_DEFAULT set CONFIGURACAO = replace(CONFIGURACAO, 'edtDataIni||01/11/2026', "
+                          "'edtDataIni||2026-01-01') where FORMULARIO = 'frmAtualizaDados'"));
+    const QList<QVariantList> antes =
+        NoDemo(QStringLiteral("select CONFIGURACAO from GER_DEFAULT where FORMULARIO = 'frmAtualizaDados'"));
+    ASSERT_EQ(antes.size(), 1);
+    ASSERT_TRUE(antes[0][0].toString().contains(QStringLiteral("2026-01-01")));
+    // The schedule's values as the window saves them, every control of the panel.
+    const QString config = QStringLiteral("edtDirEntradaXML||%1;;edtDataIni||01/03/2024;;edtDataFim||31/03/2024;;"
+                                          "edtRevendas||1;;")
+                               .arg(PastaXML());
+    NoDemo(QStringLiteral("insert into GER_AGENDAMENTO (MENU, CONTADOR, FORMULARIO, CONFIGURACAO, PANEL, BOTAO, "
+                          "FREQUENCIA, DIA_GERACAO, DIRETORIO, PERIODO) values (42900, 1, 'frmAtualizaDados', '%1', "
+                          "'pnlGeral', 'btnExecutar', 'S', '9', '/saida', 'AU')")
+               .arg(config));
+    const Saida s = Executa({QStringLiteral("/USU=DEMO"), QStringLiteral("/SEN=DEMO"), QStringLiteral("/MEN=42900"),
+                             QStringLiteral("/PRO=1")});
+    EXPECT_EQ(s.codigo, 0) << s.erro.toStdString() << s.saida.toStdString();
+    EXPECT_FALSE(s.erro.contains(QStringLiteral("Não foi possível restaurar"))) << s.erro.toStdString();
+    EXPECT_EQ(NoDemo(QStringLiteral("select CONFIGURACAO from GER_DEFAULT where FORMULARIO = 'frmAtualizaDados'")),
+              antes);
+}
