@@ -245,7 +245,7 @@ TEST(ExecucaoBordas, AStopAtAnyMomentEndsWith143Or130AndMisfilesNothing)
         else if (i < 72)
             momentos.push_back({1 + parte * 49 / 35, 0, sinal});
         else
-            momentos.push_back({50, parte * 9, sinal});
+            momentos.push_back({50, parte * 6, sinal});
     }
     std::vector<std::unique_ptr<Area>> areas;
     areas.push_back(std::make_unique<Area>(55));
