@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdio>
 
+#include "platform/core/dialogos.h"
 #include "platform/core/memoria_processo.h"
 
 #ifdef OMBREXA_HAS_APP
@@ -85,6 +86,8 @@ void ConfirmaPlataforma()
 
 int main(int argc, char *argv[])
 {
+    // Before anything opens a file.
+    ombrexa::SeguraDescritoresPadrao();
     ombrexa::AjustaHeapDoProcesso();
     ombrexa::ProibeDespejoDeMemoria();
     // Messages and the log go to the standard streams, which may be a pipe nobody reads any more: a restarted copy

@@ -13,25 +13,8 @@ namespace {
 DialogosSemTela g_semTela;
 IDialogos *g_instalado = nullptr;
 
-// A program started with a standard stream closed (">&-") would get that descriptor back for the first file it
-// opens, the database or a log, and every later line written to the stream would land in that file. Each closed one
-// is held on /dev/null from the start instead, and standard output counts as closed.
-bool SeguraDescritoresFechados()
-{
-    bool saidaFechada = false;
-    for (int fd = 0; fd <= 2; ++fd) {
-        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF)
-            continue;
-        saidaFechada = saidaFechada || fd == 1;
-        const int nulo = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
-        if (nulo >= 0 && nulo != fd) {
-            ::dup2(nulo, fd);
-            ::close(nulo);
-        }
-    }
-    return saidaFechada;
-}
-const bool g_saidaFechada = SeguraDescritoresFechados();
+// Set once at the start of the program: its standard output was closed when it started.
+bool g_saidaFechada = false;
 
 QByteArray BytesDaLinha(const QString &linha)
 {
@@ -54,6 +37,20 @@ bool Escreve(std::FILE *fluxo, const QByteArray &bytes)
     return false;
 }
 } // namespace
+
+void SeguraDescritoresPadrao()
+{
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        g_saidaFechada = g_saidaFechada || fd == 1;
+        const int nulo = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (nulo >= 0 && nulo != fd) {
+            ::dup2(nulo, fd);
+            ::close(nulo);
+        }
+    }
+}
 
 void EscreveErro(const QString &linha)
 {

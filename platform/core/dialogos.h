@@ -58,6 +58,10 @@ void EscreveErro(const QString &linha);
 // One line on standard output the same way; false, with the cause, when it could not be written there (the output
 // closed, a full disk, a pipe nobody reads).
 bool EscreveSaida(const QString &linha, QString *causa = nullptr);
+// Called first thing in the program. One started with a standard stream closed (">&-") would get that descriptor
+// back for the first file it opens, the database or a log, and every later line written to the stream would land
+// in that file: each closed one is held on /dev/null instead, and standard output then counts as unwritable.
+void SeguraDescritoresPadrao();
 
 // Without a display: every message goes to standard error and the default answer is taken.
 class DialogosSemTela : public IDialogos {

@@ -1671,11 +1671,6 @@ ErroFirebird ErroFirebirdDe(const QString &mensagem)
     return ErrosRecentes::Instancia().Erro(mensagem);
 }
 
-QList<qint64> CodigosErroFirebird(const QString &mensagem)
-{
-    return ErroFirebirdDe(mensagem).codigos;
-}
-
 quint64 DriverFirebird::Preparacoes() const
 {
     return d->preparacoes;

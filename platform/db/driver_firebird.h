@@ -59,7 +59,6 @@ struct ErroFirebird {
 // The error this process met lately whose text is the message or a part of it; empty when the message is no such
 // error.
 ErroFirebird ErroFirebirdDe(const QString &mensagem);
-QList<qint64> CodigosErroFirebird(const QString &mensagem);
 
 // How long a call to a Firebird server (an attachment included) may wait before it is cut: the setting
 // OMBREXA_TEMPO_LIMITE_BANCO in seconds, else five minutes.

@@ -824,7 +824,7 @@ TEST_P(AtualizaXProdTeste, FailedStatementsAreToldApartByTheEnginesCodes)
         SCOPED_TRACE(caso.nome);
         ASSERT_FALSE(c.dm->ExecutaDML(caso.comando, QVariantList{}));
         const QString erro = c.dm->GetMensagemErro();
-        EXPECT_FALSE(CodigosErroFirebird(erro).isEmpty()) << erro.toStdString();
+        EXPECT_FALSE(ErroFirebirdDe(erro).codigos.isEmpty()) << erro.toStdString();
         EXPECT_EQ(ClassificaFalhaBanco(erro), caso.esperado) << erro.toStdString();
     }
 
