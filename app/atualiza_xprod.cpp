@@ -10,14 +10,13 @@
 #include "platform/core/exception.h"
 #include "platform/core/leitura_limitada.h"
 #include "platform/db/client_dataset.h"
-#include "platform/db/driver_firebird.h"
+#include "platform/db/falha_banco.h"
 #include "platform/xml/xml_document.h"
 #include "util/texto.h"
 
 #include <QDir>
 #include <QFile>
 
-#include <ibase.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -73,13 +72,6 @@ namespace {
 
 // Tries of one file whose rows another transaction updated meanwhile.
 constexpr int kTentativasConflito = 3;
-// Seconds the task's transaction waits on an invoice row another transaction holds, when conexao.dat sets none.
-constexpr int kTempoLockPadrao = 10;
-
-bool TemAlgum(const QList<qint64> &codigos, std::initializer_list<qint64> procurados)
-{
-    return std::any_of(procurados.begin(), procurados.end(), [&](qint64 c) { return codigos.contains(c); });
-}
 
 // The update of XPROD_XML for one row of a parts or a vehicle invoice; the texts are built once per process.
 const QString &ComandoAtualizaXProd(const QString &tipoNF)
@@ -377,40 +369,6 @@ QString TAtualizaXProd::NomeNoLog(const QByteArray &nome)
     return NomeNoLog(texto);
 }
 
-TFalhaBanco ClassificaFalhaBanco(const QString &erro, TdmConexao *conexao)
-{
-    const ErroFirebird motor = ErroFirebirdDe(erro);
-    const QList<qint64> &codigos = motor.codigos;
-    if (TemAlgum(codigos, {isc_lock_timeout}) ||
-        (codigos.isEmpty() && erro.contains(QLatin1String("lock time-out"), Qt::CaseInsensitive)))
-        return TFalhaBanco::NotaEmUso;
-    if (TemAlgum(codigos, {isc_update_conflict, isc_deadlock, isc_lock_conflict}) ||
-        (codigos.isEmpty() && (erro.contains(QLatin1String("deadlock"), Qt::CaseInsensitive) ||
-                               erro.contains(QLatin1String("update conflicts with concurrent update"),
-                                             Qt::CaseInsensitive) ||
-                               erro.contains(QLatin1String("lock conflict"), Qt::CaseInsensitive)))) {
-        // The engine reports a row still held when the wait on it ran out as it reports a row the other transaction
-        // changed and committed meanwhile; only the other transaction, still open or not, tells them apart.
-        if (conexao && motor.transacaoConcorrente > 0 &&
-            conexao->ExecutaSQLInteger(QStringLiteral("select count(*) from MON$TRANSACTIONS where "
-                                                      "MON$TRANSACTION_ID = ?"),
-                                       {motor.transacaoConcorrente}) > 0)
-            return TFalhaBanco::NotaEmUso;
-        return TFalhaBanco::Conflito;
-    }
-    // Failures that every document would meet alike: the database takes no writes (read-only, a full or failing
-    // disk), the statements name what it lacks, the user may not do them, or the connection is gone.
-    if (TemAlgum(codigos,
-                 {isc_read_only_database, isc_io_error, isc_io_create_err, isc_io_open_err, isc_io_read_err,
-                  isc_io_write_err, isc_io_access_err, isc_io_32bit_exceeded_err, isc_sys_request, isc_db_corrupt,
-                  isc_dsql_field_err, isc_dsql_relation_err, isc_dsql_procedure_err, isc_dsql_function_err,
-                  isc_dsql_table_not_found, isc_no_priv, isc_network_error, isc_net_read_err, isc_net_write_err,
-                  isc_lost_db_connection, isc_conn_lost, isc_shutdown, isc_att_shutdown, isc_bad_db_handle,
-                  isc_unavailable, isc_wrong_ods}))
-        return TFalhaBanco::Banco;
-    return TFalhaBanco::Documento;
-}
-
 QString BuscaXProdOrdem(const TNotaFiscalEletronica &nota, const QString &xprodAtual, int ordem)
 {
     if (!xprodAtual.isEmpty())
@@ -425,6 +383,7 @@ TAtualizaXProd::Resultado TAtualizaXProd::ProcessaXMLs(const TFiltroAtualizacao 
     Resultado r;
     m_bancoPerdido = false;
     m_bancoRecusa = false;
+    m_paradaNoBanco.clear();
     const QString pasta = NormalizaPasta(filtro.pasta);
     const QList<QByteArray> arquivos = ArquivosXML(pasta);
     if (arquivos.isEmpty()) {
@@ -466,6 +425,14 @@ TAtualizaXProd::Resultado TAtualizaXProd::ProcessaXMLs(const TFiltroAtualizacao 
         ++r.processados;
         if (Progresso && r.processados > 1)
             Progresso(QString(), r.processados - 1, static_cast<int>(arquivos.size()));
+        if (!m_paradaNoBanco.isEmpty()) {
+            r.interrupcao = m_paradaNoBanco;
+            if (AdicionaLog)
+                AdicionaLog(QStringLiteral("Processamento interrompido (%1); os XMLs restantes ficam na pasta para a "
+                                           "próxima execução.")
+                                .arg(r.interrupcao));
+            break;
+        }
         if (m_bancoPerdido) {
             // Every later file would fail the same way and be blamed for it: they wait for the next run.
             r.bancoPerdido = true;
@@ -561,17 +528,18 @@ TAtualizaXProd::TDestino TAtualizaXProd::ProcessaLeitura(Leitura &leitura, const
     // Another run updating the same invoice is no fault of the document: the transaction waits on a lock a while,
     // so the conflict comes once the other one has ended, and the file is done again over the rows as it left
     // them; an invoice still held when the wait is over keeps its file for the next run.
-    const int tempoLock = m_apl.TempoLock() > 0 ? m_apl.TempoLock() : kTempoLockPadrao;
+    const int tempoLock = m_conexao.TempoLock();
     for (int tentativa = 1;; ++tentativa) {
         QString erro;
         QList<LinhaNota> linhas;
         if (!m_conexao.IniciaTransacao(tempoLock))
-            return FalhaDoBanco(nota, m_conexao.GetMensagemErro(), arquivo);
+            return FalhaDoBanco(nota, m_conexao.GetMensagemErro(),
+                                m_conexao.ClassificaFalhaBanco(m_conexao.GetErroBanco()), arquivo);
         try {
             if (!BuscaNotaEntrada(nota, filtro, linhas, erro)) {
-                m_conexao.RollbackTransacao();
                 if (!erro.isEmpty())
-                    return FalhaDoBanco(nota, erro, arquivo);
+                    throw EErroBanco(erro, m_conexao.GetErroBanco());
+                m_conexao.RollbackTransacao();
                 return RegistraEMoveXML(&nota,
                                         QStringLiteral("Erro: XML [%1] foi ignorado pois não atende os critérios "
                                                        "selecionados para atualização.")
@@ -580,20 +548,30 @@ TAtualizaXProd::TDestino TAtualizaXProd::ProcessaLeitura(Leitura &leitura, const
             }
             AtualizaNota(nota, linhas);
             if (!m_conexao.ComitaTransacao())
-                throw Exception(m_conexao.GetMensagemErro());
+                m_conexao.LancaErro();
             break;
         } catch (const Exception &e) {
             if (m_conexao.EmTransacao())
                 m_conexao.RollbackTransacao();
-            const TFalhaBanco falha = ClassificaFalhaBanco(e.Message(), &m_conexao);
+            // What is not the database's failure (the document's own data) is the document's.
+            const TFalhaBanco falha = dynamic_cast<const EDatabaseError *>(&e)
+                                          ? m_conexao.ClassificaFalhaBanco(DetalheBanco(e))
+                                          : TFalhaBanco::Documento;
             if (falha == TFalhaBanco::NotaEmUso) {
                 Registra(&nota, QStringLiteral("Erro: XML [%1] ficou na pasta para a próxima execução: a nota está em "
                                                "uso por outra transação (%2)")
                                     .arg(nome, e.Message()));
                 return TDestino::Mantido;
             }
+            // A statement an administrator cancelled (from the monitoring tables, say) says nothing of the document.
+            if (falha == TFalhaBanco::Cancelado) {
+                Registra(&nota, QStringLiteral("Erro: XML [%1] ficou na pasta para a próxima execução: o comando foi "
+                                               "cancelado no banco de dados (%2)")
+                                    .arg(nome, e.Message()));
+                return TDestino::Mantido;
+            }
             if (falha != TFalhaBanco::Conflito)
-                return FalhaDoBanco(nota, e.Message(), arquivo);
+                return FalhaDoBanco(nota, e.Message(), falha, arquivo);
             if (tentativa < kTentativasConflito)
                 continue;
             Registra(&nota, QStringLiteral("Erro: XML [%1] ficou na pasta para a próxima execução, outra execução "
@@ -617,15 +595,29 @@ const QString &TAtualizaXProd::ConsultaNotaEntrada(const TFiltroAtualizacao &fil
 }
 
 TAtualizaXProd::TDestino TAtualizaXProd::FalhaDoBanco(TNotaFiscalEletronica &nota, const QString &erro,
-                                                      const QByteArray &arquivo)
+                                                      TFalhaBanco falha, const QByteArray &arquivo)
 {
     const QString nome = NomeNoLog(NomeNativo(arquivo));
+    // A stop asked for while the statement waited cuts the connection: the file waits, and the run ends as stopped.
+    m_paradaNoBanco = Interrompe ? Interrompe() : QString();
+    if (!m_paradaNoBanco.isEmpty()) {
+        Registra(&nota, QStringLiteral("Erro: XML [%1] ficou na pasta para a próxima execução: processamento "
+                                       "interrompido (%2) durante o acesso ao banco de dados: %3")
+                            .arg(nome, m_paradaNoBanco, erro));
+        return TDestino::Mantido;
+    }
     // A statement the database refused for this document's data (a value too long, a trigger, a constraint) sends
     // the file to "XMLNaoLidos"; one refused for what the database is (read-only, full, lacking a column, no
     // permission), or failing while the connection answers nothing else, would fail every document alike.
     const bool responde = m_conexao.ExecutaDireto(ComandoSonda(m_apl.BancoDados()));
-    if (responde && ClassificaFalhaBanco(erro) != TFalhaBanco::Banco)
+    if (responde && falha == TFalhaBanco::Documento)
         return RegistraEMoveXML(&nota, ErroXML(nome, erro), TDestino::NaoLidos, arquivo);
+    // An error the database gave no code with cannot be blamed on the document: the file waits, and the line says so.
+    if (responde && falha == TFalhaBanco::Desconhecida) {
+        Registra(&nota, QStringLiteral("Erro: XML [%1] ficou na pasta para a próxima execução: %2 (%3)")
+                            .arg(nome, erro, DescricaoFalhaBanco(falha)));
+        return TDestino::Mantido;
+    }
     m_bancoPerdido = true;
     m_bancoRecusa = responde;
     Registra(&nota, QStringLiteral("Erro: XML [%1] ficou na pasta para a próxima execução, falha do banco de dados: %2")
@@ -690,7 +682,7 @@ void TAtualizaXProd::AtualizaNota(TNotaFiscalEletronica &nota, const QList<Linha
         if (!m_conexao.ExecutaDML(ComandoAtualizaXProd(l.tipoNF), QVariantList{xprod, l.empresa, l.revenda, l.numero,
                                                                                l.serie, l.transacao, l.contador,
                                                                                l.ordem}))
-            throw Exception(m_conexao.GetMensagemErro());
+            m_conexao.LancaErro();
     }
 }
 

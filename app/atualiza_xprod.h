@@ -11,6 +11,7 @@ namespace ombrexa {
 class TAplicacao;
 class TdmConexao;
 class TNotaFiscalEletronica;
+enum class TFalhaBanco;
 
 // What one run of the update task works on.
 struct TFiltroAtualizacao {
@@ -110,7 +111,8 @@ private:
     // A failed statement: the file goes to "XMLNaoLidos" when the failure is the document's own; when the database
     // no longer answers, or answers but refuses what every document needs, it stays in the folder for the next run,
     // and so do the files after it.
-    TDestino FalhaDoBanco(TNotaFiscalEletronica &nota, const QString &erro, const QByteArray &arquivo);
+    TDestino FalhaDoBanco(TNotaFiscalEletronica &nota, const QString &erro, TFalhaBanco falha,
+                          const QByteArray &arquivo);
     // Logs the file's line and moves it to "XMLLidos" or "XMLNaoLidos", when its name still holds the file that was
     // read; a move that fails, or a file replaced meanwhile, adds a second line.
     TDestino RegistraEMoveXML(TNotaFiscalEletronica *nota, const QString &mensagem, TDestino destino,
@@ -119,6 +121,7 @@ private:
 
     bool m_bancoPerdido = false;
     bool m_bancoRecusa = false; // the database answers but refuses what every file needs
+    QString m_paradaNoBanco;    // the stop that cut the database work of the file in hand
     Entrada m_lido; // the entry of the file in hand, as it was read
     QString m_consulta;
     int m_revendasDaConsulta = -1;
@@ -126,14 +129,6 @@ private:
     TdmConexao &m_conexao;
     TAplicacao &m_apl;
 };
-
-// Whom a failed statement of the task failed: the document, the database as a whole, or an invoice another
-// transaction holds (still holding it when the wait ended, or having changed it meanwhile).
-enum class TFalhaBanco { Documento, Banco, NotaEmUso, Conflito };
-// Told by the engine's status codes of the error (Firebird); by its text only where the engine gave none. An
-// update conflict whose other transaction is still open is an invoice in use; telling that needs the connection
-// (without one, every conflict is a Conflito).
-TFalhaBanco ClassificaFalhaBanco(const QString &erro, TdmConexao *conexao = nullptr);
 
 // The task's query for one invoice by its access key: the recipient's CNPJ, the key, the company, the branches
 // (one "?" each), the date range, then the same again for the vehicle rows.

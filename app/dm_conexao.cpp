@@ -5,6 +5,7 @@
 #include "app/pacote_grava_banco.h"
 #include "platform/core/exception.h"
 #include "platform/core/programa.h"
+#include "platform/db/falha_banco.h"
 #include "platform/db/provider.h"
 #include "platform/db/sql_connection.h"
 #include "platform/db/sql_dataset.h"
@@ -199,6 +200,47 @@ bool TdmConexao::RollbackTransacao() { return dmConexaoServer->RollbackTransacao
 bool TdmConexao::EmTransacao() const { return SQLConnection->InTransaction(); }
 QString TdmConexao::GetMensagemErro() const { return dmConexaoServer->GetMensagemErro(); }
 void TdmConexao::SetMensagemErro(const QString &s) { dmConexaoServer->SetMensagemErro(s); }
+ErroBanco TdmConexao::GetErroBanco() const { return dmConexaoServer->GetErroBanco(); }
+
+void TdmConexao::LancaErro() const
+{
+    throw EErroBanco(GetMensagemErro(), GetErroBanco());
+}
+
+int TdmConexao::TempoLock() const
+{
+    constexpr int kTempoLockPadrao = 10;
+    return m_apl && m_apl->TempoLock() > 0 ? m_apl->TempoLock() : kTempoLockPadrao;
+}
+
+bool TdmConexao::ExecutaDMLEsperaLimitada(const QString &sPfComando, const QVariantList &parametros)
+{
+    if (EmTransacao())
+        return ExecutaDML(sPfComando, parametros);
+    if (!IniciaTransacao(TempoLock()))
+        return false;
+    if (ExecutaDML(sPfComando, parametros))
+        return ComitaTransacao();
+    // The statement's error is the one that counts, whatever becomes of the rollback.
+    const EErroBanco erro(GetMensagemErro(), GetErroBanco());
+    RollbackTransacao();
+    dmConexaoServer->GuardaErro(erro);
+    return false;
+}
+
+TFalhaBanco TdmConexao::ClassificaFalhaBanco(const ErroBanco &erro)
+{
+    const TFalhaBanco falha = ClassificaErroBanco(erro);
+    if (falha != TFalhaBanco::Conflito || erro.transacaoConcorrente <= 0)
+        return falha;
+    // The look-up leaves the connection's error as the caller left it.
+    const EErroBanco anterior(GetMensagemErro(), GetErroBanco());
+    const bool aberta = ExecutaSQLInteger(QStringLiteral("select count(*) from MON$TRANSACTIONS where "
+                                                          "MON$TRANSACTION_ID = ?"),
+                                          {erro.transacaoConcorrente}) > 0;
+    dmConexaoServer->GuardaErro(anterior);
+    return aberta ? TFalhaBanco::NotaEmUso : TFalhaBanco::Conflito;
+}
 void TdmConexao::FechaSds(const QString &n) { dmConexaoServer->FechaSds(n); }
 void TdmConexao::IncluiSessaoUsuario(int u) { dmConexaoServer->IncluiSessaoUsuario(u, NomeExecutavel()); }
 void TdmConexao::RemoveSessaoAtiva() { dmConexaoServer->RemoveSessaoAtiva(); }
@@ -257,12 +299,12 @@ bool TdmConexao::RetornaDataset(TClientDataSet *&PfcdsTemp, const QString &sPfCo
                 return true;
             } catch (const Exception &segunda) {
                 cdsConsulta->Close();
-                SetMensagemErro(segunda.Message());
+                dmConexaoServer->GuardaErro(segunda);
                 return false;
             }
         }
         cdsConsulta->Close();
-        SetMensagemErro(e.Message());
+        dmConexaoServer->GuardaErro(e);
         return false;
     }
 }
@@ -352,7 +394,7 @@ bool TdmConexao::PovoaColunaDataset(TClientDataSet *pCds, const QString &pColuna
         }
         return true;
     } catch (const Exception &e) {
-        SetMensagemErro(e.Message());
+        dmConexaoServer->GuardaErro(e);
         return false;
     }
 }

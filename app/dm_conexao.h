@@ -16,6 +16,8 @@ class TSQLConnection;
 class TSQLDataSet;
 class TSQLDataSetVorn;
 class TdmConexaoServer;
+struct ErroBanco;
+enum class TFalhaBanco;
 
 // The SQL trace monitor: while active, one line per statement the connection reports.
 struct TSQLMonitor {
@@ -66,6 +68,20 @@ public:
     void TratarTransacao(const QString &PTipo, bool PEmTransacao);
     QString GetMensagemErro() const;
     void SetMensagemErro(const QString &sPfMensagemErro);
+    // What the database said of the error GetMensagemErro holds, carried with it from the connection.
+    ErroBanco GetErroBanco() const;
+    // Raises the error GetMensagemErro holds, with what the database said of it.
+    [[noreturn]] void LancaErro() const;
+    // Seconds a row another transaction holds is waited for by the work that must not wait on it for long (the
+    // update task's invoices, the login's own user row): [TEMPO_LOCK] of conexao.dat, 10 when it sets none.
+    int TempoLock() const;
+    // A statement that waits TempoLock() at most on a row another transaction holds, then fails with a lock time-out;
+    // inside an open transaction it runs in that one, as it waits.
+    bool ExecutaDMLEsperaLimitada(const QString &sPfComando, const QVariantList &parametros);
+    // Whom a failure failed, by what the database said of it. An update conflict whose other transaction is still
+    // open is a row in use (the engine reports a row still held when the wait ran out as it reports one changed and
+    // committed meanwhile); telling that asks the database, so the transaction that failed must be over first.
+    TFalhaBanco ClassificaFalhaBanco(const ErroBanco &erro);
     // The rows of a query in a new client dataset owned by this module. With a table, posts and deletes on the
     // result are written at once, finding rows by the key list (";"-separated) when one is given.
     bool RetornaDataset(TClientDataSet *&PfcdsTemp, const QString &sPfComando, const QString &pTabela = QString(),

@@ -219,7 +219,7 @@ bool TdmConexaoServer::ExecutaDML(const QString &sPfComando, bool pClonaConexao)
         try {
             clone = sqlCon->CloneConnection();
         } catch (const Exception &e) {
-            sPvMensagemErro = QStringLiteral("Erro ao buscar/clonar a conexão - ") + e.Message();
+            GuardaErro(e, QStringLiteral("Erro ao buscar/clonar a conexão - "));
             return false;
         }
     }
@@ -232,7 +232,7 @@ bool TdmConexaoServer::ExecutaDML(const QString &sPfComando, bool pClonaConexao)
         sdsExecutaDML->ExecSQL();
     } catch (const Exception &e) {
         resultado = false;
-        sPvMensagemErro = e.Message();
+        GuardaErro(e);
         GravaErro(QStringLiteral("ExecutaDML"), sPfComando, e.Message());
     }
     if (clone) {
@@ -242,7 +242,7 @@ bool TdmConexaoServer::ExecutaDML(const QString &sPfComando, bool pClonaConexao)
             clone.reset();
         } catch (const Exception &e) {
             resultado = false;
-            sPvMensagemErro = QStringLiteral("Erro ao liberar a conexão - ") + e.Message();
+            GuardaErro(e, QStringLiteral("Erro ao liberar a conexão - "));
         }
     }
     return resultado;
@@ -262,7 +262,7 @@ bool TdmConexaoServer::ExecutaDML(const QString &sPfComando, const QVariantList 
         return true;
     } catch (const Exception &e) {
         sdsExecutaDML->Params().Clear();
-        sPvMensagemErro = e.Message();
+        GuardaErro(e);
         GravaErro(QStringLiteral("ExecutaDML"), sPfComando, e.Message());
         return false;
     }
@@ -274,7 +274,7 @@ bool TdmConexaoServer::ExecutaDireto(const QString &sPfComando)
         sqlCon->ExecuteDirect(sPfComando);
         return true;
     } catch (const Exception &e) {
-        sPvMensagemErro = e.Message();
+        GuardaErro(e);
         return false;
     }
 }
@@ -286,7 +286,7 @@ bool TdmConexaoServer::ExecutaDMLParam(TSQLDataSet &sdsPfDataset)
         sdsPfDataset.ExecSQL();
         return true;
     } catch (const Exception &e) {
-        sPvMensagemErro = e.Message();
+        GuardaErro(e);
         return false;
     }
 }
@@ -313,7 +313,7 @@ QVariant TdmConexaoServer::ValorSQL(const QString &rotina, const QString &comand
     } catch (const Exception &e) {
         sdsExecutaSQL->Close();
         sdsExecutaSQL->Params().Clear();
-        sPvMensagemErro = e.Message();
+        GuardaErro(e);
         GravaErro(rotina, comando, e.Message());
         return QVariant();
     }
@@ -354,7 +354,7 @@ bool TdmConexaoServer::IniciaTransacao(int tempoLockSegundos)
             sqlCon->StartTransaction(tempoLockSegundos);
         return true;
     } catch (const Exception &e) {
-        sPvMensagemErro = e.Message();
+        GuardaErro(e);
         return false;
     }
 }
@@ -366,7 +366,7 @@ bool TdmConexaoServer::ComitaTransacao()
         return true;
     } catch (const Exception &e) {
         RollbackTransacao();
-        sPvMensagemErro = e.Message();
+        GuardaErro(e);
         return false;
     }
 }
@@ -377,7 +377,7 @@ bool TdmConexaoServer::RollbackTransacao()
         sqlCon->Rollback();
         return true;
     } catch (const Exception &e) {
-        sPvMensagemErro = e.Message();
+        GuardaErro(e);
         return false;
     }
 }
@@ -431,7 +431,7 @@ bool TdmConexaoServer::ApplyUpdatesMem(const TDelta &pDelta, const QString &pTab
             resultado = false;
     } catch (const Exception &e) {
         resultado = false;
-        sPvMensagemErro = e.Message();
+        GuardaErro(e);
     }
     dsp->SetUpdateMode(TUpdateMode::upWhereAll);
     return resultado;
@@ -450,13 +450,13 @@ QString TdmConexaoServer::RetornaValorConsulta(const QString &comando, const QVa
     try {
         QSqlQuery q(sqlCon->Banco());
         if (!q.prepare(comando))
-            throw EDatabaseError(TextoErroSql(q.lastError()));
+            LancaErroSql(q);
         Vincula(q, parametros);
         if (!q.exec())
-            throw EDatabaseError(TextoErroSql(q.lastError()));
+            LancaErroSql(q);
         return LeProximaLinha(q) ? q.value(0).toString() : QString();
     } catch (const Exception &e) {
-        sPvMensagemErro = e.Message();
+        GuardaErro(e);
         return QString();
     }
 }
@@ -534,7 +534,7 @@ void TdmConexaoServer::tmrSessoesTimer()
             ultima = sdsConsultaLoc->Fields(0)->Value();
         leu = true;
     } catch (const Exception &e) {
-        sPvMensagemErro = e.Message();
+        GuardaErro(e);
     }
     if (leu && (ultima.isNull() || AgoraLocal().addSecs(-20 * 60) > ultima.toDateTime())) {
         ExecutaDML(Oracle() ? QStringLiteral("update GER_EMPRESA  set ULTIMA_ATUALIZACAO_SESSAO = SYSDATE  where EMPRESA = 1")

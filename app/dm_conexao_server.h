@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/db/erro_banco.h"
 #include "platform/db/dataset.h"
 
 #include <QDateTime>
@@ -43,7 +44,19 @@ public:
     bool RollbackTransacao();
     bool EmTransacao() const;
     QString GetMensagemErro() const { return sPvMensagemErro; }
-    void SetMensagemErro(const QString &s) { sPvMensagemErro = s; }
+    // What the database said of the error GetMensagemErro holds (empty when no database reported it).
+    const ErroBanco &GetErroBanco() const { return m_erroBanco; }
+    void SetMensagemErro(const QString &s)
+    {
+        sPvMensagemErro = s;
+        m_erroBanco = {};
+    }
+    // Keeps a failure's text and the database's detail of it together.
+    void GuardaErro(const Exception &e, const QString &prefixo = QString())
+    {
+        sPvMensagemErro = prefixo + e.Message();
+        m_erroBanco = DetalheBanco(e);
+    }
     bool ApplyUpdatesMem(const TDelta &pDelta, const QString &pTabela, int pMaxErro, const QString &pChave,
                          std::vector<bool> *aplicadas = nullptr);
     void FechaSds(const QString &pNomeSds);
@@ -84,6 +97,7 @@ private:
     TAplicacao *m_apl;
     TSQLConnection *sqlCon;
     QString sPvMensagemErro;
+    ErroBanco m_erroBanco;
     // Error rows of failures inside a transaction, written once it ends so its rollback cannot take them along.
     struct ErroPendente {
         QDateTime quando;

@@ -16,7 +16,7 @@ std::unique_ptr<TClientDataSet> AbreConsultaConexao(const QString &sql, const QV
     TClientDataSet *cds = nullptr;
     if (!dmConexao->RetornaDataset(cds, sql, tabela, chave, parametros)) {
         delete cds;
-        throw EDatabaseError(dmConexao->GetMensagemErro());
+        dmConexao->LancaErro();
     }
     // The connection module owns what it creates; the caller takes this one over.
     cds->setParent(nullptr);
@@ -28,7 +28,7 @@ void ExecutaComandoConexao(const QString &sql, const QVariantList &parametros)
     if (!dmConexao)
         throw EDatabaseError(QStringLiteral("Não há conexão com o banco de dados."));
     if (!dmConexao->ExecutaDML(sql, parametros))
-        throw EDatabaseError(dmConexao->GetMensagemErro());
+        dmConexao->LancaErro();
 }
 
 namespace {

@@ -22,11 +22,11 @@ QSet<QString> &RecusasEmCodigo()
 void Executa(QSqlQuery &q, const QString &sql, const QVariantList &valores)
 {
     if (!q.prepare(sql))
-        throw EDatabaseError(TextoErroSql(q.lastError()));
+        LancaErroSql(q);
     for (const QVariant &v : valores)
         q.addBindValue(v);
     if (!q.exec())
-        throw EDatabaseError(TextoErroSql(q.lastError()));
+        LancaErroSql(q);
 }
 
 QString ComandoAgora(const QString &bancoDados)

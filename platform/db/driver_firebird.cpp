@@ -45,44 +45,35 @@ const QDate kDataBase(1858, 11, 17);
 const unsigned char kTpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
                               isc_tpb_wait};
 
-// The engine's codes of the errors seen lately, by their text: the layers above carry only the text, and a caller
-// that must tell one kind of failure from another asks here.
-class ErrosRecentes {
+// The errors a connection reported lately with what the engine said of each: the layers above take the error at once
+// from the failed call and ask here for its detail (DriverFirebird::DetalheDoErro), so a few suffice.
+class ErrosDaConexao {
 public:
-    static ErrosRecentes &Instancia()
+    void Anota(const QSqlError &erro, ErroBanco detalhe)
     {
-        static ErrosRecentes *erros = new ErrosRecentes;
-        return *erros;
-    }
-    void Anota(const QString &texto, ErroFirebird erro)
-    {
-        if (texto.isEmpty() || erro.codigos.isEmpty())
-            return;
-        std::lock_guard<std::mutex> trava(m_trava);
-        m_erros.push_front({texto, std::move(erro)});
+        m_erros.push_front({erro, std::move(detalhe)});
         if (m_erros.size() > kGuardados)
             m_erros.pop_back();
     }
-    ErroFirebird Erro(const QString &mensagem)
+    ErroBanco Detalhe(const QSqlError &erro) const
     {
-        std::lock_guard<std::mutex> trava(m_trava);
-        for (const auto &[texto, erro] : m_erros)
-            if (mensagem.contains(texto))
-                return erro;
+        for (const auto &[anotado, detalhe] : m_erros)
+            if (anotado.type() == erro.type() && anotado.nativeErrorCode() == erro.nativeErrorCode() &&
+                anotado.databaseText() == erro.databaseText() && anotado.driverText() == erro.driverText())
+                return detalhe;
         return {};
     }
 
 private:
-    static constexpr std::size_t kGuardados = 32;
-    std::mutex m_trava;
-    std::list<std::pair<QString, ErroFirebird>> m_erros;
+    static constexpr std::size_t kGuardados = 8;
+    std::list<std::pair<QSqlError, ErroBanco>> m_erros;
 };
 
 // The status codes of a status vector (isc_arg_gds entries), in order, and the number that follows
 // isc_concurrent_transaction.
-ErroFirebird ErroDoVetor(const ISC_STATUS *vetor)
+ErroBanco ErroDoVetor(const ISC_STATUS *vetor)
 {
-    ErroFirebird erro;
+    ErroBanco erro;
     ISC_STATUS anterior = 0;
     while (vetor && *vetor != isc_arg_end) {
         const ISC_STATUS tipo = *vetor++;
@@ -101,10 +92,10 @@ ErroFirebird ErroDoVetor(const ISC_STATUS *vetor)
     return erro;
 }
 
-// One status object per connection, cleared before each call.
+// One status object per connection, cleared before each call; the connection's errors are noted with their codes.
 class Status {
 public:
-    Status() : m_status(Mestre()->getStatus()), m_embrulho(m_status) {}
+    explicit Status(ErrosDaConexao *erros = nullptr) : m_status(Mestre()->getStatus()), m_embrulho(m_status), m_erros(erros) {}
     ~Status() { m_status->dispose(); }
     Status(const Status &) = delete;
     Status &operator=(const Status &) = delete;
@@ -119,7 +110,7 @@ public:
     {
         const ISC_STATUS *vetor = m_embrulho.getErrors();
         const ISC_LONG codigo = isc_sqlcode(vetor);
-        ErroFirebird erro = ErroDoVetor(vetor);
+        ErroBanco detalhe = ErroDoVetor(vetor);
         QString texto;
         char buffer[1024];
         while (fb_interpret(buffer, sizeof buffer, &vetor)) {
@@ -127,13 +118,23 @@ public:
                 texto += QLatin1String(" - ");
             texto += QString::fromUtf8(buffer);
         }
-        ErrosRecentes::Instancia().Anota(texto, std::move(erro));
-        return QSqlError(contexto, texto, tipo, codigo != -1 ? QString::number(codigo) : QString());
+        QSqlError erro(contexto, texto, tipo, codigo != -1 ? QString::number(codigo) : QString());
+        if (m_erros)
+            m_erros->Anota(erro, std::move(detalhe));
+        return erro;
+    }
+    // An error of the driver's own, noted with the engine's codes of the same condition.
+    QSqlError Erro(QSqlError erro, QList<qint64> codigos) const
+    {
+        if (m_erros)
+            m_erros->Anota(erro, ErroBanco{std::move(codigos), QString(), 0, 0});
+        return erro;
     }
 
 private:
     IStatus *m_status;
     CheckStatusWrapper m_embrulho;
+    ErrosDaConexao *m_erros;
 };
 
 // Rolls back; a transaction the engine can no longer roll back (the connection lost) is let go all the same.
@@ -373,7 +374,8 @@ struct Preparado {
 };
 
 struct DriverFirebird::Dados {
-    Status st;
+    ErrosDaConexao erros;
+    Status st{&erros};
     IAttachment *anexo = nullptr;
     // When the call to the engine now in progress began (ms of the monotonic clock), 0 between calls: the watch
     // reads it from its own thread.
@@ -386,6 +388,9 @@ struct DriverFirebird::Dados {
 
     // Seconds the next explicit transaction waits on a lock before it fails; 0: as long as the lock is held.
     int tempoLockProxima = 0;
+    // The lock wait of the explicit transaction in progress, in ms (0: none, or one without a bound): a call of
+    // that transaction may wait that long on a row and is not cut for it, so the watch adds it to its limit.
+    std::atomic<qint64> esperaLockMs{0};
 
     ITransaction *IniciaTransacao(int tempoLock = 0)
     {
@@ -432,7 +437,7 @@ void VigiaFirebird::Laco()
             const qint64 desde = d->emEsperaDesde.load();
             if (desde == 0 || !d->anexo)
                 continue;
-            const bool esgotou = agora - desde > m_limiteMs;
+            const bool esgotou = agora - desde > m_limiteMs + d->esperaLockMs.load();
             const bool parada = paradaDesde != 0 && agora - std::max(desde, paradaDesde) > kGracaParadaMs;
             if (!esgotou && !parada)
                 continue;
@@ -801,8 +806,9 @@ private:
     {
         if (m_dados && m_dados->anexo)
             return true;
-        setLastError(QSqlError(QStringLiteral("Conexão com o banco de dados não está aberta"), QString(),
-                               QSqlError::ConnectionError));
+        const QSqlError erro(QStringLiteral("Conexão com o banco de dados não está aberta"), QString(),
+                             QSqlError::ConnectionError);
+        setLastError(m_dados ? m_dados->st.Erro(erro, {isc_bad_db_handle}) : erro);
         return false;
     }
 
@@ -1230,10 +1236,12 @@ private:
             textos[i] = texto ? texto->toUtf8() : Bytes(valores[i], p.parametros[i].charset);
             const unsigned n = static_cast<unsigned>(textos[i].size());
             if (n > kMaiorVarchar) {
-                erro = QSqlError(QStringLiteral("Parâmetros incorretos"),
-                                 QStringLiteral("arithmetic exception, numeric overflow, or string truncation - "
-                                                "string right truncation"),
-                                 QSqlError::StatementError, QStringLiteral("-802"));
+                erro = m_dados->st.Erro(
+                    QSqlError(QStringLiteral("Parâmetros incorretos"),
+                              QStringLiteral("arithmetic exception, numeric overflow, or string truncation - "
+                                             "string right truncation"),
+                              QSqlError::StatementError, QStringLiteral("-802")),
+                    {isc_arith_except, isc_string_truncation});
                 return false;
             }
             if (n > comprimentos[i]) {
@@ -1252,9 +1260,10 @@ private:
             const QString *texto = nulo ? nullptr : Texto(*fonte);
             if (texto) {
                 if (!Converte(*texto, c.tipo, c.escala, convertido)) {
-                    erro = QSqlError(QStringLiteral("Parâmetros incorretos"),
-                                     QStringLiteral("conversion error from string \"%1\"").arg(*texto),
-                                     QSqlError::StatementError, QStringLiteral("-413"));
+                    erro = m_dados->st.Erro(QSqlError(QStringLiteral("Parâmetros incorretos"),
+                                                      QStringLiteral("conversion error from string \"%1\"").arg(*texto),
+                                                      QSqlError::StatementError, QStringLiteral("-413")),
+                                            {isc_convert_error});
                     return false;
                 }
                 if (convertido.isValid())
@@ -1435,6 +1444,7 @@ void DriverFirebird::close()
     if (d->transacao) {
         Desfaz(d->transacao);
         d->transacao = nullptr;
+        d->esperaLockMs.store(0);
     }
     // The watch may still cut a detach that hangs; the extra reference keeps the attachment alive until the watch
     // has let it go.
@@ -1460,7 +1470,9 @@ bool DriverFirebird::beginTransaction()
     if (!d->anexo || d->transacao)
         return false;
     const EmEspera espera(d.get());
-    d->transacao = d->IniciaTransacao(std::exchange(d->tempoLockProxima, 0));
+    const int tempoLock = std::exchange(d->tempoLockProxima, 0);
+    d->transacao = d->IniciaTransacao(tempoLock);
+    d->esperaLockMs.store(d->transacao ? qint64(tempoLock) * 1000 : 0);
     if (!d->transacao) {
         setLastError(d->st.Erro(QStringLiteral("Could not start transaction"), QSqlError::TransactionError));
         return false;
@@ -1486,6 +1498,7 @@ bool DriverFirebird::commitTransaction()
         return false;
     }
     d->transacao = nullptr;
+    d->esperaLockMs.store(0);
     return true;
 }
 
@@ -1497,6 +1510,7 @@ bool DriverFirebird::rollbackTransaction()
     d->FechaCursoresDaTransacao();
     ITransaction *t = d->transacao;
     d->transacao = nullptr;
+    d->esperaLockMs.store(0);
     t->rollback(d->st());
     if (d->st.Falhou()) {
         setLastError(d->st.Erro(QStringLiteral("Unable to rollback transaction"), QSqlError::TransactionError));
@@ -1511,9 +1525,9 @@ void DriverFirebird::TempoLockProximaTransacao(int segundos)
     d->tempoLockProxima = std::max(segundos, 0);
 }
 
-ErroFirebird ErroFirebirdDe(const QString &mensagem)
+ErroBanco DriverFirebird::DetalheDoErro(const QSqlError &erro) const
 {
-    return ErrosRecentes::Instancia().Erro(mensagem);
+    return d->erros.Detalhe(erro);
 }
 
 quint64 DriverFirebird::Preparacoes() const

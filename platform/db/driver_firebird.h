@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QList>
+#include "platform/db/erro_banco.h"
+
 #include <QSqlDriver>
 
 #include <memory>
@@ -36,8 +37,13 @@ public:
 
     // The next explicit transaction waits at most this many seconds on a row another transaction holds, then its
     // statement fails with a lock time-out (0 or less: it waits as long as the lock is held). Later ones wait as
-    // long as it takes again.
+    // long as it takes again. A call of that transaction is given the wait on top of the limit after which a call is
+    // cut (LimiteEsperaMs), so a bounded lock wait always ends as a lock time-out, whatever the two settings.
     void TempoLockProximaTransacao(int segundos);
+
+    // What the engine said of an error this connection reported lately (its codes, the other transaction of an
+    // update conflict); empty for any other error.
+    ErroBanco DetalheDoErro(const QSqlError &erro) const;
 
     // Statements sent to the engine for preparation since the connection opened, and statements now pooled.
     quint64 Preparacoes() const;
@@ -49,16 +55,6 @@ private:
     friend class ResultadoFirebird;
     std::unique_ptr<Dados> d;
 };
-
-// What the engine said of an error beside its text: its status codes (isc_* numbers, in the order of its status
-// vector) and, for an update conflict, the number of the transaction that holds or changed the row (0: none given).
-struct ErroFirebird {
-    QList<qint64> codigos;
-    qint64 transacaoConcorrente = 0;
-};
-// The error this process met lately whose text is the message or a part of it; empty when the message is no such
-// error.
-ErroFirebird ErroFirebirdDe(const QString &mensagem);
 
 // How long a call to a Firebird server (an attachment included) may wait before it is cut: the setting
 // OMBREXA_TEMPO_LIMITE_BANCO in seconds, else five minutes.

@@ -172,11 +172,11 @@ TDataSetProvider::Resultado TDataSetProvider::AplicaAlteracoes(const TDelta &del
             if (!c.sql.isEmpty()) {
                 conexao->Trace(c.sql);
                 if (!q.prepare(c.sql))
-                    throw EDatabaseError(TextoErroSql(q.lastError()));
+                    LancaErroSql(q);
                 for (const QVariant &v : c.valores)
                     q.addBindValue(v);
                 if (!q.exec())
-                    throw EDatabaseError(TextoErroSql(q.lastError()));
+                    LancaErroSql(q);
                 if (delta.alteracoes[i].tipo != TUpdateKind::ukInsert && q.numRowsAffected() == 0)
                     throw EDatabaseError(QStringLiteral("Record not found or changed by another user"));
             }

@@ -2,12 +2,15 @@
 
 #include "platform/core/exception.h"
 #include "platform/db/driver_firebird.h"
+#include "platform/db/erro_banco.h"
+#include "platform/db/estado_odbc.h"
 
 #include <QAtomicInt>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
+#include <QSqlResult>
 
 namespace ombrexa {
 
@@ -44,17 +47,37 @@ QString TextoErroSql(const QSqlError &erro)
     return texto;
 }
 
-void VerificaErroSql(const QSqlError &erro)
+ErroBanco DetalheErroSql(const QSqlError &erro, const QSqlDriver *driver, const QSqlResult *resultado)
 {
-    if (erro.isValid() && erro.type() != QSqlError::NoError)
-        throw EDatabaseError(TextoErroSql(erro));
+    if (const auto *firebird = qobject_cast<const DriverFirebird *>(driver))
+        return firebird->DetalheDoErro(erro);
+    ErroBanco detalhe;
+    if (!driver)
+        return detalhe;
+    detalhe.codigoNativo = erro.nativeErrorCode().toLongLong();
+    detalhe.estadoSql = resultado ? EstadoSqlOdbc(resultado->handle(), false) : EstadoSqlOdbc(driver->handle(), true);
+    return detalhe;
+}
+
+void LancaErroSql(const QSqlQuery &consulta)
+{
+    const QSqlError erro = consulta.lastError();
+    throw EErroBanco(TextoErroSql(erro), DetalheErroSql(erro, consulta.driver(), consulta.result()));
+}
+
+void LancaErroSql(const QSqlDriver *driver)
+{
+    const QSqlError erro = driver ? driver->lastError() : QSqlError();
+    throw EErroBanco(TextoErroSql(erro), DetalheErroSql(erro, driver));
 }
 
 bool LeProximaLinha(QSqlQuery &consulta)
 {
     if (consulta.next())
         return true;
-    VerificaErroSql(consulta.lastError());
+    const QSqlError erro = consulta.lastError();
+    if (erro.isValid() && erro.type() != QSqlError::NoError)
+        LancaErroSql(consulta);
     return false;
 }
 
@@ -128,7 +151,7 @@ void TSQLConnection::Open()
     m_driverQt = banco.driver();
     ConfiguraDriver(banco);
     if (!banco.open())
-        throw EDatabaseError(TextoErroSql(banco.lastError()));
+        LancaErroSql(m_driverQt);
     m_emTransacao = false;
     if (AfterConnect)
         AfterConnect();
@@ -165,11 +188,6 @@ bool TSQLConnection::Transacao(bool (QSqlDriver::*operacao)())
     return (m_driverQt->*operacao)();
 }
 
-QString TSQLConnection::ErroDoDriver() const
-{
-    return m_driverQt ? TextoErroSql(m_driverQt->lastError()) : QString();
-}
-
 void TSQLConnection::StartTransaction(int tempoLockSegundos)
 {
     if (!Connected())
@@ -177,7 +195,7 @@ void TSQLConnection::StartTransaction(int tempoLockSegundos)
     if (auto *firebird = qobject_cast<DriverFirebird *>(m_driverQt); firebird && tempoLockSegundos > 0)
         firebird->TempoLockProximaTransacao(tempoLockSegundos);
     if (!Transacao(&QSqlDriver::beginTransaction))
-        throw EDatabaseError(ErroDoDriver());
+        LancaErroSql(m_driverQt);
     m_emTransacao = true;
 }
 
@@ -186,7 +204,7 @@ void TSQLConnection::Commit()
     if (!m_emTransacao)
         throw EDatabaseError(QStringLiteral("Nenhuma transação ativa para confirmar"));
     if (!Transacao(&QSqlDriver::commitTransaction))
-        throw EDatabaseError(ErroDoDriver());
+        LancaErroSql(m_driverQt);
     m_emTransacao = false;
     Q_EMIT TransacaoEncerrada();
 }
@@ -198,10 +216,11 @@ void TSQLConnection::Rollback()
     m_emTransacao = false;
     // The driver's error is taken before anyone hears of the end and runs statements of its own.
     const bool desfeita = Transacao(&QSqlDriver::rollbackTransaction);
-    const QString erro = desfeita ? QString() : ErroDoDriver();
+    const QSqlError erro = desfeita || !m_driverQt ? QSqlError() : m_driverQt->lastError();
+    const ErroBanco detalhe = DetalheErroSql(erro, m_driverQt);
     Q_EMIT TransacaoEncerrada();
     if (!desfeita)
-        throw EDatabaseError(erro);
+        throw EErroBanco(TextoErroSql(erro), detalhe);
 }
 
 void TSQLConnection::ExecuteDirect(const QString &sql)
@@ -211,7 +230,7 @@ void TSQLConnection::ExecuteDirect(const QString &sql)
     Trace(sql);
     QSqlQuery consulta(Banco());
     if (!consulta.exec(sql))
-        throw EDatabaseError(TextoErroSql(consulta.lastError()));
+        LancaErroSql(consulta);
 }
 
 std::unique_ptr<TSQLConnection> TSQLConnection::CloneConnection() const

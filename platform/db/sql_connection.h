@@ -10,8 +10,11 @@ class QSqlDriver;
 class QSqlError;
 class QSqlField;
 class QSqlQuery;
+class QSqlResult;
 
 namespace ombrexa {
+
+struct ErroBanco;
 
 // A database connection configured like the original driver layer: a driver name and a list of "Name=Value"
 // parameters, mapped onto a Qt Sql driver when it opens ("Firebird" -> DriverFirebird on the client API; "MSSQL" and the Devart SQL
@@ -74,7 +77,6 @@ public:
 private:
     void ConfiguraDriver(QSqlDatabase &banco) const;
     bool Transacao(bool (QSqlDriver::*operacao)());
-    QString ErroDoDriver() const;
 
     QString m_driver;
     QString m_nomeConexao;
@@ -96,9 +98,13 @@ private:
 bool ColunaTextoFixo(const QSqlField &campo);
 QString TextoSemPreenchimento(QString texto);
 
-// Raises EDatabaseError with the driver's text when the error is set.
-void VerificaErroSql(const QSqlError &erro);
 QString TextoErroSql(const QSqlError &erro);
+// What the database said of a failed call beside its text, asked at once of the driver (and for ODBC of the
+// statement, or of the connection when there is none) that reported it.
+ErroBanco DetalheErroSql(const QSqlError &erro, const QSqlDriver *driver, const QSqlResult *resultado = nullptr);
+// EDatabaseError with the driver's text and the database's detail of the query's or the driver's last error.
+[[noreturn]] void LancaErroSql(const QSqlQuery &consulta);
+[[noreturn]] void LancaErroSql(const QSqlDriver *driver);
 // QSqlQuery::next() that raises the database's error: one that comes while rows are fetched (a division by zero or
 // a value that overflows in some row, the connection lost) would otherwise end the rows as quietly as the last one.
 bool LeProximaLinha(QSqlQuery &consulta);

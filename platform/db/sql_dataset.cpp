@@ -1,6 +1,7 @@
 #include "platform/db/sql_dataset.h"
 
 #include "platform/core/exception.h"
+#include "platform/db/erro_banco.h"
 #include "platform/db/sql_connection.h"
 
 #include <QSqlError>
@@ -27,11 +28,13 @@ void TSQLDataSet::LiberaConsulta()
     m_colunas = Colunas();
 }
 
-void TSQLDataSet::FalhaConsulta(const QSqlError &erro)
+void TSQLDataSet::FalhaConsulta(const QSqlQuery &consulta)
 {
-    const QString texto = TextoErroSql(erro);
+    // The detail is asked of the driver before the statement goes.
+    const QSqlError erro = consulta.lastError();
+    EErroBanco falha(TextoErroSql(erro), DetalheErroSql(erro, consulta.driver(), consulta.result()));
     LiberaConsulta();
-    throw EDatabaseError(texto);
+    throw falha;
 }
 
 void TSQLDataSet::SetSQLConnection(TSQLConnection *c)
@@ -59,7 +62,7 @@ QSqlQuery &TSQLDataSet::Prepara()
         LiberaConsulta();
         m_consulta = std::make_unique<QSqlQuery>(m_conexao->Banco());
         if (!m_consulta->prepare(m_texto))
-            FalhaConsulta(m_consulta->lastError());
+            FalhaConsulta(*m_consulta);
         m_textoPreparado = m_texto;
     }
     // Unnamed parameters are "?" placeholders taken in order, bound by position (appending them costs Qt a
@@ -86,7 +89,7 @@ void TSQLDataSet::CarregaDados()
     m_conexao->Trace(m_texto);
     q.setForwardOnly(true);
     if (!q.exec())
-        FalhaConsulta(q.lastError());
+        FalhaConsulta(q);
     if (m_colunas.defs.isEmpty()) // a select has at least one column once described
         DescreveColunas(q.record());
     const qsizetype n = m_colunas.defs.size();
@@ -109,7 +112,7 @@ void TSQLDataSet::CarregaDados()
     // The fetch ends as quietly on an error (a division by zero or an overflow in a later row) as after the last
     // row: only the error tells a failed query from a short one.
     if (q.lastError().isValid())
-        FalhaConsulta(q.lastError());
+        FalhaConsulta(q);
     // Ends the cursor (and, outside an explicit transaction, the statement's own transaction); the statement
     // stays prepared.
     q.finish();
@@ -159,7 +162,7 @@ int TSQLDataSet::Executa(bool direct, bool conta)
     QSqlQuery &q = Prepara();
     m_conexao->Trace(m_texto);
     if (!q.exec())
-        FalhaConsulta(q.lastError());
+        FalhaConsulta(q);
     const int linhas = conta ? q.numRowsAffected() : -1;
     q.finish();
     return linhas;

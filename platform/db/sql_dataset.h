@@ -45,7 +45,7 @@ private:
     int Executa(bool direct, bool conta);
     void LiberaConsulta();
     // Lets the statement go (it is prepared afresh next time) and raises the database's error.
-    [[noreturn]] void FalhaConsulta(const QSqlError &erro);
+    [[noreturn]] void FalhaConsulta(const QSqlQuery &consulta);
     void DescreveColunas(const QSqlRecord &registro);
 
     struct Colunas {

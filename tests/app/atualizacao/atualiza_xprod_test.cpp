@@ -2,7 +2,8 @@
 #include "nfe/nfe_serializer.h"
 #include "nfe/nota_fiscal_eletronica.h"
 #include "cenario_atualizacao.h"
-#include "platform/db/driver_firebird.h"
+#include "app/dm_conexao.h"
+#include "platform/db/falha_banco.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
@@ -14,6 +15,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -34,6 +36,55 @@ TFiltroAtualizacao FiltroNovembro(const CenarioAtualizacao &c)
     QDir(c.pasta.path()).mkdir(QStringLiteral("XMLNaoLidos"));
     return filtro;
 }
+
+// Another run's transaction, on a thread of its own: it holds the rows its update touches, while a second connection
+// of its own asks "vigia" every 10 ms until it answers true (each look is a transaction of its own, so it sees the
+// monitoring tables anew; a bound keeps a broken run from hanging the test); then it commits or rolls back.
+class OutraTransacao {
+public:
+    OutraTransacao(const QString &origem, const QString &atualizacao, std::function<bool(QSqlQuery &)> vigia,
+                   bool confirma)
+        : m_linha([=, this] {
+              const QString nome = QStringLiteral("outra-transacao");
+              const QString nomeMonitor = QStringLiteral("monitor");
+              {
+                  QSqlDatabase outra = QSqlDatabase::cloneDatabase(origem, nome);
+                  QSqlDatabase monitor = QSqlDatabase::cloneDatabase(origem, nomeMonitor);
+                  EXPECT_TRUE(outra.open() && monitor.open());
+                  outra.transaction();
+                  QSqlQuery trava(outra);
+                  EXPECT_TRUE(trava.exec(atualizacao));
+                  m_travou = true;
+                  QSqlQuery olha(monitor);
+                  for (int vez = 0; vez < 6000 && !vigia(olha); ++vez)
+                      QThread::msleep(10);
+                  olha.finish();
+                  trava.finish();
+                  if (confirma)
+                      outra.commit();
+                  else
+                      outra.rollback();
+                  outra.close();
+                  monitor.close();
+              }
+              QSqlDatabase::removeDatabase(nome);
+              QSqlDatabase::removeDatabase(nomeMonitor);
+          })
+    {
+        while (!m_travou)
+            QThread::msleep(1);
+    }
+    ~OutraTransacao() { Termina(); }
+    void Termina()
+    {
+        if (m_linha.joinable())
+            m_linha.join();
+    }
+
+private:
+    std::atomic<bool> m_travou{false};
+    std::thread m_linha;
+};
 
 class AtualizaXProdTeste : public ::testing::TestWithParam<teste::MotorBanco> {
 protected:
@@ -670,46 +721,64 @@ TEST_P(AtualizaXProdTeste, AnUpdateConflictWithAnotherRunRedoesTheFile)
     const TNotaDemo nota = CenarioAtualizacao::Nota(88, {QStringLiteral("PRIMEIRO"), QStringLiteral("SEGUNDO")});
     c.CriaNota(nota, 1, QDate(2026, 11, 10), {1, 2});
     c.Arquivo(QStringLiteral("comum.xml"), GeraXMLNFe(nota));
-    const QString origem = c.banco.Conexao().connectionName();
-    std::atomic<bool> travou{false};
-    std::thread outraExecucao([&] {
-        {
-            QSqlDatabase outra = QSqlDatabase::cloneDatabase(origem, QStringLiteral("outra-execucao"));
-            QSqlDatabase monitor = QSqlDatabase::cloneDatabase(origem, QStringLiteral("monitor"));
-            EXPECT_TRUE(outra.open() && monitor.open());
-            outra.transaction();
-            QSqlQuery trava(outra);
-            EXPECT_TRUE(trava.exec(QStringLiteral("update FAT_MOVIMENTO_ITEM set XPROD_XML = 'DA OUTRA' where "
-                                                  "NUMERO_NOTA_FISCAL = 88 and ORDEM = 1")));
-            travou = true;
-            // Commits once this run's update waits on the row (each look is a transaction of its own, so it sees
-            // the monitoring tables anew); the bound only keeps a broken run from hanging the test.
-            QSqlQuery espera(monitor);
-            for (int vez = 0; vez < 6000; ++vez) {
-                if (espera.exec(QStringLiteral("select count(*) from MON$STATEMENTS where MON$STATE = 1 and "
-                                               "MON$SQL_TEXT starting with 'UPDATE FAT_MOVIMENTO_ITEM'")) &&
-                    espera.next() && espera.value(0).toInt() > 0)
-                    break;
-                QThread::msleep(10);
-            }
-            espera.finish();
-            trava.finish();
-            outra.commit();
-            outra.close();
-            monitor.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("outra-execucao"));
-        QSqlDatabase::removeDatabase(QStringLiteral("monitor"));
-    });
-    while (!travou)
-        QThread::msleep(1);
+    // Commits once this run's update waits on the row.
+    OutraTransacao outraExecucao(
+        c.banco.Conexao().connectionName(),
+        QStringLiteral("update FAT_MOVIMENTO_ITEM set XPROD_XML = 'DA OUTRA' where NUMERO_NOTA_FISCAL = 88 and ORDEM = 1"),
+        [](QSqlQuery &espera) {
+            return espera.exec(QStringLiteral("select count(*) from MON$STATEMENTS where MON$STATE = 1 and "
+                                              "MON$SQL_TEXT starting with 'UPDATE FAT_MOVIMENTO_ITEM'")) &&
+                   espera.next() && espera.value(0).toInt() > 0;
+        },
+        true);
     const auto r = tarefa.ProcessaXMLs(filtro);
-    outraExecucao.join();
+    outraExecucao.Termina();
     EXPECT_EQ(r.movidos, 1);
     EXPECT_TRUE(c.Existe(QStringLiteral("XMLLidos/comum.xml"))) << log.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(c.XProd("FAT_MOVIMENTO_ITEM", 88, 1), QStringLiteral("DA OUTRA"));
     EXPECT_EQ(c.XProd("FAT_MOVIMENTO_ITEM", 88, 2), QStringLiteral("SEGUNDO"));
     EXPECT_EQ(log, QStringList{QStringLiteral(" NF: 0000000088/OK: Atualizou XPROD_XML do XML [comum.xml].")});
+}
+
+// An administrator cancels the task's statement from the monitoring tables while it waits on a row another
+// transaction holds: nothing is wrong with the document, so its file stays in the folder for the next run and the
+// run goes on with the next file.
+TEST_P(AtualizaXProdTeste, AStatementCancelledByAnAdministratorKeepsTheFile)
+{
+    const TNotaDemo presa = CenarioAtualizacao::Nota(86, {QStringLiteral("PRESA")});
+    c.CriaNota(presa, 1, QDate(2026, 11, 10), {1});
+    const TNotaDemo livre = CenarioAtualizacao::Nota(87, {QStringLiteral("LIVRE")});
+    c.CriaNota(livre, 1, QDate(2026, 11, 10), {1});
+    c.Arquivo(QStringLiteral("1.xml"), GeraXMLNFe(presa));
+    c.Arquivo(QStringLiteral("2.xml"), GeraXMLNFe(livre));
+    // Longer than the test takes: only the cancel ends the wait.
+    c.apl.SetTempoLock(120);
+    std::atomic<bool> cancelou{false};
+    OutraTransacao administrador(
+        c.banco.Conexao().connectionName(),
+        QStringLiteral("update FAT_MOVIMENTO_ITEM set XPROD_XML = 'OUTRA' where NUMERO_NOTA_FISCAL = 86 and ORDEM = 1"),
+        [&](QSqlQuery &cancela) {
+            cancelou = cancela.exec(QStringLiteral("delete from MON$STATEMENTS where MON$STATE = 1 and "
+                                                   "MON$SQL_TEXT starting with 'UPDATE FAT_MOVIMENTO_ITEM'")) &&
+                       cancela.numRowsAffected() > 0;
+            return cancelou.load();
+        },
+        false);
+    const auto r = tarefa.ProcessaXMLs(filtro);
+    administrador.Termina();
+    ASSERT_TRUE(cancelou);
+    EXPECT_FALSE(r.bancoPerdido);
+    EXPECT_EQ(r.mantidos, 1);
+    EXPECT_EQ(r.movidos, 1);
+    EXPECT_TRUE(c.Existe(QStringLiteral("1.xml")));
+    EXPECT_TRUE(c.Existe(QStringLiteral("XMLLidos/2.xml")));
+    EXPECT_TRUE(QDir(c.pasta.filePath(QStringLiteral("XMLNaoLidos"))).isEmpty());
+    EXPECT_EQ(c.XProd("FAT_MOVIMENTO_ITEM", 86, 1), QString());
+    EXPECT_EQ(c.XProd("FAT_MOVIMENTO_ITEM", 87, 1), QStringLiteral("LIVRE"));
+    ASSERT_EQ(log.size(), 2) << log.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(log[0].startsWith(QStringLiteral(" NF: 0000000086/Erro: XML [1.xml] ficou na pasta para a próxima "
+                                                 "execução: o comando foi cancelado no banco de dados (")))
+        << log[0].toStdString();
 }
 
 TEST_P(AtualizaXProdTeste, AStopRequestEndsTheRunBetweenFiles)
@@ -788,7 +857,8 @@ TEST(AtualizaXProdServidor, AServerThatGoesAwayStopsTheRunAndLeavesTheFileInHand
 // Failed statements as the engine reports them, told apart by its status codes: a failure of the database as a whole
 // (what the statements need is missing, the user may not do them) from one of the document's own data (a value too
 // long, a trigger's exception, a constraint), and an invoice row another transaction holds past the task's own wait
-// on locks.
+// on locks. The codes come with each error from the connection that met it, whatever the text and whatever other
+// errors came since.
 TEST_P(AtualizaXProdTeste, FailedStatementsAreToldApartByTheEnginesCodes)
 {
     const TNotaDemo nota = CenarioAtualizacao::Nota(90, {QStringLiteral("ITEM")});
@@ -813,6 +883,13 @@ TEST_P(AtualizaXProdTeste, FailedStatementsAreToldApartByTheEnginesCodes)
          TFalhaBanco::Banco},
         {"table unknown", QStringLiteral("update FAT_MOVIMENTO_NAO_HA set XPROD_XML = 'x'") + onde, TFalhaBanco::Banco},
         {"procedure unknown", QStringLiteral("execute procedure SP_NAO_HA"), TFalhaBanco::Banco},
+        {"character set not defined",
+         QStringLiteral("update FAT_MOVIMENTO_ITEM set XPROD_XML = cast('x' as varchar(10) character set NAO_HA)") +
+             onde,
+         TFalhaBanco::Banco},
+        {"collation not defined",
+         QStringLiteral("update FAT_MOVIMENTO_ITEM set XPROD_XML = 'x' where XPROD_XML collate NAO_HA = 'x'"),
+         TFalhaBanco::Banco},
         {"value too long", QStringLiteral("update FAT_MOVIMENTO_ITEM set XPROD_XML = '%1'").arg(QString(300, u'A')) + onde,
          TFalhaBanco::Documento},
         {"trigger exception", QStringLiteral("update FAT_MOVIMENTO_ITEM set XPROD_XML = 'RECUSA'") + onde,
@@ -820,13 +897,22 @@ TEST_P(AtualizaXProdTeste, FailedStatementsAreToldApartByTheEnginesCodes)
         {"check constraint", QStringLiteral("update FAT_MOVIMENTO_ITEM set XPROD_XML = 'PROIBIDO'") + onde,
          TFalhaBanco::Documento},
     };
+    QList<ErroBanco> detalhes;
     for (const Caso &caso : casos) {
         SCOPED_TRACE(caso.nome);
         ASSERT_FALSE(c.dm->ExecutaDML(caso.comando, QVariantList{}));
         const QString erro = c.dm->GetMensagemErro();
-        EXPECT_FALSE(ErroFirebirdDe(erro).codigos.isEmpty()) << erro.toStdString();
-        EXPECT_EQ(ClassificaFalhaBanco(erro), caso.esperado) << erro.toStdString();
+        detalhes << c.dm->GetErroBanco();
+        EXPECT_FALSE(detalhes.last().codigos.isEmpty()) << erro.toStdString();
+        EXPECT_EQ(c.dm->ClassificaFalhaBanco(detalhes.last()), caso.esperado) << erro.toStdString();
     }
+    // Many failures later, and with its text no longer at hand, each error still tells its kind.
+    for (int i = 0; i < 40; ++i)
+        ASSERT_FALSE(c.dm->ExecutaDML(casos[5].comando, QVariantList{}));
+    for (qsizetype i = 0; i < detalhes.size(); ++i)
+        EXPECT_EQ(ClassificaErroBanco(DetalheBanco(EErroBanco(QStringLiteral("texto reescrito"), detalhes[i]))),
+                  casos[i].esperado)
+            << casos[i].nome;
 
     // Another transaction holds the row: the task's transaction gives up after its own wait, well before a
     // connection that waits as long as the lock is held would.
@@ -841,15 +927,16 @@ TEST_P(AtualizaXProdTeste, FailedStatementsAreToldApartByTheEnginesCodes)
     const bool gravou = c.dm->ExecutaDML(QStringLiteral("update FAT_MOVIMENTO_ITEM set XPROD_XML = 'TAREFA'") + onde,
                                          QVariantList{});
     const QString erro = c.dm->GetMensagemErro();
+    const ErroBanco detalhe = c.dm->GetErroBanco();
     c.dm->RollbackTransacao();
     const qint64 esperou = relogio.elapsed();
-    const TFalhaBanco emUso = ClassificaFalhaBanco(erro, c.dm.get());
+    const TFalhaBanco emUso = c.dm->ClassificaFalhaBanco(detalhe);
     outra.rollback();
     ASSERT_FALSE(gravou);
     EXPECT_EQ(emUso, TFalhaBanco::NotaEmUso) << erro.toStdString();
     EXPECT_LT(esperou, 30000);
     // Once the other transaction has ended, the same report is a conflict the file is done again over.
-    EXPECT_EQ(ClassificaFalhaBanco(erro, c.dm.get()), TFalhaBanco::Conflito) << erro.toStdString();
+    EXPECT_EQ(c.dm->ClassificaFalhaBanco(detalhe), TFalhaBanco::Conflito) << erro.toStdString();
 
     // A user without rights on the table (the embedded engine takes the user's name as given).
     if (GetParam() == teste::MotorBanco::Embutido) {
@@ -861,6 +948,7 @@ TEST_P(AtualizaXProdTeste, FailedStatementsAreToldApartByTheEnginesCodes)
         ASSERT_FALSE(intruso->ExecutaDML(QStringLiteral("update FAT_MOVIMENTO_ITEM set XPROD_XML = 'x'") + onde,
                                          QVariantList{}));
         const QString semDireito = intruso->GetMensagemErro();
-        EXPECT_EQ(ClassificaFalhaBanco(semDireito), TFalhaBanco::Banco) << semDireito.toStdString();
+        EXPECT_EQ(intruso->ClassificaFalhaBanco(intruso->GetErroBanco()), TFalhaBanco::Banco)
+            << semDireito.toStdString();
     }
 }

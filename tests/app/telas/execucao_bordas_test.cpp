@@ -575,6 +575,64 @@ TEST(ExecucaoBordas, ADatabaseThatRefusesEveryWriteKeepsTheFilesAndEndsWithItsSt
     }
 }
 
+// Another transaction holds every invoice row. The task waits [TEMPO_LOCK] on a held invoice and no more, also when
+// that is longer than the limit after which a database call is cut (OMBREXA_TEMPO_LIMITE_BANCO): the files are kept
+// as invoices in use (status 16), never blamed on a database that does not answer. A stop that comes during the wait
+// ends the run as stopped, and the log names the stop.
+TEST(ExecucaoBordas, AHeldInvoiceWaitsItsOwnTimeAndAStopDuringTheWaitIsNamed)
+{
+    struct Caso {
+        const char *nome;
+        const char *tempoLock;
+        bool para;
+        int codigo;
+        const char *mensagem;
+    };
+    const Caso casos[] = {
+        {"a lock wait longer than the call limit", "4", false, kSaidaArquivosMantidos,
+         "a nota está em uso por outra transação"},
+        {"a stop during the lock wait", "60", true, 128 + SIGTERM,
+         "Processamento interrompido (sinal SIGTERM recebido); os XMLs restantes ficam na pasta"},
+    };
+    const Area modelo(2);
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        const Area a(modelo);
+        const QString conexao = QDir(a.area.filePath(QStringLiteral("dados"))).filePath(QStringLiteral("conexao.dat"));
+        GravaLinhasArquivoTexto(conexao, LeLinhasArquivoTexto(conexao)
+                                             << QStringLiteral("[TEMPO_LOCK]=") + QString::fromLatin1(caso.tempoLock));
+        TConexaoDemo outra(a.banco);
+        QSqlDatabase db = outra.Banco();
+        ASSERT_TRUE(db.transaction());
+        QSqlQuery trava(db);
+        ASSERT_TRUE(trava.exec(QStringLiteral("update FAT_MOVIMENTO_ITEM set XPROD_XML = XPROD_XML")));
+        ASSERT_TRUE(trava.exec(QStringLiteral("update FAT_MOVIMENTO_VEICULO set XPROD_XML = XPROD_XML")));
+        QProcessEnvironment extras;
+        extras.insert(QStringLiteral("OMBREXA_TEMPO_LIMITE_BANCO"), QStringLiteral("2"));
+        const auto p = a.Inicia(extras);
+        if (caso.para) {
+            TConexaoDemo monitor(a.banco);
+            QElapsedTimer relogio;
+            relogio.start();
+            while (monitor.Valor(QStringLiteral("select count(*) from MON$STATEMENTS where MON$STATE = 1 and "
+                                                "MON$SQL_TEXT starting with 'UPDATE FAT_MOVIMENTO'"))
+                       .toInt() == 0 &&
+                   relogio.elapsed() < 60000)
+                QThread::msleep(20);
+            ::kill(static_cast<pid_t>(p->processId()), SIGTERM);
+        }
+        const ProgramaTeste::Saida s = ProgramaTeste::Termina(*p);
+        trava.finish();
+        db.rollback();
+        const QString tudo = s.saida + s.erro;
+        EXPECT_EQ(s.codigo, caso.codigo) << tudo.toStdString();
+        EXPECT_TRUE(tudo.contains(QString::fromUtf8(caso.mensagem))) << tudo.toStdString();
+        EXPECT_FALSE(tudo.contains(QStringLiteral("o banco de dados não responde"))) << tudo.toStdString();
+        EXPECT_EQ(XMLsEm(a.xml), 2);
+        EXPECT_EQ(XMLsEm(a.Subpasta("XMLNaoLidos")), 0);
+    }
+}
+
 // An unattended run whose saved folder, period and branches cannot be used (a date not written dd/mm/yyyy, one that
 // does not exist, an empty one, none at all) touches no file and ends with status 17, naming the saved row and what
 // is wrong with it on standard error; the row stays as it was for someone to mend (only an attended window drops

@@ -1,0 +1,79 @@
+#include "platform/db/falha_banco.h"
+
+#include <gtest/gtest.h>
+
+using namespace ombrexa;
+
+// SQL Server, Oracle and DB2 through ODBC: the kind of a failure by its SQLSTATE, and by the native code where the
+// SQLSTATE is a general one ("42000", "HY000"), as each database reports the cases the update task tells apart.
+TEST(FalhaBanco, OdbcFailuresAreToldBySqlstateAndNativeCode)
+{
+    struct Caso {
+        const char *nome;
+        const char *estado;
+        qint64 nativo;
+        TFalhaBanco esperado;
+    };
+    const Caso casos[] = {
+        // read-only
+        {"standard read-only transaction", "25006", 0, TFalhaBanco::Banco},
+        {"SQL Server read-only database", "42000", 3906, TFalhaBanco::Banco},
+        {"Oracle read-only database", "HY000", 16000, TFalhaBanco::Banco},
+        {"DB2 read-only", "42000", -817, TFalhaBanco::Banco},
+        // missing objects
+        {"ODBC table not found", "42S02", 208, TFalhaBanco::Banco},
+        {"ODBC column not found", "42S22", 207, TFalhaBanco::Banco},
+        {"SQL Server procedure not found", "42000", 2812, TFalhaBanco::Banco},
+        {"Oracle table not found", "42S02", 942, TFalhaBanco::Banco},
+        {"Oracle invalid identifier", "HY000", 904, TFalhaBanco::Banco},
+        {"DB2 undefined object", "42704", -204, TFalhaBanco::Banco},
+        {"DB2 undefined column", "42703", -206, TFalhaBanco::Banco},
+        {"DB2 routine not found", "42884", -440, TFalhaBanco::Banco},
+        // permission
+        {"SQL Server permission denied", "42000", 229, TFalhaBanco::Banco},
+        {"Oracle insufficient privileges", "HY000", 1031, TFalhaBanco::Banco},
+        {"DB2 no privilege", "42501", -551, TFalhaBanco::Banco},
+        // disk full or failing
+        {"SQL Server filegroup full", "42000", 1105, TFalhaBanco::Banco},
+        {"DB2 resource unavailable", "57011", -904, TFalhaBanco::Banco},
+        {"standard disk full", "53100", 0, TFalhaBanco::Banco},
+        // lock time-out
+        {"SQL Server lock request time-out", "HY000", 1222, TFalhaBanco::NotaEmUso},
+        {"Oracle wait time-out", "HY000", 30006, TFalhaBanco::NotaEmUso},
+        {"Oracle resource busy", "HY000", 54, TFalhaBanco::NotaEmUso},
+        {"DB2 lock time-out", "40001", -911, TFalhaBanco::NotaEmUso},
+        {"DB2 lock time-out without rollback", "57033", -913, TFalhaBanco::NotaEmUso},
+        {"ODBC driver time-out", "HYT00", 0, TFalhaBanco::NotaEmUso},
+        // conflicts
+        {"SQL Server deadlock victim", "40001", 1205, TFalhaBanco::Conflito},
+        {"Oracle deadlock", "HY000", 60, TFalhaBanco::Conflito},
+        {"standard serialization failure", "40001", 0, TFalhaBanco::Conflito},
+        // cancelled
+        {"ODBC operation cancelled", "HY008", 0, TFalhaBanco::Cancelado},
+        {"DB2 processing cancelled", "57014", -952, TFalhaBanco::Cancelado},
+        {"Oracle user requested cancel", "HY000", 1013, TFalhaBanco::Cancelado},
+        // the connection
+        {"communication link failure", "08S01", 0, TFalhaBanco::ConexaoPerdida},
+        {"connection refused", "08001", 0, TFalhaBanco::ConexaoPerdida},
+        {"Oracle end-of-file on channel", "HY000", 3113, TFalhaBanco::ConexaoPerdida},
+        {"DB2 communication error", "HY000", -30081, TFalhaBanco::ConexaoPerdida},
+        // the document's own values
+        {"string data right truncation", "22001", 8152, TFalhaBanco::Documento},
+        {"integrity constraint", "23000", 547, TFalhaBanco::Documento},
+        {"trigger's error", "HY000", 50000, TFalhaBanco::Documento},
+        {"DB2 check constraint", "23513", -545, TFalhaBanco::Documento},
+    };
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        EXPECT_EQ(ClassificaEstadoSql(QString::fromLatin1(caso.estado), caso.nativo), caso.esperado);
+        EXPECT_EQ(ClassificaErroBanco(ErroBanco{{}, QString::fromLatin1(caso.estado), caso.nativo, 0}), caso.esperado);
+    }
+}
+
+// An error the database gave nothing with (neither codes nor a SQLSTATE) is of no kind that can be told.
+TEST(FalhaBanco, AnErrorWithoutCodesIsOfNoKnownKind)
+{
+    EXPECT_EQ(ClassificaErroBanco(ErroBanco{}), TFalhaBanco::Desconhecida);
+    EXPECT_EQ(ClassificaErroBanco(ErroBanco{{}, QString(), 1205, 0}), TFalhaBanco::Desconhecida);
+    EXPECT_FALSE(DescricaoFalhaBanco(TFalhaBanco::Desconhecida).isEmpty());
+}
