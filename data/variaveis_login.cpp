@@ -6,6 +6,7 @@
 #include "platform/core/exception.h"
 #include "platform/core/programa.h"
 #include "platform/db/client_dataset.h"
+#include "platform/db/falha_banco.h"
 
 #include <QDate>
 #include <vector>
@@ -29,10 +30,13 @@ void TVariaveisLogin::AtualizaVarLogin(int pUsuario, int pEmpresa, int pRevenda,
     if (!apl || !dmConexao)
         return;
     try {
-        if (!dmConexao->ExecutaDML(QStringLiteral(" update ger_usuario  set IP = ?,     DTA_DIGITACAO_SENHA_ERRADA = "
-                                                  "NULL,     NRO_DIGITACAO_SENHA_ERRADA = NULL where usuario = ?"),
-                                   QVariantList{pIP, pUsuario}))
-            throw EDatabaseError(dmConexao->GetMensagemErro());
+        // The user's row may be held by another transaction (someone editing the user): the login waits a while,
+        // not as long as the other transaction lasts.
+        if (!dmConexao->ExecutaDMLEsperaLimitada(
+                QStringLiteral(" update ger_usuario  set IP = ?,     DTA_DIGITACAO_SENHA_ERRADA = "
+                               "NULL,     NRO_DIGITACAO_SENHA_ERRADA = NULL where usuario = ?"),
+                QVariantList{pIP, pUsuario}))
+            dmConexao->LancaErro();
         QVariant valor = PrimeiroValor(QStringLiteral("select ramal_telefonico from ger_usuario  where usuario = ?"),
                                        {pUsuario});
         if (valor.isValid())
@@ -63,7 +67,12 @@ void TVariaveisLogin::AtualizaVarLogin(int pUsuario, int pEmpresa, int pRevenda,
         pVendedorUsuario = apl->VendedorUsuario();
         pDepartamentoUsuario = apl->DepartamentoUsuario();
         pMecanicoUsuario = apl->MecanicoUsuario();
-    } catch (const Exception &) {
+    } catch (const Exception &e) {
+        // The user's values are a convenience the login goes on without, but a user row another transaction still
+        // holds after the wait ends it, saying so.
+        const TFalhaBanco falha = ClassificaErroBanco(DetalheBanco(e));
+        if (falha == TFalhaBanco::NotaEmUso || falha == TFalhaBanco::Conflito)
+            throw;
     }
 }
 

@@ -18,6 +18,7 @@
 #include "platform/core/exception.h"
 #include "platform/core/programa.h"
 #include "platform/db/client_dataset.h"
+#include "platform/db/falha_banco.h"
 #include "util/datas.h"
 #include "util/grava_log_arquivo.h"
 
@@ -242,10 +243,28 @@ void TfrmLogin::Informa(const QString &texto, TMsgDlgType tipo)
         Dialogos().Mensagem(QString(), texto, tipo, mbOK, mbOK);
 }
 
-void TfrmLogin::FalhaBanco(const QString &causa)
+void TfrmLogin::FalhaBanco(const EDatabaseError &erro)
 {
     m_falhaBanco = true;
-    MostraErroFinal(TdmGeral::TextoErroConexao(causa));
+    // Only a connection lost or refused (or an error the database said nothing of) is a failure to connect; any
+    // other is named for what it is.
+    const QString causa = erro.Message().trimmed();
+    switch (ClassificaErroBanco(DetalheBanco(erro))) {
+    case TFalhaBanco::NotaEmUso:
+    case TFalhaBanco::Conflito:
+        MostraErroFinal(QStringLiteral("Não foi possível concluir o login: o cadastro do usuário está em uso por outra "
+                                       "transação no banco de dados. Tente novamente mais tarde.\n") +
+                        causa);
+        break;
+    case TFalhaBanco::ConexaoPerdida:
+    case TFalhaBanco::Desconhecida:
+        MostraErroFinal(TdmGeral::TextoErroConexao(causa));
+        break;
+    default:
+        MostraErroFinal(QStringLiteral("Não foi possível concluir o login: o banco de dados recusou um comando.\n") +
+                        causa);
+        break;
+    }
     Cancela();
 }
 
@@ -413,7 +432,7 @@ void TfrmLogin::btnOkClick()
     } catch (const EDatabaseError &e) {
         // The database, not the user, failed: no attempt can succeed without it.
         m_modalResult = mrNone;
-        FalhaBanco(e.Message());
+        FalhaBanco(e);
     } catch (const Exception &e) {
         m_modalResult = mrNone;
         Recusa(e.Message(), TMsgDlgType::mtError);

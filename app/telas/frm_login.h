@@ -13,6 +13,8 @@ class QPushButton;
 
 namespace ombrexa {
 
+class EDatabaseError;
+
 // The system's version and the build stamp the login and the about box show.
 inline constexpr const char *kVersaoSistema = "5.19";
 inline constexpr const char *kDataCompilacao = "28/03/2026 - 04:16";
@@ -107,7 +109,7 @@ private:
     // A notice that does not stop the login: to "logkestor.txt" or a dialog.
     void Informa(const QString &texto, TMsgDlgType tipo);
     // The database stopped answering during the attempt: its error, and the attempt ends with the form closed.
-    void FalhaBanco(const QString &causa);
+    void FalhaBanco(const EDatabaseError &erro);
     // No one can answer a window: an unattended login, or no display (and no test driving the dialogs).
     bool NinguemNaTela() const;
     // Ends the attempt with the form closed and no user logged on.

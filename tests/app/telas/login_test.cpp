@@ -6,6 +6,8 @@
 #include "tests/support/ambiente_login.h"
 
 #include <QDateEdit>
+#include <QElapsedTimer>
+#include <QSqlDatabase>
 #include <QLineEdit>
 #include <QSqlQuery>
 #include <httplib.h>
@@ -446,4 +448,56 @@ TEST_F(Login, ADatabaseErrorDuringTheLoginIsNoRefusal)
     DefineVerificadorVersao({});
     EXPECT_TRUE(LoginAutomatico(QStringLiteral("JOAO"), QStringLiteral("SENHA1")));
     EXPECT_FALSE(form->BancoFalhou());
+}
+
+// A database error during the attempt that is no lost connection is named for what it is, still the database's
+// failure: a column the login reads missing, and the user's own row held by another transaction (someone editing
+// the user), which the login waits on a bounded while, not as long as that transaction lasts.
+TEST_F(Login, ADatabaseErrorDuringTheLoginSaysWhatItIs)
+{
+    apl->SetTempoLock(1);
+    struct Caso {
+        const char *nome;
+        bool linhaPresa; // else the column is dropped for the attempt
+        const char *inicio;
+        const char *causa;
+    };
+    const Caso casos[] = {
+        {"a column the login reads is missing", false,
+         "Não foi possível concluir o login: o banco de dados recusou um comando.\n", "LIMITE_SENHAS_DIGITADAS"},
+        {"the user's row is held", true,
+         "Não foi possível concluir o login: o cadastro do usuário está em uso por outra transação no banco de dados. "
+         "Tente novamente mais tarde.\n",
+         "transaction"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        dialogos.Limpa();
+        QSqlDatabase outra = banco.Conexao();
+        QSqlQuery trava(outra);
+        if (c.linhaPresa) {
+            ASSERT_TRUE(outra.transaction());
+            ASSERT_TRUE(trava.exec(QStringLiteral("update GER_USUARIO set NOME = NOME where LOGIN = 'JOAO'")));
+        } else {
+            banco.Executa(QStringLiteral("alter table GER_REVENDA drop LIMITE_SENHAS_DIGITADAS"));
+        }
+        QElapsedTimer relogio;
+        relogio.start();
+        EXPECT_FALSE(LoginAutomatico(QStringLiteral("JOAO"), QStringLiteral("SENHA1")));
+        EXPECT_LT(relogio.elapsed(), 60000);
+        if (c.linhaPresa) {
+            trava.finish();
+            outra.rollback();
+        } else {
+            banco.Executa(QStringLiteral("alter table GER_REVENDA add LIMITE_SENHAS_DIGITADAS integer"));
+        }
+        EXPECT_TRUE(form->BancoFalhou());
+        EXPECT_TRUE(form->bPbEncerra);
+        ASSERT_EQ(dialogos.Registros().size(), 1u);
+        const QString texto = dialogos.Registros()[0].texto;
+        EXPECT_TRUE(texto.startsWith(QString::fromUtf8(c.inicio))) << texto.toStdString();
+        EXPECT_TRUE(texto.contains(QString::fromUtf8(c.causa), Qt::CaseInsensitive)) << texto.toStdString();
+        EXPECT_FALSE(texto.contains(QStringLiteral("Não consegui conectar"))) << texto.toStdString();
+        dm->RemoveSessaoAtiva();
+    }
 }
