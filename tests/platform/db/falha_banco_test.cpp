@@ -1,6 +1,9 @@
+#include "platform/db/estado_odbc.h"
 #include "platform/db/falha_banco.h"
 
 #include <gtest/gtest.h>
+#include <sql.h>
+#include <sqlext.h>
 
 using namespace ombrexa;
 
@@ -76,4 +79,24 @@ TEST(FalhaBanco, AnErrorWithoutCodesIsOfNoKnownKind)
     EXPECT_EQ(ClassificaErroBanco(ErroBanco{}), TFalhaBanco::Desconhecida);
     EXPECT_EQ(ClassificaErroBanco(ErroBanco{{}, QString(), 1205, 0}), TFalhaBanco::Desconhecida);
     EXPECT_FALSE(DescricaoFalhaBanco(TFalhaBanco::Desconhecida).isEmpty());
+}
+
+// The SQLSTATE is read off the handle as Qt's ODBC driver hands it out: here a connection handle whose attempt named
+// a data source that does not exist ("IM002" of the driver manager).
+TEST(FalhaBanco, TheSqlstateIsReadOffTheOdbcHandle)
+{
+    SQLHENV ambiente = SQL_NULL_HENV;
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &ambiente)));
+    SQLSetEnvAttr(ambiente, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    SQLHDBC conexao = SQL_NULL_HDBC;
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, ambiente, &conexao)));
+    SQLCHAR fonte[] = "OMBREXA_FONTE_QUE_NAO_HA";
+    EXPECT_FALSE(SQL_SUCCEEDED(SQLConnect(conexao, fonte, SQL_NTS, nullptr, 0, nullptr, 0)));
+    SQLHANDLE handle = conexao;
+    EXPECT_EQ(EstadoSqlOdbc(QVariant(QMetaType::fromType<void *>(), &handle), true), QStringLiteral("IM002"));
+    EXPECT_EQ(EstadoSqlOdbc(QVariant(42), true), QString()) << "no ODBC handle";
+    SQLHANDLE nulo = nullptr;
+    EXPECT_EQ(EstadoSqlOdbc(QVariant(QMetaType::fromType<void *>(), &nulo), true), QString());
+    SQLFreeHandle(SQL_HANDLE_DBC, conexao);
+    SQLFreeHandle(SQL_HANDLE_ENV, ambiente);
 }
