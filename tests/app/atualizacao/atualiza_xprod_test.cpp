@@ -3,7 +3,9 @@
 #include "nfe/nota_fiscal_eletronica.h"
 #include "cenario_atualizacao.h"
 #include "app/dm_conexao.h"
+#include "app/dm_conexao_server.h"
 #include "platform/db/falha_banco.h"
+#include "platform/db/sql_dataset.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
@@ -779,6 +781,34 @@ TEST_P(AtualizaXProdTeste, AStatementCancelledByAnAdministratorKeepsTheFile)
     EXPECT_TRUE(log[0].startsWith(QStringLiteral(" NF: 0000000086/Erro: XML [1.xml] ficou na pasta para a próxima "
                                                  "execução: o comando foi cancelado no banco de dados (")))
         << log[0].toStdString();
+}
+
+// A failure that comes without any code of the database's (here raised on the way to the database, as a layer in
+// between might) cannot be blamed on the document: while the database answers, the file stays in the folder, its
+// line says the kind could not be told, and the run goes on.
+TEST_P(AtualizaXProdTeste, AFailureWithoutTheDatabasesCodesKeepsTheFileAndSaysSo)
+{
+    const TNotaDemo primeira = CenarioAtualizacao::Nota(71, {QStringLiteral("PRIMEIRA")});
+    c.CriaNota(primeira, 1, QDate(2026, 11, 10), {1});
+    const TNotaDemo segunda = CenarioAtualizacao::Nota(72, {QStringLiteral("SEGUNDA")});
+    c.CriaNota(segunda, 1, QDate(2026, 11, 10), {1});
+    c.Arquivo(QStringLiteral("1.xml"), GeraXMLNFe(primeira));
+    c.Arquivo(QStringLiteral("2.xml"), GeraXMLNFe(segunda));
+    int consultas = 0;
+    dmConexaoServer->sdsPadraoBeforeOpen = [&](TSQLDataSet &ds) {
+        if (ds.CommandText().contains(QLatin1String("NFE_CHAVE_ACESSO")) && consultas++ == 0)
+            throw EDatabaseError(QStringLiteral("falha sem código do banco"));
+    };
+    const auto r = tarefa.ProcessaXMLs(filtro);
+    dmConexaoServer->sdsPadraoBeforeOpen = {};
+    EXPECT_FALSE(r.bancoPerdido);
+    EXPECT_EQ(r.mantidos, 1);
+    EXPECT_TRUE(c.Existe(QStringLiteral("1.xml")));
+    EXPECT_TRUE(c.Existe(QStringLiteral("XMLLidos/2.xml")));
+    EXPECT_TRUE(QDir(c.pasta.filePath(QStringLiteral("XMLNaoLidos"))).isEmpty());
+    ASSERT_EQ(log.size(), 2) << log.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(log[0], QStringLiteral(" NF: 0000000071/Erro: XML [1.xml] ficou na pasta para a próxima execução: falha "
+                                     "sem código do banco (tipo de falha não informado pelo banco de dados)"));
 }
 
 TEST_P(AtualizaXProdTeste, AStopRequestEndsTheRunBetweenFiles)
