@@ -2,6 +2,7 @@
 #include "platform/db/falha_banco.h"
 
 #include <gtest/gtest.h>
+#include <ibase.h>
 #include <sql.h>
 #include <sqlext.h>
 
@@ -70,6 +71,39 @@ TEST(FalhaBanco, OdbcFailuresAreToldBySqlstateAndNativeCode)
         SCOPED_TRACE(caso.nome);
         EXPECT_EQ(ClassificaEstadoSql(QString::fromLatin1(caso.estado), caso.nativo), caso.esperado);
         EXPECT_EQ(ClassificaErroBanco(ErroBanco{{}, QString::fromLatin1(caso.estado), caso.nativo, 0}), caso.esperado);
+    }
+}
+
+// Firebird: the kind of a failure by the status codes of its vector, whichever comes first among them.
+TEST(FalhaBanco, FirebirdFailuresAreToldByTheirStatusCodes)
+{
+    struct Caso {
+        const char *nome;
+        QList<qint64> codigos;
+        TFalhaBanco esperado;
+    };
+    const Caso casos[] = {
+        {"lock time-out", {isc_lock_conflict, isc_lock_timeout}, TFalhaBanco::NotaEmUso},
+        {"update conflict", {isc_deadlock, isc_update_conflict, isc_concurrent_transaction}, TFalhaBanco::Conflito},
+        {"cancelled", {isc_cancelled}, TFalhaBanco::Cancelado},
+        {"connection lost", {isc_network_error, isc_net_read_err}, TFalhaBanco::ConexaoPerdida},
+        {"attachment shut down", {isc_att_shutdown}, TFalhaBanco::ConexaoPerdida},
+        {"read-only", {isc_read_only_database}, TFalhaBanco::Banco},
+        {"disk full", {isc_io_error, isc_io_write_err}, TFalhaBanco::Banco},
+        {"column unknown", {isc_dsql_error, isc_sqlerr, isc_dsql_field_err}, TFalhaBanco::Banco},
+        {"no permission", {isc_no_priv}, TFalhaBanco::Banco},
+        {"character set not installed", {isc_transliteration_failed, isc_charset_not_installed}, TFalhaBanco::Banco},
+        {"character set not defined", {isc_charset_not_found}, TFalhaBanco::Banco},
+        {"collation not installed", {isc_collation_not_installed}, TFalhaBanco::Banco},
+        {"text subtype missing", {isc_text_subtype}, TFalhaBanco::Banco},
+        {"a character outside the column's set", {isc_arith_except, isc_transliteration_failed}, TFalhaBanco::Documento},
+        {"value too long", {isc_arith_except, isc_string_truncation}, TFalhaBanco::Documento},
+        {"trigger's exception", {isc_except}, TFalhaBanco::Documento},
+        {"conversion", {isc_convert_error}, TFalhaBanco::Documento},
+    };
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        EXPECT_EQ(ClassificaErroBanco(ErroBanco{caso.codigos, QString(), 0, 0}), caso.esperado);
     }
 }
 
