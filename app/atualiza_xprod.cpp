@@ -12,6 +12,7 @@
 #include "platform/db/client_dataset.h"
 #include "platform/db/falha_banco.h"
 #include "platform/xml/xml_document.h"
+#include "util/cp1252.h"
 #include "util/texto.h"
 
 #include <QDir>
@@ -73,13 +74,16 @@ namespace {
 // Tries of one file whose rows another transaction updated meanwhile.
 constexpr int kTentativasConflito = 3;
 
-// The update of XPROD_XML for one row of a parts or a vehicle invoice; the texts are built once per process.
+// The update of XPROD_XML for one row of a parts or a vehicle invoice; the texts are built once per process. The
+// row was read empty, but a person may have typed a description and committed it since: the statement itself
+// writes only a row whose column is still empty, so theirs stays.
 const QString &ComandoAtualizaXProd(const QString &tipoNF)
 {
     static const auto texto = [](const char *tabela) {
         return QStringLiteral("UPDATE %1  SET XPROD_XML = ? WHERE EMPRESA = ?   AND REVENDA = ?"
                               "   AND NUMERO_NOTA_FISCAL = ?   AND SERIE_NOTA_FISCAL = ?"
-                              "   AND TIPO_TRANSACAO = ?   AND CONTADOR = ?   AND ORDEM = ?")
+                              "   AND TIPO_TRANSACAO = ?   AND CONTADOR = ?   AND ORDEM = ?"
+                              "   AND (XPROD_XML IS NULL OR XPROD_XML = '')")
             .arg(QLatin1String(tabela));
     };
     static const QString pecas = texto("FAT_MOVIMENTO_ITEM");
@@ -181,13 +185,18 @@ QString Causa(int erro)
     return QString::fromLocal8Bit(std::strerror(erro));
 }
 
-// The entry's identity, or an unknown one with errno when the name holds nothing.
+TAtualizaXProd::Entrada EntradaDe(const struct stat &info)
+{
+    return {info.st_dev, info.st_ino, info.st_ctim.tv_sec, info.st_ctim.tv_nsec, info.st_size, true};
+}
+
+// The entry as it is now, or an unknown one with errno when the name holds nothing.
 TAtualizaXProd::Entrada EntradaDe(const QByteArray &caminho)
 {
     struct stat info;
     if (::lstat(caminho.constData(), &info) != 0)
         return {};
-    return {info.st_dev, info.st_ino, true};
+    return EntradaDe(info);
 }
 
 // Whether anything still has the name, after a failure: a name that went (the file deleted, the folder renamed)
@@ -211,7 +220,7 @@ int AbreArquivoComum(const QByteArray &caminho, qint64 &tamanho, TAtualizaXProd:
         erro = Causa(errno);
         return -1;
     }
-    entrada = {nome.st_dev, nome.st_ino, true};
+    entrada = EntradaDe(nome);
     const bool link = S_ISLNK(nome.st_mode);
     struct stat antes = nome;
     if (link && ::stat(caminho.constData(), &antes) != 0) {
@@ -252,6 +261,8 @@ struct TAtualizaXProd::LinhaNota {
 };
 
 TAtualizaXProd::TAtualizaXProd(TdmConexao &conexao, TAplicacao &aplicacao) : m_conexao(conexao), m_apl(aplicacao) {}
+
+TAtualizaXProd::~TAtualizaXProd() = default;
 
 QString TAtualizaXProd::NormalizaPasta(const QString &pasta)
 {
@@ -338,35 +349,9 @@ QString TAtualizaXProd::NomeNoLog(const QString &nome)
 
 QString TAtualizaXProd::NomeNoLog(const QByteArray &nome)
 {
-    QString texto;
-    for (qsizetype i = 0; i < nome.size();) {
-        const auto c = static_cast<uchar>(nome.at(i));
-        const int n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-        // A sequence counts when it is complete and in its shortest form, and names no surrogate and nothing past
-        // U+10FFFF. Decoded by hand: Qt's decoders drop a byte-order mark at the start, which the name does hold.
-        char32_t ponto = n == 1 ? c : c & (0xFF >> (n + 1));
-        bool valida = n > 0 && i + n <= nome.size();
-        for (int k = 1; valida && k < n; ++k) {
-            const auto seguinte = static_cast<uchar>(nome.at(i + k));
-            valida = (seguinte & 0xC0) == 0x80;
-            ponto = (ponto << 6) | (seguinte & 0x3F);
-        }
-        static constexpr char32_t kMinimo[] = {0, 0, 0x80, 0x800, 0x10000};
-        valida = valida && ponto >= kMinimo[n] && ponto <= 0x10FFFF && (ponto < 0xD800 || ponto > 0xDFFF);
-        if (valida) {
-            if (QChar::requiresSurrogates(ponto)) {
-                texto += QChar(QChar::highSurrogate(ponto));
-                texto += QChar(QChar::lowSurrogate(ponto));
-            } else {
-                texto += QChar(static_cast<char16_t>(ponto));
-            }
-            i += n;
-        } else {
-            texto += QStringLiteral("\\x") + QString::number(c, 16).toUpper().rightJustified(2, QLatin1Char('0'));
-            ++i;
-        }
-    }
-    return NomeNoLog(texto);
+    return NomeNoLog(DecodificaUtf8(nome, [](QString &texto, unsigned char byte) {
+        texto += QStringLiteral("\\x") + QString::number(byte, 16).toUpper().rightJustified(2, QLatin1Char('0'));
+    }));
 }
 
 QString BuscaXProdOrdem(const TNotaFiscalEletronica &nota, const QString &xprodAtual, int ordem)
@@ -378,12 +363,29 @@ QString BuscaXProdOrdem(const TNotaFiscalEletronica &nota, const QString &xprodA
     return nota.Produtos()->Items(ordem - 1)->xProd();
 }
 
+namespace {
+void Conta(TAtualizaXProd::Resultado &r, TAtualizaXProd::TDestino destino)
+{
+    using TDestino = TAtualizaXProd::TDestino;
+    switch (destino) {
+    case TDestino::Lidos:
+    case TDestino::NaoLidos: ++r.movidos; break;
+    case TDestino::NaoMovido: ++r.naoMovidos; break;
+    case TDestino::Mantido: ++r.mantidos; break;
+    case TDestino::Sumido: ++r.sumidos; break;
+    case TDestino::Retido: break; // counted once settled
+    }
+}
+} // namespace
+
 TAtualizaXProd::Resultado TAtualizaXProd::ProcessaXMLs(const TFiltroAtualizacao &filtro)
 {
     Resultado r;
     m_bancoPerdido = false;
     m_bancoRecusa = false;
     m_paradaNoBanco.clear();
+    m_gravou = false;
+    m_retidos.clear();
     const QString pasta = NormalizaPasta(filtro.pasta);
     const QList<QByteArray> arquivos = ArquivosXML(pasta);
     if (arquivos.isEmpty()) {
@@ -414,15 +416,14 @@ TAtualizaXProd::Resultado TAtualizaXProd::ProcessaXMLs(const TFiltroAtualizacao 
             break;
         }
         Leitura leitura = antecipacao.Espera();
-        switch (ProcessaLeitura(leitura, filtro)) {
-        case TDestino::Lidos:
-        case TDestino::NaoLidos: ++r.movidos; break;
-        case TDestino::NaoMovido: ++r.naoMovidos; break;
-        case TDestino::Mantido: ++r.mantidos; break;
-        case TDestino::Sumido: ++r.sumidos; break;
-        }
+        const TDestino destino = ProcessaLeitura(leitura, filtro);
+        if (destino == TDestino::Retido)
+            m_retidos.back().nota = std::move(leitura.nota);
+        Conta(r, destino);
         antecipacao.Descarta(std::move(leitura));
         ++r.processados;
+        if (m_gravou)
+            ResolveRetidos(r);
         if (Progresso && r.processados > 1)
             Progresso(QString(), r.processados - 1, static_cast<int>(arquivos.size()));
         if (!m_paradaNoBanco.isEmpty()) {
@@ -444,13 +445,52 @@ TAtualizaXProd::Resultado TAtualizaXProd::ProcessaXMLs(const TFiltroAtualizacao 
             break;
         }
     }
+    ResolveRetidos(r);
     return r;
 }
 
+// One file as a run of its own: a document the database refuses is then refused with every file of the run.
 TAtualizaXProd::TDestino TAtualizaXProd::ProcessaArquivo(const QString &arquivo, const TFiltroAtualizacao &filtro)
 {
+    m_gravou = false;
+    m_retidos.clear();
     Leitura leitura = LeArquivo(QFile::encodeName(arquivo));
-    return ProcessaLeitura(leitura, filtro);
+    const TDestino destino = ProcessaLeitura(leitura, filtro);
+    if (destino != TDestino::Retido)
+        return destino;
+    m_retidos.back().nota = std::move(leitura.nota);
+    Resultado r;
+    ResolveRetidos(r);
+    return TDestino::Mantido;
+}
+
+void TAtualizaXProd::ResolveRetidos(Resultado &r)
+{
+    if (m_retidos.empty())
+        return;
+    std::vector<Retido> retidos = std::move(m_retidos);
+    m_retidos.clear();
+    for (Retido &retido : retidos) {
+        const QString nome = NomeNoLog(NomeNativo(retido.arquivo));
+        m_lido = retido.entrada;
+        if (m_gravou) {
+            Conta(r, RegistraEMoveXML(retido.nota.get(), ErroXML(nome, retido.erro), TDestino::NaoLidos,
+                                      retido.arquivo));
+            continue;
+        }
+        Registra(retido.nota.get(), QStringLiteral("Erro: XML [%1] ficou na pasta para a próxima execução, falha do "
+                                                   "banco de dados: %2")
+                                        .arg(nome, retido.erro));
+        Conta(r, TDestino::Mantido);
+    }
+    if (m_gravou)
+        return;
+    // No file could be written: what refused them all is a rule of the database (a closed period, a constraint),
+    // not each document, and the run ends as on any failure of the database.
+    r.bancoPerdido = true;
+    if (AdicionaLog)
+        AdicionaLog(QStringLiteral("O banco de dados recusou a gravação de todos os XMLs desta execução; eles ficam na "
+                                   "pasta para a próxima execução."));
 }
 
 TAtualizaXProd::Leitura TAtualizaXProd::LeArquivo(const QByteArray &arquivo)
@@ -546,9 +586,10 @@ TAtualizaXProd::TDestino TAtualizaXProd::ProcessaLeitura(Leitura &leitura, const
                                             .arg(nome),
                                         TDestino::NaoLidos, arquivo);
             }
-            AtualizaNota(nota, linhas);
+            const int gravadas = AtualizaNota(nota, linhas);
             if (!m_conexao.ComitaTransacao())
                 m_conexao.LancaErro();
+            m_gravou = m_gravou || gravadas > 0;
             break;
         } catch (const Exception &e) {
             if (m_conexao.EmTransacao())
@@ -610,8 +651,15 @@ TAtualizaXProd::TDestino TAtualizaXProd::FalhaDoBanco(TNotaFiscalEletronica &not
     // the file to "XMLNaoLidos"; one refused for what the database is (read-only, full, lacking a column, no
     // permission), or failing while the connection answers nothing else, would fail every document alike.
     const bool responde = m_conexao.ExecutaDireto(ComandoSonda(m_apl.BancoDados()));
-    if (responde && falha == TFalhaBanco::Documento)
+    if (responde && falha == TFalhaBanco::Documento) {
+        // Until a file of the run is written, a rule of the database that refuses every write (a trigger of a closed
+        // period, a constraint) looks just like this: the file waits for the run to tell which it was.
+        if (!m_gravou) {
+            m_retidos.push_back({nullptr, arquivo, m_lido, erro});
+            return TDestino::Retido;
+        }
         return RegistraEMoveXML(&nota, ErroXML(nome, erro), TDestino::NaoLidos, arquivo);
+    }
     // An error the database gave no code with cannot be blamed on the document: the file waits, and the line says so.
     if (responde && falha == TFalhaBanco::Desconhecida) {
         Registra(&nota, QStringLiteral("Erro: XML [%1] ficou na pasta para a próxima execução: %2 (%3)")
@@ -671,8 +719,9 @@ bool TAtualizaXProd::BuscaNotaEntrada(TNotaFiscalEletronica &nota, const TFiltro
     return true;
 }
 
-void TAtualizaXProd::AtualizaNota(TNotaFiscalEletronica &nota, const QList<LinhaNota> &linhas)
+int TAtualizaXProd::AtualizaNota(TNotaFiscalEletronica &nota, const QList<LinhaNota> &linhas)
 {
+    int gravadas = 0;
     for (const LinhaNota &l : linhas) {
         if (l.ordem.isNull())
             continue;
@@ -683,7 +732,9 @@ void TAtualizaXProd::AtualizaNota(TNotaFiscalEletronica &nota, const QList<Linha
                                                                                l.serie, l.transacao, l.contador,
                                                                                l.ordem}))
             m_conexao.LancaErro();
+        ++gravadas;
     }
+    return gravadas;
 }
 
 void TAtualizaXProd::Registra(TNotaFiscalEletronica *nota, const QString &mensagem)
@@ -721,7 +772,7 @@ TAtualizaXProd::TDestino TAtualizaXProd::RegistraEMoveXML(TNotaFiscalEletronica 
         return naPasta ? TDestino::NaoMovido : TDestino::Sumido;
     }
     // The delivery came in the instant between the look and the move: it goes back under its name.
-    if (m_lido.conhecida && EntradaDe(alvo) != m_lido && MoveSemSubstituir(alvo, arquivo))
+    if (m_lido.conhecida && !EntradaDe(alvo).MesmoArquivo(m_lido) && MoveSemSubstituir(alvo, arquivo))
         return trocado();
     if (NomeNativo(alvo) != NomeNativo(arquivo))
         Registra(nota, QStringLiteral("Aviso: XML [%1] já existia em [%2]; movido como [%3].")

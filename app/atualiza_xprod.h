@@ -5,6 +5,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace ombrexa {
 
@@ -30,6 +31,7 @@ public:
     static constexpr int kLimiteArquivos = 50;
 
     TAtualizaXProd(TdmConexao &conexao, TAplicacao &aplicacao);
+    ~TAtualizaXProd();
 
     std::function<void(const QString &linha)> AdicionaLog;
     // Progress: a title and the bar's range/position; called with maximo 0 to hide it.
@@ -49,6 +51,8 @@ public:
                     // the file could not be opened or read, or it was replaced after it was read): it stays in the
                     // folder for the next run
         Sumido,     // it left the folder by other hands (deleted, the folder renamed) before it could be moved
+        Retido,     // the database refused its writes while no file of the run had been done: it waits, unmoved,
+                    // until one is (the refusal was then the document's own) or the run ends (then the database's)
     };
 
     struct Resultado {
@@ -57,7 +61,8 @@ public:
         int naoMovidos = 0;        // files whose move failed
         int mantidos = 0;          // files left in the folder by no fault of theirs (TDestino::Mantido)
         int sumidos = 0;           // files that were no longer in the folder when they were to be moved
-        bool bancoPerdido = false; // the connection stopped answering: the run ended before its last file
+        bool bancoPerdido = false; // the connection stopped answering (the run ended before its last file), or the
+                                   // database refused the writes of every file of the run
         QString interrupcao;       // the reason Interrompe gave, when it stopped the run
     };
     // Handles the folder's "*.xml" entries, at most kLimiteArquivos of them, in name order: every one gets its log
@@ -78,13 +83,22 @@ public:
     // The same for a name as the file system holds it: valid UTF-8 decoded, any other byte written as "\xE7".
     static QString NomeNoLog(const QByteArray &nome);
 
-    // A folder entry by device and inode: the file that was read is the one moved, not a new delivery that took its
-    // name meanwhile.
+    // A folder entry as it was looked at: the file that was read is the one moved, not a new delivery that took its
+    // name meanwhile. A file deleted and written anew under its name may get the same inode back, so the change time
+    // (to the nanosecond) and the size tell it apart too.
     struct Entrada {
         quint64 dispositivo = 0;
         quint64 inode = 0;
+        qint64 mudancaSegundos = 0;
+        qint64 mudancaNanossegundos = 0;
+        qint64 tamanho = 0;
         bool conhecida = false;
         bool operator==(const Entrada &) const = default;
+        // The same file, whatever happened to its name: a rename changes the change time, never the inode or size.
+        bool MesmoArquivo(const Entrada &outra) const
+        {
+            return dispositivo == outra.dispositivo && inode == outra.inode && tamanho == outra.tamanho;
+        }
     };
 
 private:
@@ -105,14 +119,18 @@ private:
     struct LinhaNota;
     bool BuscaNotaEntrada(TNotaFiscalEletronica &nota, const TFiltroAtualizacao &filtro, QList<LinhaNota> &linhas,
                           QString &erro);
-    void AtualizaNota(TNotaFiscalEletronica &nota, const QList<LinhaNota> &linhas);
+    // Answers how many rows it wrote.
+    int AtualizaNota(TNotaFiscalEletronica &nota, const QList<LinhaNota> &linhas);
     // The query for the filter's number of branches, built again only when that number changes.
     const QString &ConsultaNotaEntrada(const TFiltroAtualizacao &filtro);
     // A failed statement: the file goes to "XMLNaoLidos" when the failure is the document's own; when the database
     // no longer answers, or answers but refuses what every document needs, it stays in the folder for the next run,
-    // and so do the files after it.
+    // and so do the files after it. A document refused before any file of the run was done is held (TDestino::Retido).
     TDestino FalhaDoBanco(TNotaFiscalEletronica &nota, const QString &erro, TFalhaBanco falha,
                           const QByteArray &arquivo);
+    // Settles the held files: to "XMLNaoLidos" once a file of the run was done; at the end of a run where none was, a
+    // rule of the database refused every write, and they stay in the folder for the next run.
+    void ResolveRetidos(Resultado &r);
     // Logs the file's line and moves it to "XMLLidos" or "XMLNaoLidos", when its name still holds the file that was
     // read; a move that fails, or a file replaced meanwhile, adds a second line.
     TDestino RegistraEMoveXML(TNotaFiscalEletronica *nota, const QString &mensagem, TDestino destino,
@@ -122,6 +140,14 @@ private:
     bool m_bancoPerdido = false;
     bool m_bancoRecusa = false; // the database answers but refuses what every file needs
     QString m_paradaNoBanco;    // the stop that cut the database work of the file in hand
+    bool m_gravou = false;      // a file of the run had its rows written and committed
+    struct Retido {
+        std::unique_ptr<TNotaFiscalEletronica> nota;
+        QByteArray arquivo;
+        Entrada entrada;
+        QString erro;
+    };
+    std::vector<Retido> m_retidos;
     Entrada m_lido; // the entry of the file in hand, as it was read
     QString m_consulta;
     int m_revendasDaConsulta = -1;

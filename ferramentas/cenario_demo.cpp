@@ -95,9 +95,10 @@ QString CriaCenarioDemo(const TCenarioDemo &cenario)
 
     CriaArquivoChave(ChaveDemo(cenario.pasta));
     DefineArquivoChave(ChaveDemo(cenario.pasta));
-    CriaBancoFirebird(BancoDemo(cenario), cenario.usuarioBanco, cenario.senhaBanco);
+    if (!cenario.bancoCriado)
+        CriaBancoFirebird(BancoDemo(cenario), cenario.usuarioBanco, cenario.senhaBanco);
     TConexaoDemo c(BancoDemo(cenario), cenario.usuarioBanco, cenario.senhaBanco);
-    {
+    if (!cenario.bancoCriado) {
         QSqlDatabase banco = c.Banco();
         for (const QString &arquivo : ArquivosDoEsquema(cenario.raizProjeto)) {
             QFile f(arquivo);

@@ -21,6 +21,9 @@ struct TCenarioDemo {
     // The database as conexao.dat names it; empty for the embedded file in the workspace. A server database
     // ("host:path", "host/port:path") is created by the given user, who must be allowed to create databases.
     QString dataBase;
+    // The database named by dataBase already exists with the schema applied (scripts/cria-banco.sh made it, in the
+    // character set it was given): only the rows go in.
+    bool bancoCriado = false;
     QString usuarioBanco = QStringLiteral("SYSDBA");
     QString senhaBanco = QStringLiteral("masterkey");
 };

@@ -15,14 +15,17 @@
 namespace {
 
 // The embedded Firebird client reads FIREBIRD when it loads; point it at the root beside the executable unless
-// the environment already names one.
+// the environment already names one. The root is named by its real path: the engine loads its character-set module
+// only from where that path says it is, and through a link (the build's "firebird" beside the executable is one)
+// every character set but UTF8 and the like would be "not installed".
 void ApontaRaizFirebird(const char *argv0)
 {
-    if (qEnvironmentVariableIsSet("FIREBIRD"))
-        return;
-    const QString root = QFileInfo(QString::fromLocal8Bit(argv0)).absoluteDir().filePath(QStringLiteral("firebird"));
-    if (QFileInfo::exists(root))
-        qputenv("FIREBIRD", QFile::encodeName(root));
+    const QString root = qEnvironmentVariableIsSet("FIREBIRD")
+                             ? qEnvironmentVariable("FIREBIRD")
+                             : QFileInfo(QString::fromLocal8Bit(argv0)).absoluteDir().filePath(QStringLiteral("firebird"));
+    const QString real = QFileInfo(root).canonicalFilePath();
+    if (!real.isEmpty())
+        qputenv("FIREBIRD", QFile::encodeName(real));
 }
 
 QtMessageHandler g_tratadorQt = nullptr;

@@ -1,6 +1,6 @@
 #include "nfe/descompacta.h"
 
-#include "nfe/texto_xml.h"
+#include "util/cp1252.h"
 #include "platform/core/exception.h"
 
 #include <QByteArray>
@@ -61,7 +61,7 @@ QByteArray InflaGZip(const QByteArray &entrada)
 
 QString DescompactaBase64GZip(const QString &texto)
 {
-    return DeWindows1252(DescompactaGZip(QByteArray::fromBase64(texto.toLatin1())));
+    return DecodificaCp1252(DescompactaGZip(QByteArray::fromBase64(texto.toLatin1())));
 }
 
 QByteArray DescompactaGZip(const QByteArray &compactado)

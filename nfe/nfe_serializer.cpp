@@ -3,6 +3,7 @@
 #include "nfe/nota_fiscal_eletronica.h"
 #include "nfe/texto_xml.h"
 #include "platform/core/exception.h"
+#include "util/cp1252.h"
 #include "util/texto.h"
 
 #include <QCoreApplication>
@@ -70,7 +71,7 @@ QString TextoDaTabela(const QByteArray &bytes)
 {
     if (bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
         return DecodificaTextoXML(bytes);
-    return DeWindows1252(bytes);
+    return DecodificaCp1252(bytes);
 }
 
 } // namespace

@@ -47,6 +47,43 @@ QString DecodificaCp1252(const QByteArray &bytes)
     return texto;
 }
 
+QString DecodificaUtf8(const QByteArray &bytes, void (*invalido)(QString &texto, unsigned char byte))
+{
+    QString texto;
+    texto.reserve(bytes.size());
+    for (qsizetype i = 0; i < bytes.size();) {
+        const auto c = static_cast<unsigned char>(bytes.at(i));
+        const int n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        char32_t ponto = n == 1 ? c : c & (0xFF >> (n + 1));
+        bool valida = n > 0 && i + n <= bytes.size();
+        for (int k = 1; valida && k < n; ++k) {
+            const auto seguinte = static_cast<unsigned char>(bytes.at(i + k));
+            valida = (seguinte & 0xC0) == 0x80;
+            ponto = (ponto << 6) | (seguinte & 0x3F);
+        }
+        static constexpr char32_t kMinimo[] = {0, 0, 0x80, 0x800, 0x10000};
+        valida = valida && ponto >= kMinimo[n] && ponto <= 0x10FFFF && (ponto < 0xD800 || ponto > 0xDFFF);
+        if (!valida) {
+            invalido(texto, c);
+            ++i;
+            continue;
+        }
+        if (QChar::requiresSurrogates(ponto)) {
+            texto += QChar(QChar::highSurrogate(ponto));
+            texto += QChar(QChar::lowSurrogate(ponto));
+        } else {
+            texto += QChar(static_cast<char16_t>(ponto));
+        }
+        i += n;
+    }
+    return texto;
+}
+
+QString DecodificaUtf8OuCp1252(const QByteArray &bytes)
+{
+    return DecodificaUtf8(bytes, [](QString &texto, unsigned char byte) { texto += QChar(Caractere(byte)); });
+}
+
 QByteArray CodificaCp1252(const QString &texto)
 {
     QByteArray bytes;

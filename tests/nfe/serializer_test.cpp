@@ -115,8 +115,16 @@ TEST(DecodificaTextoXML, HonoursMarkAndDeclaration)
         {"Latin-1 with a declaration that names no encoding",
          QByteArray("<?xml version=\"1.0\"?><a>Jo\xE3o</a>"), QStringLiteral("<?xml version=\"1.0\"?><a>João</a>")},
         {"UTF-8 text without declaration stays UTF-8", QByteArray("<a>Jo\xC3\xA3o</a>"), QStringLiteral("<a>João</a>")},
-        {"declared UTF-8 is kept even when broken", QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><a>\xE3</a>"),
-         QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><a>\uFFFD</a>")},
+        // A supplier's system writing Windows-1252 under a UTF-8 label: the letters are what it meant.
+        {"declared UTF-8 whose bytes are Windows-1252",
+         QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><a>PE\xC7" "A \xC1GUA \x80</a>"),
+         QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><a>PEÇA ÁGUA €</a>")},
+        {"UTF-8 with a mark whose bytes are Windows-1252", QByteArray("\xEF\xBB\xBF<a>\xC1GUA</a>"),
+         QStringLiteral("<a>ÁGUA</a>")},
+        // Valid sequences stay UTF-8 beside the bytes that are not.
+        {"UTF-8 with a stray Windows-1252 byte", QByteArray("<a>A\xC3\xA7\xC3\xA3o N\xBA 1</a>"),
+         QStringLiteral("<a>Ação Nº 1</a>")},
+        {"cut sequence at the end", QByteArray("<a>Jo\xC3"), QStringLiteral("<a>JoÃ")},
     };
     for (const Caso &c : casos)
         EXPECT_EQ(S(DecodificaTextoXML(c.bytes)), S(c.esperado)) << c.nome;

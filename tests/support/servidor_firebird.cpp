@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSet>
@@ -172,16 +173,21 @@ void ServidorFirebird::Retoma()
 }
 
 // The engine files are the system's; only the configuration is ours. The lock folder keeps this server apart from
-// the embedded engine of the tests and from any system service.
+// the embedded engine of the tests and from any system service. The character-set module is a copy: the engine
+// will not load it through a link, and databases in WIN1252 or ISO8859_1 would be refused.
 void ServidorFirebird::PreparaRaiz()
 {
     const QDir raiz(m_raiz.path());
-    const QString sistema = QStringLiteral(OMBREXA_FIREBIRD_SYSTEM_ROOT);
-    for (const char *entrada : {"plugins", "intl", "lib", "UDF", "firebird.msg", "plugins.conf"}) {
+    const QDir sistema(QStringLiteral(OMBREXA_FIREBIRD_SYSTEM_ROOT));
+    for (const char *entrada : {"plugins", "lib", "UDF", "firebird.msg", "plugins.conf", "intl/fbintl.conf"}) {
         const QString nome = QString::fromLatin1(entrada);
-        if (QFile::exists(QDir(sistema).filePath(nome)))
-            QFile::link(QDir(sistema).filePath(nome), raiz.filePath(nome));
+        raiz.mkpath(QFileInfo(raiz.filePath(nome)).path());
+        if (QFile::exists(sistema.filePath(nome)))
+            QFile::link(sistema.filePath(nome), raiz.filePath(nome));
     }
+    const QString modulo = QStringLiteral("intl/libfbintl.so");
+    if (QFile::exists(sistema.filePath(modulo)) && !QFile::copy(sistema.filePath(modulo), raiz.filePath(modulo)))
+        throw Exception(QStringLiteral("Servidor Firebird de teste: não foi possível copiar ") + sistema.filePath(modulo));
     raiz.mkpath(QStringLiteral("lock"));
     Grava(raiz.filePath(QStringLiteral("databases.conf")), QByteArray());
 }

@@ -6,6 +6,7 @@
 #include "app/dm_conexao_server.h"
 #include "platform/db/falha_banco.h"
 #include "platform/db/sql_dataset.h"
+#include "util/cp1252.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
@@ -19,6 +20,9 @@
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <ctime>
+#include <unistd.h>
 #include <thread>
 
 using namespace ombrexa;
@@ -198,6 +202,27 @@ TEST_P(AtualizaXProdTeste, NoDateMatchesNothing)
     EXPECT_EQ(c.XProd("FAT_MOVIMENTO_ITEM", 5, 1), QString());
 }
 
+// Texts kept in one-byte character sets with a Portuguese collation, as older dealership databases have them: the
+// engine, embedded or a server, converts what the task writes, and each description reads back exactly (as the
+// note keeps it, without accents).
+TEST_P(AtualizaXProdTeste, DescriptionsInWin1252AndIso8859_1ColumnsReadBackExactly)
+{
+    c.banco.Executa(QStringLiteral(
+        "alter table FAT_MOVIMENTO_ITEM drop XPROD_XML;"
+        "alter table FAT_MOVIMENTO_ITEM add XPROD_XML varchar(120) character set WIN1252 collate WIN_PTBR;"
+        "alter table FAT_MOVIMENTO_VEICULO drop XPROD_XML;"
+        "alter table FAT_MOVIMENTO_VEICULO add XPROD_XML varchar(120) character set ISO8859_1 collate PT_BR;"));
+    const TNotaDemo nota = CenarioAtualizacao::Nota(88, {QStringLiteral("PEÇA ÁGUA"), QStringLiteral("CAMINHÃO BAÚ")});
+    c.CriaNota(nota, 1, QDate(2026, 11, 10), {1}, {2});
+    c.Arquivo(QStringLiteral("acentos.xml"), GeraXMLNFe(nota));
+
+    tarefa.ProcessaXMLs(filtro);
+    EXPECT_EQ(log, QStringList{QStringLiteral(" NF: 0000000088/OK: Atualizou XPROD_XML do XML [acentos.xml].")});
+    EXPECT_EQ(c.XProd("FAT_MOVIMENTO_ITEM", 88, 1), QStringLiteral("PECA AGUA"));
+    EXPECT_EQ(c.XProd("FAT_MOVIMENTO_VEICULO", 88, 2), QStringLiteral("CAMINHAO BAU"));
+    EXPECT_TRUE(c.Existe(QStringLiteral("XMLLidos/acentos.xml")));
+}
+
 TEST_P(AtualizaXProdTeste, DatabaseErrorRollsBackTheWholeFile)
 {
     c.banco.Executa(QStringLiteral(
@@ -209,12 +234,17 @@ TEST_P(AtualizaXProdTeste, DatabaseErrorRollsBackTheWholeFile)
     const TNotaDemo nota = CenarioAtualizacao::Nota(77, {QStringLiteral("ACEITA"), QStringLiteral("RECUSADA")});
     c.CriaNota(nota, 1, QDate(2026, 11, 10), {1, 2});
     c.Arquivo(QStringLiteral("x.xml"), GeraXMLNFe(nota));
+    // Another file of the run is written: the refusal is the document's own.
+    const TNotaDemo boa = CenarioAtualizacao::Nota(78, {QStringLiteral("ACEITA")});
+    c.CriaNota(boa, 1, QDate(2026, 11, 10), {1});
+    c.Arquivo(QStringLiteral("y.xml"), GeraXMLNFe(boa));
 
     tarefa.ProcessaXMLs(filtro);
     EXPECT_EQ(c.XProd("FAT_MOVIMENTO_ITEM", 77, 1), QString()) << "the first row must roll back with the second";
-    ASSERT_EQ(log.size(), 1);
-    EXPECT_TRUE(log[0].startsWith(QStringLiteral(" NF: 0000000077/Erro: XML [x.xml]: ")));
-    EXPECT_TRUE(log[0].contains(QLatin1String("descricao recusada"))) << log[0].toStdString();
+    ASSERT_EQ(log.size(), 2) << log.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(log[0], QStringLiteral(" NF: 0000000078/OK: Atualizou XPROD_XML do XML [y.xml]."));
+    EXPECT_TRUE(log[1].startsWith(QStringLiteral(" NF: 0000000077/Erro: XML [x.xml]: ")));
+    EXPECT_TRUE(log[1].contains(QLatin1String("descricao recusada"))) << log[1].toStdString();
     EXPECT_TRUE(c.Existe(QStringLiteral("XMLNaoLidos/x.xml")));
     // The record of the failure outlives the rollback of the file's work.
     EXPECT_EQ(c.banco.Conta(QStringLiteral("GER_LOG_ERRO"), QStringLiteral("EMESSAGE containing 'descricao recusada' "
@@ -224,7 +254,12 @@ TEST_P(AtualizaXProdTeste, DatabaseErrorRollsBackTheWholeFile)
     // Once the cause is gone, a later run fills the invoice completely.
     c.banco.Executa(QStringLiteral("drop trigger T_RECUSA"));
     QFile::rename(c.pasta.filePath(QStringLiteral("XMLNaoLidos/x.xml")), c.pasta.filePath(QStringLiteral("x.xml")));
-    tarefa.ProcessaXMLs(filtro);
+    log.clear();
+    c.NovaConexao();
+    TAtualizaXProd proxima(*c.dm, c.apl);
+    proxima.AdicionaLog = tarefa.AdicionaLog;
+    proxima.ProcessaXMLs(filtro);
+    EXPECT_EQ(log, QStringList{QStringLiteral(" NF: 0000000077/OK: Atualizou XPROD_XML do XML [x.xml].")});
     EXPECT_EQ(c.XProd("FAT_MOVIMENTO_ITEM", 77, 1), QStringLiteral("ACEITA"));
     EXPECT_EQ(c.XProd("FAT_MOVIMENTO_ITEM", 77, 2), QStringLiteral("RECUSADA"));
 }
@@ -422,6 +457,231 @@ TEST_P(AtualizaXProdTeste, AFileReplacedAfterItWasReadStaysInTheFolder)
         EXPECT_EQ(c.XProd("FAT_MOVIMENTO_ITEM", 72, 1), QStringLiteral("SEGUNDA ENTREGA"));
         EXPECT_TRUE(c.Existe(QStringLiteral("XMLLidos/a.xml")));
     }
+}
+
+// A delivery that writes a file anew under the same name without renaming one over it (the old one rewritten in
+// place, or deleted and created again, when it may get the same inode back) while the run has it in hand: the
+// change time tells the new one apart, and it stays for the next run.
+TEST_P(AtualizaXProdTeste, AFileWrittenAnewUnderItsNameStaysInTheFolder)
+{
+    const TNotaDemo velha = CenarioAtualizacao::Nota(74, {QStringLiteral("ENTREGA A")});
+    const TNotaDemo nova = CenarioAtualizacao::Nota(75, {QStringLiteral("ENTREGA B")});
+    c.CriaNota(velha, 1, QDate(2026, 11, 10), {1});
+    c.CriaNota(nova, 1, QDate(2026, 11, 10), {1});
+    ASSERT_EQ(GeraXMLNFe(velha).size(), GeraXMLNFe(nova).size()) << "the new delivery has the old one's size";
+    enum class Entrega { NoLugar, ApagadoECriado };
+    for (const Entrega entrega : {Entrega::NoLugar, Entrega::ApagadoECriado}) {
+        SCOPED_TRACE(entrega == Entrega::NoLugar ? "reescrito no lugar" : "apagado e criado de novo");
+        c.banco.Executa(QStringLiteral("update FAT_MOVIMENTO_ITEM set XPROD_XML = null"));
+        const QString caminho = c.Arquivo(QStringLiteral("a.xml"), GeraXMLNFe(velha));
+        const QByteArray nativo = QFile::encodeName(caminho);
+        struct stat lido;
+        ASSERT_EQ(::stat(nativo.constData(), &lido), 0);
+        bool mesmoInode = false;
+        log.clear();
+        tarefa.AdicionaLog = [&](const QString &linha) {
+            log << linha;
+            if (log.size() != 1)
+                return;
+            // The system's clock for change times moves in ticks: the new content comes after the next one.
+            timespec agora{};
+            do
+                ::clock_gettime(CLOCK_REALTIME_COARSE, &agora);
+            while (agora.tv_sec < lido.st_ctim.tv_sec ||
+                   (agora.tv_sec == lido.st_ctim.tv_sec && agora.tv_nsec <= lido.st_ctim.tv_nsec));
+            if (entrega == Entrega::ApagadoECriado)
+                ASSERT_EQ(::unlink(nativo.constData()), 0);
+            c.Arquivo(QStringLiteral("a.xml"), GeraXMLNFe(nova));
+            struct stat agoraNoNome;
+            ASSERT_EQ(::stat(nativo.constData(), &agoraNoNome), 0);
+            mesmoInode = agoraNoNome.st_ino == lido.st_ino;
+        };
+
+        const auto r = tarefa.ProcessaXMLs(filtro);
+        EXPECT_TRUE(mesmoInode || entrega == Entrega::ApagadoECriado);
+        EXPECT_EQ(r.mantidos, 1);
+        ASSERT_EQ(log.size(), 2) << log.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(log[1], QStringLiteral(" NF: 0000000074/Aviso: XML [a.xml] foi substituído na pasta por outro arquivo "
+                                         "depois de lido; o novo arquivo ficou na pasta para a próxima execução."));
+        QFile ficou(caminho);
+        ASSERT_TRUE(ficou.open(QIODevice::ReadOnly));
+        EXPECT_EQ(ficou.readAll(), GeraXMLNFe(nova));
+        EXPECT_FALSE(c.Existe(QStringLiteral("XMLLidos/a.xml")));
+        tarefa.AdicionaLog = [&](const QString &linha) { log << linha; };
+        EXPECT_EQ(tarefa.ProcessaXMLs(filtro).movidos, 1);
+        EXPECT_EQ(c.XProd("FAT_MOVIMENTO_ITEM", 75, 1), QStringLiteral("ENTREGA B"));
+        QFile::remove(c.pasta.filePath(QStringLiteral("XMLLidos/a.xml")));
+    }
+}
+
+// Every part of an entry tells the file read from one that took its name: a file deleted and created again may get
+// the same inode back, and two writes within one tick of the clock get the same change time, so the size counts
+// too. The move itself changes the change time of the file it moves, never its inode or size.
+TEST(EntradaDaPasta, EachPartTellsAnotherFile)
+{
+    using Entrada = TAtualizaXProd::Entrada;
+    const Entrada lida{1, 2, 1700000000, 500, 4096, true};
+    struct Caso {
+        const char *nome;
+        Entrada agora;
+        bool mesmoArquivo; // the same file, moved
+    };
+    const Caso casos[] = {
+        {"outro inode", {1, 3, 1700000000, 500, 4096, true}, false},
+        {"outro dispositivo", {9, 2, 1700000000, 500, 4096, true}, false},
+        {"outro tamanho", {1, 2, 1700000000, 500, 4097, true}, false},
+        {"outra mudança, no nanossegundo", {1, 2, 1700000000, 501, 4096, true}, true},
+        {"outra mudança, no segundo", {1, 2, 1700000001, 500, 4096, true}, true},
+    };
+    for (const Caso &caso : casos) {
+        EXPECT_FALSE(caso.agora == lida) << caso.nome;
+        EXPECT_EQ(caso.agora.MesmoArquivo(lida), caso.mesmoArquivo) << caso.nome;
+    }
+    EXPECT_TRUE(Entrada(lida) == lida);
+}
+
+// A rule of the database that refuses every write of the task (a trigger of a closed fiscal period, a check
+// constraint) is the database's failure, not each document's: while no file of the run is written the refused ones
+// wait, and when none is, every file stays in the folder and the run ends as on a failure of the database. Once the
+// rule is gone, the next run does them all.
+TEST_P(AtualizaXProdTeste, ARuleThatRefusesEveryWriteKeepsEveryFile)
+{
+    struct Caso {
+        const char *nome;
+        const char *regra;
+        const char *remove;
+        const char *mensagem;
+    };
+    const Caso casos[] = {
+        {"período fechado",
+         "create exception E_PERIODO_FECHADO 'periodo fiscal encerrado';"
+         "SET TERM ^ ;"
+         "create trigger T_PERIODO for FAT_MOVIMENTO_ITEM before update as begin exception E_PERIODO_FECHADO; end^"
+         "SET TERM ; ^",
+         "drop trigger T_PERIODO", "periodo fiscal encerrado"},
+        {"restrição", "alter table FAT_MOVIMENTO_ITEM add constraint CK_SEM_DESCRICAO check (XPROD_XML is null)",
+         "alter table FAT_MOVIMENTO_ITEM drop constraint CK_SEM_DESCRICAO", "CK_SEM_DESCRICAO"},
+    };
+    int nNF = 400;
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        QList<int> notas;
+        for (int i = 0; i < 3; ++i) {
+            ++nNF;
+            const TNotaDemo nota = CenarioAtualizacao::Nota(nNF, {QStringLiteral("ITEM %1").arg(nNF)});
+            c.CriaNota(nota, 1, QDate(2026, 11, 10), {1});
+            c.Arquivo(QStringLiteral("%1.xml").arg(nNF), GeraXMLNFe(nota));
+            notas << nNF;
+        }
+        c.banco.Executa(QString::fromUtf8(caso.regra));
+        // Each run as the program's next start makes it.
+        const auto executa = [&] {
+            log.clear();
+            c.NovaConexao();
+            TAtualizaXProd execucao(*c.dm, c.apl);
+            execucao.AdicionaLog = [this](const QString &linha) { log << linha; };
+            return execucao.ProcessaXMLs(filtro);
+        };
+
+        const auto r = executa();
+        EXPECT_TRUE(r.bancoPerdido);
+        EXPECT_EQ(r.mantidos, 3);
+        EXPECT_EQ(r.movidos, 0);
+        EXPECT_EQ(TAtualizaXProd::ContaXMLs(c.pasta.path()), 3);
+        EXPECT_TRUE(QDir(c.pasta.filePath(QStringLiteral("XMLNaoLidos"))).isEmpty());
+        ASSERT_EQ(log.size(), 4) << log.join(QLatin1Char('|')).toStdString();
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_TRUE(log[i].startsWith(QStringLiteral(" NF: %1/Erro: XML [%2.xml] ficou na pasta para a próxima "
+                                                         "execução, falha do banco de dados: ")
+                                              .arg(notas[i], 10, 10, QLatin1Char('0'))
+                                              .arg(notas[i])))
+                << log[i].toStdString();
+            EXPECT_TRUE(log[i].contains(QLatin1String(caso.mensagem))) << log[i].toStdString();
+        }
+        EXPECT_EQ(log[3], QStringLiteral("O banco de dados recusou a gravação de todos os XMLs desta execução; eles "
+                                         "ficam na pasta para a próxima execução."));
+        for (int n : notas)
+            EXPECT_EQ(c.XProd("FAT_MOVIMENTO_ITEM", n, 1), QString());
+
+        c.banco.Executa(QString::fromUtf8(caso.remove));
+        const auto depois = executa();
+        EXPECT_FALSE(depois.bancoPerdido);
+        EXPECT_EQ(depois.movidos, 3);
+        for (int n : notas)
+            EXPECT_EQ(c.XProd("FAT_MOVIMENTO_ITEM", n, 1), QStringLiteral("ITEM %1").arg(n));
+    }
+}
+
+// A rule that refuses only some invoices while others are written: those are the documents' own refusals and go to
+// "XMLNaoLidos", the one refused before any file was written as well as the one after.
+TEST_P(AtualizaXProdTeste, ARuleThatRefusesSomeInvoicesSendsOnlyThemToXMLNaoLidos)
+{
+    c.banco.Executa(QStringLiteral(
+        "create exception E_NOTA_BLOQUEADA 'nota bloqueada';"
+        "SET TERM ^ ;"
+        "create trigger T_NOTA_BLOQUEADA for FAT_MOVIMENTO_ITEM before update as begin "
+        "if (new.NUMERO_NOTA_FISCAL in (501, 503)) then exception E_NOTA_BLOQUEADA; end^"
+        "SET TERM ; ^"));
+    for (int n = 501; n <= 503; ++n) {
+        const TNotaDemo nota = CenarioAtualizacao::Nota(n, {QStringLiteral("ITEM %1").arg(n)});
+        c.CriaNota(nota, 1, QDate(2026, 11, 10), {1});
+        c.Arquivo(QStringLiteral("%1.xml").arg(n), GeraXMLNFe(nota));
+    }
+
+    const auto r = tarefa.ProcessaXMLs(filtro);
+    EXPECT_FALSE(r.bancoPerdido);
+    EXPECT_EQ(r.mantidos, 0);
+    EXPECT_EQ(r.movidos, 3);
+    EXPECT_TRUE(c.Existe(QStringLiteral("XMLNaoLidos/501.xml")));
+    EXPECT_TRUE(c.Existe(QStringLiteral("XMLLidos/502.xml")));
+    EXPECT_TRUE(c.Existe(QStringLiteral("XMLNaoLidos/503.xml")));
+    EXPECT_EQ(c.XProd("FAT_MOVIMENTO_ITEM", 502, 1), QStringLiteral("ITEM 502"));
+    ASSERT_EQ(log.size(), 3) << log.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(log[0], QStringLiteral(" NF: 0000000502/OK: Atualizou XPROD_XML do XML [502.xml]."));
+    EXPECT_TRUE(log[1].startsWith(QStringLiteral(" NF: 0000000501/Erro: XML [501.xml]: "))) << log[1].toStdString();
+    EXPECT_TRUE(log[2].startsWith(QStringLiteral(" NF: 0000000503/Erro: XML [503.xml]: "))) << log[2].toStdString();
+    EXPECT_TRUE(log[1].contains(QLatin1String("nota bloqueada")));
+}
+
+// A person types a description and commits it after the task read the invoice as empty and before it writes that
+// row (here a trigger does it in a transaction of its own while the task writes the parts row): the row is no
+// longer empty, and the person's text stays.
+TEST_P(AtualizaXProdTeste, ADescriptionCommittedAfterTheReadIsNeverReplaced)
+{
+    c.banco.Executa(QStringLiteral(
+        "SET TERM ^ ;"
+        "create trigger T_PESSOA for FAT_MOVIMENTO_ITEM after update as begin "
+        "in autonomous transaction do "
+        "update FAT_MOVIMENTO_VEICULO set XPROD_XML = 'DIGITADO POR UMA PESSOA' "
+        "where NUMERO_NOTA_FISCAL = new.NUMERO_NOTA_FISCAL; end^"
+        "SET TERM ; ^"));
+    const TNotaDemo nota = CenarioAtualizacao::Nota(95, {QStringLiteral("PECA"), QStringLiteral("CAMINHAO")});
+    c.CriaNota(nota, 1, QDate(2026, 11, 10), {1}, {2});
+    c.Arquivo(QStringLiteral("pessoa.xml"), GeraXMLNFe(nota));
+
+    tarefa.ProcessaXMLs(filtro);
+    EXPECT_EQ(log, QStringList{QStringLiteral(" NF: 0000000095/OK: Atualizou XPROD_XML do XML [pessoa.xml].")});
+    EXPECT_EQ(c.XProd("FAT_MOVIMENTO_ITEM", 95, 1), QStringLiteral("PECA"));
+    EXPECT_EQ(c.XProd("FAT_MOVIMENTO_VEICULO", 95, 2), QStringLiteral("DIGITADO POR UMA PESSOA"));
+    EXPECT_TRUE(c.Existe(QStringLiteral("XMLLidos/pessoa.xml")));
+}
+
+// A document declared UTF-8 whose bytes are Windows-1252, as some suppliers' systems write them: the description is
+// stored as the document holds it (without accents, as the note keeps every description), never with blanks where
+// its accented letters were.
+TEST_P(AtualizaXProdTeste, AWindows1252DocumentLabelledUtf8IsStoredAsItsTextSays)
+{
+    const TNotaDemo nota = CenarioAtualizacao::Nota(96, {QStringLiteral("PEÇA ÁGUA"), QStringLiteral("CAMINHÃO BAÚ")});
+    c.CriaNota(nota, 1, QDate(2026, 11, 10), {1}, {2});
+    const QByteArray xml = CodificaCp1252(QString::fromUtf8(GeraXMLNFe(nota)));
+    ASSERT_TRUE(xml.contains("encoding=\"UTF-8\"")) << "the document says it is UTF-8";
+    ASSERT_TRUE(xml.contains("PE\xC7" "A \xC1GUA"));
+    c.Arquivo(QStringLiteral("cp1252.xml"), xml);
+
+    tarefa.ProcessaXMLs(filtro);
+    EXPECT_EQ(log, QStringList{QStringLiteral(" NF: 0000000096/OK: Atualizou XPROD_XML do XML [cp1252.xml].")});
+    EXPECT_EQ(c.XProd("FAT_MOVIMENTO_ITEM", 96, 1), QStringLiteral("PECA AGUA"));
+    EXPECT_EQ(c.XProd("FAT_MOVIMENTO_VEICULO", 96, 2), QStringLiteral("CAMINHAO BAU"));
 }
 
 TEST_P(AtualizaXProdTeste, AtMostFiftyFilesARunInNameOrder)
@@ -663,9 +923,10 @@ TEST_P(AtualizaXProdTeste, AnInvoiceQueryThatFailsWhileTheDatabaseAnswersSendsTh
     EXPECT_TRUE(c.Existe(QStringLiteral("XMLNaoLidos/1.xml")));
     EXPECT_EQ(r.mantidos, 0);
     EXPECT_FALSE(r.bancoPerdido);
+    // The file refused first waits for one done to tell whose the refusal was: its line comes after that one's.
     ASSERT_EQ(log.size(), 2) << log.join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(log[0].startsWith(QStringLiteral(" NF: 0000000081/Erro: XML [1.xml]: "))) << log[0].toStdString();
-    EXPECT_TRUE(log[0].contains(QLatin1String("divide by zero"))) << log[0].toStdString();
+    EXPECT_TRUE(log[1].startsWith(QStringLiteral(" NF: 0000000081/Erro: XML [1.xml]: "))) << log[1].toStdString();
+    EXPECT_TRUE(log[1].contains(QLatin1String("divide by zero"))) << log[1].toStdString();
     EXPECT_EQ(c.XProd("FAT_MOVIMENTO_ITEM", 82, 1), QStringLiteral("OUTRA"));
     EXPECT_TRUE(c.Existe(QStringLiteral("XMLLidos/2.xml")));
 }

@@ -36,6 +36,14 @@ private:
     }
 
 public:
+    // The program's connection as its next start opens it: statements prepared anew, so they see what was changed in
+    // the database's rules meanwhile (a prepared statement keeps the triggers and constraints it was prepared with).
+    void NovaConexao()
+    {
+        dm.reset();
+        dm = ConectaBancoTeste(apl, banco, 7, 1, 1);
+    }
+
     // An inbound invoice with the given parts and vehicle rows (ORDEM values), XPROD_XML empty.
     void CriaNota(const TNotaDemo &nota, int revenda, const QDate &entrada, const QList<int> &itens,
                   const QList<int> &veiculos = {}, const QString &transacao = QStringLiteral("E01"))

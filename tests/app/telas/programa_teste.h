@@ -47,10 +47,13 @@ public:
 
     // A demo workspace created in the folder "dados" for this program (its "kestor.ini" names it): the given number of
     // invoices of one or two items each, without the demo's two odd files. Answers its folder of XML files.
-    QString CriaAreaDemo(const QString &dados, int notas) const
+    // A database named gives the workspace that one, made beforehand with the schema (scripts/cria-banco.sh).
+    QString CriaAreaDemo(const QString &dados, int notas, const QString &bancoCriado = QString()) const
     {
         TCenarioDemo c;
         c.pasta = dados;
+        c.dataBase = bancoCriado;
+        c.bancoCriado = !bancoCriado.isEmpty();
         c.raizProjeto = RaizProjeto();
         c.pastaPrograma = Pasta();
         c.notas = notas;
@@ -71,6 +74,14 @@ public:
     }
     QString Executavel() const { return m_executavel; }
 
+    // From now on the program finds the embedded engine's folder as an installed copy does: "firebird" beside it, a
+    // link to the build's, with no FIREBIRD in its environment.
+    void RaizFirebirdAoLado()
+    {
+        ASSERT_TRUE(QFile::link(qEnvironmentVariable("FIREBIRD"), QDir(Pasta()).filePath(QStringLiteral("firebird"))));
+        m_raizAoLado = true;
+    }
+
     // Starts the program in the working folder with the password key file and any extra variables.
     std::unique_ptr<QProcess> Inicia(const QStringList &argumentos, const QString &pastaTrabalho, const QString &chave,
                                      const QProcessEnvironment &extras = {}) const
@@ -79,6 +90,8 @@ public:
         QProcessEnvironment amb = AmbienteAgendador();
         amb.insert(QStringLiteral("OMBREXA_CHAVE"), chave);
         amb.insert(extras);
+        if (m_raizAoLado)
+            amb.remove(QStringLiteral("FIREBIRD"));
         QStringList comando = QStringList{m_executavel} + argumentos;
         if (m_restrito) {
             UsuarioRestrito::AjustaAmbiente(amb, pastaTrabalho);
@@ -108,6 +121,7 @@ private:
     QTemporaryDir m_pasta;
     QString m_executavel;
     bool m_restrito = false;
+    bool m_raizAoLado = false;
 };
 
 } // namespace ombrexa::teste

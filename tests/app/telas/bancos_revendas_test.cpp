@@ -1,0 +1,240 @@
+// The real program, run as a scheduler runs it, on databases as dealerships have them: texts kept in other
+// character sets than UTF8, rules of their own that refuse writes, people typing while the job runs.
+
+#include "app/telas/frm_atualiza_dados.h"
+#include "ferramentas/cenario_demo.h"
+#include "ferramentas/gerador_nfe.h"
+#include "tests/app/telas/programa_teste.h"
+#include "tests/support/banco_teste.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+using namespace ombrexa;
+using teste::ProgramaTeste;
+
+namespace {
+
+const QStringList kAutomatico{QStringLiteral("/USU=DEMO"), QStringLiteral("/SEN=DEMO"), QStringLiteral("/AUT=S")};
+
+// A demo workspace of the given number of invoices (the demo's two odd files left out), on its own embedded file or
+// on a database made beforehand, and a copy of the program.
+struct Area {
+    explicit Area(int notas, const QString &bancoCriado = QString())
+        : xml(programa.CriaAreaDemo(Dados(), notas, bancoCriado)),
+          banco(bancoCriado.isEmpty() ? BancoDemo(Dados()) : bancoCriado)
+    {
+    }
+
+    QString Dados() const { return area.filePath(QStringLiteral("dados")); }
+    QStringList Arquivos(const QString &subpasta = QString()) const
+    {
+        return QDir(QDir(xml).filePath(subpasta)).entryList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name);
+    }
+    ProgramaTeste::Saida Executa() const { return programa.Executa(kAutomatico, area.path(), ChaveDemo(Dados())); }
+
+    // An inbound invoice of the workspace's branch and period, with parts and vehicle rows at the given positions
+    // (XPROD_XML empty), and its file in the folder.
+    void AcrescentaNota(const TNotaDemo &nota, const QList<int> &itens, const QList<int> &veiculos = {}) const
+    {
+        TConexaoDemo c(banco);
+        const QVariantList capa{1, 1, nota.nNF, QStringLiteral("1"), QStringLiteral("E01"), 1};
+        c.Executa(QStringLiteral("insert into FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, "
+                                 "SERIE_NOTA_FISCAL, TIPO_TRANSACAO, CONTADOR, DTA_ENTRADA_SAIDA, NFE_CHAVE_ACESSO) "
+                                 "values (?, ?, ?, ?, ?, ?, ?, ?)"),
+                  capa + QVariantList{QDate(2026, 11, 10), ChaveAcessoDemo(nota)});
+        const auto linhas = [&](const char *tabela, const QList<int> &ordens) {
+            for (int ordem : ordens)
+                c.Executa(QStringLiteral("insert into %1 (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, "
+                                         "TIPO_TRANSACAO, CONTADOR, ORDEM) values (?, ?, ?, ?, ?, ?, ?)")
+                              .arg(QLatin1String(tabela)),
+                          capa + QVariantList{ordem});
+        };
+        linhas("FAT_MOVIMENTO_ITEM", itens);
+        linhas("FAT_MOVIMENTO_VEICULO", veiculos);
+        QFile f(QDir(xml).filePath(QStringLiteral("NFe%1.xml").arg(nota.nNF)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(GeraXMLNFe(nota));
+    }
+
+    QVariant Valor(const QString &consulta) const { return TConexaoDemo(banco).Valor(consulta); }
+    QString XProd(const char *tabela, int nNF, int ordem = 1) const
+    {
+        return Valor(QStringLiteral("select XPROD_XML from %1 where NUMERO_NOTA_FISCAL = %2 and ORDEM = %3")
+                         .arg(QLatin1String(tabela))
+                         .arg(nNF)
+                         .arg(ordem))
+            .toString();
+    }
+
+    QTemporaryDir area;
+    ProgramaTeste programa;
+    QString xml;
+    QString banco;
+};
+
+TNotaDemo Nota(int nNF, const QStringList &descricoes)
+{
+    TNotaDemo n;
+    n.nNF = nNF;
+    n.cNF = 30000000 + nNF;
+    for (int i = 0; i < descricoes.size(); ++i)
+        n.itens << TItemNotaDemo{QStringLiteral("A%1").arg(i + 1), descricoes[i]};
+    return n;
+}
+
+// A new embedded database made by the project's script, as the README has an administrator make one.
+void CriaBancoPeloScript(const QString &banco, const QStringList &opcoes)
+{
+    QProcess p;
+    QProcessEnvironment amb = QProcessEnvironment::systemEnvironment();
+    amb.insert(QStringLiteral("ISC_USER"), QStringLiteral("SYSDBA"));
+    amb.insert(QStringLiteral("ISC_PASSWORD"), QStringLiteral("masterkey"));
+    p.setProcessEnvironment(amb);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("bash"), QStringList{QDir(teste::RaizProjeto()).filePath(QStringLiteral("scripts/cria-banco.sh"))} +
+                                        opcoes + QStringList{banco});
+    ASSERT_TRUE(p.waitForFinished(300000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAll().toStdString();
+}
+
+} // namespace
+
+// Older dealership databases keep their texts in WIN1252 or ISO8859_1 with a Portuguese collation, the database as a
+// whole or some columns: the embedded engine, named or found beside the program as an installed copy finds it, opens
+// them, the task fills every row, each description reads back exactly as the note keeps it (without accents), and
+// an accented one a person typed reads back as typed.
+TEST(BancosDasRevendas, TextsInWin1252AndIso8859_1AreFilledAndReadBackExactly)
+{
+    enum class Banco { Win1252, ColunasDeUmByte };
+    struct Caso {
+        const char *nome;
+        Banco banco;
+        bool raizAoLado;
+    };
+    const Caso casos[] = {
+        {"banco em WIN1252 feito por cria-banco.sh", Banco::Win1252, false},
+        {"banco em WIN1252, o Firebird ao lado do programa", Banco::Win1252, true},
+        {"XPROD_XML de peças em WIN1252 e de veículos em ISO8859_1", Banco::ColunasDeUmByte, false},
+    };
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        QTemporaryDir fora;
+        QString banco;
+        if (caso.banco == Banco::Win1252) {
+            banco = fora.filePath(QStringLiteral("win1252.fdb"));
+            CriaBancoPeloScript(banco, {QStringLiteral("--charset"), QStringLiteral("WIN1252"),
+                                        QStringLiteral("--collation"), QStringLiteral("WIN_PTBR")});
+        }
+        Area a(3, banco);
+        if (caso.banco == Banco::ColunasDeUmByte) {
+            TConexaoDemo c(a.banco);
+            for (const char *comando :
+                 {"alter table FAT_MOVIMENTO_ITEM drop XPROD_XML",
+                  "alter table FAT_MOVIMENTO_ITEM add XPROD_XML varchar(120) character set WIN1252 collate WIN_PTBR",
+                  "alter table FAT_MOVIMENTO_VEICULO drop XPROD_XML",
+                  "alter table FAT_MOVIMENTO_VEICULO add XPROD_XML varchar(120) character set ISO8859_1 collate PT_BR"})
+                c.Executa(QString::fromLatin1(comando));
+        }
+        const auto conjunto = [&](const char *tabela) {
+            return a.Valor(QStringLiteral("select trim(cs.RDB$CHARACTER_SET_NAME) from RDB$RELATION_FIELDS rf "
+                                          "join RDB$FIELDS f on f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
+                                          "join RDB$CHARACTER_SETS cs on cs.RDB$CHARACTER_SET_ID = f.RDB$CHARACTER_SET_ID "
+                                          "where rf.RDB$RELATION_NAME = '%1' and rf.RDB$FIELD_NAME = 'XPROD_XML'")
+                               .arg(QLatin1String(tabela)))
+                .toString();
+        };
+        ASSERT_EQ(conjunto("FAT_MOVIMENTO_ITEM"), QStringLiteral("WIN1252"));
+        ASSERT_EQ(conjunto("FAT_MOVIMENTO_VEICULO"),
+                  caso.banco == Banco::Win1252 ? QStringLiteral("WIN1252") : QStringLiteral("ISO8859_1"));
+        a.AcrescentaNota(Nota(3001, {QStringLiteral("PEÇA ÁGUA"), QStringLiteral("CAMINHÃO BAÚ"), QStringLiteral("X")}),
+                         {1, 3}, {2});
+        const QString digitado = QStringLiteral("JÁ DIGITADA: PEÇA D'ÁGUA Nº 2 €");
+        TConexaoDemo(a.banco).Executa(
+            QStringLiteral("update FAT_MOVIMENTO_ITEM set XPROD_XML = ? where NUMERO_NOTA_FISCAL = 3001 and ORDEM = 3"),
+            {digitado});
+        if (caso.raizAoLado)
+            a.programa.RaizFirebirdAoLado();
+
+        const ProgramaTeste::Saida s = a.Executa();
+        EXPECT_EQ(s.codigo, 0) << s.erro.toStdString() << s.saida.toStdString();
+        EXPECT_EQ(a.Arquivos(QStringLiteral("XMLLidos")).size(), 4) << s.saida.toStdString();
+        EXPECT_TRUE(a.Arquivos().isEmpty());
+        EXPECT_TRUE(a.Arquivos(QStringLiteral("XMLNaoLidos")).isEmpty());
+        EXPECT_EQ(a.XProd("FAT_MOVIMENTO_ITEM", 3001, 1), QStringLiteral("PECA AGUA"));
+        EXPECT_EQ(a.XProd("FAT_MOVIMENTO_VEICULO", 3001, 2), QStringLiteral("CAMINHAO BAU"));
+        EXPECT_EQ(a.XProd("FAT_MOVIMENTO_ITEM", 3001, 3), digitado);
+        EXPECT_EQ(a.Valor(QStringLiteral("select count(*) from FAT_MOVIMENTO_ITEM where XPROD_XML is null")).toInt(), 0);
+        EXPECT_EQ(a.Valor(QStringLiteral("select count(*) from FAT_MOVIMENTO_VEICULO where XPROD_XML is null")).toInt(), 0);
+    }
+}
+
+// A rule of the database that refuses the task's writes. Refusing every one (a trigger of a closed fiscal period), it
+// is the database's failure: no file leaves the folder, the run ends with the status of a failed database and says
+// the rule's message. Refusing one invoice while the others are written, it is that document's: only its file goes to
+// "XMLNaoLidos", and the run ends well.
+TEST(BancosDasRevendas, ARuleThatRefusesWritesKeepsTheFilesUnlessOthersAreDone)
+{
+    struct Caso {
+        const char *nome;
+        const char *condicao; // when the trigger refuses
+        int codigo;
+        int lidos;
+        int naoLidos;
+        int naPasta;
+    };
+    const Caso casos[] = {
+        {"toda gravação recusada", "1 = 1", kSaidaFalhaBanco, 0, 0, 3},
+        {"uma nota recusada", "new.NUMERO_NOTA_FISCAL = 1002", 0, 2, 1, 0},
+    };
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        Area a(3);
+        TConexaoDemo(a.banco).Executa(
+            QStringLiteral("create exception E_PERIODO_FECHADO 'periodo fiscal encerrado para notas de entrada'"));
+        for (const char *tabela : {"FAT_MOVIMENTO_ITEM", "FAT_MOVIMENTO_VEICULO"})
+            TConexaoDemo(a.banco).Executa(QStringLiteral("create trigger T_PERIODO_%1 for %1 before update as "
+                                                         "begin if (%2) then exception E_PERIODO_FECHADO; end")
+                                              .arg(QLatin1String(tabela), QLatin1String(caso.condicao)));
+
+        const ProgramaTeste::Saida s = a.Executa();
+        EXPECT_EQ(s.codigo, caso.codigo) << s.erro.toStdString() << s.saida.toStdString();
+        EXPECT_EQ(a.Arquivos(QStringLiteral("XMLLidos")).size(), caso.lidos) << s.saida.toStdString();
+        EXPECT_EQ(a.Arquivos(QStringLiteral("XMLNaoLidos")).size(), caso.naoLidos) << s.saida.toStdString();
+        EXPECT_EQ(a.Arquivos().size(), caso.naPasta) << s.saida.toStdString();
+        EXPECT_EQ(s.saida.count(QStringLiteral("periodo fiscal encerrado para notas de entrada")),
+                  caso.naPasta + caso.naoLidos)
+            << s.saida.toStdString();
+        if (caso.codigo == kSaidaFalhaBanco) {
+            EXPECT_EQ(s.saida.count(QStringLiteral("ficou na pasta para a próxima execução, falha do banco de dados: ")),
+                      3)
+                << s.saida.toStdString();
+            EXPECT_EQ(a.Valor(QStringLiteral("select count(*) from FAT_MOVIMENTO_ITEM where XPROD_XML is not null")).toInt(),
+                      0);
+        }
+    }
+}
+
+// A person types an invoice row's description and commits it after the task read the invoice and before it writes
+// that row (a trigger does it in a transaction of its own while the task writes the invoice's parts row): the text
+// the person typed stays.
+TEST(BancosDasRevendas, ADescriptionAPersonCommitsMeanwhileIsNeverReplaced)
+{
+    Area a(1);
+    TConexaoDemo(a.banco).Executa(QStringLiteral(
+        "create trigger T_PESSOA for FAT_MOVIMENTO_ITEM after update as begin "
+        "in autonomous transaction do "
+        "update FAT_MOVIMENTO_VEICULO set XPROD_XML = 'DIGITADO POR UMA PESSOA' "
+        "where NUMERO_NOTA_FISCAL = new.NUMERO_NOTA_FISCAL; end"));
+    a.AcrescentaNota(Nota(3002, {QStringLiteral("PASTILHA"), QStringLiteral("CAMINHAO")}), {1}, {2});
+
+    const ProgramaTeste::Saida s = a.Executa();
+    EXPECT_EQ(s.codigo, 0) << s.erro.toStdString() << s.saida.toStdString();
+    EXPECT_TRUE(s.saida.contains(QStringLiteral(" NF: 0000003002/OK: Atualizou XPROD_XML do XML [NFe3002.xml].")))
+        << s.saida.toStdString();
+    EXPECT_EQ(a.XProd("FAT_MOVIMENTO_ITEM", 3002, 1), QStringLiteral("PASTILHA"));
+    EXPECT_EQ(a.XProd("FAT_MOVIMENTO_VEICULO", 3002, 2), QStringLiteral("DIGITADO POR UMA PESSOA"));
+    EXPECT_EQ(a.Arquivos(QStringLiteral("XMLLidos")).size(), 2);
+}
