@@ -489,8 +489,9 @@ void TAtualizaXProd::ResolveRetidos(Resultado &r)
     // not each document, and the run ends as on any failure of the database.
     r.bancoPerdido = true;
     if (AdicionaLog)
-        AdicionaLog(QStringLiteral("O banco de dados recusou a gravação de todos os XMLs desta execução; eles ficam na "
-                                   "pasta para a próxima execução."));
+        AdicionaLog(QStringLiteral("O banco de dados recusou a gravação de todos os XMLs desta execução (%1); eles "
+                                   "ficam na pasta para a próxima execução.")
+                        .arg(retidos.back().erro));
 }
 
 TAtualizaXProd::Leitura TAtualizaXProd::LeArquivo(const QByteArray &arquivo)

@@ -598,8 +598,12 @@ TEST_P(AtualizaXProdTeste, ARuleThatRefusesEveryWriteKeepsEveryFile)
                 << log[i].toStdString();
             EXPECT_TRUE(log[i].contains(QLatin1String(caso.mensagem))) << log[i].toStdString();
         }
-        EXPECT_EQ(log[3], QStringLiteral("O banco de dados recusou a gravação de todos os XMLs desta execução; eles "
-                                         "ficam na pasta para a próxima execução."));
+        EXPECT_TRUE(log[3].startsWith(QStringLiteral("O banco de dados recusou a gravação de todos os XMLs desta "
+                                                     "execução (")))
+            << log[3].toStdString();
+        EXPECT_TRUE(log[3].contains(QLatin1String(caso.mensagem))) << log[3].toStdString();
+        EXPECT_TRUE(log[3].endsWith(QStringLiteral("); eles ficam na pasta para a próxima execução.")))
+            << log[3].toStdString();
         for (int n : notas)
             EXPECT_EQ(c.XProd("FAT_MOVIMENTO_ITEM", n, 1), QString());
 

@@ -205,7 +205,7 @@ TEST(BancosDasRevendas, ARuleThatRefusesWritesKeepsTheFilesUnlessOthersAreDone)
         EXPECT_EQ(a.Arquivos(QStringLiteral("XMLNaoLidos")).size(), caso.naoLidos) << s.saida.toStdString();
         EXPECT_EQ(a.Arquivos().size(), caso.naPasta) << s.saida.toStdString();
         EXPECT_EQ(s.saida.count(QStringLiteral("periodo fiscal encerrado para notas de entrada")),
-                  caso.naPasta + caso.naoLidos)
+                  caso.naPasta + caso.naoLidos + (caso.codigo == kSaidaFalhaBanco ? 1 : 0))
             << s.saida.toStdString();
         if (caso.codigo == kSaidaFalhaBanco) {
             EXPECT_EQ(s.saida.count(QStringLiteral("ficou na pasta para a próxima execução, falha do banco de dados: ")),
