@@ -12,12 +12,14 @@
 #include "platform/core/exception.h"
 #include "platform/core/programa.h"
 #include "platform/db/client_dataset.h"
+#include "platform/db/espera_banco.h"
 #include "ui/dataset_model.h"
 #include "ui/date_picker.h"
 #include "ui/sel_revenda.h"
 #include "util/cp1252.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -28,6 +30,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QProcess>
 #include <QProgressBar>
 #include <QRegularExpression>
@@ -99,6 +102,33 @@ T *Nomeado(T *w, const char *nome)
     w->setObjectName(QString::fromLatin1(nome));
     return w;
 }
+
+} // namespace
+
+namespace {
+
+// While a database call of the run waits, the person's clicks and keys reach only the task window itself (its title
+// bar, its close box, its log): the rest of the program (menus, the status bar, other windows) would reach the
+// database the run is using.
+class SoAJanela : public QObject {
+public:
+    explicit SoAJanela(QWidget *janela) : m_janela(janela) { QCoreApplication::instance()->installEventFilter(this); }
+    ~SoAJanela() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *objeto, QEvent *evento) override
+    {
+        const bool entrada = evento->isInputEvent() || evento->type() == QEvent::Shortcut ||
+                             evento->type() == QEvent::ShortcutOverride || evento->type() == QEvent::ContextMenu;
+        if (!entrada || !objeto->isWidgetType())
+            return false;
+        auto *alvo = static_cast<QWidget *>(objeto);
+        return alvo != m_janela && !m_janela->isAncestorOf(alvo);
+    }
+
+private:
+    QWidget *m_janela;
+};
 
 } // namespace
 
@@ -462,12 +492,61 @@ void TfrmAtualizaDados::btnExecutarClick()
     if (m_executando)
         return;
     m_executando = true;
+    m_fechamento = TFechamento::Nenhum;
     HabilitaControles(false);
     ProcessaXMLs();
     m_executando = false;
+    if (FechaAposExecucao())
+        return;
     if (!isVisible() && !frmMenu)
         return;
     HabilitaControles(true);
+}
+
+bool TfrmAtualizaDados::PedeFechamento(bool programa)
+{
+    if (!m_processandoArquivos)
+        return false;
+    if (programa)
+        m_fechamento = TFechamento::Programa;
+    else if (m_fechamento == TFechamento::Nenhum)
+        m_fechamento = TFechamento::Janela;
+    return true;
+}
+
+void TfrmAtualizaDados::closeEvent(QCloseEvent *evento)
+{
+    // Freeing the window under its own run would leave the run writing into a log that is gone.
+    if (PedeFechamento(false)) {
+        evento->ignore();
+        return;
+    }
+    QWidget::closeEvent(evento);
+}
+
+bool TfrmAtualizaDados::FechaAposExecucao()
+{
+    const TFechamento fechamento = std::exchange(m_fechamento, TFechamento::Nenhum);
+    if (fechamento == TFechamento::Nenhum)
+        return false;
+    if (fechamento == TFechamento::Programa && frmMenu)
+        frmMenu->Encerra(m_codigoSaida);
+    else if (auto *moldura = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        moldura->close();
+    else
+        close();
+    return true;
+}
+
+void TfrmAtualizaDados::EsperaBanco()
+{
+    // The lines of the files already done are on screen before the wait, not only after it.
+    Pinta(true);
+    auto *moldura = qobject_cast<QMdiSubWindow *>(parentWidget());
+    const SoAJanela soAJanela(moldura ? static_cast<QWidget *>(moldura) : this);
+    // Timers and sockets wait too: the program's timers reach the database, and a stop signal is seen between files.
+    QCoreApplication::processEvents(QEventLoop::X11ExcludeTimers | QEventLoop::ExcludeSocketNotifiers |
+                                    QEventLoop::WaitForMoreEvents);
 }
 
 void TfrmAtualizaDados::EncerraAutomatico()
@@ -526,13 +605,22 @@ void TfrmAtualizaDados::ProcessaXMLs()
     tarefa.AdicionaLog = [this](const QString &linha) { AdicionaLog(linha); };
     tarefa.Progresso = [this](const QString &texto, int posicao, int maximo) { Progresso(texto, posicao, maximo); };
     tarefa.ProcessaMensagens = []() { QCoreApplication::processEvents(); };
-    tarefa.Interrompe = []() {
-        const int sinal = SinalParada();
-        return sinal == 0 ? QString() : QStringLiteral("sinal %1 recebido").arg(NomeSinal(sinal));
+    tarefa.Interrompe = [this]() {
+        if (const int sinal = SinalParada(); sinal != 0)
+            return QStringLiteral("sinal %1 recebido").arg(NomeSinal(sinal));
+        if (m_fechamento == TFechamento::Programa)
+            return QStringLiteral("fechamento do programa solicitado");
+        if (m_fechamento == TFechamento::Janela)
+            return QStringLiteral("fechamento da janela solicitado");
+        return QString();
     };
     m_pintura->emLote = true;
     m_processandoArquivos = true;
-    const TAtualizaXProd::Resultado r = tarefa.ProcessaXMLs(filtro);
+    TAtualizaXProd::Resultado r;
+    {
+        const TEsperaBanco espera([this]() { EsperaBanco(); });
+        r = tarefa.ProcessaXMLs(filtro);
+    }
     m_processandoArquivos = false;
     m_pintura->emLote = false;
     // Nothing touches the folder from here on: the next copy takes it as soon as it starts, and a scheduler's next
@@ -562,6 +650,15 @@ void TfrmAtualizaDados::ProcessaXMLs()
                      .arg(r.processados));
         if (frmMenu)
             frmMenu->Encerra(m_codigoSaida);
+        return;
+    }
+    if (m_fechamento != TFechamento::Nenhum) {
+        // Whoever closed the window reads no last message and gets no next copy: the log stays beside the program.
+        try {
+            SalvaLogAutomatico();
+        } catch (const Exception &e) {
+            EscreveErro(QStringLiteral("O log desta execução não pôde ser salvo: %1").arg(e.Message()));
+        }
         return;
     }
     QStringList falhas;

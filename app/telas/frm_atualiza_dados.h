@@ -69,6 +69,10 @@ public:
     QStringList LinhasLog() const;
     // True while the run's files are processed: the run itself looks for a stop between them.
     bool ProcessandoArquivos() const { return m_processandoArquivos; }
+    // A close asked for while the files are processed (of this window, or of the program when `programa`) ends the
+    // run as a stop does, and the window or the program closes when the file in hand is settled. False when no run
+    // is under way: the close goes on as usual.
+    bool PedeFechamento(bool programa);
     // The last run's outcome as an exit status (0 when it did all its work).
     int CodigoSaida() const { return m_codigoSaida; }
     QString sPvAut = QStringLiteral("N");
@@ -90,8 +94,16 @@ public:
     QPushButton *btnImprimir;
     TClientDataSet *cdsLog;
 
+protected:
+    void closeEvent(QCloseEvent *evento) override;
+
 private:
     void ProcessaXMLs();
+    // While a database call of the run waits (an invoice another workstation holds, a slow trigger): the lines of the
+    // files done are drawn, the window repaints and takes a close; nothing that could reach the database runs.
+    void EsperaBanco();
+    // Ends the run's closing steps for a close asked for during it; true when there was one.
+    bool FechaAposExecucao();
     bool ValidaCampos();
     bool CriaDiretorio(const QString &pasta);
     void AdicionaLog(const QString &linha);
@@ -123,6 +135,8 @@ private:
     QString m_arquivoLog;
     bool m_executando = false;
     bool m_processandoArquivos = false;
+    enum class TFechamento { Nenhum, Janela, Programa };
+    TFechamento m_fechamento = TFechamento::Nenhum; // a close asked for during the run
     int m_codigoSaida = 0;
     bool m_saidaPerdida = false;  // a log line could not be written to the standard output in this run
     QString m_logAutomatico;      // where this run's log was saved beside the program

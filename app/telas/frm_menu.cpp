@@ -550,6 +550,11 @@ bool TfrmMenu::eventFilter(QObject *objeto, QEvent *evento)
 
 void TfrmMenu::closeEvent(QCloseEvent *evento)
 {
+    // A run under way ends first, as a stop ends it, and closes the program once the file in hand is settled.
+    if (JaExiste(m_frmAtualizaDados) && m_frmAtualizaDados->PedeFechamento(true)) {
+        evento->ignore();
+        return;
+    }
     m_dmConexao->HabilitaMonitor(false);
     if (m_dmConexao->SQLConnection->Connected())
         m_dmConexao->ExecutaDML(QStringLiteral(" update ger_usuario  set IP = null  where usuario = ? and   IP = ?"),

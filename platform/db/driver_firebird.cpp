@@ -1,6 +1,7 @@
 #include "platform/db/driver_firebird.h"
 
 #include "platform/db/alargamento_parametros.h"
+#include "platform/db/espera_banco.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -920,7 +921,8 @@ private:
             return false;
         }
         if (TipoComCursor(p.tipo)) {
-            m_cursor = p.comando->openCursor(st(), t, p.entrada, p.bufferEntrada.data(), p.saida, 0);
+            ChamadaQuePodeEsperar(
+                [&] { m_cursor = p.comando->openCursor(st(), t, p.entrada, p.bufferEntrada.data(), p.saida, 0); });
             if (st.Falhou()) {
                 m_cursor = nullptr;
                 return Falha(QStringLiteral("Não foi possível executar o comando"), QSqlError::StatementError,
@@ -932,8 +934,11 @@ private:
             return true;
         }
         const bool temSaida = !p.colunas.empty();
-        p.comando->execute(st(), t, p.entrada, p.bufferEntrada.data(), temSaida ? p.saida : nullptr,
-                           temSaida ? p.bufferSaida.data() : nullptr);
+        // An update waits here for a row another transaction holds, and a trigger does its work here.
+        ChamadaQuePodeEsperar([&] {
+            p.comando->execute(st(), t, p.entrada, p.bufferEntrada.data(), temSaida ? p.saida : nullptr,
+                               temSaida ? p.bufferSaida.data() : nullptr);
+        });
         if (st.Falhou())
             return Falha(QStringLiteral("Não foi possível executar o comando"), QSqlError::StatementError, propria);
         m_afetadasPorLer = true;
@@ -1492,7 +1497,7 @@ bool DriverFirebird::commitTransaction()
         return false;
     const EmEspera espera(d.get());
     d->FechaCursoresDaTransacao();
-    d->transacao->commit(d->st());
+    ChamadaQuePodeEsperar([this] { d->transacao->commit(d->st()); });
     if (d->st.Falhou()) {
         setLastError(d->st.Erro(QStringLiteral("Unable to commit transaction"), QSqlError::TransactionError));
         return false;

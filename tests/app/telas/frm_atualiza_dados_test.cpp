@@ -7,18 +7,25 @@
 #include "platform/db/client_dataset.h"
 #include "tests/app/atualizacao/cenario_atualizacao.h"
 #include "ui/date_picker.h"
+#include "ferramentas/cenario_demo.h"
 #include "util/cp1252.h"
 
 #include <QAbstractItemModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QSqlQuery>
 #include <QProgressBar>
 #include <QTableView>
 #include <QTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <csignal>
+#include <QThread>
 #include <gtest/gtest.h>
+#include <atomic>
+#include <thread>
 
 using namespace ombrexa;
 using teste::CenarioAtualizacao;
@@ -422,4 +429,144 @@ TEST_F(JanelaAtualizacao, TheLogCopyBesideTheProgramGoesWithItsWindow)
     EXPECT_EQ(ArquivosPrograma(QStringLiteral("AtualizaXMLXProd_TMP_*.XML")).size(), 1);
     janela.reset();
     EXPECT_TRUE(ArquivosPrograma(QStringLiteral("AtualizaXMLXProd_TMP_*.XML")).isEmpty());
+}
+
+namespace {
+
+// What the window looked like while its run waited on an invoice another workstation holds.
+struct DuranteAEspera {
+    bool visto = false;
+    bool processando = false;
+    QStringList linhas;      // the log's lines
+    int linhasNaGrade = -1;  // the rows the grid shows
+    bool barraVisivel = false;
+    bool molduraAposFechar = false; // the window's frame still shown after its close was asked for
+};
+
+// True once a statement of another attachment is running an update of the parts rows: the run's update waiting on
+// the held row.
+bool AtualizacaoEsperando(TConexaoDemo &monitor)
+{
+    return monitor.Valor(QStringLiteral("select count(*) from MON$STATEMENTS where MON$ATTACHMENT_ID <> "
+                                        "CURRENT_CONNECTION and MON$STATE = 1 and MON$SQL_TEXT containing "
+                                        "'UPDATE FAT_MOVIMENTO_ITEM'"))
+               .toInt() > 0;
+}
+
+} // namespace
+
+// A close of the task window during a run ends the run as a stop does: the file in hand finishes or rolls back, no
+// further file is taken, the log says so and is kept beside the program, and then the window closes. While the run
+// waits on an invoice another workstation holds, the lines of the files done are on screen and the close is taken
+// at once; the window goes when the wait is over.
+TEST_F(JanelaAtualizacao, ACloseDuringTheRunEndsItAsAStopDoesThenTheWindowCloses)
+{
+    struct Caso {
+        const char *nome;
+        bool notaEmUso;          // invoice 501 (the second file) is held by another transaction
+        QStringList restantes;   // files left in the folder
+        QStringList lidos;       // files in "XMLLidos"
+        const char *antesDe;     // the file the run stopped before
+    };
+    const Caso casos[] = {
+        {"a close at the first pause between files", false, {"000.xml", "001.xml", "002.xml"}, {}, "000.xml"},
+        {"a close while a held invoice is waited for", true, {"001.xml", "002.xml"}, {"000.xml"}, "002.xml"},
+    };
+    c.apl.SetTempoLock(2);
+    int primeiro = 0;
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        QDir(c.pasta.path()).removeRecursively();
+        QDir().mkpath(c.pasta.path());
+        for (const QString &log : ArquivosPrograma(QStringLiteral("LogAutomatico_*.log")))
+            QFile::remove(programa.filePath(log));
+        CriaArquivos(3, primeiro);
+        // The files are named by their position in this case.
+        for (int i = 0; i < 3; ++i)
+            QFile::rename(c.pasta.filePath(QStringLiteral("%1.xml").arg(primeiro + i, 3, 10, QLatin1Char('0'))),
+                          c.pasta.filePath(QStringLiteral("%1.xml").arg(i, 3, 10, QLatin1Char('0'))));
+        const int nNF = 500 + primeiro;
+
+        QMdiArea area;
+        QMdiSubWindow *moldura = area.addSubWindow(janela.get());
+        area.show();
+        moldura->show();
+        janela->show();
+
+        TConexaoDemo outra(c.banco.Caminho());
+        DuranteAEspera durante;
+        std::atomic<bool> fim{false};
+        std::thread vigia;
+        if (caso.notaEmUso) {
+            ASSERT_TRUE(outra.Banco().transaction());
+            QSqlQuery trava(outra.Banco());
+            ASSERT_TRUE(trava.exec(
+                QStringLiteral("update FAT_MOVIMENTO_ITEM set XPROD_XML = XPROD_XML where NUMERO_NOTA_FISCAL = %1")
+                    .arg(nNF + 1)));
+            vigia = std::thread([&]() {
+                TConexaoDemo monitor(c.banco.Caminho());
+                while (!fim && !AtualizacaoEsperando(monitor))
+                    QThread::msleep(20);
+                QMetaObject::invokeMethod(
+                    janela.get(),
+                    [&]() {
+                        durante.visto = true;
+                        durante.processando = janela->ProcessandoArquivos();
+                        durante.linhas = janela->LinhasLog();
+                        durante.linhasNaGrade = janela->grdLog->model()->rowCount();
+                        durante.barraVisivel = janela->cxProgressBar->isVisible();
+                        moldura->close();
+                        durante.molduraAposFechar = moldura->isVisible();
+                    },
+                    Qt::QueuedConnection);
+            });
+        } else {
+            QTimer::singleShot(0, moldura, [moldura]() { moldura->close(); });
+        }
+        dialogos.Limpa();
+        janela->btnExecutarClick();
+        fim = true;
+        if (vigia.joinable())
+            vigia.join();
+        if (caso.notaEmUso)
+            outra.Banco().rollback();
+
+        const QStringList linhas = janela->LinhasLog();
+        if (caso.notaEmUso) {
+            ASSERT_TRUE(durante.visto);
+            EXPECT_TRUE(durante.processando);
+            EXPECT_EQ(durante.linhas, QStringList{QStringLiteral(" NF: %1/OK: Atualizou XPROD_XML do XML [000.xml].")
+                                                      .arg(nNF, 10, 10, QLatin1Char('0'))})
+                << "the close was taken after the wait, not during it";
+            EXPECT_EQ(durante.linhasNaGrade, 1) << "the line of the file done was not on screen during the wait";
+            EXPECT_TRUE(durante.barraVisivel);
+            EXPECT_TRUE(durante.molduraAposFechar) << "the window went away under its run";
+            ASSERT_EQ(linhas.size(), 3) << linhas.join(QLatin1Char('|')).toStdString();
+            EXPECT_TRUE(linhas[1].contains(QStringLiteral("Erro: XML [001.xml] ficou na pasta para a próxima execução: a "
+                                                          "nota está em uso por outra transação")))
+                << linhas[1].toStdString();
+        } else {
+            ASSERT_EQ(linhas.size(), 1) << linhas.join(QLatin1Char('|')).toStdString();
+        }
+        EXPECT_EQ(linhas.last(), QStringLiteral("Processamento interrompido (fechamento da janela solicitado) antes do XML "
+                                                "[%1]; os XMLs restantes ficam na pasta para a próxima execução.")
+                                     .arg(QString::fromLatin1(caso.antesDe)));
+        EXPECT_FALSE(moldura->isVisible());
+        EXPECT_TRUE(dialogos.Textos().isEmpty()) << dialogos.Textos().join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(reinicios.isEmpty());
+        for (const QString &nome : caso.restantes)
+            EXPECT_TRUE(c.Existe(nome)) << nome.toStdString();
+        for (const QString &nome : caso.lidos)
+            EXPECT_TRUE(c.Existe(QStringLiteral("XMLLidos/") + nome)) << nome.toStdString();
+        EXPECT_EQ(TAtualizaXProd::ContaXMLs(c.pasta.filePath(QStringLiteral("XMLNaoLidos"))), 0);
+        EXPECT_EQ(c.XProd("FAT_MOVIMENTO_ITEM", nNF, 1).isEmpty(), caso.lidos.isEmpty());
+        EXPECT_TRUE(c.XProd("FAT_MOVIMENTO_ITEM", nNF + 1, 1).isEmpty());
+        EXPECT_TRUE(c.XProd("FAT_MOVIMENTO_ITEM", nNF + 2, 1).isEmpty());
+        const QStringList logs = ArquivosPrograma(QStringLiteral("LogAutomatico_*.log"));
+        ASSERT_EQ(logs.size(), 1) << "the log of a closed run is kept beside the program";
+        EXPECT_EQ(LeLinhasArquivoTexto(programa.filePath(logs[0])), linhas);
+
+        janela->setParent(nullptr);
+        primeiro += 3;
+    }
 }

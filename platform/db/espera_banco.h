@@ -1,0 +1,33 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+namespace ombrexa {
+
+// A call to the database engine may block for long: an update waiting for a row another transaction holds (up to
+// the transaction's lock time-out), a slow trigger, a busy server. A thread that must stay responsive meanwhile (a
+// window's thread during its run) installs a TEsperaBanco for that time. The engine calls of that thread that may
+// wait then run on a helper thread of the TEsperaBanco, and when one takes longer than a moment the calling thread
+// runs `aguarda` over and over until the call has ended. `aguarda` handles the thread's own events and returns when
+// woken (a call that ends wakes the thread's event dispatcher). It must not touch the database: the connection is
+// worked by one thread at a time, and the calling thread is the one parked in it. Without a TEsperaBanco, or on
+// another thread, the calls run on the calling thread as always.
+class TEsperaBanco {
+public:
+    explicit TEsperaBanco(std::function<void()> aguarda);
+    ~TEsperaBanco();
+    TEsperaBanco(const TEsperaBanco &) = delete;
+    TEsperaBanco &operator=(const TEsperaBanco &) = delete;
+
+    struct Dados;
+
+private:
+    std::unique_ptr<Dados> m_d;
+};
+
+// Runs one engine call that may wait, as the TEsperaBanco of the calling thread says (see above). An exception of the
+// call reaches the caller.
+void ChamadaQuePodeEsperar(const std::function<void()> &chamada);
+
+} // namespace ombrexa
