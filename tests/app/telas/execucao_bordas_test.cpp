@@ -124,6 +124,12 @@ struct Area {
     QString banco;
 };
 
+// The files of a folder ("*.xml", not its subfolders).
+int XMLsEm(const QString &pasta)
+{
+    return static_cast<int>(QDir(pasta).entryList({QStringLiteral("*.xml")}, QDir::Files).size());
+}
+
 // The process has not ended yet (not even a zombie waiting for its parent).
 bool Vivo(qint64 pid)
 {
@@ -183,6 +189,37 @@ public:
     QStringList TitulosVisiveis() const
     {
         QStringList titulos;
+        PercorreJanelas([&](xcb_connection_t *, xcb_window_t, const QString &titulo) { titulos << titulo; });
+        return titulos;
+    }
+
+    // Asks the shown windows whose title starts so to close, as a click on their close box does (the window
+    // manager's WM_DELETE_WINDOW). Answers how many were asked.
+    int PedeFechamento(const QString &titulo) const
+    {
+        int pedidos = 0;
+        PercorreJanelas([&](xcb_connection_t *conexao, xcb_window_t janela, const QString &seuTitulo) {
+            if (!seuTitulo.startsWith(titulo))
+                return;
+            xcb_client_message_event_t evento{};
+            evento.response_type = XCB_CLIENT_MESSAGE;
+            evento.format = 32;
+            evento.window = janela;
+            evento.type = Atomo(conexao, "WM_PROTOCOLS");
+            evento.data.data32[0] = Atomo(conexao, "WM_DELETE_WINDOW");
+            evento.data.data32[1] = XCB_CURRENT_TIME;
+            xcb_send_event(conexao, 0, janela, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&evento));
+            xcb_flush(conexao);
+            ++pedidos;
+        });
+        return pedidos;
+    }
+
+private:
+    // Calls `visita` with each top-level window shown on the screen now and its title.
+    template <typename F>
+    void PercorreJanelas(F visita) const
+    {
         xcb_connection_t *conexao = xcb_connect(m_tela.constData(), nullptr);
         if (xcb_connection_has_error(conexao) == 0) {
             const xcb_window_t raiz = xcb_setup_roots_iterator(xcb_get_setup(conexao)).data->root;
@@ -202,15 +239,14 @@ public:
                                            nullptr),
                     &std::free);
                 if (titulo)
-                    titulos << QString::fromUtf8(static_cast<const char *>(xcb_get_property_value(titulo.get())),
-                                                 xcb_get_property_value_length(titulo.get()));
+                    visita(conexao, janelas[i],
+                           QString::fromUtf8(static_cast<const char *>(xcb_get_property_value(titulo.get())),
+                                             xcb_get_property_value_length(titulo.get())));
             }
         }
         xcb_disconnect(conexao);
-        return titulos;
     }
 
-private:
     static xcb_atom_t Atomo(xcb_connection_t *conexao, const char *nome)
     {
         RespostaX<xcb_intern_atom_reply_t> atomo(
@@ -356,6 +392,91 @@ TEST(ExecucaoBordas, OnADisplayAStopWhileTheLastDialogWaitsEndsTheProgram)
         EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(p->exitCode(), 128 + c.sinal) << p->readAllStandardError().toStdString();
         EXPECT_FALSE(a.ProgramaRodando());
+    }
+}
+
+// On a display, a click on the main window's close box during a run (at a pause between files of a run a trigger
+// slows, or while an invoice another workstation holds is waited for) ends the run as a stop does: the file in hand
+// is settled, no further file is taken, the log that says so is kept beside the program, and the program ends
+// normally. Every invoice is wholly filled with its file in "XMLLidos" or untouched with its file still waiting.
+TEST(ExecucaoBordas, OnADisplayClosingTheMainWindowDuringARunEndsItAndLosesNothing)
+{
+    const ServidorX servidor;
+    ASSERT_FALSE(servidor.Tela().isEmpty()) << "Xvfb did not start (scripts/deps.sh installs it)";
+    QProcessEnvironment tela;
+    tela.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(servidor.Tela()));
+    struct Caso {
+        const char *nome;
+        bool notaEmUso;
+    };
+    const Caso casos[] = {{"a run a trigger slows", false}, {"a held invoice waited for", true}};
+    const Area modelo(12);
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        const Area a(modelo);
+        TConexaoDemo monitor(a.banco);
+        std::unique_ptr<TConexaoDemo> outra;
+        QString travado;
+        if (!caso.notaEmUso) {
+            monitor.Executa(QStringLiteral("create trigger LENTO for FAT_MOVIMENTO_ITEM before update as declare i "
+                                           "integer = 0; begin while (i < 300000) do i = i + 1; end"));
+        } else {
+            const QString conexao = a.area.filePath(QStringLiteral("dados/conexao.dat"));
+            GravaLinhasArquivoTexto(conexao, LeLinhasArquivoTexto(conexao) << QStringLiteral("[TEMPO_LOCK]=8"));
+            travado = QDir(a.xml).entryList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name).value(1);
+            outra = std::make_unique<TConexaoDemo>(a.banco);
+            ASSERT_TRUE(outra->Banco().transaction());
+            QSqlQuery trava(outra->Banco());
+            ASSERT_TRUE(trava.exec(QStringLiteral(
+                "update FAT_MOVIMENTO_ITEM I set XPROD_XML = XPROD_XML where exists (select 1 from FAT_MOVIMENTO_CAPA "
+                "C where C.NFE_CHAVE_ACESSO = '%1' and C.EMPRESA = I.EMPRESA and C.REVENDA = I.REVENDA and "
+                "C.NUMERO_NOTA_FISCAL = I.NUMERO_NOTA_FISCAL and C.SERIE_NOTA_FISCAL = I.SERIE_NOTA_FISCAL and "
+                "C.TIPO_TRANSACAO = I.TIPO_TRANSACAO and C.CONTADOR = I.CONTADOR)")
+                                       .arg(travado.mid(3, 44))));
+            ASSERT_GT(trava.numRowsAffected(), 0);
+        }
+        auto p = a.Inicia(tela);
+        const auto emAndamento = [&]() {
+            if (!caso.notaEmUso)
+                return XMLsEm(a.Subpasta("XMLLidos")) >= 2;
+            return monitor
+                       .Valor(QStringLiteral("select count(*) from MON$STATEMENTS where MON$ATTACHMENT_ID <> "
+                                             "CURRENT_CONNECTION and MON$STATE = 1 and MON$SQL_TEXT containing "
+                                             "'UPDATE FAT_MOVIMENTO_ITEM'"))
+                       .toInt() > 0;
+        };
+        QElapsedTimer relogio;
+        relogio.start();
+        while (!emAndamento() && p->state() == QProcess::Running && relogio.elapsed() < 120000)
+            QThread::msleep(20);
+        ASSERT_TRUE(emAndamento()) << p->readAllStandardError().toStdString();
+        EXPECT_EQ(servidor.PedeFechamento(QStringLiteral("Importa campo XProd do XML")), 1)
+            << servidor.TitulosVisiveis().join(QLatin1Char('|')).toStdString();
+        const bool terminou = p->waitForFinished(60000);
+        if (outra)
+            outra->Banco().rollback();
+        ASSERT_TRUE(terminou) << "the close did not end the program";
+        const QString erro = QString::fromLocal8Bit(p->readAllStandardError());
+        EXPECT_EQ(p->exitStatus(), QProcess::NormalExit) << erro.toStdString();
+        EXPECT_EQ(p->exitCode(), 0) << erro.toStdString();
+        a.EsperaProgramas();
+
+        const int feitas = a.ConfereNadaFoiParaLugarErrado(caso.nome);
+        EXPECT_GE(feitas, 1);
+        EXPECT_LE(feitas, 10) << "the run went on after the close";
+        const QDir pastaPrograma(a.programa.Pasta());
+        const QStringList logs = pastaPrograma.entryList({QStringLiteral("LogAutomatico_*.log")}, QDir::Files);
+        ASSERT_EQ(logs.size(), 1) << "the log of the closed run is kept beside the program";
+        const QStringList linhas = LeLinhasArquivoTexto(pastaPrograma.filePath(logs[0]));
+        EXPECT_EQ(linhas.filter(QStringLiteral("/OK: ")).size(), feitas);
+        ASSERT_FALSE(linhas.isEmpty());
+        EXPECT_TRUE(linhas.last().startsWith(QStringLiteral("Processamento interrompido (fechamento do programa "
+                                                            "solicitado) antes do XML [")))
+            << linhas.join(QLatin1Char('\n')).toStdString();
+        if (caso.notaEmUso) {
+            EXPECT_TRUE(QFile::exists(QDir(a.xml).filePath(travado)));
+            EXPECT_EQ(linhas.filter(QStringLiteral("a nota está em uso por outra transação")).size(), 1);
+        }
     }
 }
 
@@ -508,12 +629,6 @@ TEST(ExecucaoBordas, AKeyFileOthersCanReadIsNamedInAWarning)
 }
 
 namespace {
-
-// The files of a folder ("*.xml", not its subfolders).
-int XMLsEm(const QString &pasta)
-{
-    return static_cast<int>(QDir(pasta).entryList({QStringLiteral("*.xml")}, QDir::Files).size());
-}
 
 // Rows of the workspace's invoices whose XPROD_XML is filled.
 int LinhasPreenchidas(const Area &a)
