@@ -10,6 +10,7 @@
 #include "app/telas/grava_default.h"
 #include "platform/core/dialogos.h"
 #include "platform/core/exception.h"
+#include "platform/core/memoria_processo.h"
 #include "platform/core/programa.h"
 #include "platform/db/client_dataset.h"
 #include "platform/db/espera_banco.h"
@@ -95,6 +96,9 @@ TLancadorPrograma &LancadorReinicio()
 }
 
 namespace {
+
+// Where the next copy finds the log of this copy's batch.
+constexpr char kVariavelLogAnterior[] = "OMBREXA_LOG_ANTERIOR";
 
 template <typename T>
 T *Nomeado(T *w, const char *nome)
@@ -280,6 +284,7 @@ void TfrmAtualizaDados::FormCreate()
         }
     }
     if (sPvAut == QLatin1String("S")) {
+        m_logAnterior = RetiraDoAmbiente(kVariavelLogAnterior);
         CriaLog();
         QMetaObject::invokeMethod(this, [this]() { btnExecutarClick(); }, Qt::QueuedConnection);
     }
@@ -590,6 +595,11 @@ void TfrmAtualizaDados::ProcessaXMLs()
     // Here the database client has loaded and put its own handlers in place: ours replace them.
     InstalaParadaPorSinal();
     EsvaziaLog();
+    // A copy started after a full batch shows, saves and prints only its own lines: the first line says where the
+    // earlier ones are (that log names the one before it, and so on).
+    if (!m_logAnterior.isEmpty())
+        AdicionaLog(QStringLiteral("Continuação da execução anterior: as linhas dos XMLs já processados estão no log [%1].")
+                        .arg(std::exchange(m_logAnterior, QString())));
     TFiltroAtualizacao filtro;
     filtro.pasta = edtDirEntradaXML->text();
     if (edtDataIni->Date() != 0)
@@ -741,6 +751,7 @@ bool TfrmAtualizaDados::Reinicia()
                                  QStringLiteral("/REV=%1").arg(m_apl.Revenda()), QStringLiteral("/AUT=S")};
     QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
     ambiente.insert(QStringLiteral("OMBREXA_SENHA_REINICIO"), m_apl.sPbSenhaUsuario());
+    ambiente.insert(QLatin1String(kVariavelLogAnterior), m_logAutomatico);
     // Saving the log and the values takes a while: a stop that came meanwhile means no next copy.
     if (const int sinal = SinalParada(); sinal != 0) {
         m_codigoSaida = CodigoSaidaSinal(sinal);

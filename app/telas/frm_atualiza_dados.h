@@ -140,6 +140,7 @@ private:
     int m_codigoSaida = 0;
     bool m_saidaPerdida = false;  // a log line could not be written to the standard output in this run
     QString m_logAutomatico;      // where this run's log was saved beside the program
+    QString m_logAnterior;        // the saved log of the copy that started this one after its full batch
     // Why the saved values cannot be used by a run nobody attends (empty when they can).
     QString m_valoresInutilizaveis;
     struct Pintura;

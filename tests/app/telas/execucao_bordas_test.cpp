@@ -480,6 +480,36 @@ TEST(ExecucaoBordas, OnADisplayClosingTheMainWindowDuringARunEndsItAndLosesNothi
     }
 }
 
+// Each copy started after a full batch shows, saves and prints only its own lines: its log's first line names the
+// saved log of the copy before it, so the whole run can be followed back from the last copy.
+TEST(ExecucaoBordas, EachNextCopysLogNamesTheSavedLogOfTheCopyBefore)
+{
+    const Area a(105);
+    const ProgramaTeste::Saida s = ProgramaTeste::Termina(*a.Inicia());
+    a.EsperaProgramas();
+    EXPECT_EQ(s.codigo, 0) << s.erro.toStdString();
+    EXPECT_EQ(XMLsEm(a.Subpasta("XMLLidos")), 105);
+    const QDir pasta(a.programa.Pasta());
+    const QStringList logs = pasta.entryList({QStringLiteral("LogAutomatico_*.log")}, QDir::Files, QDir::Name);
+    // One saved log per full batch; the last copy saves its own too when its output went with the first copy's
+    // reader.
+    ASSERT_GE(logs.size(), 2) << "one saved log per full batch";
+    int feitos = 0;
+    for (int i = 0; i < logs.size(); ++i) {
+        SCOPED_TRACE(logs[i].toStdString());
+        const QStringList linhas = LeLinhasArquivoTexto(pasta.filePath(logs[i]));
+        feitos += static_cast<int>(linhas.filter(QStringLiteral("/OK: ")).size());
+        if (i == 0) {
+            EXPECT_FALSE(linhas.value(0).startsWith(QStringLiteral("Continuação")));
+            continue;
+        }
+        EXPECT_EQ(linhas.value(0), QStringLiteral("Continuação da execução anterior: as linhas dos XMLs já processados "
+                                                  "estão no log [%1].")
+                                       .arg(pasta.filePath(logs[i - 1])));
+    }
+    EXPECT_EQ(feitos, 105) << "every file's line is in one of the logs";
+}
+
 // Entries a folder may hold besides plain files: a named pipe, a link to one, a link to a device, names that are not
 // UTF-8. None may hold the run (a pipe never written to would block an open for good), none is left out: each gets
 // its line, the pipes and links are refused by what they are and moved to "XMLNaoLidos" as themselves, and a

@@ -42,6 +42,7 @@ protected:
         LancadorReinicio() = [this](const QString &prog, const QStringList &args, const QProcessEnvironment &amb) {
             reinicios << QStringList{prog} + args;
             senhaReinicio = amb.value(QStringLiteral("OMBREXA_SENHA_REINICIO"));
+            logAnterior = amb.value(QStringLiteral("OMBREXA_LOG_ANTERIOR"));
             return true;
         };
         janela = std::make_unique<TfrmAtualizaDados>(*c.dm, c.apl);
@@ -87,6 +88,7 @@ protected:
     std::unique_ptr<TfrmAtualizaDados> janela;
     QList<QStringList> reinicios;
     QString senhaReinicio;
+    QString logAnterior;
 };
 
 } // namespace
@@ -332,6 +334,7 @@ TEST_F(JanelaAtualizacao, BatchLimitRestartsOnlyAfterAFullBatch)
     const QStringList logs = ArquivosPrograma(QStringLiteral("LogAutomatico_*.log"));
     ASSERT_EQ(logs.size(), 1);
     EXPECT_EQ(LeLinhasArquivoTexto(programa.filePath(logs[0])).size(), 50);
+    EXPECT_EQ(logAnterior, programa.filePath(logs[0])) << "the next copy is told where the earlier lines are";
     EXPECT_EQ(c.banco.Conta(QStringLiteral("GER_DEFAULT"), QStringLiteral("USUARIO = 7")), 1);
 }
 
