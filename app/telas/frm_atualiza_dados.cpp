@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -41,6 +42,9 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
+#include <QToolTip>
+#include <QHelpEvent>
+#include <QTextDocument>
 #include <QVBoxLayout>
 #include <cmath>
 #include <csignal>
@@ -217,6 +221,14 @@ TfrmAtualizaDados::TfrmAtualizaDados(TdmConexao &conexao, TAplicacao &aplicacao,
     grdLog->setModel(m_modeloLog);
     grdLog->horizontalHeader()->setStretchLastSection(true);
     grdLog->verticalHeader()->setVisible(false);
+    // A line longer than the grid is wide (an error with its file's path) wraps in a row as tall as it needs.
+    grdLog->setWordWrap(true);
+    grdLog->setTextElideMode(Qt::ElideNone);
+    grdLog->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // A narrower column takes more lines: the rows are measured again when it changes.
+    connect(grdLog->horizontalHeader(), &QHeaderView::sectionResized, grdLog, [this]() { grdLog->resizeRowsToContents(); });
+    // Resting the mouse on a line shows it whole, wrapped, whatever the grid's width.
+    grdLog->viewport()->installEventFilter(this);
     colunaLog->addWidget(grdLog);
     auto *botoesLog = new QHBoxLayout;
     btnSalvarLog = Nomeado(new QPushButton(QStringLiteral("&Salvar Log"), abaLog), "btnSalvarLog");
@@ -458,8 +470,17 @@ bool TfrmAtualizaDados::ValidaCampos()
         Erro(QStringLiteral("Informe as revendas."), edtRevendas);
         return false;
     }
-    // A reversed period matches no invoice: every file would be rejected and moved away.
-    if (edtDataIni->Date() != 0 && edtDataFim->Date() != 0 && edtDataIni->Date() > edtDataFim->Date()) {
+    // A period without a date, or reversed, matches no invoice: every file would be rejected and moved away.
+    for (TDatePicker *data : {edtDataIni, edtDataFim}) {
+        if (data->Date() != 0)
+            continue;
+        m_codigoSaida = kSaidaPeriodoInvertido;
+        Erro(QStringLiteral("Informe o período p/ a atualização: falta a data %1.")
+                 .arg(data == edtDataIni ? QStringLiteral("inicial") : QStringLiteral("final")),
+             data);
+        return false;
+    }
+    if (edtDataIni->Date() > edtDataFim->Date()) {
         m_codigoSaida = kSaidaPeriodoInvertido;
         Erro(QStringLiteral("Período inválido: a data inicial (%1) é posterior à data final (%2).")
                  .arg(FromDateTime(edtDataIni->Date()).date().toString(QStringLiteral("dd/MM/yyyy")),
@@ -498,7 +519,9 @@ void TfrmAtualizaDados::btnExecutarClick()
         return;
     m_executando = true;
     m_fechamento = TFechamento::Nenhum;
-    HabilitaControles(false);
+    // The last run's hint and end bar name its folder: a new run, refused or not, starts without them.
+    lblDicas->clear();
+    cxProgressBar->setVisible(false);
     ProcessaXMLs();
     m_executando = false;
     if (FechaAposExecucao())
@@ -517,6 +540,36 @@ bool TfrmAtualizaDados::PedeFechamento(bool programa)
     else if (m_fechamento == TFechamento::Nenhum)
         m_fechamento = TFechamento::Janela;
     return true;
+}
+
+bool TfrmAtualizaDados::eventFilter(QObject *objeto, QEvent *evento)
+{
+    if (objeto != grdLog->viewport() || evento->type() != QEvent::ToolTip)
+        return QWidget::eventFilter(objeto, evento);
+    auto *ajuda = static_cast<QHelpEvent *>(evento);
+    const QModelIndex linha = grdLog->indexAt(ajuda->pos());
+    if (!linha.isValid()) {
+        QToolTip::hideText();
+        return true;
+    }
+    QToolTip::showText(ajuda->globalPos(), Qt::convertFromPlainText(linha.data().toString(), Qt::WhiteSpaceNormal),
+                       grdLog->viewport(), grdLog->visualRect(linha));
+    return true;
+}
+
+void TfrmAtualizaDados::keyPressEvent(QKeyEvent *evento)
+{
+    // "Executar" is the window's default button: Enter in a field runs it; a focused button takes Enter itself.
+    const bool enter = evento->key() == Qt::Key_Return || evento->key() == Qt::Key_Enter;
+    if (!enter || (evento->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        QWidget::keyPressEvent(evento);
+        return;
+    }
+    auto *botao = qobject_cast<QAbstractButton *>(focusWidget());
+    if (!botao || !isAncestorOf(botao))
+        botao = btnExecutar;
+    if (botao->isEnabled())
+        botao->click();
 }
 
 void TfrmAtualizaDados::closeEvent(QCloseEvent *evento)
@@ -576,10 +629,12 @@ void TfrmAtualizaDados::ProcessaXMLs()
         EncerraAutomatico();
         return;
     }
+    // The checks come while the controls can still take the focus their messages give them.
     if (!ValidaCampos()) {
         EncerraAutomatico();
         return;
     }
+    HabilitaControles(false);
     // Two runs on one folder would race for the same files: the second leaves everything as it is.
     TTravaPasta trava;
     const QString pasta = TAtualizaXProd::NormalizaPasta(edtDirEntradaXML->text());

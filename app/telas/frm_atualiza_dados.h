@@ -32,7 +32,7 @@ enum TCodigoSaidaExecucao : int {
     kSaidaFalhaBanco = 9,         // the database failed: files stayed in the folder for the next run
     kSaidaArquivosNaoMovidos = 10, // files could not be moved out of the folder
     kSaidaReinicioFalhou = 11,    // the batch was full but the next copy could not be started
-    kSaidaPeriodoInvertido = 14,  // the start date lies after the end date: nothing was touched
+    kSaidaPeriodoInvertido = 14,  // a date of the period is missing, or the start lies after the end: nothing was touched
     kSaidaPastaIlegivel = 15,     // the folder cannot be opened or read (permissions, a failing disk)
     kSaidaArquivosMantidos = 16,  // files kept in the folder by no fault of theirs (unreadable, invoice in use)
     kSaidaValoresSalvos = 17,     // the saved folder, period and branches cannot be used: no file was touched
@@ -95,6 +95,8 @@ public:
     TClientDataSet *cdsLog;
 
 protected:
+    bool eventFilter(QObject *objeto, QEvent *evento) override;
+    void keyPressEvent(QKeyEvent *evento) override;
     void closeEvent(QCloseEvent *evento) override;
 
 private:

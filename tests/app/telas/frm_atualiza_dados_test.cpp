@@ -6,11 +6,18 @@
 #include "platform/core/programa.h"
 #include "platform/db/client_dataset.h"
 #include "tests/app/atualizacao/cenario_atualizacao.h"
+#include "tests/ui/teclado.h"
 #include "ui/date_picker.h"
 #include "ferramentas/cenario_demo.h"
 #include "util/cp1252.h"
 
 #include <QAbstractItemModel>
+#include <QApplication>
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QTextDocument>
+#include <QToolTip>
+#include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -572,4 +579,139 @@ TEST_F(JanelaAtualizacao, ACloseDuringTheRunEndsItAsAStopDoesThenTheWindowCloses
         janela->setParent(nullptr);
         primeiro += 3;
     }
+}
+
+// What a clerk meets when a run cannot start: the message, the focus on the field to mend (the checks come before
+// the controls are disabled), nothing of the last run's end left on screen, and no file touched. A period missing a
+// date is refused as a reversed one is: it would match no invoice and send every file away.
+TEST_F(JanelaAtualizacao, ARefusedRunFocusesTheFieldToMendAndClearsTheLastRunsEnd)
+{
+    struct Caso {
+        const char *nome;
+        std::function<void(TfrmAtualizaDados &)> prepara;
+        const char *mensagem;
+        int codigo;
+        // The focus: on the widget named, or where the person was when nothing else can take it.
+        std::function<QWidget *(TfrmAtualizaDados &)> foco;
+    };
+    const QString pasta = c.pasta.path();
+    const Caso casos[] = {
+        {"no folder", [](TfrmAtualizaDados &j) { j.edtDirEntradaXML->clear(); }, "Informe um diretório de entrada válido.",
+         kSaidaPastaInvalida, [](TfrmAtualizaDados &j) -> QWidget * { return j.edtDirEntradaXML; }},
+        {"no branches", [](TfrmAtualizaDados &j) { j.edtRevendas->clear(); }, "Informe as revendas.", kSaidaSemRevendas,
+         [](TfrmAtualizaDados &j) -> QWidget * { return j.edtDirEntradaXML; }},
+        {"cleared", [](TfrmAtualizaDados &j) { j.btnLimparClick(); },
+         "Informe o período p/ a atualização: falta a data inicial.", kSaidaPeriodoInvertido,
+         [](TfrmAtualizaDados &j) -> QWidget * { return j.edtDataIni->Edit(); }},
+        {"no end date", [](TfrmAtualizaDados &j) { j.edtDataFim->Clear(); },
+         "Informe o período p/ a atualização: falta a data final.", kSaidaPeriodoInvertido,
+         [](TfrmAtualizaDados &j) -> QWidget * { return j.edtDataFim->Edit(); }},
+    };
+    janela->show();
+    QApplication::setActiveWindow(janela.get());
+    int primeiro = 0;
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        // A run that went well leaves its end on screen.
+        CriaArquivos(1, primeiro);
+        const QString arquivo = QStringLiteral("%1.xml").arg(primeiro, 3, 10, QLatin1Char('0'));
+        ++primeiro;
+        janela->btnExecutarClick();
+        ASSERT_TRUE(c.Existe(QStringLiteral("XMLLidos/") + arquivo));
+        ASSERT_FALSE(janela->lblDicas->text().isEmpty());
+        ASSERT_FALSE(janela->cxProgressBar->isHidden());
+
+        CriaArquivos(1, primeiro);
+        const QString novo = QStringLiteral("%1.xml").arg(primeiro, 3, 10, QLatin1Char('0'));
+        ++primeiro;
+        caso.prepara(*janela);
+        if (janela->edtDirEntradaXML->text().isEmpty() && QString::fromUtf8(caso.nome) != QLatin1String("no folder"))
+            janela->edtDirEntradaXML->setText(pasta);
+        if (janela->edtRevendas->text().isEmpty() && QString::fromUtf8(caso.nome) != QLatin1String("no branches"))
+            janela->edtRevendas->setText(QStringLiteral("1"));
+        // The clerk presses Enter in the folder field.
+        janela->edtDirEntradaXML->setFocus();
+        dialogos.Limpa();
+        teste::Tecla(janela->edtDirEntradaXML, Qt::Key_Return);
+        EXPECT_EQ(dialogos.Textos(), QStringList{QString::fromUtf8(caso.mensagem)});
+        EXPECT_EQ(janela->CodigoSaida(), caso.codigo);
+        EXPECT_EQ(QApplication::focusWidget(), caso.foco(*janela))
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
+        EXPECT_TRUE(janela->lblDicas->text().isEmpty()) << janela->lblDicas->text().toStdString();
+        EXPECT_TRUE(janela->cxProgressBar->isHidden());
+        EXPECT_TRUE(c.Existe(novo));
+        EXPECT_TRUE(janela->btnExecutar->isEnabled());
+
+        // Mended, the next run goes.
+        janela->edtDirEntradaXML->setText(pasta);
+        janela->edtRevendas->setText(QStringLiteral("1"));
+        janela->edtDataIni->SetDate(ToDateTime(QDate(2026, 11, 1)));
+        janela->edtDataFim->SetDate(ToDateTime(QDate(2026, 11, 30)));
+        janela->btnExecutarClick();
+        EXPECT_TRUE(c.Existe(QStringLiteral("XMLLidos/") + novo));
+    }
+}
+
+// "Executar" is the window's default button: Enter in a field runs it, as a click does; a focused button takes Enter
+// for itself.
+TEST_F(JanelaAtualizacao, EnterRunsTheDefaultButtonUnlessAButtonHasTheFocus)
+{
+    janela->show();
+    QApplication::setActiveWindow(janela.get());
+    struct Caso {
+        const char *nome;
+        std::function<QWidget *(TfrmAtualizaDados &)> onde;
+        bool executa;
+    };
+    const Caso casos[] = {
+        {"the folder field", [](TfrmAtualizaDados &j) -> QWidget * { return j.edtDirEntradaXML; }, true},
+        {"a date", [](TfrmAtualizaDados &j) -> QWidget * { return j.edtDataIni->Edit(); }, true},
+        {"the log", [](TfrmAtualizaDados &j) -> QWidget * { return j.grdLog; }, true},
+        {"the button \"Limpar\"", [](TfrmAtualizaDados &j) -> QWidget * { return j.btnLimpar; }, false},
+    };
+    int primeiro = 0;
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        CriaArquivos(1, primeiro);
+        const QString arquivo = QStringLiteral("%1.xml").arg(primeiro, 3, 10, QLatin1Char('0'));
+        ++primeiro;
+        QWidget *alvo = caso.onde(*janela);
+        alvo->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), alvo);
+        dialogos.Limpa();
+        teste::Tecla(alvo, Qt::Key_Return);
+        EXPECT_EQ(c.Existe(QStringLiteral("XMLLidos/") + arquivo), caso.executa);
+        EXPECT_EQ(dialogos.Textos().contains(QStringLiteral("Processo Concluído.")), caso.executa)
+            << dialogos.Textos().join(QLatin1Char('|')).toStdString();
+        if (!caso.executa) {
+            EXPECT_TRUE(janela->edtDirEntradaXML->text().isEmpty()) << "the focused button did not take the Enter";
+            QFile::remove(c.pasta.filePath(arquivo));
+        }
+    }
+}
+
+// A line longer than the grid is wide can be read whole on screen: it wraps in its row, and resting the mouse on it
+// shows it whole in a tip that wraps too.
+TEST_F(JanelaAtualizacao, ALongLogLineIsShownWhole)
+{
+    janela->resize(500, 400);
+    janela->show();
+    c.Arquivo(QStringLiteral("%1.xml").arg(QString(150, QLatin1Char('x'))), QByteArray("isto não é xml"));
+    janela->btnExecutarClick();
+    ASSERT_EQ(janela->LinhasLog().size(), 1);
+    QCoreApplication::processEvents();
+    const QString linha = janela->LinhasLog()[0];
+    ASSERT_GT(janela->grdLog->fontMetrics().horizontalAdvance(linha), janela->grdLog->columnWidth(0))
+        << "the line fits the grid anyway";
+    EXPECT_TRUE(janela->grdLog->wordWrap());
+    EXPECT_GT(janela->grdLog->rowHeight(0), 2 * janela->grdLog->fontMetrics().lineSpacing());
+
+    const QRect celula = janela->grdLog->visualRect(janela->grdLog->model()->index(0, 0));
+    QHelpEvent dica(QEvent::ToolTip, celula.center(), janela->grdLog->viewport()->mapToGlobal(celula.center()));
+    QCoreApplication::sendEvent(janela->grdLog->viewport(), &dica);
+    QTextDocument texto;
+    texto.setHtml(QToolTip::text());
+    EXPECT_EQ(texto.toPlainText(), linha.trimmed());
+    EXPECT_TRUE(QToolTip::isVisible());
+    QToolTip::hideText();
 }
