@@ -222,14 +222,17 @@ int AbreArquivoComum(const QByteArray &caminho, qint64 &tamanho, TAtualizaXProd:
     }
     entrada = EntradaDe(nome);
     const bool link = S_ISLNK(nome.st_mode);
+    const auto quebrado = [&](int causa) {
+        recusa = QStringLiteral("recusado: link simbólico quebrado (%1).").arg(Causa(causa));
+        return -1;
+    };
     struct stat antes = nome;
     if (link && ::stat(caminho.constData(), &antes) != 0) {
         if (errno != ENOENT && errno != ENOTDIR && errno != ELOOP) {
             erro = Causa(errno);
             return -1;
         }
-        recusa = QStringLiteral("recusado: link simbólico quebrado (%1).").arg(Causa(errno));
-        return -1;
+        return quebrado(errno);
     }
     if (!S_ISREG(antes.st_mode)) {
         recusa = QStringLiteral("recusado: não é um arquivo comum (%1%2).")
@@ -238,6 +241,10 @@ int AbreArquivoComum(const QByteArray &caminho, qint64 &tamanho, TAtualizaXProd:
     }
     const int fd = ::open(caminho.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
+        // A link whose target went between the look and the open (the target itself was just moved out of the
+        // folder) is a broken link by now, not a file that could not be read.
+        if (link && (errno == ENOENT || errno == ENOTDIR || errno == ELOOP))
+            return quebrado(errno);
         erro = Causa(errno);
         return -1;
     }
