@@ -176,6 +176,16 @@ public:
     int IntervaloEsperaWeb() const { return m_intervaloEsperaWeb; }
     void SetIntervaloEsperaWeb(int ms) { m_intervaloEsperaWeb = ms; }
 
+    // A login nobody types takes its processing date from the database server, the date the login compares it with,
+    // not from the program's own clock at its start, read a moment earlier: a start just before midnight would be
+    // refused. A date handed on by the copy before it in the same job is kept when it is the server's date or the day
+    // before, so a job that crosses midnight works on one date and is never refused for the turn of a day.
+    void SetDataProcessamentoDoServidor(bool doServidor, const QDate &herdada = QDate())
+    {
+        m_dataDoServidor = doServidor;
+        m_dataHerdada = herdada;
+    }
+
 private:
 #define OMBREXA_PROPRIEDADE(tipo, nome, padrao) tipo m_##nome = padrao;
 #include "app/aplicacao_propriedades.h"
@@ -189,6 +199,8 @@ private:
     bool ParametroPGER(const QString &nome, const QString &sql);
     TDateTime BasePrimeiraVenda(const QString &pChassi);
 
+    bool m_dataDoServidor = false;
+    QDate m_dataHerdada;
     QString m_Marca;
     bool m_KestorVW = false;
     QString m_iconeAplicacao;

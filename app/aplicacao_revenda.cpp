@@ -181,7 +181,13 @@ bool TAplicacao::BuscaDadosRevendaWeb(bool bLcExibeMsg, bool pVornDMS, QString &
                          .isEmpty();
     const int horasDif = Inteiro(r, "QDT_HORAS_DIF_SERVIDOR");
     const TDateTime dataServidor = DataServidorRevenda(horasDif);
-    if (!permitido && std::trunc(m_DataProcessamento) != dataServidor)
+    bool herdada = false;
+    if (m_dataDoServidor) {
+        const QDate servidor = FromDateTime(dataServidor).date();
+        herdada = m_dataHerdada.isValid() && (m_dataHerdada == servidor || m_dataHerdada.addDays(1) == servidor);
+        m_DataProcessamento = ToDateTime(herdada ? m_dataHerdada : servidor);
+    }
+    if (!permitido && !herdada && std::trunc(m_DataProcessamento) != dataServidor)
         return falha(kErro2454, TMsgDlgType::mtError);
     if (ValidaDataProcessamento(horasDif)) {
         const QDate mes = FromDateTime(SomaMes(m_DataEncerramento, 1)).date();

@@ -293,14 +293,26 @@ namespace {
 // The folder's entries named "*.xml" in any letter case, as the Windows file system matched them, by the file
 // system's own bytes, sorted; folders and hidden entries are skipped. An entry that is no regular file is kept, to be
 // refused with its line. The names are read and sorted here rather than by QDir, which takes twice as long (a folder
-// with a backlog is listed again for every batch) and leaves out a name that is not valid UTF-8.
-QList<QByteArray> ArquivosXML(const QString &pasta)
+// with a backlog is listed again for every batch) and leaves out a name that is not valid UTF-8. A folder that cannot
+// be opened or read to its end (too many open files, an I/O error) gives the cause in erro: a list cut short is no
+// list, and an empty one would read as a folder with nothing to do.
+QList<QByteArray> ArquivosXML(const QString &pasta, QString *erro = nullptr)
 {
     QList<QByteArray> nomes;
     DIR *dir = ::opendir(QFile::encodeName(pasta).constData());
-    if (!dir)
+    if (!dir) {
+        if (erro)
+            *erro = Causa(errno);
         return nomes;
-    while (const dirent *e = ::readdir(dir)) {
+    }
+    while (true) {
+        errno = 0;
+        const dirent *e = ::readdir(dir);
+        if (!e) {
+            if (errno != 0 && erro)
+                *erro = Causa(errno);
+            break;
+        }
         const QByteArray nome(e->d_name);
         if (nome.startsWith('.') || !nome.toLower().endsWith(".xml"))
             continue;
@@ -320,6 +332,11 @@ QList<QByteArray> ArquivosXML(const QString &pasta)
 int TAtualizaXProd::ContaXMLs(const QString &pasta)
 {
     return static_cast<int>(ArquivosXML(NormalizaPasta(pasta)).size());
+}
+
+QByteArray TAtualizaXProd::ChaveEntrada(const Entrada &entrada)
+{
+    return QByteArray::number(entrada.dispositivo) + ':' + QByteArray::number(entrada.inode);
 }
 
 QString TAtualizaXProd::NomeNoLog(const QString &nome)
@@ -371,15 +388,18 @@ QString BuscaXProdOrdem(const TNotaFiscalEletronica &nota, const QString &xprodA
 }
 
 namespace {
-void Conta(TAtualizaXProd::Resultado &r, TAtualizaXProd::TDestino destino)
+// A file that stays in the folder (kept, or its move failed) is listed, so the later copies of the job pass it by.
+void Conta(TAtualizaXProd::Resultado &r, TAtualizaXProd::TDestino destino, const TAtualizaXProd::Entrada &entrada,
+           bool ignorado = false)
 {
     using TDestino = TAtualizaXProd::TDestino;
     switch (destino) {
-    case TDestino::Lidos:
-    case TDestino::NaoLidos: ++r.movidos; break;
-    case TDestino::NaoMovido: ++r.naoMovidos; break;
-    case TDestino::Mantido: ++r.mantidos; break;
+    case TDestino::Lidos: ++r.movidos; ++r.lidos; break;
+    case TDestino::NaoLidos: ++r.movidos; r.ignorados += ignorado ? 1 : 0; break;
+    case TDestino::NaoMovido: ++r.naoMovidos; r.mantidas << TAtualizaXProd::ChaveEntrada(entrada); break;
+    case TDestino::Mantido: ++r.mantidos; r.mantidas << TAtualizaXProd::ChaveEntrada(entrada); break;
     case TDestino::Sumido: ++r.sumidos; break;
+    case TDestino::Ausente: break;
     case TDestino::Retido: break; // counted once settled
     }
 }
@@ -394,7 +414,17 @@ TAtualizaXProd::Resultado TAtualizaXProd::ProcessaXMLs(const TFiltroAtualizacao 
     m_gravou = false;
     m_retidos.clear();
     const QString pasta = NormalizaPasta(filtro.pasta);
-    const QList<QByteArray> arquivos = ArquivosXML(pasta);
+    QList<QByteArray> arquivos = ArquivosXML(pasta, &r.erroPasta);
+    if (!r.erroPasta.isEmpty())
+        return r;
+    const QByteArray pastaNativa = QFile::encodeName(pasta) + '/';
+    // Files an earlier copy of the job kept wait for the next job: trying them again would keep them again, and in
+    // front of the files behind them.
+    if (!filtro.jaMantidos.isEmpty())
+        arquivos.removeIf([&](const QByteArray &nome) {
+            const Entrada entrada = EntradaDe(pastaNativa + nome);
+            return entrada.conhecida && filtro.jaMantidos.contains(ChaveEntrada(entrada));
+        });
     if (arquivos.isEmpty()) {
         if (AdicionaLog)
             AdicionaLog(QStringLiteral("Na pasta [%1] não há XMLs a processar.").arg(filtro.pasta));
@@ -404,13 +434,14 @@ TAtualizaXProd::Resultado TAtualizaXProd::ProcessaXMLs(const TFiltroAtualizacao 
         Progresso(QStringLiteral("Atualizando Notas Fiscais de Entrada de Peças/Veículos"), 0,
                   static_cast<int>(arquivos.size()));
     // Reading a document is work of the processor alone, so the next ones are read while the current one waits on
-    // the database; only this thread ever touches the database, the log and the folders.
-    QList<QByteArray> doLote;
-    const QByteArray pastaNativa = QFile::encodeName(pasta) + '/';
-    for (qsizetype i = 0; i < std::min<qsizetype>(arquivos.size(), kLimiteArquivos); ++i)
-        doLote << pastaNativa + arquivos.at(i);
-    Antecipacao<Leitura, QByteArray> antecipacao(doLote, &TAtualizaXProd::LeArquivo);
-    for (qsizetype i = 0; i < doLote.size(); ++i) {
+    // the database; only this thread ever touches the database, the log and the folders. The reading stays a few
+    // files ahead, so the names past the batch cost nothing.
+    QList<QByteArray> caminhos;
+    for (const QByteArray &nome : arquivos)
+        caminhos << pastaNativa + nome;
+    Antecipacao<Leitura, QByteArray> antecipacao(caminhos, &TAtualizaXProd::LeArquivo);
+    // The batch counts the files that left the folder: one kept there holds back none behind it.
+    for (qsizetype i = 0; i < caminhos.size() && r.movidos + r.sumidos < kLimiteArquivos; ++i) {
         const QByteArray &nome = arquivos.at(i);
         if (ProcessaMensagens)
             ProcessaMensagens();
@@ -423,10 +454,11 @@ TAtualizaXProd::Resultado TAtualizaXProd::ProcessaXMLs(const TFiltroAtualizacao 
             break;
         }
         Leitura leitura = antecipacao.Espera();
+        m_ignorado = false;
         const TDestino destino = ProcessaLeitura(leitura, filtro);
         if (destino == TDestino::Retido)
             m_retidos.back().nota = std::move(leitura.nota);
-        Conta(r, destino);
+        Conta(r, destino, leitura.entrada, m_ignorado);
         antecipacao.Descarta(std::move(leitura));
         ++r.processados;
         if (m_gravou)
@@ -453,6 +485,7 @@ TAtualizaXProd::Resultado TAtualizaXProd::ProcessaXMLs(const TFiltroAtualizacao 
         }
     }
     ResolveRetidos(r);
+    r.loteCheio = r.movidos + r.sumidos >= kLimiteArquivos;
     return r;
 }
 
@@ -482,13 +515,14 @@ void TAtualizaXProd::ResolveRetidos(Resultado &r)
         m_lido = retido.entrada;
         if (m_gravou) {
             Conta(r, RegistraEMoveXML(retido.nota.get(), ErroXML(nome, retido.erro), TDestino::NaoLidos,
-                                      retido.arquivo));
+                                      retido.arquivo),
+                  retido.entrada);
             continue;
         }
         Registra(retido.nota.get(), QStringLiteral("Erro: XML [%1] ficou na pasta para a próxima execução, falha do "
                                                    "banco de dados: %2")
                                         .arg(nome, retido.erro));
-        Conta(r, TDestino::Mantido);
+        Conta(r, TDestino::Mantido, retido.entrada);
     }
     if (m_gravou)
         return;
@@ -518,7 +552,7 @@ TAtualizaXProd::Leitura TAtualizaXProd::LeArquivo(const QByteArray &arquivo)
     // folder for a run that can read it.
     const auto naoLido = [&](const QString &causa) {
         const bool naPasta = AindaNaPasta(arquivo);
-        l.destino = naPasta ? TDestino::Mantido : TDestino::Sumido;
+        l.destino = naPasta ? TDestino::Mantido : TDestino::Ausente;
         l.recusa = QStringLiteral("Erro: Não foi possível ler o arquivo XML [%1]: %2. %3")
                        .arg(nome, causa,
                             naPasta ? QStringLiteral("Ficou na pasta para a próxima execução.")
@@ -588,6 +622,7 @@ TAtualizaXProd::TDestino TAtualizaXProd::ProcessaLeitura(Leitura &leitura, const
                 if (!erro.isEmpty())
                     throw EErroBanco(erro, m_conexao.GetErroBanco());
                 m_conexao.RollbackTransacao();
+                m_ignorado = true;
                 return RegistraEMoveXML(&nota,
                                         QStringLiteral("Erro: XML [%1] foi ignorado pois não atende os critérios "
                                                        "selecionados para atualização.")

@@ -20,6 +20,8 @@ struct TFiltroAtualizacao {
     QDate dataIni;           // entry-date range; a missing date matches no invoice
     QDate dataFim;
     QList<int> revendas;     // branches of the logged-on company
+    // Entries (ChaveEntrada: "device:inode") an earlier copy of the same job kept in the folder: not tried again.
+    QList<QByteArray> jaMantidos;
 };
 
 // The update task's work without its window: for each XML file of the folder, find the inbound invoice by its
@@ -53,19 +55,26 @@ public:
         Sumido,     // it left the folder by other hands (deleted, the folder renamed) before it could be moved
         Retido,     // the database refused its writes while no file of the run had been done: it waits, unmoved,
                     // until one is (the refusal was then the document's own) or the run ends (then the database's)
+        Ausente,    // it left the folder before it could be read: nothing was done, and nothing is left to do
     };
 
     struct Resultado {
-        int processados = 0;       // files handled in this run (at most kLimiteArquivos)
+        int processados = 0;       // files handled in this run
         int movidos = 0;           // of them, files that left the folder
+        int lidos = 0;             // of those, files in "XMLLidos"
+        int ignorados = 0;         // and files in "XMLNaoLidos" as matching no invoice of the period and branches
         int naoMovidos = 0;        // files whose move failed
         int mantidos = 0;          // files left in the folder by no fault of theirs (TDestino::Mantido)
         int sumidos = 0;           // files that were no longer in the folder when they were to be moved
         bool bancoPerdido = false; // the connection stopped answering (the run ended before its last file), or the
                                    // database refused the writes of every file of the run
         QString interrupcao;       // the reason Interrompe gave, when it stopped the run
+        QString erroPasta;         // the folder could not be listed: the cause (nothing was touched)
+        bool loteCheio = false;    // kLimiteArquivos files left the folder: others may wait for the next copy
+        QList<QByteArray> mantidas; // ChaveEntrada of each file kept in the folder (TDestino Mantido, NaoMovido)
     };
-    // Handles the folder's "*.xml" entries, at most kLimiteArquivos of them, in name order: every one gets its log
+    // Handles the folder's "*.xml" entries in name order until kLimiteArquivos of them have left the folder (a file kept
+    // in it, or one whose move failed, does not count, so none holds back the files behind it): every one gets its log
     // line, also one whose name is not valid UTF-8 and one that is no regular file (a named pipe, a link to one, a
     // device), which is refused without waiting on it and moved to "XMLNaoLidos". The folder and the two subfolders
     // must exist (the window validates them first).
@@ -100,6 +109,8 @@ public:
             return dispositivo == outra.dispositivo && inode == outra.inode && tamanho == outra.tamanho;
         }
     };
+    // "device:inode" of a folder entry, as TFiltroAtualizacao::jaMantidos lists it.
+    static QByteArray ChaveEntrada(const Entrada &entrada);
 
 private:
     // What reading one file gives before any database work: its note, or the log line that refuses the file.
@@ -138,6 +149,7 @@ private:
     void Registra(TNotaFiscalEletronica *nota, const QString &mensagem);
 
     bool m_bancoPerdido = false;
+    bool m_ignorado = false; // the file in hand matched no invoice
     bool m_bancoRecusa = false; // the database answers but refuses what every file needs
     QString m_paradaNoBanco;    // the stop that cut the database work of the file in hand
     bool m_gravou = false;      // a file of the run had its rows written and committed

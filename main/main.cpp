@@ -8,6 +8,7 @@
 #include "platform/core/memoria_processo.h"
 
 #ifdef OMBREXA_HAS_APP
+#include "app/cadeia_copias.h"
 #include "app/parada_sinal.h"
 #include "app/telas/programa.h"
 #endif
@@ -91,8 +92,14 @@ int main(int argc, char *argv[])
 {
     // Before anything opens a file.
     ombrexa::SeguraDescritoresPadrao();
-    ombrexa::AjustaHeapDoProcesso();
     ombrexa::ProibeDespejoDeMemoria();
+#ifdef OMBREXA_HAS_APP
+    // An unattended start is a job of one copy or more: this process waits for them all and ends with the job's
+    // status, holding nothing the copies use. Before any thread exists, so the first copy is a plain fork.
+    if (const int trabalho = ombrexa::ConduzTrabalho(argc, argv); trabalho >= 0)
+        return trabalho;
+#endif
+    ombrexa::AjustaHeapDoProcesso();
     // Messages and the log go to the standard streams, which may be a pipe nobody reads any more: a restarted copy
     // inherits the one its first copy's scheduler stopped reading. Writing there must fail, not kill the program
     // (Qt itself writes to it while starting up).
@@ -109,7 +116,10 @@ int main(int argc, char *argv[])
     ConfirmaPlataforma();
     app.setApplicationName(QStringLiteral("ombrexa"));
 #ifdef OMBREXA_HAS_APP
-    return ombrexa::ExecutaPrograma(app);
+    ombrexa::RelataTela(QGuiApplication::platformName() != QLatin1String("offscreen"));
+    const int status = ombrexa::ExecutaPrograma(app);
+    ombrexa::RelataFimCopia(status);
+    return status;
 #else
     return 0;
 #endif

@@ -46,58 +46,15 @@
 #include <QHelpEvent>
 #include <QTextDocument>
 #include <QVBoxLayout>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <sys/stat.h>
 #include <csignal>
 #include <cstdio>
-#include <spawn.h>
 #include <vector>
 
 namespace ombrexa {
-
-TLancadorPrograma &LancadorReinicio()
-{
-    // The next copy is this copy's own child from the first instant, in a session of its own: no launcher process
-    // stands between them to take a stop meant for the chain. It starts with the stops held back, so one sent to it
-    // before it has taken them over waits for it and ends it as soon as it starts; one sent to this copy goes on to
-    // it from the moment its pid is known.
-    static TLancadorPrograma lancador = [](const QString &programa, const QStringList &argumentos,
-                                           const QProcessEnvironment &ambiente) {
-        std::vector<QByteArray> textos{QFile::encodeName(programa)};
-        for (const QString &a : argumentos)
-            textos.push_back(a.toLocal8Bit());
-        const std::size_t nArgs = textos.size();
-        for (const QString &v : ambiente.toStringList())
-            textos.push_back(v.toLocal8Bit());
-        std::vector<char *> argv;
-        std::vector<char *> envp;
-        for (std::size_t i = 0; i < textos.size(); ++i)
-            (i < nArgs ? argv : envp).push_back(textos[i].data());
-        argv.push_back(nullptr);
-        envp.push_back(nullptr);
-
-        posix_spawnattr_t atributos;
-        if (posix_spawnattr_init(&atributos) != 0)
-            return false;
-        sigset_t retidos;
-        sigemptyset(&retidos);
-        sigaddset(&retidos, SIGTERM);
-        sigaddset(&retidos, SIGINT);
-        sigset_t padrao;
-        sigemptyset(&padrao);
-        sigaddset(&padrao, SIGPIPE);
-        posix_spawnattr_setsigmask(&atributos, &retidos);
-        posix_spawnattr_setsigdefault(&atributos, &padrao);
-        posix_spawnattr_setflags(&atributos, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
-        pid_t pid = 0;
-        const int erro = posix_spawn(&pid, argv.front(), nullptr, &atributos, argv.data(), envp.data());
-        posix_spawnattr_destroy(&atributos);
-        if (erro != 0)
-            return false;
-        EncaminhaParadaA(pid);
-        return true;
-    };
-    return lancador;
-}
 
 namespace {
 
@@ -109,6 +66,11 @@ T *Nomeado(T *w, const char *nome)
 {
     w->setObjectName(QString::fromLatin1(nome));
     return w;
+}
+
+QString MensagemPastaIlegivel(const QString &pasta, const QString &causa)
+{
+    return QStringLiteral("Não foi possível abrir a pasta [%1] para ler os XMLs: %2.").arg(pasta, causa);
 }
 
 } // namespace
@@ -449,7 +411,19 @@ QStringList TfrmAtualizaDados::LinhasLog() const
 
 bool TfrmAtualizaDados::CriaDiretorio(const QString &pasta)
 {
-    if (QDir(pasta).exists() || QDir().mkpath(pasta))
+    struct stat info;
+    if (::stat(QFile::encodeName(pasta).constData(), &info) == 0 && S_ISDIR(info.st_mode))
+        return true;
+    // A folder the user cannot enter hides whether its subfolder exists: that is the folder's fault, not a
+    // subfolder that could not be created.
+    if (errno != ENOENT && errno != ENOTDIR) {
+        m_codigoSaida = kSaidaPastaIlegivel;
+        Erro(MensagemPastaIlegivel(QFileInfo(QDir::cleanPath(pasta)).path(),
+                                   QString::fromLocal8Bit(std::strerror(errno))),
+             edtDirEntradaXML);
+        return false;
+    }
+    if (QDir().mkpath(pasta))
         return true;
     m_codigoSaida = kSaidaSubpastaNaoCriada;
     Erro(QStringLiteral("Não conseguiu criar ") + pasta);
@@ -642,7 +616,7 @@ void TfrmAtualizaDados::ProcessaXMLs()
         m_codigoSaida = trava.Ocupada() ? kSaidaPastaOcupada : kSaidaPastaIlegivel;
         Erro(trava.Ocupada()
                  ? QStringLiteral("A pasta [%1] está sendo processada por outra execução do programa.").arg(pasta)
-                 : QStringLiteral("Não foi possível abrir a pasta [%1] para ler os XMLs: %2.").arg(pasta, trava.Erro()),
+                 : MensagemPastaIlegivel(pasta, trava.Erro()),
              edtDirEntradaXML);
         EncerraAutomatico();
         return;
@@ -665,6 +639,7 @@ void TfrmAtualizaDados::ProcessaXMLs()
     RevendasDoTexto(edtRevendas->text(), m_apl.Revenda(), revendas);
     for (qint64 r : revendas)
         filtro.revendas << static_cast<int>(r);
+    filtro.jaMantidos = MantidosDaCadeia();
 
     TAtualizaXProd tarefa(m_conexao, m_apl);
     tarefa.AdicionaLog = [this](const QString &linha) { AdicionaLog(linha); };
@@ -707,7 +682,8 @@ void TfrmAtualizaDados::ProcessaXMLs()
     if (const int sinal = SinalParada(); sinal != 0) {
         // The program was asked to end (also when the signal came during the last file): it does, with or without
         // a display, once the file in hand is settled, and no dialog waits for anyone.
-        m_codigoSaida = CodigoSaidaSinal(sinal);
+        AnotaTotaisCopia({r.lidos, r.ignorados, r.movidos - r.lidos - r.ignorados, r.mantidos + r.naoMovidos});
+        m_codigoSaida = StatusDaExecucao({.sinal = sinal});
         if (SemTela())
             Erro(QStringLiteral("Processo interrompido (sinal %1 recebido): %2 XMLs processados, os demais ficam na "
                                 "pasta.")
@@ -726,40 +702,43 @@ void TfrmAtualizaDados::ProcessaXMLs()
         }
         return;
     }
+    if (!r.erroPasta.isEmpty()) {
+        m_codigoSaida = kSaidaPastaIlegivel;
+        Erro(MensagemPastaIlegivel(pasta, r.erroPasta), edtDirEntradaXML);
+        EncerraAutomatico();
+        return;
+    }
+    // What stays in the folder after a failure of the database: the file in hand and every one after it.
+    const int ficaram = r.bancoPerdido ? TAtualizaXProd::ContaXMLs(pasta) : r.mantidos + r.naoMovidos;
+    AnotaTotaisCopia({r.lidos, r.ignorados, r.movidos - r.lidos - r.ignorados, ficaram});
+    AnotaMantidosDaCadeia(r.mantidas);
+    TDesfechoExecucao desfecho;
+    desfecho.bancoPerdido = r.bancoPerdido;
+    desfecho.mantidos = r.mantidos;
+    desfecho.naoMovidos = r.naoMovidos + r.sumidos;
+    m_codigoSaida = StatusDaExecucao(desfecho);
     QStringList falhas;
-    if (r.bancoPerdido) {
-        m_codigoSaida = kSaidaFalhaBanco;
+    if (r.bancoPerdido)
         falhas << QStringLiteral("Falha do banco de dados: %1 XML(s) ficaram na pasta para a próxima execução.")
-                      .arg(r.mantidos);
-    } else if (r.mantidos > 0) {
+                      .arg(ficaram);
+    else if (r.mantidos > 0)
         // Files that were not at fault (one that could not be read, an invoice in use elsewhere) wait for the next
         // run, and the others were done.
-        m_codigoSaida = kSaidaArquivosMantidos;
         falhas << QStringLiteral("%1 XML(s) ficaram na pasta para a próxima execução.").arg(r.mantidos);
-    }
-    if (r.naoMovidos > 0 || r.sumidos > 0) {
-        if (m_codigoSaida == 0)
-            m_codigoSaida = kSaidaArquivosNaoMovidos;
-        // Where the files are, as looked at after the failure: a file deleted, or a folder renamed, left nothing.
-        if (r.naoMovidos > 0)
-            falhas << QStringLiteral("%1 XML(s) não puderam ser movidos e ficaram na pasta.").arg(r.naoMovidos);
-        if (r.sumidos > 0)
-            falhas << QStringLiteral("%1 XML(s) não puderam ser movidos e não estão mais na pasta [%2].")
-                          .arg(r.sumidos)
-                          .arg(pasta);
-    }
-    if (r.processados >= TAtualizaXProd::kLimiteArquivos && !r.bancoPerdido) {
-        if (r.movidos > 0) {
-            if (Reinicia())
-                return;
-            m_codigoSaida = kSaidaReinicioFalhou;
-            falhas << QStringLiteral("O processamento dos XMLs restantes não pôde continuar: o programa não foi "
-                                     "reiniciado.");
-        } else {
-            AdicionaLog(QStringLiteral("Nenhum dos %1 XMLs pôde ser retirado da pasta; o processamento não será "
-                                       "reiniciado.")
-                            .arg(r.processados));
-        }
+    // Where the files are, as looked at after the failure: a file deleted, or a folder renamed, left nothing.
+    if (r.naoMovidos > 0)
+        falhas << QStringLiteral("%1 XML(s) não puderam ser movidos e ficaram na pasta.").arg(r.naoMovidos);
+    if (r.sumidos > 0)
+        falhas << QStringLiteral("%1 XML(s) não puderam ser movidos e não estão mais na pasta [%2].")
+                      .arg(r.sumidos)
+                      .arg(pasta);
+    if (r.loteCheio && !r.bancoPerdido) {
+        if (Reinicia())
+            return;
+        desfecho.reinicioFalhou = true;
+        m_codigoSaida = StatusDaExecucao(desfecho);
+        falhas << QStringLiteral("O processamento dos XMLs restantes não pôde continuar: o programa não foi "
+                                 "reiniciado.");
     }
     if (falhas.isEmpty())
         Dialogos().Mensagem(QString(), QStringLiteral("Processo Concluído."), TMsgDlgType::mtInformation, mbOK, mbOK);
@@ -807,6 +786,8 @@ bool TfrmAtualizaDados::Reinicia()
     QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
     ambiente.insert(QStringLiteral("OMBREXA_SENHA_REINICIO"), m_apl.sPbSenhaUsuario());
     ambiente.insert(QLatin1String(kVariavelLogAnterior), m_logAutomatico);
+    ambiente.insert(QString::fromLatin1(kVariavelDataProcessamento),
+                    FromDateTime(m_apl.DataProcessamento()).date().toString(Qt::ISODate));
     // Saving the log and the values takes a while: a stop that came meanwhile means no next copy.
     if (const int sinal = SinalParada(); sinal != 0) {
         m_codigoSaida = CodigoSaidaSinal(sinal);

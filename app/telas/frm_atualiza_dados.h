@@ -1,5 +1,8 @@
 #pragma once
 
+#include "app/cadeia_copias.h"
+#include "app/status_saida.h"
+
 #include <memory>
 
 #include <QProcessEnvironment>
@@ -21,29 +24,6 @@ class TClientDataSet;
 class TDataSetModel;
 class TDatePicker;
 class TdmConexao;
-
-// Exit statuses of an automatic run without a display that could not do all its work (2, 3 and 4 belong to the
-// start-up; a stop signal ends with 128 + its number).
-enum TCodigoSaidaExecucao : int {
-    kSaidaPastaInvalida = 5,      // "Informe um diretório de entrada válido."
-    kSaidaSemRevendas = 6,        // "Informe as revendas."
-    kSaidaSubpastaNaoCriada = 7,  // "Não conseguiu criar " + folder
-    kSaidaPastaOcupada = 8,       // another run holds the folder
-    kSaidaFalhaBanco = 9,         // the database failed: files stayed in the folder for the next run
-    kSaidaArquivosNaoMovidos = 10, // files could not be moved out of the folder
-    kSaidaReinicioFalhou = 11,    // the batch was full but the next copy could not be started
-    kSaidaPeriodoInvertido = 14,  // a date of the period is missing, or the start lies after the end: nothing was touched
-    kSaidaPastaIlegivel = 15,     // the folder cannot be opened or read (permissions, a failing disk)
-    kSaidaArquivosMantidos = 16,  // files kept in the folder by no fault of theirs (unreadable, invoice in use)
-    kSaidaValoresSalvos = 17,     // the saved folder, period and branches cannot be used: no file was touched
-};
-
-// Starts the restarted copy of the program; the default starts it as this copy's own child in a session of its
-// own, with no launcher process between them, and a stop that reaches this copy afterwards goes on to it. Tests
-// install their own.
-using TLancadorPrograma =
-    std::function<bool(const QString &programa, const QStringList &argumentos, const QProcessEnvironment &ambiente)>;
-TLancadorPrograma &LancadorReinicio();
 
 // The update task's window: folder, entry-date range and branches; runs the task, shows its log, saves and prints
 // it, and restarts the program after a full batch of files.

@@ -1,6 +1,7 @@
 #include "app/telas/frm_login.h"
 
 #include "app/aplicacao.h"
+#include "app/cadeia_copias.h"
 #include "app/dm_conexao.h"
 #include "app/linha_comando.h"
 #include "app/execucao_modal.h"
@@ -341,6 +342,10 @@ bool TfrmLogin::LogaUsuario(const QString &UsuarioLoginAutomatico, const QString
             throw EConvertError(QStringLiteral("'%1' não é uma data válida.").arg(DtaRetroativaAutomatica));
         apl->SetDataProcessamento(ToDateTime(dataInformada));
     }
+    // Nobody types the date of a login given on the command line: the server's, or the date of the job's copy before.
+    apl->SetDataProcessamentoDoServidor(
+        !UsuarioLoginAutomatico.isEmpty() && DtaRetroativaAutomatica.isEmpty(),
+        QDate::fromString(qEnvironmentVariable(kVariavelDataProcessamento), Qt::ISODate));
     dtpData->setDate(FromDateTime(apl->DataProcessamento()).date());
     edtUsuario->setText((UsuarioLoginAutomatico.isEmpty() ? apl->LoginPadrao() : UsuarioLoginAutomatico).toUpper());
     edtSenha->setText(SenhaLoginAutomatico.isEmpty() ? apl->SenhaPadrao() : SenhaLoginAutomatico);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/status_saida.h"
+
 #include <QMainWindow>
 #include <QString>
 #include <functional>
@@ -38,19 +40,6 @@ TEtapasInicio &EtapasInicio();
 void MostraErroFinal(const QString &texto);
 // The standard-error half alone, for a text whose dialog was already shown.
 void EcoaErroFinal(const QString &texto);
-
-// Exit status of a database that failed at the start-up or during the login ("[Erro 2004]" and its cause).
-constexpr int kSaidaFalhaBancoInicio = 3;
-// Exit status of a refused login.
-constexpr int kSaidaLoginRecusado = 4;
-// Exit status of a scheduled run ("/MEN" with "/PRO") whose row, screen, panel or button is missing.
-constexpr int kSaidaAgendaInvalida = 12;
-// Exit status of a start without a display that nobody could finish: no login to run unattended, or neither
-// "/AUT=S" nor a scheduled run to end the program; also an unattended start given a company without a branch or
-// the other way round.
-constexpr int kSaidaSemTelaIncompleto = 13;
-// Exit status of a start that handed over to the updater (a newer program in the update folder): nothing was done.
-constexpr int kSaidaAtualizador = 18;
 
 // The MDI main window: start-up, status bar, fixed commands, popup, shutdown.
 class TfrmMenu : public QMainWindow {

@@ -48,7 +48,7 @@ void LigaEtapas(std::unique_ptr<TfrmLogin> &frmLogin)
             frmLogin = std::make_unique<TfrmLogin>();
         if (frmLogin->LogaUsuario(usuario, senha, empresa, revenda))
             return 0;
-        return frmLogin->BancoFalhou() ? kSaidaFalhaBancoInicio : kSaidaLoginRecusado;
+        return frmLogin->BancoFalhou() ? int{kSaidaFalhaBancoInicio} : int{kSaidaLoginRecusado};
     };
 }
 

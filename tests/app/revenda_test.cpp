@@ -122,3 +122,42 @@ TEST_F(BuscaRevenda, PeriodicPasswordChange)
     EXPECT_FALSE(apl->VerificaTrocaSenha());
     EXPECT_TRUE(dialogos.Registros().empty());
 }
+
+// A login nobody types (a scheduled start, the next copy of a job) is never refused for the turn of a day: its
+// processing date is the server's, whatever the program's clock said a moment before, or the date the job's copy
+// before it handed on when that is the server's date or the day before. Any other date handed on gives way to the
+// server's.
+TEST_F(BuscaRevenda, AnUnattendedLoginTakesOneProcessingDateAcrossMidnight)
+{
+    apl->SetUsuario(10); // without function 247
+    apl->SetEmpresa(1);
+    apl->SetRevenda(1);
+    QSqlQuery hoje(banco.Conexao());
+    ASSERT_TRUE(hoje.exec(QStringLiteral("select current_date from RDB$DATABASE")) && hoje.next());
+    const QDate servidor = hoje.value(0).toDate();
+    struct Caso {
+        const char *nome;
+        QDate relogio;  // the program's own clock at its start
+        QDate herdada;  // handed on by the copy before
+        QDate esperada;
+    };
+    const Caso casos[] = {
+        {"início às 23:59:58", servidor.addDays(-1), QDate(), servidor},
+        {"cópia seguinte depois da meia-noite", servidor, servidor.addDays(-1), servidor.addDays(-1)},
+        {"cópia seguinte no mesmo dia", servidor, servidor, servidor},
+        {"data herdada antiga demais", servidor, servidor.addDays(-2), servidor},
+        {"data herdada no futuro", servidor, servidor.addDays(1), servidor},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        apl->SetDataProcessamento(ToDateTime(c.relogio));
+        apl->SetDataProcessamentoDoServidor(true, c.herdada);
+        dialogos.Limpa();
+        EXPECT_TRUE(apl->BuscaDadosRevenda(true)) << dialogos.Textos().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(FromDateTime(apl->DataProcessamento()).date(), c.esperada);
+    }
+    // A login someone types keeps the rule: another date than the server's needs the function.
+    apl->SetDataProcessamentoDoServidor(false);
+    apl->SetDataProcessamento(ToDateTime(servidor.addDays(-1)));
+    EXPECT_FALSE(apl->BuscaDadosRevenda(true));
+}

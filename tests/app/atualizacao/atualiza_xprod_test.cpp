@@ -18,12 +18,16 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <ctime>
 #include <unistd.h>
 #include <thread>
+#include <unistd.h>
+#include <vector>
 
 using namespace ombrexa;
 using teste::CenarioAtualizacao;
@@ -1246,4 +1250,77 @@ TEST_P(AtualizaXProdTeste, FailedStatementsAreToldApartByTheEnginesCodes)
         EXPECT_EQ(intruso->ClassificaFalhaBanco(intruso->GetErroBanco()), TFalhaBanco::Banco)
             << semDireito.toStdString();
     }
+}
+
+// Files kept in the folder (here: documents whose move to "XMLNaoLidos" fails) do not count toward the batch: the
+// run goes on to the files behind them until 50 have left the folder, and says which entries it kept, so a later run
+// of the same job passes them by.
+TEST_P(AtualizaXProdTeste, KeptFilesDoNotCountTowardTheBatchAndALaterRunPassesThemBy)
+{
+    QTemporaryDir pasta;
+    QDir(pasta.path()).mkdir(QStringLiteral("XMLLidos"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/proc"), pasta.filePath(QStringLiteral("XMLNaoLidos"))));
+    for (int i = 0; i < 52; ++i) {
+        QFile f(pasta.filePath(QStringLiteral("a%1.xml").arg(i, 3, 10, QLatin1Char('0'))));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("isto não é xml");
+    }
+    for (int i = 0; i < 55; ++i) {
+        const TNotaDemo nota = CenarioAtualizacao::Nota(2000 + i, {QStringLiteral("X")});
+        c.CriaNota(nota, 1, QDate(2026, 11, 10), {1});
+        QFile f(pasta.filePath(QStringLiteral("b%1.xml").arg(i, 3, 10, QLatin1Char('0'))));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(GeraXMLNFe(nota));
+    }
+    filtro.pasta = pasta.path();
+    const auto primeira = tarefa.ProcessaXMLs(filtro);
+    EXPECT_EQ(primeira.naoMovidos, 52);
+    EXPECT_EQ(primeira.lidos, 50);
+    EXPECT_TRUE(primeira.loteCheio);
+    EXPECT_EQ(primeira.mantidas.size(), 52);
+    EXPECT_EQ(TAtualizaXProd::ContaXMLs(pasta.path()), 57);
+
+    log.clear();
+    filtro.jaMantidos = primeira.mantidas;
+    const auto segunda = tarefa.ProcessaXMLs(filtro);
+    EXPECT_EQ(segunda.processados, 5);
+    EXPECT_EQ(segunda.lidos, 5);
+    EXPECT_FALSE(segunda.loteCheio);
+    EXPECT_TRUE(log.filter(QStringLiteral("[a0")).isEmpty()) << log.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(TAtualizaXProd::ContaXMLs(pasta.path()), 52);
+}
+
+// A listing that fails is no empty folder: the run says why and touches nothing.
+TEST_P(AtualizaXProdTeste, AFolderThatCannotBeListedIsNoEmptyFolder)
+{
+    const TNotaDemo nota = CenarioAtualizacao::Nota(3001, {QStringLiteral("X")});
+    c.CriaNota(nota, 1, QDate(2026, 11, 10), {1});
+    c.Arquivo(QStringLiteral("nota.xml"), GeraXMLNFe(nota));
+    // Not a descriptor left to open the folder with.
+    rlimit antes{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &antes), 0);
+    std::vector<int> ocupados;
+    rlimit apertado = antes;
+    apertado.rlim_cur = 64;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &apertado), 0);
+    for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+        ocupados.push_back(fd);
+    log.clear();
+    const auto r = tarefa.ProcessaXMLs(filtro);
+    for (const int fd : ocupados)
+        ::close(fd);
+    ::setrlimit(RLIMIT_NOFILE, &antes);
+    EXPECT_EQ(r.erroPasta, QString::fromLocal8Bit(std::strerror(EMFILE)));
+    EXPECT_EQ(r.processados, 0);
+    EXPECT_TRUE(log.isEmpty()) << log.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(TAtualizaXProd::ContaXMLs(c.pasta.path()), 1);
+}
+
+// A file that left the folder before it was read is not one whose move failed: nothing was done and nothing is left.
+TEST_P(AtualizaXProdTeste, AFileGoneBeforeItWasReadIsNoFailedMove)
+{
+    log.clear();
+    EXPECT_EQ(tarefa.ProcessaArquivo(c.pasta.filePath(QStringLiteral("sumiu.xml")), filtro), TAtualizaXProd::TDestino::Ausente);
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_TRUE(log[0].endsWith(QStringLiteral("O arquivo não está mais na pasta."))) << log[0].toStdString();
 }

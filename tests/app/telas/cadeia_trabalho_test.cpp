@@ -1,0 +1,209 @@
+// The job a scheduler starts, run by the real program over a backlog: a chain of copies of 50 files each, whose
+// first process waits for the last copy and ends with the job's status; files kept at the head of the folder hold
+// nothing behind them; a limit on open files does not break the chain.
+
+#include "app/telas/frm_atualiza_dados.h"
+#include "ferramentas/cenario_demo.h"
+#include "tests/app/telas/programa_teste.h"
+#include "tests/app/telas/usuario_restrito.h"
+#include "tests/support/banco_teste.h"
+#include "util/cp1252.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSqlQuery>
+#include <algorithm>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+using namespace ombrexa;
+using teste::ProgramaTeste;
+using teste::UsuarioRestrito;
+
+namespace {
+
+const QStringList kAutomatico{QStringLiteral("/USU=DEMO"), QStringLiteral("/SEN=DEMO"), QStringLiteral("/AUT=S")};
+
+// A demo workspace of the given number of invoices and a copy of the program; the invoices wait on another
+// transaction's lock one second.
+struct Area {
+    explicit Area(int notas) : xml(programa.CriaAreaDemo(Dados(), notas)), banco(BancoDemo(Dados()))
+    {
+        const QString conexao = QDir(Dados()).filePath(QStringLiteral("conexao.dat"));
+        GravaLinhasArquivoTexto(conexao, LeLinhasArquivoTexto(conexao) << QStringLiteral("[TEMPO_LOCK]=1"));
+    }
+
+    QString Dados() const { return area.filePath(QStringLiteral("dados")); }
+    // The folder's files in the order the program takes them (the file system's bytes).
+    QStringList Arquivos(const QString &subpasta = QString()) const
+    {
+        QStringList nomes = QDir(QDir(xml).filePath(subpasta)).entryList({QStringLiteral("*.xml")}, QDir::Files);
+        std::sort(nomes.begin(), nomes.end(), [](const QString &a, const QString &b) { return a.toUtf8() < b.toUtf8(); });
+        return nomes;
+    }
+    ProgramaTeste::Saida Executa(const QProcessEnvironment &extras = {}) const
+    {
+        return programa.Executa(kAutomatico, area.path(), ChaveDemo(Dados()), extras);
+    }
+
+    QTemporaryDir area;
+    ProgramaTeste programa;
+    QString xml;
+    QString banco;
+};
+
+// Holds the rows of the files' invoices in a transaction that stays open while the object lives.
+class NotasEmUso {
+public:
+    NotasEmUso(const QString &banco, const QStringList &arquivos) : m_conexao(banco)
+    {
+        EXPECT_TRUE(m_conexao.Banco().transaction());
+        for (const QString &arquivo : arquivos)
+            for (const char *tabela : {"FAT_MOVIMENTO_ITEM", "FAT_MOVIMENTO_VEICULO"}) {
+                QSqlQuery q(m_conexao.Banco());
+                EXPECT_TRUE(q.exec(QStringLiteral("update %1 L set XPROD_XML = XPROD_XML where exists (select 1 from "
+                                                  "FAT_MOVIMENTO_CAPA C where C.NFE_CHAVE_ACESSO = '%2' and C.EMPRESA "
+                                                  "= L.EMPRESA and C.REVENDA = L.REVENDA and C.NUMERO_NOTA_FISCAL = "
+                                                  "L.NUMERO_NOTA_FISCAL and C.SERIE_NOTA_FISCAL = L.SERIE_NOTA_FISCAL "
+                                                  "and C.TIPO_TRANSACAO = L.TIPO_TRANSACAO and C.CONTADOR = L.CONTADOR)")
+                                       .arg(QLatin1String(tabela), arquivo.mid(3, 44))));
+            }
+    }
+    ~NotasEmUso() { m_conexao.Banco().rollback(); }
+
+private:
+    TConexaoDemo m_conexao;
+};
+
+// The job's last line on standard error.
+QString UltimaLinha(const ProgramaTeste::Saida &s)
+{
+    return s.erro.trimmed().split(QLatin1Char('\n')).last();
+}
+
+// True while a process runs the area's program (a copy of the chain).
+bool ProgramaRodando(const Area &a)
+{
+    const QString alvo = QFileInfo(a.programa.Executavel()).absoluteFilePath();
+    for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        if (pid.toInt() != 0 && QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget() == alvo)
+            return true;
+    return false;
+}
+
+} // namespace
+
+// An invoice held by another transaction in the second copy's batch: the scheduler's process ends after the last
+// copy, with the kept file's status, and its last line tells the job's totals and each copy's status.
+TEST(CadeiaDoTrabalho, AFaultInTheSecondCopyIsTheJobsStatus)
+{
+    Area a(60);
+    const QStringList arquivos = a.Arquivos();
+    ASSERT_EQ(arquivos.size(), 60);
+    const NotasEmUso emUso(a.banco, {arquivos[54]});
+
+    const ProgramaTeste::Saida s = a.Executa();
+    EXPECT_FALSE(ProgramaRodando(a)) << "the job ended before its last copy";
+    EXPECT_EQ(s.codigo, kSaidaArquivosMantidos) << s.erro.toStdString();
+    const QString ultima = UltimaLinha(s);
+    EXPECT_TRUE(ultima.startsWith(QStringLiteral("Fim do trabalho, status 16: 59 XML(s) em XMLLidos, 0 ignorado(s) e 0 "
+                                                 "com erro em XMLNaoLidos, 1 ficaram na pasta. Cópias: 1 (pid ")))
+        << ultima.toStdString();
+    EXPECT_TRUE(ultima.contains(QStringLiteral(") status 0; 2 (pid "))) << ultima.toStdString();
+    EXPECT_TRUE(ultima.endsWith(QStringLiteral(") status 16."))) << ultima.toStdString();
+    EXPECT_EQ(a.Arquivos(), QStringList{arquivos[54]});
+    EXPECT_EQ(a.Arquivos(QStringLiteral("XMLLidos")).size(), 59);
+}
+
+// Files kept at the head of the folder, more than a batch of them, hold back none of the files behind them, and no
+// later copy of the job tries them again: invoices held by another transaction, and files the job's user cannot read.
+TEST(CadeiaDoTrabalho, KeptFilesAtTheHeadHoldNothingBehindThem)
+{
+    struct Caso {
+        const char *nome;
+        int mantidos;
+        int livres;
+        bool ilegiveis;
+        const char *linha; // the line of a kept file
+    };
+    const Caso casos[] = {
+        {"notas em uso", 52, 68, false, "a nota está em uso por outra transação"},
+        {"arquivos ilegíveis", 55, 65, true, "/Erro: Não foi possível ler o arquivo XML ["},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        Area a(c.mantidos + c.livres);
+        const QStringList arquivos = a.Arquivos();
+        ASSERT_EQ(arquivos.size(), c.mantidos + c.livres);
+        const QStringList cabeca = arquivos.mid(0, c.mantidos);
+        std::unique_ptr<NotasEmUso> emUso;
+        if (c.ilegiveis) {
+            a.programa.ComoUsuarioRestrito();
+            UsuarioRestrito::Entrega(a.area.path());
+            for (const QString &nome : cabeca)
+                UsuarioRestrito::TornaIlegivel(QDir(a.xml).filePath(nome));
+        } else {
+            emUso = std::make_unique<NotasEmUso>(a.banco, cabeca);
+        }
+
+        const ProgramaTeste::Saida s = a.Executa();
+        emUso.reset();
+        EXPECT_EQ(s.codigo, kSaidaArquivosMantidos) << s.erro.toStdString();
+        EXPECT_EQ(a.Arquivos(QStringLiteral("XMLLidos")).size(), c.livres) << s.erro.toStdString();
+        EXPECT_EQ(a.Arquivos(), cabeca);
+        EXPECT_EQ(s.saida.count(QString::fromUtf8(c.linha)), c.mantidos) << "each kept file is tried once";
+        EXPECT_TRUE(UltimaLinha(s).contains(QStringLiteral(" %1 ficaram na pasta.").arg(c.mantidos)))
+            << UltimaLinha(s).toStdString();
+    }
+}
+
+// Each copy starts with its standard streams (and the job's pipe) only: under a limit of 48 open files a job of 300
+// files does them all, copy after copy.
+TEST(CadeiaDoTrabalho, ALimitOnOpenFilesDoesNotBreakALongChain)
+{
+    Area a(300);
+    QProcess p;
+    QProcessEnvironment amb = ProgramaTeste::AmbienteAgendador();
+    amb.insert(QStringLiteral("OMBREXA_CHAVE"), ChaveDemo(a.Dados()));
+    p.setProcessEnvironment(amb);
+    p.setWorkingDirectory(a.area.path());
+    p.setChildProcessModifier([] {
+        const rlimit limite{48, 48};
+        ::setrlimit(RLIMIT_NOFILE, &limite);
+    });
+    p.start(a.programa.Executavel(), kAutomatico);
+    const ProgramaTeste::Saida s = ProgramaTeste::Termina(p);
+    EXPECT_EQ(s.codigo, 0) << s.erro.toStdString();
+    EXPECT_EQ(a.Arquivos(QStringLiteral("XMLLidos")).size(), 300) << s.erro.toStdString();
+    EXPECT_TRUE(a.Arquivos().isEmpty());
+    EXPECT_TRUE(UltimaLinha(s).startsWith(QStringLiteral("Fim do trabalho, status 0: 300 XML(s) em XMLLidos,")))
+        << UltimaLinha(s).toStdString();
+    EXPECT_TRUE(UltimaLinha(s).contains(QStringLiteral("; 7 (pid "))) << UltimaLinha(s).toStdString();
+}
+
+// A stop sent to the scheduler's process while a later copy works reaches that copy: the file in hand is settled,
+// no further copy starts, and the job ends with the stop's status once the copy has ended.
+TEST(CadeiaDoTrabalho, AStopSentToTheJobReachesTheCopyAtWork)
+{
+    for (const int sinal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(sinal);
+        Area a(120);
+        // The second copy is slowed down by invoices held one second each, so the stop finds it at work.
+        const NotasEmUso emUso(a.banco, a.Arquivos().mid(60, 20));
+        auto p = a.programa.Inicia(kAutomatico, a.area.path(), ChaveDemo(a.Dados()));
+        // The second copy has come to the held invoices.
+        QByteArray saida;
+        while (!saida.contains("em uso por outra transação") && p->waitForReadyRead(60000))
+            saida += p->readAllStandardOutput();
+        ASSERT_EQ(::kill(static_cast<pid_t>(p->processId()), sinal), 0);
+        const ProgramaTeste::Saida s = ProgramaTeste::Termina(*p);
+        EXPECT_FALSE(ProgramaRodando(a)) << "a copy went on after the job ended";
+        EXPECT_EQ(s.codigo, 128 + sinal) << s.erro.toStdString();
+        const int feitos = static_cast<int>(a.Arquivos(QStringLiteral("XMLLidos")).size());
+        EXPECT_EQ(feitos, 60) << "the second copy went on after the stop\n" << s.erro.toStdString();
+        EXPECT_EQ(feitos + a.Arquivos().size(), 120);
+        EXPECT_TRUE(UltimaLinha(s).contains(QStringLiteral("Parada pedida"))) << UltimaLinha(s).toStdString();
+    }
+}
