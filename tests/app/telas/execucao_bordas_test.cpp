@@ -572,31 +572,39 @@ TEST(ExecucaoBordas, AFolderThatCannotBeOpenedHasItsOwnStatus)
     if (::geteuid() == 0 && !podeLimitar)
         GTEST_SKIP() << "root without CAP_SETPCAP cannot run the program without its access to any folder";
 
-    Area a(2);
-    ASSERT_TRUE(QDir().mkpath(a.Subpasta("XMLLidos")) && QDir().mkpath(a.Subpasta("XMLNaoLidos")));
-    ASSERT_EQ(::chmod(QFile::encodeName(a.xml).constData(), 0300), 0);
-    QProcess p;
-    QProcessEnvironment amb = ProgramaTeste::AmbienteAgendador();
-    amb.insert(QStringLiteral("OMBREXA_CHAVE"), ChaveDemo(a.area.filePath(QStringLiteral("dados"))));
-    p.setProcessEnvironment(amb);
-    p.setWorkingDirectory(a.area.path());
-    // The engine's lock and log folders belong to the firebird group, as the program's user at a dealership would.
-    const group *firebird = ::getgrnam("firebird");
-    const gid_t grupo = firebird ? firebird->gr_gid : ::getgid();
-    p.setChildProcessModifier([grupo] {
-        ::setgroups(1, &grupo);
-        ::prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0);
-        ::prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0);
-    });
-    p.start(a.programa.Executavel(), {QStringLiteral("/USU=DEMO"), QStringLiteral("/SEN=DEMO"), QStringLiteral("/AUT=S")});
-    ASSERT_TRUE(p.waitForFinished(60000));
-    ::chmod(QFile::encodeName(a.xml).constData(), 0700);
-    const QString erro = QString::fromLocal8Bit(p.readAllStandardError());
-    EXPECT_EQ(p.exitCode(), kSaidaPastaIlegivel) << erro.toStdString();
-    EXPECT_TRUE(erro.contains(QStringLiteral("Não foi possível abrir a pasta [%1] para ler os XMLs: ").arg(a.xml)))
-        << erro.toStdString();
-    EXPECT_FALSE(erro.contains(QStringLiteral("outra execução"))) << erro.toStdString();
-    EXPECT_EQ(TAtualizaXProd::ContaXMLs(a.xml), 2);
+    // A folder that cannot be read, and one that cannot be entered (its subfolders exist, but cannot be seen).
+    const Area modelo(2);
+    for (const mode_t modo : {0300, 0600}) {
+        SCOPED_TRACE(modo);
+        const Area a(modelo);
+        ASSERT_TRUE(QDir().mkpath(a.Subpasta("XMLLidos")) && QDir().mkpath(a.Subpasta("XMLNaoLidos")));
+        ASSERT_EQ(::chmod(QFile::encodeName(a.xml).constData(), modo), 0);
+        QProcess p;
+        QProcessEnvironment amb = ProgramaTeste::AmbienteAgendador();
+        amb.insert(QStringLiteral("OMBREXA_CHAVE"), ChaveDemo(a.area.filePath(QStringLiteral("dados"))));
+        p.setProcessEnvironment(amb);
+        p.setWorkingDirectory(a.area.path());
+        // The engine's lock and log folders belong to the firebird group, as the program's user at a dealership would.
+        const group *firebird = ::getgrnam("firebird");
+        const gid_t grupo = firebird ? firebird->gr_gid : ::getgid();
+        p.setChildProcessModifier([grupo] {
+            ::setgroups(1, &grupo);
+            ::prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0);
+            ::prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0);
+        });
+        p.start(a.programa.Executavel(),
+                {QStringLiteral("/USU=DEMO"), QStringLiteral("/SEN=DEMO"), QStringLiteral("/AUT=S")});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        ::chmod(QFile::encodeName(a.xml).constData(), 0700);
+        const QString erro = QString::fromLocal8Bit(p.readAllStandardError());
+        EXPECT_EQ(p.exitCode(), kSaidaPastaIlegivel) << erro.toStdString();
+        EXPECT_TRUE(erro.contains(QStringLiteral("Não foi possível abrir a pasta [%1] para ler os XMLs: %2.")
+                                      .arg(a.xml, QString::fromLocal8Bit(std::strerror(EACCES)))))
+            << erro.toStdString();
+        EXPECT_FALSE(erro.contains(QStringLiteral("outra execução"))) << erro.toStdString();
+        EXPECT_FALSE(erro.contains(QStringLiteral("Não conseguiu criar"))) << erro.toStdString();
+        EXPECT_EQ(TAtualizaXProd::ContaXMLs(a.xml), 2);
+    }
 }
 
 // The password a scheduler passes in the environment leaves the process's environment block (which
@@ -844,29 +852,21 @@ QList<pid_t> Filhos(pid_t pid)
     return filhos;
 }
 
-// The parent process of a process, or 0.
-pid_t Pai(pid_t pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray texto = stat.readAll();
-    return texto.mid(texto.lastIndexOf(')') + 4).split(' ').value(0).toInt();
-}
-
 } // namespace
 
 // A stop that reaches the process the first copy started for the hand-over, while the hand-over is under way, stops
-// the chain: the next copy touches no file after the first copy's 50 and ends by the stop (143). The test takes the
-// orphaned copies as their reaper, so it can wait for the next copy's own status.
+// the chain: the next copy touches no file after the first copy's 50 and ends by the stop, and the job the scheduler
+// started (which waits for every copy) ends with that stop's status although the first copy's own batch went well.
 TEST(ExecucaoBordas, AStopSentToTheProcessStartedForTheHandOverStopsTheNextCopy)
 {
-    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
     const Area a(55);
     auto p = a.Inicia();
-    const pid_t primeira = static_cast<pid_t>(p->processId());
+    const pid_t trabalho = static_cast<pid_t>(p->processId());
     EsperaLinhas(*p, 49);
-    // The first child the first copy starts, looked for as fast as the machine allows.
+    // The first copy is the job's child; the first child it starts, looked for as fast as the machine allows.
+    const QList<pid_t> copias = Filhos(trabalho);
+    ASSERT_EQ(copias.size(), 1);
+    const pid_t primeira = copias.first();
     pid_t lancado = 0;
     QElapsedTimer relogio;
     relogio.start();
@@ -876,38 +876,13 @@ TEST(ExecucaoBordas, AStopSentToTheProcessStartedForTheHandOverStopsTheNextCopy)
     ASSERT_NE(lancado, 0) << "the first copy started no process";
     ASSERT_EQ(::kill(lancado, SIGTERM), 0);
     const ProgramaTeste::Saida s = ProgramaTeste::Termina(*p);
-    EXPECT_EQ(s.codigo, 0) << "the first copy's own batch went well\n" << s.erro.toStdString();
-
-    // The copies orphaned by the first one are this process's children now; the next copy is the one that runs the
-    // program (the launched process itself, or one it started).
-    int status = -1;
-    pid_t seguinte = 0;
-    relogio.restart();
-    while (seguinte == 0 && relogio.elapsed() < 120000) {
-        for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-            const pid_t n = pid.toInt();
-            if (n > 0 && Pai(n) == ::getpid() && n != primeira) {
-                QFile nome(QStringLiteral("/proc/%1/comm").arg(n));
-                if (nome.open(QIODevice::ReadOnly) && nome.readAll().trimmed() == "ombrexa")
-                    seguinte = n;
-            }
-        }
-        if (seguinte == 0)
-            QThread::msleep(10);
-    }
-    if (seguinte != 0) {
-        relogio.restart();
-        while (::waitpid(seguinte, &status, WNOHANG) == 0 && relogio.elapsed() < 120000)
-            QThread::msleep(20);
-    }
-    a.EsperaProgramas();
-    ::prctl(PR_SET_CHILD_SUBREAPER, 0);
-    EXPECT_TRUE(seguinte != 0 || !Vivo(lancado)) << "no next copy was found";
-    if (seguinte != 0) {
-        EXPECT_TRUE((WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) ||
-                    (WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM))
-            << "the next copy ended with status " << status;
-    }
+    EXPECT_FALSE(a.ProgramaRodando()) << "the job ended before its copies";
+    EXPECT_EQ(s.codigo, 128 + SIGTERM) << s.erro.toStdString();
+    const QString ultima = s.erro.trimmed().split(QLatin1Char('\n')).last();
+    EXPECT_TRUE(ultima.contains(QStringLiteral("1 (pid %1) status 0; 2 (pid %2) ").arg(primeira).arg(lancado)))
+        << ultima.toStdString();
+    EXPECT_TRUE(ultima.endsWith(QStringLiteral(" status 143.")) || ultima.endsWith(QStringLiteral("sinal SIGTERM.")))
+        << ultima.toStdString();
     EXPECT_EQ(a.ConfereNadaFoiParaLugarErrado("hand-over"), 50) << "the next copy went on with the folder";
     EXPECT_EQ(XMLsEm(a.xml), 5);
 }

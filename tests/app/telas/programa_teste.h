@@ -94,7 +94,7 @@ public:
             amb.remove(QStringLiteral("FIREBIRD"));
         QStringList comando = QStringList{m_executavel} + argumentos;
         if (m_restrito) {
-            UsuarioRestrito::AjustaAmbiente(amb, pastaTrabalho);
+            UsuarioRestrito::AjustaAmbiente(amb, pastaTrabalho, m_pasta.path());
             comando = UsuarioRestrito::Comando(m_executavel, argumentos);
         }
         p->setProcessEnvironment(amb);

@@ -7,6 +7,8 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
@@ -39,11 +41,23 @@ public:
         return comando << QStringLiteral("--") << executavel << argumentos;
     }
 
-    // The restricted user's environment: a home of its own (root's cannot be read).
-    static void AjustaAmbiente(QProcessEnvironment &ambiente, const QString &casa)
+    // The restricted user's environment: a home of its own (root's cannot be read), and the embedded engine's root
+    // (FIREBIRD) copied into the program's folder: the build's own may lie in a folder only its owner can enter (a
+    // clone under a private folder). The copy holds the same configuration and links to the same system engine.
+    static void AjustaAmbiente(QProcessEnvironment &ambiente, const QString &casa, const QString &pastaPrograma)
     {
-        if (Necessario())
-            ambiente.insert(QStringLiteral("HOME"), casa);
+        if (!Necessario())
+            return;
+        ambiente.insert(QStringLiteral("HOME"), casa);
+        const QString raiz = ambiente.value(QStringLiteral("FIREBIRD"));
+        if (raiz.isEmpty())
+            return;
+        const QString copia = pastaPrograma + QStringLiteral("/firebird-restrito");
+        if (!QFileInfo::exists(copia)) {
+            EXPECT_EQ(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), raiz, copia}), 0) << raiz.toStdString();
+            Entrega(copia);
+        }
+        ambiente.insert(QStringLiteral("FIREBIRD"), copia);
     }
 
     // Hands the folder and everything in it to the restricted user (a workspace: its database, its key file of mode
