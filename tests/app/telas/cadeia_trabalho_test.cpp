@@ -207,3 +207,29 @@ TEST(CadeiaDoTrabalho, AStopSentToTheJobReachesTheCopyAtWork)
         EXPECT_TRUE(UltimaLinha(s).contains(QStringLiteral("Parada pedida"))) << UltimaLinha(s).toStdString();
     }
 }
+
+// The clock of a job started just before midnight (libfaketime's, the program and its embedded database alike): a
+// start at 23:59:58 logs on after midnight, and a chain started a little earlier crosses it between copies. Neither is
+// refused for the turn of a day, and every file is done.
+TEST(CadeiaDoTrabalho, AJobAcrossMidnightDoesItsFiles)
+{
+    const QString biblioteca = QStringLiteral("/usr/lib/x86_64-linux-gnu/faketime/libfaketimeMT.so.1");
+    ASSERT_TRUE(QFile::exists(biblioteca)) << "libfaketime is missing (scripts/deps.sh installs it)";
+    const QDate hoje = QDate::currentDate();
+    // The demo's parts closing allows this month only.
+    if (hoje.addDays(1).month() != hoje.month())
+        GTEST_SKIP() << "tomorrow is another month";
+    for (const char *hora : {"23:59:58", "23:59:52"}) {
+        SCOPED_TRACE(hora);
+        Area a(60);
+        QProcessEnvironment relogio;
+        relogio.insert(QStringLiteral("LD_PRELOAD"), biblioteca);
+        relogio.insert(QStringLiteral("FAKETIME"),
+                       QStringLiteral("@%1 %2").arg(hoje.toString(Qt::ISODate), QString::fromLatin1(hora)));
+        relogio.insert(QStringLiteral("FAKETIME_DONT_FAKE_MONOTONIC"), QStringLiteral("1"));
+        const ProgramaTeste::Saida s = a.Executa(relogio);
+        EXPECT_EQ(s.codigo, 0) << s.erro.toStdString();
+        EXPECT_FALSE(s.erro.contains(QStringLiteral("[Erro 2454]"))) << s.erro.toStdString();
+        EXPECT_EQ(a.Arquivos(QStringLiteral("XMLLidos")).size(), 60) << s.erro.toStdString();
+    }
+}
