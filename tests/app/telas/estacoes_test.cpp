@@ -218,15 +218,23 @@ TEST(EstacaoServidor, AServerThatStopsMidRunEndsTheRunWithoutBlamingAFile)
     EXPECT_EQ(s.saida.count(QStringLiteral("/OK: Atualizou XPROD_XML do XML [")), movidos) << s.saida.toStdString();
 }
 
-// The main thread of the process sleeps (the unattended login's pause, after the start-up has connected): it
-// waits in the kernel's nanosleep. False when the process ended or a minute went by first.
+// The main thread of the job's first copy (the child of the process the scheduler started) sleeps (the unattended
+// login's pause, after the start-up has connected): it waits in the kernel's nanosleep. False when the process ended
+// or a minute went by first.
 bool EsperaPausaDoLogin(const QProcess &p)
 {
-    QFile chamada(QStringLiteral("/proc/%1/syscall").arg(p.processId()));
+    QFile filhos(QStringLiteral("/proc/%1/task/%1/children").arg(p.processId()));
+    QFile chamada;
     QElapsedTimer relogio;
     relogio.start();
     while (p.state() != QProcess::NotRunning && relogio.elapsed() < 60000) {
-        if (chamada.open(QIODevice::ReadOnly)) {
+        if (chamada.fileName().isEmpty() && filhos.open(QIODevice::ReadOnly)) {
+            const QByteArray copia = filhos.readAll().split(' ').value(0).trimmed();
+            filhos.close();
+            if (!copia.isEmpty())
+                chamada.setFileName(QStringLiteral("/proc/%1/syscall").arg(QString::fromLatin1(copia)));
+        }
+        if (!chamada.fileName().isEmpty() && chamada.open(QIODevice::ReadOnly)) {
             const QByteArray numero = chamada.readAll().split(' ').value(0);
             chamada.close();
             // clock_nanosleep and nanosleep on x86-64.
