@@ -26,31 +26,14 @@ namespace {
 
 const QStringList kAutomatico{QStringLiteral("/USU=DEMO"), QStringLiteral("/SEN=DEMO"), QStringLiteral("/AUT=S")};
 
-// A demo workspace of the given number of invoices and a copy of the program; the invoices wait on another
-// transaction's lock one second.
-struct Area {
-    explicit Area(int notas) : xml(programa.CriaAreaDemo(Dados(), notas)), banco(BancoDemo(Dados()))
+// A demo workspace whose invoices wait on another transaction's lock one second.
+struct Area : teste::AreaDemo {
+    explicit Area(int notas) : AreaDemo(notas), banco(BancoDemo(Dados()))
     {
         const QString conexao = QDir(Dados()).filePath(QStringLiteral("conexao.dat"));
         GravaLinhasArquivoTexto(conexao, LeLinhasArquivoTexto(conexao) << QStringLiteral("[TEMPO_LOCK]=1"));
     }
 
-    QString Dados() const { return area.filePath(QStringLiteral("dados")); }
-    // The folder's files in the order the program takes them (the file system's bytes).
-    QStringList Arquivos(const QString &subpasta = QString()) const
-    {
-        QStringList nomes = QDir(QDir(xml).filePath(subpasta)).entryList({QStringLiteral("*.xml")}, QDir::Files);
-        std::sort(nomes.begin(), nomes.end(), [](const QString &a, const QString &b) { return a.toUtf8() < b.toUtf8(); });
-        return nomes;
-    }
-    ProgramaTeste::Saida Executa(const QProcessEnvironment &extras = {}) const
-    {
-        return programa.Executa(kAutomatico, area.path(), ChaveDemo(Dados()), extras);
-    }
-
-    QTemporaryDir area;
-    ProgramaTeste programa;
-    QString xml;
     QString banco;
 };
 
@@ -83,16 +66,6 @@ QString UltimaLinha(const ProgramaTeste::Saida &s)
     return s.erro.trimmed().split(QLatin1Char('\n')).last();
 }
 
-// True while a process runs the area's program (a copy of the chain).
-bool ProgramaRodando(const Area &a)
-{
-    const QString alvo = QFileInfo(a.programa.Executavel()).absoluteFilePath();
-    for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-        if (pid.toInt() != 0 && QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget() == alvo)
-            return true;
-    return false;
-}
-
 } // namespace
 
 // An invoice held by another transaction in the second copy's batch: the scheduler's process ends after the last
@@ -105,7 +78,7 @@ TEST(CadeiaDoTrabalho, AFaultInTheSecondCopyIsTheJobsStatus)
     const NotasEmUso emUso(a.banco, {arquivos[54]});
 
     const ProgramaTeste::Saida s = a.Executa();
-    EXPECT_FALSE(ProgramaRodando(a)) << "the job ended before its last copy";
+    EXPECT_FALSE(a.programa.Rodando()) << "the job ended before its last copy";
     EXPECT_EQ(s.codigo, kSaidaArquivosMantidos) << s.erro.toStdString();
     const QString ultima = UltimaLinha(s);
     EXPECT_TRUE(ultima.startsWith(QStringLiteral("Fim do trabalho, status 16: 59 XML(s) em XMLLidos, 0 ignorado(s) e 0 "
@@ -199,7 +172,7 @@ TEST(CadeiaDoTrabalho, AStopSentToTheJobReachesTheCopyAtWork)
             saida += p->readAllStandardOutput();
         ASSERT_EQ(::kill(static_cast<pid_t>(p->processId()), sinal), 0);
         const ProgramaTeste::Saida s = ProgramaTeste::Termina(*p);
-        EXPECT_FALSE(ProgramaRodando(a)) << "a copy went on after the job ended";
+        EXPECT_FALSE(a.programa.Rodando()) << "a copy went on after the job ended";
         EXPECT_EQ(s.codigo, 128 + sinal) << s.erro.toStdString();
         const int feitos = static_cast<int>(a.Arquivos(QStringLiteral("XMLLidos")).size());
         EXPECT_EQ(feitos, 60) << "the second copy went on after the stop\n" << s.erro.toStdString();

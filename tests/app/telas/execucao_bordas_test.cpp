@@ -66,14 +66,7 @@ struct Area {
     QString Subpasta(const char *nome) const { return QDir(xml).filePath(QString::fromLatin1(nome)); }
 
     // True while a copy of this area's program runs (a restarted one included).
-    bool ProgramaRodando() const
-    {
-        const QString alvo = QFileInfo(programa.Executavel()).absoluteFilePath();
-        for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-            if (pid.toInt() != 0 && QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget() == alvo)
-                return true;
-        return false;
-    }
+    bool ProgramaRodando() const { return programa.Rodando(); }
     void EsperaProgramas() const
     {
         QElapsedTimer relogio;

@@ -8,10 +8,12 @@
 #include "tests/support/banco_teste.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <memory>
 #include <unistd.h>
 
@@ -82,6 +84,16 @@ public:
         m_raizAoLado = true;
     }
 
+    // True while a process runs this copy of the program (a later copy of a job included).
+    bool Rodando() const
+    {
+        const QString alvo = QFileInfo(m_executavel).absoluteFilePath();
+        for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            if (pid.toInt() != 0 && QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget() == alvo)
+                return true;
+        return false;
+    }
+
     // Starts the program in the working folder with the password key file and any extra variables.
     std::unique_ptr<QProcess> Inicia(const QStringList &argumentos, const QString &pastaTrabalho, const QString &chave,
                                      const QProcessEnvironment &extras = {}) const
@@ -122,6 +134,31 @@ private:
     QString m_executavel;
     bool m_restrito = false;
     bool m_raizAoLado = false;
+};
+
+// A demo workspace of the given number of invoices (the demo's two odd files left out) and a copy of the program,
+// run unattended ("/AUT=S") as the demo's user.
+struct AreaDemo {
+    explicit AreaDemo(int notas) : xml(programa.CriaAreaDemo(Dados(), notas)) {}
+
+    QString Dados() const { return area.filePath(QStringLiteral("dados")); }
+    // The XML files of the folder (or of a subfolder) in the order the program takes them: by the names' bytes.
+    QStringList Arquivos(const QString &subpasta = QString()) const
+    {
+        QStringList nomes = QDir(QDir(xml).filePath(subpasta)).entryList({QStringLiteral("*.xml")}, QDir::Files);
+        std::sort(nomes.begin(), nomes.end(),
+                  [](const QString &a, const QString &b) { return a.toUtf8() < b.toUtf8(); });
+        return nomes;
+    }
+    ProgramaTeste::Saida Executa(const QProcessEnvironment &extras = {}) const
+    {
+        return programa.Executa({QStringLiteral("/USU=DEMO"), QStringLiteral("/SEN=DEMO"), QStringLiteral("/AUT=S")},
+                                area.path(), ChaveDemo(Dados()), extras);
+    }
+
+    QTemporaryDir area;
+    ProgramaTeste programa;
+    QString xml;
 };
 
 } // namespace ombrexa::teste

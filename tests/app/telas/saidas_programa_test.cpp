@@ -24,21 +24,7 @@ namespace {
 
 const QStringList kAutomatico{QStringLiteral("/USU=DEMO"), QStringLiteral("/SEN=DEMO"), QStringLiteral("/AUT=S")};
 
-// A demo workspace of the given number of invoices (the demo's two odd files left out) and a copy of the program.
-struct Area {
-    explicit Area(int notas) : xml(programa.CriaAreaDemo(Dados(), notas)) {}
-
-    QString Dados() const { return area.filePath(QStringLiteral("dados")); }
-    QStringList Arquivos(const QString &subpasta = QString()) const
-    {
-        return QDir(QDir(xml).filePath(subpasta)).entryList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name);
-    }
-    ProgramaTeste::Saida Executa() const { return programa.Executa(kAutomatico, area.path(), ChaveDemo(Dados())); }
-
-    QTemporaryDir area;
-    ProgramaTeste programa;
-    QString xml;
-};
+using Area = teste::AreaDemo;
 
 QString Causa(int erro)
 {
