@@ -484,9 +484,8 @@ TEST(ExecucaoBordas, EachNextCopysLogNamesTheSavedLogOfTheCopyBefore)
     EXPECT_EQ(XMLsEm(a.Subpasta("XMLLidos")), 105);
     const QDir pasta(a.programa.Pasta());
     const QStringList logs = pasta.entryList({QStringLiteral("LogAutomatico_*.log")}, QDir::Files, QDir::Name);
-    // One saved log per full batch; the last copy saves its own too when its output went with the first copy's
-    // reader.
-    ASSERT_GE(logs.size(), 2) << "one saved log per full batch";
+    // One saved log per full batch; the last copy's lines go to the job's output, which the job keeps open for it.
+    ASSERT_EQ(logs.size(), 2) << "one saved log per full batch";
     int feitos = 0;
     for (int i = 0; i < logs.size(); ++i) {
         SCOPED_TRACE(logs[i].toStdString());
@@ -500,7 +499,8 @@ TEST(ExecucaoBordas, EachNextCopysLogNamesTheSavedLogOfTheCopyBefore)
                                                   "estão no log [%1].")
                                        .arg(pasta.filePath(logs[i - 1])));
     }
-    EXPECT_EQ(feitos, 105) << "every file's line is in one of the logs";
+    EXPECT_EQ(feitos, 100) << "every line of a full batch is in its log";
+    EXPECT_EQ(s.saida.count(QStringLiteral("/OK: ")), 105) << "every file's line is in the job's output";
 }
 
 // Entries a folder may hold besides plain files: a named pipe, a link to one, a link to a device, names that are not
