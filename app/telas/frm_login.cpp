@@ -236,6 +236,14 @@ void TfrmLogin::Recusa(const QString &texto, TMsgDlgType tipo)
     GravaLogKestor(texto);
 }
 
+void TfrmLogin::SelecionaSenha()
+{
+    // The form stays open for another try: what is typed next replaces the password that was refused.
+    edtSenha->selectAll();
+    if (edtSenha->isVisible())
+        edtSenha->setFocus();
+}
+
 void TfrmLogin::Informa(const QString &texto, TMsgDlgType tipo)
 {
     if (Automatico())
@@ -512,6 +520,7 @@ void TfrmLogin::Tentativa()
     auto usuario = AbreConsultaConexao(QStringLiteral("select * from GER_USUARIO where LOGIN = ?"), {login});
     if (usuario->IsEmpty()) {
         Recusa(sPvToken.isEmpty() || bPbTokenValido ? kUsuarioOuSenha : kUsuarioWeb);
+        SelecionaSenha();
         return;
     }
     const int codigo = usuario->FieldByName(QStringLiteral("USUARIO"))->AsInteger();
@@ -590,6 +599,7 @@ void TfrmLogin::Tentativa()
             Recusa(problemaChave, TMsgDlgType::mtError);
         else
             Recusa(sPvToken.isEmpty() || bPbTokenValido ? kUsuarioOuSenha : kTokenInvalido);
+        SelecionaSenha();
         return;
     }
 

@@ -106,6 +106,8 @@ private:
     void Tentativa();
     // A refusal: to "logkestor.txt" (ending the unattended login) or a dialog.
     void Recusa(const QString &texto, TMsgDlgType tipo = TMsgDlgType::mtWarning);
+    // After a refused user or password: the password field's text is selected for the next try.
+    void SelecionaSenha();
     // A notice that does not stop the login: to "logkestor.txt" or a dialog.
     void Informa(const QString &texto, TMsgDlgType tipo);
     // The database stopped answering during the attempt: its error, and the attempt ends with the form closed.

@@ -4,6 +4,7 @@
 #include "data/verifica_versao.h"
 #include "platform/core/exception.h"
 #include "tests/support/ambiente_login.h"
+#include "tests/ui/teclado.h"
 
 #include <QDateEdit>
 #include <QElapsedTimer>
@@ -101,6 +102,41 @@ TEST_F(Login, RefusalsInteractiveShowTheirDialog)
     }
     EXPECT_TRUE(LinhasLogKestor().isEmpty());
     EXPECT_EQ(banco.Conta(QStringLiteral("GER_SESSAO_USUARIO")), 0);
+}
+
+// After "Usuário ou senha inválida." the form stays open with the refused password selected: what the person types
+// next replaces it, so the right password logs on.
+TEST_F(Login, AfterARefusedPasswordTheNextOneTypedReplacesIt)
+{
+    struct Caso {
+        const char *usuario;
+        const char *senha;
+    };
+    for (const Caso &c : {Caso{"JOAO", "ERRADA"}, Caso{"NINGUEM", "SENHA1"}}) {
+        SCOPED_TRACE(c.usuario);
+        dialogos.Limpa();
+        apl->SetELoginAutomatico(false);
+        QString senhaAposRecusa;
+        DefineExecutorModal([&](QDialog &d) {
+            auto &f = static_cast<TfrmLogin &>(d);
+            f.edtUsuario->setText(QString::fromUtf8(c.usuario));
+            f.edtSenha->setText(QString::fromUtf8(c.senha));
+            f.btnOkClick();
+            senhaAposRecusa = f.edtSenha->text();
+            EXPECT_EQ(f.edtSenha->selectedText(), f.edtSenha->text());
+            f.edtUsuario->setText(QStringLiteral("JOAO"));
+            teste::Digita(f.edtSenha, QStringLiteral("SENHA1"));
+            f.btnOkClick();
+            return f.result();
+        });
+        EXPECT_TRUE(form->LogaUsuario(QString(), QString(), QString(), QString()));
+        EXPECT_EQ(dialogos.Textos().value(0), QStringLiteral("Usuário ou senha inválida."));
+        EXPECT_FALSE(senhaAposRecusa.isEmpty());
+        EXPECT_EQ(form->edtSenha->text(), QStringLiteral("SENHA1"));
+        form.reset();
+        form = std::make_unique<TfrmLogin>();
+        form->SetArgumentos({});
+    }
 }
 
 TEST_F(Login, RefusalsUnattendedGoToTheLogAndEndTheProgram)
