@@ -7,6 +7,7 @@
 #include "platform/db/client_dataset.h"
 
 #include <QDesktopServices>
+#include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLibrary>
@@ -103,6 +104,8 @@ TFrmSobre::TFrmSobre(QWidget *parent) : QDialog(parent), cdsModulos(std::make_un
     layout->addWidget(Button1);
 
     connect(Button1, &QPushButton::clicked, this, &QWidget::close);
+    if (parent)
+        parent->installEventFilter(this);
     connect(btnAlteracoes, &QPushButton::clicked, this, [] { QDesktopServices::openUrl(QUrl(kNotasAlteracoes)); });
 
     const TAplicacao *apl = Aplicacao();
@@ -126,12 +129,24 @@ void TFrmSobre::showEvent(QShowEvent *evento)
     // Centred on the main window once the grid has its width.
     layout()->activate();
     adjustSize();
-    if (parentWidget()) {
-        // Placed by its client area, as the main window's centre is: a move would place the frame.
-        QRect alvo(QPoint(), size());
-        alvo.moveCenter(parentWidget()->geometry().center());
-        setGeometry(alvo);
-    }
+    Centraliza();
+}
+
+void TFrmSobre::Centraliza()
+{
+    if (!parentWidget())
+        return;
+    // Placed by its client area, as the main window's centre is: a move would place the frame.
+    QRect alvo(QPoint(), size());
+    alvo.moveCenter(parentWidget()->geometry().center());
+    setGeometry(alvo);
+}
+
+bool TFrmSobre::eventFilter(QObject *objeto, QEvent *evento)
+{
+    if (objeto == parentWidget() && evento->type() == QEvent::Resize && isVisible())
+        Centraliza();
+    return QDialog::eventFilter(objeto, evento);
 }
 
 void TFrmSobre::closeEvent(QCloseEvent *evento)

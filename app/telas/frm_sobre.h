@@ -44,6 +44,12 @@ public:
 protected:
     void showEvent(QShowEvent *evento) override;
     void closeEvent(QCloseEvent *evento) override;
+    bool eventFilter(QObject *objeto, QEvent *evento) override;
+
+private:
+    // Centred on the main window; again when the main window changes its size while the box is open (a window
+    // manager maximizes the main window after the box was placed on its first size).
+    void Centraliza();
 };
 
 // Brings the open about box of the window forward, or creates one (it frees itself when closed).

@@ -146,6 +146,27 @@ TEST(MenuPrincipal, AboutBoxIsOneModelessWindowFreedWhenClosed)
     EXPECT_EQ(menu.findChildren<TFrmSobre *>().size(), 1);
 }
 
+// The about box is centred on the main window also when the main window takes its size after the box opened: a
+// window manager maximizes the main window of a program started with a command to run (the about box's command
+// 999000 on the command line) only once both windows are shown.
+TEST(MenuPrincipal, AboutBoxStaysCentredOnTheMainWindowWhenItIsMaximizedLate)
+{
+    AreaDemo demo;
+    GravadorDialogos dialogos;
+    TfrmMenu menu;
+    ASSERT_TRUE(menu.FormCreate()) << dialogos.Textos().join(QLatin1Char('\n')).toStdString();
+    menu.setGeometry(0, 0, 640, 480);
+    menu.show();
+    TFrmSobre *sobre = MostraSobre(&menu);
+    QCoreApplication::processEvents();
+    EXPECT_LE((sobre->geometry().center() - menu.geometry().center()).manhattanLength(), 2);
+    menu.setGeometry(0, 0, 1600, 1200);
+    QCoreApplication::processEvents();
+    EXPECT_LE((sobre->geometry().center() - menu.geometry().center()).manhattanLength(), 2)
+        << sobre->geometry().center().x() << "," << sobre->geometry().center().y();
+    sobre->close();
+}
+
 // A change of environment closes the open windows first; only a confirmed change opens the task window again, so
 // it shows the new branch's data.
 TEST(MenuPrincipal, ChangingTheEnvironmentReopensTheTaskWindow)
