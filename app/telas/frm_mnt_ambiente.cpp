@@ -1,5 +1,7 @@
 #include "app/telas/frm_mnt_ambiente.h"
 
+#include "ui/date_picker.h"
+
 #include "app/aplicacao.h"
 #include "app/dm_conexao.h"
 #include "app/execucao_modal.h"
@@ -8,7 +10,6 @@
 #include "platform/db/client_dataset.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -66,10 +67,8 @@ TfrmMntAmbiente::TfrmMntAmbiente(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Ambiente"));
     auto *layout = new QVBoxLayout(this);
     auto *campos = new QFormLayout();
-    dtpData = new QDateEdit(this);
+    dtpData = new TDatePicker(this);
     dtpData->setObjectName(QStringLiteral("dtpData"));
-    dtpData->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    dtpData->setCalendarPopup(true);
     campos->addRow(QStringLiteral("Data de Processamento"), dtpData);
     cbxRevenda = new QComboBox(this);
     cbxRevenda->setObjectName(QStringLiteral("cbxRevenda"));
@@ -102,7 +101,7 @@ void TfrmMntAmbiente::FormShow()
 {
     m_preenchido = true;
     TAplicacao *apl = Aplicacao();
-    dtpData->setDate(FromDateTime(apl->DataProcessamento()).date());
+    dtpData->SetDate(apl->DataProcessamento());
     auto revendas = AbreConsultaConexao(QStringLiteral("select EMPRESA, REVENDA, RAZAO_SOCIAL, USA_NOME_FANTASIA_RODAPE, "
                                                        "NOME_FANTASIA from GER_REVENDA order by EMPRESA, REVENDA"));
     auto nomeDe = [&revendas](int empresa, int revenda) {
@@ -173,7 +172,8 @@ bool TfrmMntAmbiente::FormCloseOk()
                                 TMsgDlgType::mtWarning, mbYesNo, mbYes) == mrNo)
             return false;
     }
-    NovaData = dtpData->date();
+    // A field left without a date keeps the processing date as it was.
+    NovaData = dtpData->Date() != 0 ? FromDateTime(dtpData->Date()).date() : FromDateTime(apl->DataProcessamento()).date();
     NovaEmpresa = empresa;
     NovaRevenda = revenda;
 

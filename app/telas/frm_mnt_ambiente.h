@@ -5,11 +5,12 @@
 
 class QBoxLayout;
 class QComboBox;
-class QDateEdit;
 class QLabel;
 class QPushButton;
 
 namespace ombrexa {
+
+class TDatePicker;
 
 // The dialog "Ambiente": another company and branch, or another processing date, for the logged-on user. A user
 // of a group is offered only the branches of his rights; any other user every branch of every company.
@@ -25,7 +26,8 @@ public:
     int NovaEmpresa = 0;
     int NovaRevenda = 0;
 
-    QDateEdit *dtpData;
+    // The system's date field, as the task window's period: one click picks a day, leaving the calendar applies it.
+    TDatePicker *dtpData;
     QComboBox *cbxRevenda;
     QLabel *lblBanco;
     QLabel *lblLocal;

@@ -5,12 +5,15 @@
 #include "app/telas/skin.h"
 #include "platform/db/client_dataset.h"
 #include "tests/support/ambiente_login.h"
+#include "ui/date_picker.h"
 
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSqlQuery>
 #include <QStyleFactory>
+#include <QToolButton>
 
 using namespace ombrexa;
 
@@ -104,6 +107,38 @@ TEST_F(Telas, ChangeOfEnvironment)
     EXPECT_FALSE(TrocaAmbiente(nullptr));
     EXPECT_EQ(apl->Revenda(), 2);
     EXPECT_EQ(apl->RazaoSocial(), QStringLiteral("Filial Ltda"));
+}
+
+// The change of environment's date is the system's date field, as the task window's period is: a click on a day
+// keeps the calendar open, and leaving the calendar applies the day picked, which becomes the processing date.
+TEST_F(Telas, TheEnvironmentsDateBehavesAsTheTaskWindowsDates)
+{
+    banco.Executa(QStringLiteral("insert into GER_FUNCAO_USUARIO (USUARIO, FUNCAO) values (10, 247)"));
+    const QDate atual = FromDateTime(apl->DataProcessamento()).date();
+    const QDate escolhida = atual.day() > 1 ? atual.addDays(-1) : atual.addDays(1);
+    bool aberto = false;
+    DefineExecutorModal([&](QDialog &d) {
+        auto &a = static_cast<TfrmMntAmbiente &>(d);
+        a.FormShow();
+        auto *data = a.findChild<TDatePicker *>(QStringLiteral("dtpData"));
+        if (!data) {
+            ADD_FAILURE() << "the date is not the system's date field";
+            a.reject();
+            return a.result();
+        }
+        a.show();
+        EXPECT_EQ(data->Date(), apl->DataProcessamento());
+        data->Botao()->click();
+        data->DropDown()->Calendario()->setSelectedDate(escolhida);
+        aberto = data->IsDroppedDown() && data->DropDown()->isVisible();
+        data->DropDown()->close();
+        EXPECT_EQ(FromDateTime(data->Date()).date(), escolhida);
+        a.accept();
+        return a.result();
+    });
+    ASSERT_TRUE(TrocaAmbiente(nullptr)) << dialogos.Textos().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(aberto) << "a click on a day closed the calendar";
+    EXPECT_EQ(FromDateTime(apl->DataProcessamento()).date(), escolhida);
 }
 
 TEST_F(Telas, StockCountBlocksTheChangeForOtherUsers)
