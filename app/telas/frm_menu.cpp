@@ -41,6 +41,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QStatusBar>
+#include <QEventLoop>
 #include <QThread>
 #include <QTimer>
 
@@ -68,6 +69,21 @@ QString SenhaDoAmbiente()
     if (senha.endsWith(QLatin1Char('\r')))
         senha.chop(1);
     return senha;
+}
+
+// The two seconds an automatic logon waits first. With a display the main window, shown already, is painted
+// meanwhile: a copy started after a full batch would otherwise show a black window all that time. Nothing the
+// person does is taken before the logon.
+void EsperaLoginAutomatico()
+{
+    constexpr int kEsperaMs = 2000;
+    if (SemTela()) {
+        QThread::msleep(kEsperaMs);
+        return;
+    }
+    QEventLoop espera;
+    QTimer::singleShot(kEsperaMs, &espera, &QEventLoop::quit);
+    espera.exec(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
 }
 
 QString IPLocal()
@@ -213,7 +229,7 @@ bool TfrmMenu::FormShow()
         if (linha.Empresa.isEmpty() != linha.Revenda.isEmpty())
             return EmpresaSemRevenda(linha);
         m_apl->SetELoginAutomatico(true);
-        QThread::msleep(2000);
+        EsperaLoginAutomatico();
     }
     // Without a display nobody types a password or closes the program: such a start must be able to finish alone.
     const bool agendada = !linha.Menu.isEmpty() && !ProcessoLoginAutomatico.isEmpty();

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QSqlQuery>
 #include <QThread>
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -206,6 +207,33 @@ public:
             ++pedidos;
         });
         return pedidos;
+    }
+
+    // True when a shown window whose title starts so has anything but black on it: a window nothing has painted yet
+    // is black on this server.
+    bool Pintada(const QString &titulo) const
+    {
+        bool pintada = false;
+        PercorreJanelas([&](xcb_connection_t *conexao, xcb_window_t janela, const QString &seuTitulo) {
+            if (pintada || !seuTitulo.startsWith(titulo))
+                return;
+            RespostaX<xcb_get_geometry_reply_t> medida(
+                xcb_get_geometry_reply(conexao, xcb_get_geometry(conexao, janela), nullptr), &std::free);
+            if (!medida)
+                return;
+            RespostaX<xcb_get_image_reply_t> imagem(
+                xcb_get_image_reply(conexao,
+                                    xcb_get_image(conexao, XCB_IMAGE_FORMAT_Z_PIXMAP, janela, 0, 0, medida->width,
+                                                  medida->height, ~0u),
+                                    nullptr),
+                &std::free);
+            if (!imagem)
+                return;
+            const uint8_t *bytes = xcb_get_image_data(imagem.get());
+            const int tamanho = xcb_get_image_data_length(imagem.get());
+            pintada = std::any_of(bytes, bytes + tamanho, [](uint8_t b) { return b != 0; });
+        });
+        return pintada;
     }
 
 private:
@@ -471,6 +499,38 @@ TEST(ExecucaoBordas, OnADisplayClosingTheMainWindowDuringARunEndsItAndLosesNothi
             EXPECT_EQ(linhas.filter(QStringLiteral("a nota está em uso por outra transação")).size(), 1);
         }
     }
+}
+
+// On a display, a copy started with a user and a password (the next copy after a full batch, a desktop timer) waits
+// two seconds before it logs on: its main window, shown already, is painted meanwhile and not left black.
+TEST(ExecucaoBordas, OnADisplayTheMainWindowIsPaintedWhileTheAutomaticLogonWaits)
+{
+    const ServidorX servidor;
+    ASSERT_FALSE(servidor.Tela().isEmpty()) << "Xvfb did not start (scripts/deps.sh installs it)";
+    QProcessEnvironment tela;
+    tela.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(servidor.Tela()));
+    const Area a(3);
+    TConexaoDemo db(a.banco);
+    const auto sessoes = [&]() { return db.Valor(QStringLiteral("select count(*) from GER_SESSAO_USUARIO")).toInt(); };
+    const int antes = sessoes();
+    auto p = a.Inicia(tela);
+    bool pintada = false;
+    bool antesDoLogin = false;
+    QElapsedTimer relogio;
+    relogio.start();
+    while (!pintada && p->state() == QProcess::Running && relogio.elapsed() < 60000) {
+        pintada = servidor.Pintada(QStringLiteral("Importa campo XProd do XML"));
+        if (pintada)
+            antesDoLogin = sessoes() == antes;
+        else
+            QThread::msleep(20);
+    }
+    EXPECT_TRUE(pintada) << "the main window was never painted";
+    EXPECT_TRUE(antesDoLogin) << "the main window stayed black until the logon was over";
+    // The run's last message waits for someone: a stop ends the program.
+    ::kill(static_cast<pid_t>(p->processId()), SIGTERM);
+    EXPECT_TRUE(p->waitForFinished(60000));
+    a.EsperaProgramas();
 }
 
 // Each copy started after a full batch shows, saves and prints only its own lines: its log's first line names the
