@@ -93,6 +93,9 @@ int main(int argc, char *argv[])
     // Before anything opens a file.
     ombrexa::SeguraDescritoresPadrao();
     ombrexa::ProibeDespejoDeMemoria();
+    // Messages and the log go to the standard streams, which may be a pipe nobody reads any more. Writing there must
+    // fail, not kill the program (Qt itself writes to it while starting up), nor the job before its last line.
+    std::signal(SIGPIPE, SIG_IGN);
 #ifdef OMBREXA_HAS_APP
     // An unattended start is a job of one copy or more: this process waits for them all and ends with the job's
     // status, holding nothing the copies use. Before any thread exists, so the first copy is a plain fork.
@@ -100,10 +103,6 @@ int main(int argc, char *argv[])
         return trabalho;
 #endif
     ombrexa::AjustaHeapDoProcesso();
-    // Messages and the log go to the standard streams, which may be a pipe nobody reads any more: a restarted copy
-    // inherits the one its first copy's scheduler stopped reading. Writing there must fail, not kill the program
-    // (Qt itself writes to it while starting up).
-    std::signal(SIGPIPE, SIG_IGN);
 #ifdef OMBREXA_HAS_APP
     // Before any thread exists, so every thread the libraries start holds the stop signals back (see there).
     ombrexa::AdiaParadaPorSinal();

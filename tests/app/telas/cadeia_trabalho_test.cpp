@@ -157,11 +157,17 @@ TEST(CadeiaDoTrabalho, ALimitOnOpenFilesDoesNotBreakALongChain)
 }
 
 // A stop sent to the scheduler's process while a later copy works reaches that copy: the file in hand is settled,
-// no further copy starts, and the job ends with the stop's status once the copy has ended.
+// no further copy starts, and the job ends with the stop's status once the copy has ended. So does a stop sent to
+// every process of the job at once, as a systemd service's stop sends it.
 TEST(CadeiaDoTrabalho, AStopSentToTheJobReachesTheCopyAtWork)
 {
-    for (const int sinal : {SIGTERM, SIGINT}) {
-        SCOPED_TRACE(sinal);
+    struct Caso {
+        int sinal;
+        bool todos; // to every process of the job
+    };
+    for (const Caso c : {Caso{SIGTERM, false}, Caso{SIGINT, false}, Caso{SIGTERM, true}}) {
+        const int sinal = c.sinal;
+        SCOPED_TRACE(sinal + (c.todos ? 1000 : 0));
         Area a(120);
         // The second copy is slowed down by invoices held one second each, so the stop finds it at work.
         const NotasEmUso emUso(a.banco, a.Arquivos().mid(60, 20));
@@ -170,7 +176,9 @@ TEST(CadeiaDoTrabalho, AStopSentToTheJobReachesTheCopyAtWork)
         QByteArray saida;
         while (!saida.contains("em uso por outra transação") && p->waitForReadyRead(60000))
             saida += p->readAllStandardOutput();
-        ASSERT_EQ(::kill(static_cast<pid_t>(p->processId()), sinal), 0);
+        const QList<pid_t> alvos = c.todos ? a.programa.Processos() : QList<pid_t>{static_cast<pid_t>(p->processId())};
+        for (const pid_t alvo : alvos)
+            ASSERT_EQ(::kill(alvo, sinal), 0);
         const ProgramaTeste::Saida s = ProgramaTeste::Termina(*p);
         EXPECT_FALSE(a.programa.Rodando()) << "a copy went on after the job ended";
         EXPECT_EQ(s.codigo, 128 + sinal) << s.erro.toStdString();
@@ -205,4 +213,23 @@ TEST(CadeiaDoTrabalho, AJobAcrossMidnightDoesItsFiles)
         EXPECT_FALSE(s.erro.contains(QStringLiteral("[Erro 2454]"))) << s.erro.toStdString();
         EXPECT_EQ(a.Arquivos(QStringLiteral("XMLLidos")).size(), 60) << s.erro.toStdString();
     }
+}
+
+// Output that nobody reads any more (the reader of the job's pipe went away) costs the job neither its work nor its
+// status: its last line fails to be written, and the job still ends with its status.
+TEST(CadeiaDoTrabalho, AJobWhoseOutputNobodyReadsStillEndsWithItsStatus)
+{
+    Area a(3);
+    QProcess p;
+    QProcessEnvironment amb = ProgramaTeste::AmbienteAgendador();
+    amb.insert(QStringLiteral("OMBREXA_CHAVE"), ChaveDemo(a.Dados()));
+    p.setProcessEnvironment(amb);
+    p.setWorkingDirectory(a.area.path());
+    p.start(QStringLiteral("bash"), QStringList{QStringLiteral("-c"),
+                                                QStringLiteral("\"$@\" 2>&1 | true; exit ${PIPESTATUS[0]}"),
+                                                QStringLiteral("bash"), a.programa.Executavel()} +
+                                        kAutomatico);
+    const ProgramaTeste::Saida s = ProgramaTeste::Termina(p);
+    EXPECT_EQ(s.codigo, 0) << s.erro.toStdString();
+    EXPECT_EQ(a.Arquivos(QStringLiteral("XMLLidos")).size(), 3);
 }

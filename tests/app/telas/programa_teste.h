@@ -84,15 +84,17 @@ public:
         m_raizAoLado = true;
     }
 
-    // True while a process runs this copy of the program (a later copy of a job included).
-    bool Rodando() const
+    // The processes that run this copy of the program: a job and its copies.
+    QList<pid_t> Processos() const
     {
+        QList<pid_t> processos;
         const QString alvo = QFileInfo(m_executavel).absoluteFilePath();
         for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
             if (pid.toInt() != 0 && QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget() == alvo)
-                return true;
-        return false;
+                processos << pid.toInt();
+        return processos;
     }
+    bool Rodando() const { return !Processos().isEmpty(); }
 
     // Starts the program in the working folder with the password key file and any extra variables.
     std::unique_ptr<QProcess> Inicia(const QStringList &argumentos, const QString &pastaTrabalho, const QString &chave,
