@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QSqlQuery>
+#include <QThread>
 #include <algorithm>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -176,6 +177,14 @@ TEST(CadeiaDoTrabalho, AStopSentToTheJobReachesTheCopyAtWork)
         QByteArray saida;
         while (!saida.contains("em uso por outra transação") && p->waitForReadyRead(60000))
             saida += p->readAllStandardOutput();
+        // The job itself holds nothing but its standard streams and what it hears the copies and the stops on: no
+        // database, no engine's lock file, no folder.
+        for (const QFileInfo &aberto : QDir(QStringLiteral("/proc/%1/fd").arg(p->processId())).entryInfoList(QDir::System)) {
+            const QString alvo = aberto.symLinkTarget();
+            EXPECT_FALSE(alvo.startsWith(a.area.path()) || alvo.startsWith(QStringLiteral("/tmp/firebird")) ||
+                         alvo.endsWith(QStringLiteral(".fdb")))
+                << alvo.toStdString();
+        }
         const QList<pid_t> alvos = c.todos ? a.programa.Processos() : QList<pid_t>{static_cast<pid_t>(p->processId())};
         for (const pid_t alvo : alvos)
             ASSERT_EQ(::kill(alvo, sinal), 0);
@@ -232,4 +241,38 @@ TEST(CadeiaDoTrabalho, AJobWhoseOutputNobodyReadsStillEndsWithItsStatus)
     const ProgramaTeste::Saida s = ProgramaTeste::Termina(p);
     EXPECT_EQ(s.codigo, 0) << s.erro.toStdString();
     EXPECT_EQ(a.Arquivos(QStringLiteral("XMLLidos")).size(), 3);
+}
+
+// A copy killed outright (kill -9) tells the job nothing: the job tells it by its exit status, ends with it once the
+// chain has ended, and no file is misplaced.
+TEST(CadeiaDoTrabalho, ACopyKilledOutrightIsToldByItsExitStatus)
+{
+    Area a(120);
+    const NotasEmUso emUso(a.banco, a.Arquivos().mid(60, 20));
+    auto p = a.programa.Inicia(kAutomatico, a.area.path(), ChaveDemo(a.Dados()));
+    const pid_t trabalho = static_cast<pid_t>(p->processId());
+    // The first copy is the job's child from the start.
+    QList<pid_t> iniciais;
+    while ((iniciais = a.programa.Processos()).size() < 2 && p->state() != QProcess::NotRunning)
+        QThread::msleep(1);
+    iniciais.removeAll(trabalho);
+    ASSERT_EQ(iniciais.size(), 1);
+    QByteArray saida;
+    while (!saida.contains("em uso por outra transação") && p->waitForReadyRead(60000))
+        saida += p->readAllStandardOutput();
+    // The second copy: the program's process at work that is neither the job nor the first copy.
+    QList<pid_t> copias = a.programa.Processos();
+    copias.removeAll(trabalho);
+    copias.removeAll(iniciais.first());
+    ASSERT_EQ(copias.size(), 1);
+    const pid_t segunda = copias.first();
+    ASSERT_NE(segunda, 0) << "no second copy at work";
+    ASSERT_EQ(::kill(segunda, SIGKILL), 0);
+    const ProgramaTeste::Saida s = ProgramaTeste::Termina(*p);
+    EXPECT_FALSE(a.programa.Rodando());
+    EXPECT_EQ(s.codigo, 128 + SIGKILL) << s.erro.toStdString();
+    EXPECT_TRUE(UltimaLinha(s).endsWith(QStringLiteral("(pid %1) encerrada pelo sinal 9.").arg(segunda)))
+        << UltimaLinha(s).toStdString();
+    EXPECT_EQ(a.Arquivos(QStringLiteral("XMLLidos")).size() + a.Arquivos().size(), 120);
+    EXPECT_TRUE(a.Arquivos(QStringLiteral("XMLNaoLidos")).isEmpty());
 }
