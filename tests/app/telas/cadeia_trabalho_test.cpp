@@ -139,10 +139,7 @@ TEST(CadeiaDoTrabalho, ALimitOnOpenFilesDoesNotBreakALongChain)
 {
     Area a(300);
     QProcess p;
-    QProcessEnvironment amb = ProgramaTeste::AmbienteAgendador();
-    amb.insert(QStringLiteral("OMBREXA_CHAVE"), ChaveDemo(a.Dados()));
-    p.setProcessEnvironment(amb);
-    p.setWorkingDirectory(a.area.path());
+    a.Prepara(p);
     p.setChildProcessModifier([] {
         const rlimit limite{48, 48};
         ::setrlimit(RLIMIT_NOFILE, &limite);
@@ -230,10 +227,7 @@ TEST(CadeiaDoTrabalho, AJobWhoseOutputNobodyReadsStillEndsWithItsStatus)
 {
     Area a(3);
     QProcess p;
-    QProcessEnvironment amb = ProgramaTeste::AmbienteAgendador();
-    amb.insert(QStringLiteral("OMBREXA_CHAVE"), ChaveDemo(a.Dados()));
-    p.setProcessEnvironment(amb);
-    p.setWorkingDirectory(a.area.path());
+    a.Prepara(p);
     p.start(QStringLiteral("bash"), QStringList{QStringLiteral("-c"),
                                                 QStringLiteral("\"$@\" 2>&1 | true; exit ${PIPESTATUS[0]}"),
                                                 QStringLiteral("bash"), a.programa.Executavel()} +

@@ -152,6 +152,14 @@ struct AreaDemo {
                   [](const QString &a, const QString &b) { return a.toUtf8() < b.toUtf8(); });
         return nomes;
     }
+    // A process to start by hand as the scheduler starts the program on this workspace.
+    void Prepara(QProcess &p) const
+    {
+        QProcessEnvironment amb = ProgramaTeste::AmbienteAgendador();
+        amb.insert(QStringLiteral("OMBREXA_CHAVE"), ChaveDemo(Dados()));
+        p.setProcessEnvironment(amb);
+        p.setWorkingDirectory(area.path());
+    }
     ProgramaTeste::Saida Executa(const QProcessEnvironment &extras = {}) const
     {
         return programa.Executa({QStringLiteral("/USU=DEMO"), QStringLiteral("/SEN=DEMO"), QStringLiteral("/AUT=S")},

@@ -134,10 +134,7 @@ TEST(SaidasDoPrograma, AStandardOutputThatTakesNothingIsReportedOnceAndTheLogIsS
         SCOPED_TRACE(c.nome);
         Area a(3);
         QProcess p;
-        QProcessEnvironment amb = ProgramaTeste::AmbienteAgendador();
-        amb.insert(QStringLiteral("OMBREXA_CHAVE"), ChaveDemo(a.Dados()));
-        p.setProcessEnvironment(amb);
-        p.setWorkingDirectory(a.area.path());
+        a.Prepara(p);
         if (c.fechada)
             p.setChildProcessModifier([] { ::close(STDOUT_FILENO); });
         else
