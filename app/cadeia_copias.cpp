@@ -94,12 +94,10 @@ bool Desacompanhado(int argc, char **argv)
     return false;
 }
 
+// What the job waits for: a stop, or a copy that ended.
 sigset_t SinaisDoTrabalho()
 {
-    sigset_t sinais;
-    sigemptyset(&sinais);
-    sigaddset(&sinais, SIGTERM);
-    sigaddset(&sinais, SIGINT);
+    sigset_t sinais = SinaisParada();
     sigaddset(&sinais, SIGCHLD);
     return sinais;
 }
@@ -313,9 +311,9 @@ int ConduzTrabalho(int argc, char **argv)
     }
     if (primeira == 0) {
         ::prctl(PR_SET_CHILD_SUBREAPER, 0);
-        sigset_t copia = anterior;
-        sigaddset(&copia, SIGTERM);
-        sigaddset(&copia, SIGINT);
+        sigset_t copia;
+        const sigset_t paradas = SinaisParada();
+        sigorset(&copia, &anterior, &paradas);
         ::sigprocmask(SIG_SETMASK, &copia, nullptr);
         ::close(pipe[0]);
         const int alto = ::fcntl(pipe[1], F_DUPFD_CLOEXEC, kDescritorPipe + 1);
@@ -370,10 +368,7 @@ TLancadorPrograma &LancadorReinicio()
             posix_spawnattr_destroy(&atributos);
             return false;
         }
-        sigset_t retidos;
-        sigemptyset(&retidos);
-        sigaddset(&retidos, SIGTERM);
-        sigaddset(&retidos, SIGINT);
+        const sigset_t retidos = SinaisParada();
         sigset_t padrao;
         sigemptyset(&padrao);
         sigaddset(&padrao, SIGPIPE);

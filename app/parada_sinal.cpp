@@ -82,14 +82,6 @@ void CriaAvisoNoLaco()
     });
 }
 
-sigset_t SinaisParada()
-{
-    sigset_t sinais;
-    sigemptyset(&sinais);
-    sigaddset(&sinais, SIGTERM);
-    sigaddset(&sinais, SIGINT);
-    return sinais;
-}
 
 // Set once the program's own handling of the stops has taken over (InstalaParadaPorSinal).
 std::atomic<bool> g_tratamentoProprio{false};
@@ -134,6 +126,15 @@ void InstalaTratador()
 }
 
 } // namespace
+
+sigset_t SinaisParada()
+{
+    sigset_t sinais;
+    sigemptyset(&sinais);
+    sigaddset(&sinais, SIGTERM);
+    sigaddset(&sinais, SIGINT);
+    return sinais;
+}
 
 // The last look, after everything else of the process has ended.
 extern "C" void VerificaParadaNoFim()

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <functional>
+#include <signal.h>
 
 namespace ombrexa {
 
@@ -14,6 +15,9 @@ namespace ombrexa {
 // a server that answers nothing ends the process within seconds. The handler only records the signal; the
 // run looks between files, and the event loop hears it through a pipe so an idle program ends too.
 void AdiaParadaPorSinal();
+// The stop signals themselves (SIGTERM and SIGINT): the ones held back, passed on along a job's copies, and held back
+// in a next copy until it takes them over.
+sigset_t SinaisParada();
 // Installs the handler (again at each run is harmless) and lets the signals in on the calling thread.
 void InstalaParadaPorSinal();
 // Holds the signals back again for the program's last steps and tells the signal received, pending ones included;
