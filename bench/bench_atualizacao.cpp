@@ -359,6 +359,25 @@ int main(int argc, char *argv[])
         QDir(base).removeRecursively();
         return 0;
     }
+    // "janela [arquivos]": only the whole window against the window-free task.
+    if (args.value(0) == u"janela") {
+        const int n = std::max(1, args.value(1, QStringLiteral("300")).toInt());
+        const QString base = QDir::temp().filePath(QStringLiteral("ombrexa-bench-janela-") +
+                                                   QUuid::createUuid().toString(QUuid::Id128));
+        double msTarefa = 1e300, msJanela = 1e300;
+        for (int rodada = 0; rodada < 3; ++rodada) {
+            Prepara(base + QStringLiteral("/tarefa"), n, QString());
+            Prepara(base + QStringLiteral("/janela"), n, QString());
+            DefineArquivoChave(QString());
+            msTarefa = std::min(msTarefa, TarefaEmProcesso(base + QStringLiteral("/tarefa")));
+            msJanela = std::min(msJanela, JanelaEmProcesso(base + QStringLiteral("/janela")));
+        }
+        std::printf("%d arquivos: janela inteira %.3f ms, tarefa sem janela %.3f ms por arquivo -> %.2fx (meta <= "
+                    "1.2x)\n",
+                    n, msJanela, msTarefa, msJanela / msTarefa);
+        QDir(base).removeRecursively();
+        return 0;
+    }
     const int arquivos = args.value(0, QStringLiteral("1000")).toInt();
     const QString programa = QDir(args.value(1, QStringLiteral("build/main"))).absolutePath();
     const QString base = QDir::temp().filePath(QStringLiteral("ombrexa-bench-") + QUuid::createUuid().toString(QUuid::Id128));

@@ -48,6 +48,7 @@
 #include <QVBoxLayout>
 #include <cerrno>
 #include <cmath>
+#include <optional>
 #include <cstring>
 #include <sys/stat.h>
 #include <csignal>
@@ -120,6 +121,7 @@ TfrmAtualizaDados::TfrmAtualizaDados(TdmConexao &conexao, TAplicacao &aplicacao,
 {
     setObjectName(QStringLiteral("frmAtualizaDados"));
     setWindowTitle(QStringLiteral("Importa campo XProd do XML"));
+    RespondeDuranteEspera = !SemTela();
     cdsLog->setObjectName(QStringLiteral("cdsLog"));
 
     pnlGeral = Nomeado(new QWidget(this), "pnlGeral");
@@ -658,7 +660,9 @@ void TfrmAtualizaDados::ProcessaXMLs()
     m_processandoArquivos = true;
     TAtualizaXProd::Resultado r;
     {
-        const TEsperaBanco espera([this]() { EsperaBanco(); });
+        std::optional<TEsperaBanco> espera;
+        if (RespondeDuranteEspera)
+            espera.emplace([this]() { EsperaBanco(); });
         r = tarefa.ProcessaXMLs(filtro);
     }
     m_processandoArquivos = false;

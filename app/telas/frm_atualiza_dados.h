@@ -53,6 +53,10 @@ public:
     // run as a stop does, and the window or the program closes when the file in hand is settled. False when no run
     // is under way: the close goes on as usual.
     bool PedeFechamento(bool programa);
+    // Whether the window handles its events while a database call of the run waits (see EsperaBanco). On with a
+    // display; without one nobody looks at the window, and the run keeps every statement on its own thread, which is
+    // faster. Tests turn it on offscreen.
+    bool RespondeDuranteEspera;
     // The last run's outcome as an exit status (0 when it did all its work).
     int CodigoSaida() const { return m_codigoSaida; }
     QString sPvAut = QStringLiteral("N");

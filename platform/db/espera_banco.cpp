@@ -2,6 +2,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QPointer>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -14,9 +15,30 @@ namespace ombrexa {
 
 namespace {
 
-// A call shorter than this is simply waited for: handling events around every quick statement would cost more than
-// it gives, and nobody sees a window that pauses this long.
-constexpr auto kMomento = std::chrono::milliseconds(30);
+// Both sides look for the other's step a short while before they sleep: a task's statements come one after another
+// within microseconds, and putting a thread to sleep and waking it again for each would cost more than the
+// statement itself.
+constexpr auto kProcura = std::chrono::microseconds(60);
+// A call shorter than this (a commit's disk sync) is simply waited for: handling events around it would cost more
+// than it gives, and nobody sees a window that pauses this long.
+constexpr auto kMomento = std::chrono::milliseconds(100);
+
+enum Fase : int { kLivre, kPedida, kFeita, kEncerra };
+
+// Looks at `fase` until `pronta` holds or the time to look is over; true when it holds.
+template <typename F>
+bool Procura(const std::atomic<int> &fase, F pronta)
+{
+    const auto limite = std::chrono::steady_clock::now() + kProcura;
+    do {
+        if (pronta(fase.load()))
+            return true;
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    } while (std::chrono::steady_clock::now() < limite);
+    return pronta(fase.load());
+}
 
 } // namespace
 
@@ -26,11 +48,12 @@ struct TEsperaBanco::Dados {
     Dados *anterior = nullptr;
     bool emChamada = false; // only the installing thread reads and writes it
 
+    std::atomic<int> fase{kLivre};
+    std::atomic<bool> dormindo{false};   // the calling thread sleeps the first moment: the end of the call wakes it
+    std::atomic<bool> aguardando{false}; // the calling thread handles its events: the end of the call wakes it
     std::mutex trava;
-    std::condition_variable sinal;
+    std::condition_variable acorda;
     const std::function<void()> *chamada = nullptr;
-    bool terminou = false;
-    bool encerra = false;
     std::exception_ptr erro;
     std::thread auxiliar;
 
@@ -40,23 +63,25 @@ struct TEsperaBanco::Dados {
         sigset_t todos;
         sigfillset(&todos);
         pthread_sigmask(SIG_BLOCK, &todos, nullptr);
-        std::unique_lock<std::mutex> l(trava);
+        const auto temTrabalho = [](int f) { return f == kPedida || f == kEncerra; };
         for (;;) {
-            sinal.wait(l, [this] { return encerra || (chamada && !terminou); });
-            if (encerra)
+            if (!Procura(fase, temTrabalho))
+                for (int f = fase.load(); !temTrabalho(f); f = fase.load())
+                    fase.wait(f);
+            if (fase.load() == kEncerra)
                 return;
-            l.unlock();
-            std::exception_ptr falha;
             try {
                 (*chamada)();
             } catch (...) {
-                falha = std::current_exception();
+                erro = std::current_exception();
             }
-            l.lock();
-            erro = falha;
-            terminou = true;
-            sinal.notify_all();
-            if (despachante)
+            fase.store(kFeita);
+            fase.notify_one();
+            if (dormindo.load()) {
+                const std::lock_guard<std::mutex> l(trava);
+                acorda.notify_one();
+            }
+            if (aguardando.load() && despachante)
                 despachante->wakeUp();
         }
     }
@@ -64,22 +89,29 @@ struct TEsperaBanco::Dados {
     // The calling thread's side: waits until the helper has ended the call, handling events after the first moment.
     void EsperaFim()
     {
-        std::unique_lock<std::mutex> l(trava);
-        if (sinal.wait_for(l, kMomento, [this] { return terminou; }))
+        const auto feita = [](int f) { return f == kFeita; };
+        if (Procura(fase, feita))
             return;
+        {
+            std::unique_lock<std::mutex> l(trava);
+            dormindo.store(true);
+            const bool terminou = acorda.wait_for(l, kMomento, [this] { return fase.load() == kFeita; });
+            dormindo.store(false);
+            if (terminou)
+                return;
+        }
+        aguardando.store(true);
         try {
-            while (!terminou) {
-                l.unlock();
+            while (fase.load() != kFeita)
                 aguarda();
-                l.lock();
-            }
         } catch (...) {
             // The call still uses the caller's data: it must end before the error goes on.
-            if (!l.owns_lock())
-                l.lock();
-            sinal.wait(l, [this] { return terminou; });
+            for (int f = fase.load(); f != kFeita; f = fase.load())
+                fase.wait(f);
+            aguardando.store(false);
             throw;
         }
+        aguardando.store(false);
     }
 };
 
@@ -104,11 +136,8 @@ TEsperaBanco::~TEsperaBanco()
     if (!m_d->auxiliar.joinable())
         return;
     t_espera = m_d->anterior;
-    {
-        std::lock_guard<std::mutex> l(m_d->trava);
-        m_d->encerra = true;
-    }
-    m_d->sinal.notify_all();
+    m_d->fase.store(kEncerra);
+    m_d->fase.notify_one();
     m_d->auxiliar.join();
 }
 
@@ -122,13 +151,10 @@ void ChamadaQuePodeEsperar(const std::function<void()> &chamada)
         return;
     }
     d->emChamada = true;
-    {
-        std::lock_guard<std::mutex> l(d->trava);
-        d->chamada = &chamada;
-        d->terminou = false;
-        d->erro = nullptr;
-    }
-    d->sinal.notify_all();
+    d->chamada = &chamada;
+    d->erro = nullptr;
+    d->fase.store(kPedida);
+    d->fase.notify_one();
     std::exception_ptr erro;
     try {
         d->EsperaFim();
@@ -136,10 +162,8 @@ void ChamadaQuePodeEsperar(const std::function<void()> &chamada)
     } catch (...) {
         erro = std::current_exception();
     }
-    {
-        std::lock_guard<std::mutex> l(d->trava);
-        d->chamada = nullptr;
-    }
+    d->chamada = nullptr;
+    d->fase.store(kLivre);
     d->emChamada = false;
     if (erro)
         std::rethrow_exception(erro);

@@ -73,6 +73,13 @@ protected:
         }
     }
 
+    // One more file of its own invoice, numbered after the ones this method made before; answers its name.
+    QString UmArquivo()
+    {
+        CriaArquivos(1, m_proximo);
+        return QStringLiteral("%1.xml").arg(m_proximo++, 3, 10, QLatin1Char('0'));
+    }
+
     // The log printed to a PDF beside the program, as text.
     QString LogImpresso(const QString &nome)
     {
@@ -96,6 +103,7 @@ protected:
     QList<QStringList> reinicios;
     QString senhaReinicio;
     QString logAnterior;
+    int m_proximo = 0;
 };
 
 } // namespace
@@ -504,6 +512,8 @@ TEST_F(JanelaAtualizacao, ACloseDuringTheRunEndsItAsAStopDoesThenTheWindowCloses
                           c.pasta.filePath(QStringLiteral("%1.xml").arg(i, 3, 10, QLatin1Char('0'))));
         const int nNF = 500 + primeiro;
 
+        // As with a display: the window handles its events while the run waits.
+        janela->RespondeDuranteEspera = true;
         QMdiArea area;
         QMdiSubWindow *moldura = area.addSubWindow(janela.get());
         area.show();
@@ -616,21 +626,16 @@ TEST_F(JanelaAtualizacao, ARefusedRunFocusesTheFieldToMendAndClearsTheLastRunsEn
     };
     janela->show();
     QApplication::setActiveWindow(janela.get());
-    int primeiro = 0;
     for (const Caso &caso : casos) {
         SCOPED_TRACE(caso.nome);
         // A run that went well leaves its end on screen.
-        CriaArquivos(1, primeiro);
-        const QString arquivo = QStringLiteral("%1.xml").arg(primeiro, 3, 10, QLatin1Char('0'));
-        ++primeiro;
+        const QString arquivo = UmArquivo();
         janela->btnExecutarClick();
         ASSERT_TRUE(c.Existe(QStringLiteral("XMLLidos/") + arquivo));
         ASSERT_FALSE(janela->lblDicas->text().isEmpty());
         ASSERT_FALSE(janela->cxProgressBar->isHidden());
 
-        CriaArquivos(1, primeiro);
-        const QString novo = QStringLiteral("%1.xml").arg(primeiro, 3, 10, QLatin1Char('0'));
-        ++primeiro;
+        const QString novo = UmArquivo();
         caso.prepara(*janela);
         if (janela->edtDirEntradaXML->text().isEmpty() && QString::fromUtf8(caso.nome) != QLatin1String("no folder"))
             janela->edtDirEntradaXML->setText(pasta);
@@ -676,12 +681,9 @@ TEST_F(JanelaAtualizacao, EnterRunsTheDefaultButtonUnlessAButtonHasTheFocus)
         {"the log", [](TfrmAtualizaDados &j) -> QWidget * { return j.grdLog; }, true},
         {"the button \"Limpar\"", [](TfrmAtualizaDados &j) -> QWidget * { return j.btnLimpar; }, false},
     };
-    int primeiro = 0;
     for (const Caso &caso : casos) {
         SCOPED_TRACE(caso.nome);
-        CriaArquivos(1, primeiro);
-        const QString arquivo = QStringLiteral("%1.xml").arg(primeiro, 3, 10, QLatin1Char('0'));
-        ++primeiro;
+        const QString arquivo = UmArquivo();
         QWidget *alvo = caso.onde(*janela);
         alvo->setFocus();
         ASSERT_EQ(QApplication::focusWidget(), alvo);
