@@ -440,8 +440,12 @@ TAtualizaXProd::Resultado TAtualizaXProd::ProcessaXMLs(const TFiltroAtualizacao 
     for (const QByteArray &nome : arquivos)
         caminhos << pastaNativa + nome;
     Antecipacao<Leitura, QByteArray> antecipacao(caminhos, &TAtualizaXProd::LeArquivo);
-    // The batch counts the files that left the folder: one kept there holds back none behind it.
-    for (qsizetype i = 0; i < caminhos.size() && r.movidos + r.sumidos < kLimiteArquivos; ++i) {
+    // The batch counts the files that left the folder: one kept there holds back none behind it. A file held back
+    // until the run tells whose refusal it was counts too, so a rule that refuses every write ends the run after one
+    // batch, with at most a batch of documents held, however long the backlog behind it.
+    for (qsizetype i = 0;
+         i < caminhos.size() && r.movidos + r.sumidos + static_cast<qsizetype>(m_retidos.size()) < kLimiteArquivos;
+         ++i) {
         const QByteArray &nome = arquivos.at(i);
         if (ProcessaMensagens)
             ProcessaMensagens();

@@ -37,22 +37,6 @@ int &Pipe()
     return fd;
 }
 
-int DescritorPipe()
-{
-    return Pipe();
-}
-
-// What earlier copies of the job kept, as the copy before handed it on.
-const QList<QByteArray> &MantidosRecebidos()
-{
-    static const QList<QByteArray> mantidos = [] {
-        QList<QByteArray> lista = qgetenv(kVariavelMantidos).split(' ');
-        lista.removeAll(QByteArray());
-        return lista;
-    }();
-    return mantidos;
-}
-
 // What this copy's last run kept.
 QList<QByteArray> &MantidosDaExecucao()
 {
@@ -63,7 +47,7 @@ QList<QByteArray> &MantidosDaExecucao()
 // One line, written at once: lines of several copies never mix (a pipe takes up to PIPE_BUF bytes whole).
 void Relata(const QByteArray &linha)
 {
-    const int fd = DescritorPipe();
+    const int fd = Pipe();
     if (fd < 0)
         return;
     const QByteArray texto = linha + '\n';
@@ -337,12 +321,12 @@ TLancadorPrograma &LancadorReinicio()
     static TLancadorPrograma lancador = [](const QString &programa, const QStringList &argumentos,
                                            const QProcessEnvironment &ambiente) {
         QProcessEnvironment env = ambiente;
-        const int pipe = DescritorPipe();
+        const int pipe = Pipe();
         if (pipe >= 0)
             env.insert(QString::fromLatin1(kVariavelPipe), QString::number(kDescritorPipe));
         else
             env.remove(QString::fromLatin1(kVariavelPipe));
-        const QList<QByteArray> mantidos = MantidosRecebidos() + MantidosDaExecucao();
+        const QList<QByteArray> mantidos = MantidosDaCadeia() + MantidosDaExecucao();
         if (mantidos.isEmpty())
             env.remove(QString::fromLatin1(kVariavelMantidos));
         else
@@ -415,7 +399,13 @@ void RelataFimCopia(int status)
 
 QList<QByteArray> MantidosDaCadeia()
 {
-    return MantidosRecebidos();
+    // As the copy before handed it on; read once, the environment stays as it was for the whole copy.
+    static const QList<QByteArray> mantidos = [] {
+        QList<QByteArray> lista = qgetenv(kVariavelMantidos).split(' ');
+        lista.removeAll(QByteArray());
+        return lista;
+    }();
+    return mantidos;
 }
 
 void AnotaMantidosDaCadeia(const QList<QByteArray> &entradas)

@@ -620,6 +620,33 @@ TEST_P(AtualizaXProdTeste, ARuleThatRefusesEveryWriteKeepsEveryFile)
     }
 }
 
+// Behind a rule that refuses every write a backlog longer than a batch is not worked through to its end: the run
+// ends after a batch of refused files, each still in the folder, with no more documents held than a batch.
+TEST_P(AtualizaXProdTeste, ARuleThatRefusesEveryWriteEndsTheRunAfterOneBatch)
+{
+    const int total = TAtualizaXProd::kLimiteArquivos + 5;
+    for (int n = 701; n < 701 + total; ++n) {
+        const TNotaDemo nota = CenarioAtualizacao::Nota(n, {QStringLiteral("ITEM %1").arg(n)});
+        c.CriaNota(nota, 1, QDate(2026, 11, 10), {1});
+        c.Arquivo(QStringLiteral("%1.xml").arg(n), GeraXMLNFe(nota));
+    }
+    c.banco.Executa(QStringLiteral(
+        "alter table FAT_MOVIMENTO_ITEM add constraint CK_LOTE_RECUSADO check (XPROD_XML is null)"));
+    c.NovaConexao();
+    TAtualizaXProd execucao(*c.dm, c.apl);
+    execucao.AdicionaLog = [this](const QString &linha) { log << linha; };
+
+    const auto r = execucao.ProcessaXMLs(filtro);
+    EXPECT_TRUE(r.bancoPerdido);
+    EXPECT_EQ(r.processados, TAtualizaXProd::kLimiteArquivos);
+    EXPECT_EQ(r.mantidos, TAtualizaXProd::kLimiteArquivos);
+    EXPECT_EQ(r.movidos, 0);
+    EXPECT_FALSE(r.loteCheio);
+    EXPECT_EQ(TAtualizaXProd::ContaXMLs(c.pasta.path()), total);
+    EXPECT_TRUE(QDir(c.pasta.filePath(QStringLiteral("XMLNaoLidos"))).isEmpty());
+    EXPECT_EQ(log.filter(QStringLiteral("falha do banco de dados: ")).size(), TAtualizaXProd::kLimiteArquivos);
+}
+
 // A rule that refuses only some invoices while others are written: those are the documents' own refusals and go to
 // "XMLNaoLidos", the one refused before any file was written as well as the one after.
 TEST_P(AtualizaXProdTeste, ARuleThatRefusesSomeInvoicesSendsOnlyThemToXMLNaoLidos)
