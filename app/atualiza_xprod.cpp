@@ -408,10 +408,11 @@ void Conta(TAtualizaXProd::Resultado &r, TAtualizaXProd::TDestino destino, const
 TAtualizaXProd::Resultado TAtualizaXProd::ProcessaXMLs(const TFiltroAtualizacao &filtro)
 {
     Resultado r;
+    r.gravou = filtro.jaGravou;
     m_bancoPerdido = false;
     m_bancoRecusa = false;
     m_paradaNoBanco.clear();
-    m_gravou = false;
+    m_gravou = filtro.jaGravou;
     m_retidos.clear();
     const QString pasta = NormalizaPasta(filtro.pasta);
     QList<QByteArray> arquivos = ArquivosXML(pasta, &r.erroPasta);
@@ -490,6 +491,7 @@ TAtualizaXProd::Resultado TAtualizaXProd::ProcessaXMLs(const TFiltroAtualizacao 
     }
     ResolveRetidos(r);
     r.loteCheio = r.movidos + r.sumidos >= kLimiteArquivos;
+    r.gravou = m_gravou;
     return r;
 }
 

@@ -22,6 +22,9 @@ struct TFiltroAtualizacao {
     QList<int> revendas;     // branches of the logged-on company
     // Entries (ChaveEntrada: "device:inode") an earlier copy of the same job kept in the folder: not tried again.
     QList<QByteArray> jaMantidos;
+    // An earlier copy of the same job had rows written and committed: a document the database refuses now is refused
+    // for its own data, not by a rule that refuses every write.
+    bool jaGravou = false;
 };
 
 // The update task's work without its window: for each XML file of the folder, find the inbound invoice by its
@@ -72,6 +75,7 @@ public:
         QString erroPasta;         // the folder could not be listed: the cause (nothing was touched)
         bool loteCheio = false;    // kLimiteArquivos files left the folder: others may wait for the next copy
         QList<QByteArray> mantidas; // ChaveEntrada of each file kept in the folder (TDestino Mantido, NaoMovido)
+        bool gravou = false;       // rows were written and committed in this run or an earlier copy of the job
     };
     // Handles the folder's "*.xml" entries in name order until kLimiteArquivos of them have left the folder (a file kept
     // in it, or one whose move failed, does not count, so none holds back the files behind it): every one gets its log
