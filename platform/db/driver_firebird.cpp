@@ -147,6 +147,16 @@ void Desfaz(ITransaction *t)
         t->release();
 }
 
+// A call of the connection waits in the engine while its thread handles events (espera_banco.h), and one of them
+// asked the same connection for more: refused, since the engine would run it beside the waiting one.
+QSqlError ErroConexaoEmEspera(QSqlError::ErrorType tipo)
+{
+    return QSqlError(QStringLiteral("Conexão com o banco de dados ocupada"),
+                     QStringLiteral("Outro comando desta conexão aguarda o banco de dados; este pedido não foi "
+                                    "executado e pode ser repetido quando a espera terminar."),
+                     tipo);
+}
+
 qint64 AgoraMs()
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -382,6 +392,14 @@ struct DriverFirebird::Dados {
     // reads it from its own thread.
     std::atomic<qint64> emEsperaDesde{0};
     ITransaction *transacao = nullptr;
+    // What a result let go of while a call of the connection waited: its cursor, the transaction of its own and its
+    // statement, ended by the connection's next call (TerminaAdiados).
+    struct Adiado {
+        IResultSet *cursor = nullptr;
+        ITransaction *propria = nullptr;
+        Preparado *preparado = nullptr;
+    };
+    std::vector<Adiado> adiados;
     std::list<Preparado *> livres; // most recently given back first
     QHash<unsigned, QString> colacoes; // names by the engine's text type (see NomeColacao)
     QSet<ResultadoFirebird *> resultados;
@@ -409,6 +427,10 @@ struct DriverFirebird::Dados {
         ITransaction *t = anexo->startTransaction(st(), sizeof tpb, tpb);
         return st.Falhou() ? nullptr : t;
     }
+    // A call of the connection waits in the engine and this thread handles its events meanwhile (see
+    // ConexaoEmEspera): nothing may reach the engine on the connection until it has ended.
+    bool Ocupada() const { return ConexaoEmEspera(this); }
+    void TerminaAdiados();
     Preparado *Obtem(const QString &sql, QSqlError &erro);
     void Devolve(Preparado *p);
     QString NomeColacao(unsigned tipoTexto);
@@ -466,6 +488,23 @@ EmEspera::~EmEspera()
 }
 
 } // namespace
+
+void DriverFirebird::Dados::TerminaAdiados()
+{
+    for (const Adiado &a : std::exchange(adiados, {})) {
+        if (a.cursor) {
+            a.cursor->close(st());
+            if (st.Falhou())
+                a.cursor->release();
+        }
+        if (a.propria) {
+            a.propria->commit(st());
+            if (st.Falhou())
+                Desfaz(a.propria);
+        }
+        Devolve(a.preparado);
+    }
+}
 
 bool DriverFirebird::Dados::MontaEntrada(Preparado &p, const std::vector<unsigned> &comprimentos, QSqlError &erro)
 {
@@ -660,6 +699,11 @@ public:
     {
         if (!m_dados)
             return;
+        if (devolve && (m_cursor || m_transacaoPropria || m_preparado) && m_dados->Ocupada()) {
+            m_dados->adiados.push_back({std::exchange(m_cursor, nullptr), std::exchange(m_transacaoPropria, nullptr),
+                                        std::exchange(m_preparado, nullptr)});
+            m_transacaoCursor = nullptr;
+        }
         // A result that outlives its connection still answers the count its last execution left.
         if (!devolve)
             numRowsAffected();
@@ -707,6 +751,8 @@ protected:
 
     bool prepare(const QString &sql) override
     {
+        if (Recusa())
+            return false;
         const EmEspera espera(m_dados);
         m_valores.clear();
         FechaCursor(true);
@@ -726,6 +772,8 @@ protected:
 
     bool exec() override
     {
+        if (Recusa())
+            return false;
         const EmEspera espera(m_dados);
         return Executa(m_valores.isEmpty() ? boundValues() : m_valores);
     }
@@ -733,7 +781,7 @@ protected:
 
     bool fetch(int i) override
     {
-        if (i < 0)
+        if (i < 0 || Recusa())
             return false;
         const EmEspera espera(m_dados);
         if (isForwardOnly()) {
@@ -765,6 +813,8 @@ protected:
     }
     bool fetchLast() override
     {
+        if (Recusa())
+            return false;
         const EmEspera espera(m_dados);
         if (isForwardOnly()) {
             bool alguma = false;
@@ -787,7 +837,7 @@ protected:
     // Asked of the engine only when a caller wants it: most executions never look at the count.
     int numRowsAffected() override
     {
-        if (m_afetadasPorLer && m_preparado && m_dados) {
+        if (m_afetadasPorLer && m_preparado && m_dados && !m_dados->Ocupada()) {
             const EmEspera espera(m_dados);
             m_afetadasPorLer = false;
             m_afetadas = static_cast<int>(m_preparado->comando->getAffectedRecords(m_dados->st()));
@@ -800,9 +850,35 @@ protected:
             return QSqlRecord();
         return m_preparado->registro;
     }
-    void detachFromResultSet() override { FechaCursor(true); }
+    void detachFromResultSet() override
+    {
+        if (!m_dados || !m_dados->Ocupada()) {
+            FechaCursor(true);
+            return;
+        }
+        m_dados->adiados.push_back({std::exchange(m_cursor, nullptr), std::exchange(m_transacaoPropria, nullptr)});
+        m_transacaoCursor = nullptr;
+        m_linhaProcedimento.reset();
+    }
 
 private:
+    // Refuses a call while another call of the connection waits (see Ocupada); otherwise first ends what results
+    // let go of during that wait.
+    bool Recusa()
+    {
+        if (!m_dados)
+            return false;
+        if (m_dados->Ocupada()) {
+            setLastError(ErroConexaoEmEspera(QSqlError::StatementError));
+            return true;
+        }
+        if (!m_dados->adiados.empty()) {
+            const EmEspera espera(m_dados);
+            m_dados->TerminaAdiados();
+        }
+        return false;
+    }
+
     bool Conectado()
     {
         if (m_dados && m_dados->anexo)
@@ -922,7 +998,7 @@ private:
         }
         if (TipoComCursor(p.tipo)) {
             ChamadaQuePodeEsperar(
-                [&] { m_cursor = p.comando->openCursor(st(), t, p.entrada, p.bufferEntrada.data(), p.saida, 0); });
+                m_dados, [&] { m_cursor = p.comando->openCursor(st(), t, p.entrada, p.bufferEntrada.data(), p.saida, 0); });
             if (st.Falhou()) {
                 m_cursor = nullptr;
                 return Falha(QStringLiteral("Não foi possível executar o comando"), QSqlError::StatementError,
@@ -935,7 +1011,7 @@ private:
         }
         const bool temSaida = !p.colunas.empty();
         // An update waits here for a row another transaction holds, and a trigger does its work here.
-        ChamadaQuePodeEsperar([&] {
+        ChamadaQuePodeEsperar(m_dados, [&] {
             p.comando->execute(st(), t, p.entrada, p.bufferEntrada.data(), temSaida ? p.saida : nullptr,
                                temSaida ? p.bufferSaida.data() : nullptr);
         });
@@ -1399,6 +1475,11 @@ bool DriverFirebird::hasFeature(DriverFeature recurso) const
 bool DriverFirebird::open(const QString &banco, const QString &usuario, const QString &senha, const QString &,
                           int, const QString &)
 {
+    if (d->Ocupada()) {
+        setLastError(ErroConexaoEmEspera(QSqlError::ConnectionError));
+        setOpenError(true);
+        return false;
+    }
     if (isOpen())
         close();
     Status &st = d->st;
@@ -1440,7 +1521,13 @@ void DriverFirebird::close()
 {
     if (!d->anexo)
         return;
+    // The connection stays open under its waiting call; the caller finds it still open.
+    if (d->Ocupada()) {
+        setLastError(ErroConexaoEmEspera(QSqlError::ConnectionError));
+        return;
+    }
     const EmEspera espera(d.get());
+    d->TerminaAdiados();
     Status &st = d->st;
     for (ResultadoFirebird *r : QSet<ResultadoFirebird *>(d->resultados))
         r->Desliga(false);
@@ -1465,6 +1552,19 @@ void DriverFirebird::close()
     setOpenError(false);
 }
 
+bool DriverFirebird::Recusa()
+{
+    if (d->Ocupada()) {
+        setLastError(ErroConexaoEmEspera(QSqlError::TransactionError));
+        return true;
+    }
+    if (!d->adiados.empty()) {
+        const EmEspera espera(d.get());
+        d->TerminaAdiados();
+    }
+    return false;
+}
+
 QSqlResult *DriverFirebird::createResult() const
 {
     return new ResultadoFirebird(this);
@@ -1473,6 +1573,8 @@ QSqlResult *DriverFirebird::createResult() const
 bool DriverFirebird::beginTransaction()
 {
     if (!d->anexo || d->transacao)
+        return false;
+    if (Recusa())
         return false;
     const EmEspera espera(d.get());
     const int tempoLock = std::exchange(d->tempoLockProxima, 0);
@@ -1493,11 +1595,11 @@ void DriverFirebird::Dados::FechaCursoresDaTransacao()
 
 bool DriverFirebird::commitTransaction()
 {
-    if (!d->transacao)
+    if (!d->transacao || Recusa())
         return false;
     const EmEspera espera(d.get());
     d->FechaCursoresDaTransacao();
-    ChamadaQuePodeEsperar([this] { d->transacao->commit(d->st()); });
+    ChamadaQuePodeEsperar(d.get(), [this] { d->transacao->commit(d->st()); });
     if (d->st.Falhou()) {
         setLastError(d->st.Erro(QStringLiteral("Unable to commit transaction"), QSqlError::TransactionError));
         return false;
@@ -1509,7 +1611,7 @@ bool DriverFirebird::commitTransaction()
 
 bool DriverFirebird::rollbackTransaction()
 {
-    if (!d->transacao)
+    if (!d->transacao || Recusa())
         return false;
     const EmEspera espera(d.get());
     d->FechaCursoresDaTransacao();

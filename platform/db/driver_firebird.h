@@ -53,6 +53,8 @@ public:
 
 private:
     friend class ResultadoFirebird;
+    // A transaction call while another call of the connection waits in the engine: refused with the error set.
+    bool Recusa();
     std::unique_ptr<Dados> d;
 };
 

@@ -46,7 +46,9 @@ struct TEsperaBanco::Dados {
     std::function<void()> aguarda;
     QPointer<QAbstractEventDispatcher> despachante; // of the thread that installed it
     Dados *anterior = nullptr;
-    bool emChamada = false; // only the installing thread reads and writes it
+    // Only the installing thread reads and writes these two.
+    bool emChamada = false;
+    const void *conexao = nullptr; // of the call in progress
 
     std::atomic<int> fase{kLivre};
     std::atomic<bool> dormindo{false};   // the calling thread sleeps the first moment: the end of the call wakes it
@@ -141,16 +143,26 @@ TEsperaBanco::~TEsperaBanco()
     m_d->auxiliar.join();
 }
 
-void ChamadaQuePodeEsperar(const std::function<void()> &chamada)
+bool ConexaoEmEspera(const void *conexao)
+{
+    // An event handled during the wait may have installed a TEsperaBanco of its own: the waiting call is an outer one.
+    for (const TEsperaBanco::Dados *d = t_espera; d; d = d->anterior)
+        if (d->emChamada && d->conexao == conexao)
+            return true;
+    return false;
+}
+
+void ChamadaQuePodeEsperar(const void *conexao, const std::function<void()> &chamada)
 {
     TEsperaBanco::Dados *d = t_espera;
-    // A call made by an event handled while another call waits cannot go to the busy helper; the engine serialises
-    // the two on the connection.
+    // The helper is busy with the waiting call: a call an event makes meanwhile (on another connection, since the
+    // driver refuses one on the waiting connection) runs here.
     if (!d || d->emChamada) {
         chamada();
         return;
     }
     d->emChamada = true;
+    d->conexao = conexao;
     d->chamada = &chamada;
     d->erro = nullptr;
     d->fase.store(kPedida);
@@ -165,6 +177,7 @@ void ChamadaQuePodeEsperar(const std::function<void()> &chamada)
     d->chamada = nullptr;
     d->fase.store(kLivre);
     d->emChamada = false;
+    d->conexao = nullptr;
     if (erro)
         std::rethrow_exception(erro);
 }
