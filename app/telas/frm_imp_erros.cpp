@@ -42,11 +42,30 @@ TfrmImpErros::~TfrmImpErros()
     QFile::remove(m_arquivoTemporario);
 }
 
+QStringList TfrmImpErros::Quebra(const QString &linha)
+{
+    QStringList partes;
+    QString resto = linha;
+    while (resto.size() > kLarguraLinha) {
+        // At the last blank that fits, so words stay whole; a longer word (a path) breaks where the line ends.
+        qsizetype corte = resto.lastIndexOf(QLatin1Char(' '), kLarguraLinha);
+        if (corte <= 0)
+            corte = kLarguraLinha;
+        partes << resto.left(corte);
+        resto = resto.mid(corte);
+    }
+    partes << resto;
+    return partes;
+}
+
 void TfrmImpErros::AdicionaLinha(const QString &linha)
 {
-    cdsErros->Append();
-    cdsErros->FieldByName(QStringLiteral("DES_ERRO"))->SetAsString(linha.left(kLarguraLinha));
-    cdsErros->Post();
+    // A line longer than the field takes as many rows as it needs, printed one under the other: nothing is cut.
+    for (const QString &parte : Quebra(linha)) {
+        cdsErros->Append();
+        cdsErros->FieldByName(QStringLiteral("DES_ERRO"))->SetAsString(parte);
+        cdsErros->Post();
+    }
 }
 
 void TfrmImpErros::Cabecalho(QPainter &p, const QRectF &pagina, int numero, qreal &y)

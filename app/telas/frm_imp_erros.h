@@ -25,9 +25,12 @@ public:
     // "L" landscape, anything else portrait.
     QString Orientacao = QStringLiteral("P");
 
-    // The lines to print; each is cut to 132 characters, as the line dataset holds them.
+    // The lines to print, 132 characters a row: a longer line goes on in the rows after it (broken at a blank where
+    // one fits), so it is printed whole.
     TClientDataSet *cdsErros;
     void AdicionaLinha(const QString &linha);
+    // The rows a line takes: joined again they give the line.
+    static QStringList Quebra(const QString &linha);
 
     // Modal preview with print and PDF export.
     void Visualiza();

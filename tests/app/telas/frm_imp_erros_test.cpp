@@ -1,6 +1,8 @@
 #include "app/aplicacao.h"
 #include "app/telas/frm_imp_erros.h"
 #include "platform/core/exception.h"
+#include "platform/db/client_dataset.h"
+#include "platform/db/campo.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -85,4 +87,47 @@ TEST_F(ImpressaoLog, UnwritablePdfIsAnError)
     TfrmImpErros relatorio;
     relatorio.AdicionaLinha(QStringLiteral("linha"));
     EXPECT_THROW(relatorio.GeraPDF(pasta.filePath(QStringLiteral("nao-existe/log.pdf"))), EInOutError);
+}
+
+// A line longer than a row of the print (the one that names the earlier copy's saved log, with its folder) is printed
+// whole over as many rows as it needs, words kept whole where a blank allows.
+TEST_F(ImpressaoLog, ALongLineIsPrintedWholeOverSeveralRows)
+{
+    const QString pastaPrograma = QStringLiteral("/srv/ombrexa/uma-pasta-de-programa-com-nome-bem-comprido/build/main/");
+    const QString longa = QStringLiteral("Continuação da execução anterior: as linhas dos XMLs já processados estão no log "
+                                         "[%1LogAutomatico_20261214130501234.log].")
+                              .arg(pastaPrograma);
+    const QString semBrancos = QString(300, QLatin1Char('x')) + QStringLiteral("-fim");
+    struct Caso {
+        const char *nome;
+        QString linha;
+    };
+    for (const Caso &caso : {Caso{"words", longa}, Caso{"one long word", semBrancos}}) {
+        SCOPED_TRACE(caso.nome);
+        ASSERT_GT(caso.linha.size(), 132);
+        TfrmImpErros relatorio;
+        relatorio.Orientacao = QStringLiteral("L");
+        relatorio.AdicionaLinha(QStringLiteral("antes"));
+        relatorio.AdicionaLinha(caso.linha);
+        relatorio.AdicionaLinha(QStringLiteral("depois"));
+        QStringList linhas;
+        for (relatorio.cdsErros->First(); !relatorio.cdsErros->Eof(); relatorio.cdsErros->Next())
+            linhas << relatorio.cdsErros->FieldByName(QStringLiteral("DES_ERRO"))->AsString();
+        ASSERT_GE(linhas.size(), 4);
+        EXPECT_EQ(linhas.first(), QStringLiteral("antes"));
+        EXPECT_EQ(linhas.last(), QStringLiteral("depois"));
+        EXPECT_EQ(linhas.mid(1, linhas.size() - 2).join(QString()), caso.linha);
+        for (const QString &linha : linhas)
+            EXPECT_LE(linha.size(), 132);
+
+        const QString pdf = pasta.filePath(QStringLiteral("longa-%1.pdf").arg(QString::fromLatin1(caso.nome)));
+        relatorio.GeraPDF(pdf);
+        // Printed as rows one under the other: read back without the breaks, the line is there whole.
+        QString texto = PaginasDoPDF(pdf).join(QString());
+        texto.remove(QLatin1Char('\n'));
+        QString esperado = caso.linha;
+        esperado.remove(QLatin1Char(' '));
+        texto.remove(QLatin1Char(' '));
+        EXPECT_TRUE(texto.contains(esperado)) << texto.toStdString();
+    }
 }
