@@ -28,6 +28,9 @@ enum TCodigoSaida : int {
     kSaidaArquivosMantidos = 16,   // files kept in the folder by no fault of theirs (unreadable, invoice in use)
     kSaidaValoresSalvos = 17,      // the saved folder, period and branches cannot be used: no file was touched
     kSaidaAtualizador = 18,        // the start handed over to the updater: nothing was done
+    // The task window or the main window was closed during a run (or before an automatic run began, or while an
+    // automatic logon waited): the person at the display broke it off, as SIGINT does, and no next copy goes on.
+    kSaidaFechamento = 130,
 };
 
 // What a run of the update task (one copy's batch) came to, as far as its status goes.

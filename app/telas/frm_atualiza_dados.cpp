@@ -6,7 +6,6 @@
 #include "app/parada_sinal.h"
 #include "app/trava_pasta.h"
 #include "app/telas/frm_imp_erros.h"
-#include "app/telas/frm_menu.h"
 #include "app/telas/grava_default.h"
 #include "platform/core/dialogos.h"
 #include "platform/core/exception.h"
@@ -20,6 +19,7 @@
 #include "util/cp1252.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QCheckBox>
@@ -32,6 +32,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMetaMethod>
 #include <QMdiSubWindow>
 #include <QProcess>
 #include <QProgressBar>
@@ -52,6 +53,7 @@
 #include <cstring>
 #include <sys/stat.h>
 #include <csignal>
+#include <unistd.h>
 #include <cstdio>
 #include <vector>
 
@@ -262,7 +264,14 @@ void TfrmAtualizaDados::FormCreate()
     if (sPvAut == QLatin1String("S")) {
         m_logAnterior = RetiraDoAmbiente(kVariavelLogAnterior);
         CriaLog();
-        QMetaObject::invokeMethod(this, [this]() { btnExecutarClick(); }, Qt::QueuedConnection);
+        m_inicioPendente = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this]() {
+                if (std::exchange(m_inicioPendente, false))
+                    btnExecutarClick();
+            },
+            Qt::QueuedConnection);
     }
 }
 
@@ -321,8 +330,12 @@ QString TfrmAtualizaDados::RestauraSemAtendente()
 void TfrmAtualizaDados::Erro(const QString &texto, QWidget *foco)
 {
     Dialogos().Mensagem(QString(), texto, TMsgDlgType::mtError, mbOK, mbOK);
-    if (foco && foco->isEnabled() && foco->isVisible())
-        foco->setFocus();
+    if (!foco || !foco->isEnabled() || !foco->isVisible())
+        return;
+    foco->setFocus();
+    // An empty date's mask leaves the cursor after its last place, where the digits typed next would be dropped.
+    if (auto *data = qobject_cast<TDatePicker *>(foco))
+        data->Edit()->setCursorPosition(0);
 }
 
 void TfrmAtualizaDados::CriaLog()
@@ -502,20 +515,41 @@ void TfrmAtualizaDados::btnExecutarClick()
     m_executando = false;
     if (FechaAposExecucao())
         return;
-    if (!isVisible() && !frmMenu)
+    if (!isVisible() && !ProgramaLigado())
         return;
     HabilitaControles(true);
 }
 
 bool TfrmAtualizaDados::PedeFechamento(bool programa)
 {
-    if (!m_processandoArquivos)
+    if (std::exchange(m_inicioPendente, false)) {
+        // The automatic run was about to start: it never does, and the program's status says it was broken off.
+        m_codigoSaida = kSaidaFechamento;
+        Q_EMIT ExecucaoInterrompida(m_codigoSaida);
         return false;
+    }
+    if (!ProcessandoArquivos())
+        return false;
+    const bool primeiro = m_fechamento == TFechamento::Nenhum;
     if (programa)
         m_fechamento = TFechamento::Programa;
-    else if (m_fechamento == TFechamento::Nenhum)
+    else if (primeiro)
         m_fechamento = TFechamento::Janela;
+    if (primeiro)
+        AnunciaFechamento();
     return true;
+}
+
+void TfrmAtualizaDados::AnunciaFechamento()
+{
+    // The file in hand may wait up to [TEMPO_LOCK] seconds for an invoice held elsewhere, and the window will be gone
+    // when the run ends: it says now what happens and where the log goes.
+    m_logAnunciado = NomeLogAutomatico();
+    lblDicas->setText(QStringLiteral("Fechamento solicitado: a execução termina quando o XML em andamento for concluído "
+                                     "(após a espera pela nota em uso, se houver); nenhum outro XML será processado.\n"
+                                     "O log desta execução será salvo em [%1].")
+                          .arg(m_logAnunciado));
+    lblDicas->repaint();
 }
 
 bool TfrmAtualizaDados::eventFilter(QObject *objeto, QEvent *evento)
@@ -535,6 +569,15 @@ bool TfrmAtualizaDados::eventFilter(QObject *objeto, QEvent *evento)
 
 void TfrmAtualizaDados::keyPressEvent(QKeyEvent *evento)
 {
+    // Ctrl+F4 closes the window as its own close box does (an MDI child's close on the desktops the clerks know);
+    // during a run that close is refused and ends the run.
+    if (evento->key() == Qt::Key_F4 && (evento->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier) {
+        if (auto *moldura = qobject_cast<QMdiSubWindow *>(parentWidget()))
+            moldura->close();
+        else
+            close();
+        return;
+    }
     // "Executar" is the window's default button: Enter in a field runs it; a focused button takes Enter itself.
     const bool enter = evento->key() == Qt::Key_Return || evento->key() == Qt::Key_Enter;
     if (!enter || (evento->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
@@ -563,9 +606,12 @@ bool TfrmAtualizaDados::FechaAposExecucao()
     const TFechamento fechamento = std::exchange(m_fechamento, TFechamento::Nenhum);
     if (fechamento == TFechamento::Nenhum)
         return false;
-    if (fechamento == TFechamento::Programa && frmMenu)
-        frmMenu->Encerra(m_codigoSaida);
-    else if (auto *moldura = qobject_cast<QMdiSubWindow *>(parentWidget()))
+    if (fechamento == TFechamento::Programa && ProgramaLigado()) {
+        Q_EMIT EncerraPrograma(m_codigoSaida);
+        return true;
+    }
+    Q_EMIT ExecucaoInterrompida(m_codigoSaida);
+    if (auto *moldura = qobject_cast<QMdiSubWindow *>(parentWidget()))
         moldura->close();
     else
         close();
@@ -585,8 +631,26 @@ void TfrmAtualizaDados::EsperaBanco()
 
 void TfrmAtualizaDados::EncerraAutomatico()
 {
-    if (sPvAut == QLatin1String("S") && SemTela() && frmMenu)
-        frmMenu->Encerra(m_codigoSaida);
+    if (sPvAut == QLatin1String("S") && SemTela() && ProgramaLigado())
+        Q_EMIT EncerraPrograma(m_codigoSaida);
+}
+
+bool TfrmAtualizaDados::ProcessandoArquivos() const
+{
+    return m_processandoArquivos || m_entregando;
+}
+
+bool TfrmAtualizaDados::ProgramaLigado() const
+{
+    return isSignalConnected(QMetaMethod::fromSignal(&TfrmAtualizaDados::EncerraPrograma));
+}
+
+void TfrmAtualizaDados::Encerra(int codigo)
+{
+    if (ProgramaLigado())
+        Q_EMIT EncerraPrograma(codigo);
+    else
+        close();
 }
 
 void TfrmAtualizaDados::ProcessaXMLs()
@@ -594,19 +658,8 @@ void TfrmAtualizaDados::ProcessaXMLs()
     m_codigoSaida = 0;
     m_saidaPerdida = false;
     m_logAutomatico.clear();
-    if (SemAtendente() && (!m_valoresInutilizaveis.isEmpty() || edtDataIni->Date() == 0 || edtDataFim->Date() == 0)) {
-        // A run nobody attends on values it cannot use would move every file away as not matching anything.
-        m_codigoSaida = kSaidaValoresSalvos;
-        Erro(!m_valoresInutilizaveis.isEmpty()
-                 ? m_valoresInutilizaveis
-                 : QStringLiteral("Os valores da execução automática (%1) não têm %2. Nenhum XML foi processado.")
-                       .arg(ValoresSalvos(), edtDataIni->Date() == 0 ? QStringLiteral("data inicial (edtDataIni ausente)")
-                                                                     : QStringLiteral("data final (edtDataFim ausente)")));
-        EncerraAutomatico();
-        return;
-    }
-    // The checks come while the controls can still take the focus their messages give them.
-    if (!ValidaCampos()) {
+    m_logAnunciado.clear();
+    if (!PodeIniciar()) {
         EncerraAutomatico();
         return;
     }
@@ -631,6 +684,35 @@ void TfrmAtualizaDados::ProcessaXMLs()
     if (!m_logAnterior.isEmpty())
         AdicionaLog(QStringLiteral("Continuação da execução anterior: as linhas dos XMLs já processados estão no log [%1].")
                         .arg(std::exchange(m_logAnterior, QString())));
+    const TFiltroAtualizacao filtro = FiltroDaTela();
+    const TAtualizaXProd::Resultado r = ExecutaTarefa(filtro);
+    // Nothing touches the folder from here on: the next copy takes it as soon as it starts, and a scheduler's next
+    // start is not refused while this run's last message waits for someone to close it.
+    trava.Libera();
+    MostraFimDaTarefa(filtro.pasta);
+    if (EncerraInterrompida(r))
+        return;
+    ConcluiExecucao(r, pasta);
+}
+
+bool TfrmAtualizaDados::PodeIniciar()
+{
+    if (SemAtendente() && (!m_valoresInutilizaveis.isEmpty() || edtDataIni->Date() == 0 || edtDataFim->Date() == 0)) {
+        // A run nobody attends on values it cannot use would move every file away as not matching anything.
+        m_codigoSaida = kSaidaValoresSalvos;
+        Erro(!m_valoresInutilizaveis.isEmpty()
+                 ? m_valoresInutilizaveis
+                 : QStringLiteral("Os valores da execução automática (%1) não têm %2. Nenhum XML foi processado.")
+                       .arg(ValoresSalvos(), edtDataIni->Date() == 0 ? QStringLiteral("data inicial (edtDataIni ausente)")
+                                                                     : QStringLiteral("data final (edtDataFim ausente)")));
+        return false;
+    }
+    // The checks come while the controls can still take the focus their messages give them.
+    return ValidaCampos();
+}
+
+TFiltroAtualizacao TfrmAtualizaDados::FiltroDaTela() const
+{
     TFiltroAtualizacao filtro;
     filtro.pasta = edtDirEntradaXML->text();
     if (edtDataIni->Date() != 0)
@@ -642,7 +724,11 @@ void TfrmAtualizaDados::ProcessaXMLs()
     for (qint64 r : revendas)
         filtro.revendas << static_cast<int>(r);
     filtro.jaMantidos = MantidosDaCadeia();
+    return filtro;
+}
 
+TAtualizaXProd::Resultado TfrmAtualizaDados::ExecutaTarefa(const TFiltroAtualizacao &filtro)
+{
     TAtualizaXProd tarefa(m_conexao, m_apl);
     tarefa.AdicionaLog = [this](const QString &linha) { AdicionaLog(linha); };
     tarefa.Progresso = [this](const QString &texto, int posicao, int maximo) { Progresso(texto, posicao, maximo); };
@@ -650,11 +736,7 @@ void TfrmAtualizaDados::ProcessaXMLs()
     tarefa.Interrompe = [this]() {
         if (const int sinal = SinalParada(); sinal != 0)
             return QStringLiteral("sinal %1 recebido").arg(NomeSinal(sinal));
-        if (m_fechamento == TFechamento::Programa)
-            return QStringLiteral("fechamento do programa solicitado");
-        if (m_fechamento == TFechamento::Janela)
-            return QStringLiteral("fechamento da janela solicitado");
-        return QString();
+        return MotivoFechamento();
     };
     m_pintura->emLote = true;
     m_processandoArquivos = true;
@@ -667,22 +749,37 @@ void TfrmAtualizaDados::ProcessaXMLs()
     }
     m_processandoArquivos = false;
     m_pintura->emLote = false;
-    // Nothing touches the folder from here on: the next copy takes it as soon as it starts, and a scheduler's next
-    // start is not refused while this run's last message waits for someone to close it.
-    trava.Libera();
+    return r;
+}
+
+QString TfrmAtualizaDados::MotivoFechamento() const
+{
+    switch (m_fechamento) {
+    case TFechamento::Programa: return QStringLiteral("fechamento do programa solicitado");
+    case TFechamento::Janela: return QStringLiteral("fechamento da janela solicitado");
+    case TFechamento::Nenhum: break;
+    }
+    return QString();
+}
+
+void TfrmAtualizaDados::MostraFimDaTarefa(const QString &pasta)
+{
     Pinta(true);
     if (m_saidaPerdida)
         GuardaLogSemSaida();
-
     Progresso(QStringLiteral("Fim de Processamento"), 100, 100);
     lblDicas->setText(QStringLiteral("Os XMLs processados forão movidos:\n OK para   [") +
-                      TAtualizaXProd::DirXMLLidos(filtro.pasta) + QStringLiteral("].\n Erro para [") +
-                      TAtualizaXProd::DirXMLNaoLidos(filtro.pasta) + QStringLiteral("]."));
+                      TAtualizaXProd::DirXMLLidos(pasta) + QStringLiteral("].\n Erro para [") +
+                      TAtualizaXProd::DirXMLNaoLidos(pasta) + QStringLiteral("]."));
     try {
         cdsLog->SaveToFile(m_arquivoLog);
     } catch (const Exception &) {
         // the temporary copy of the log is a convenience; the run's result stands without it
     }
+}
+
+bool TfrmAtualizaDados::EncerraInterrompida(const TAtualizaXProd::Resultado &r)
+{
     if (const int sinal = SinalParada(); sinal != 0) {
         // The program was asked to end (also when the signal came during the last file): it does, with or without
         // a display, once the file in hand is settled, and no dialog waits for anyone.
@@ -693,19 +790,35 @@ void TfrmAtualizaDados::ProcessaXMLs()
                                 "pasta.")
                      .arg(NomeSinal(sinal))
                      .arg(r.processados));
-        if (frmMenu)
-            frmMenu->Encerra(m_codigoSaida);
-        return;
+        if (ProgramaLigado())
+            Q_EMIT EncerraPrograma(m_codigoSaida);
+        return true;
     }
-    if (m_fechamento != TFechamento::Nenhum) {
-        // Whoever closed the window reads no last message and gets no next copy: the log stays beside the program.
-        try {
-            SalvaLogAutomatico();
-        } catch (const Exception &e) {
-            EscreveErro(QStringLiteral("O log desta execução não pôde ser salvo: %1").arg(e.Message()));
-        }
-        return;
+    if (m_fechamento == TFechamento::Nenhum)
+        return false;
+    // Whoever closed the window reads no last message and gets no next copy: the log stays beside the program, and
+    // the status says the run was broken off.
+    AnotaTotaisCopia({r.lidos, r.ignorados, r.movidos - r.lidos - r.ignorados, r.mantidos + r.naoMovidos});
+    m_codigoSaida = kSaidaFechamento;
+    GuardaLogDoFechamento();
+    return true;
+}
+
+void TfrmAtualizaDados::GuardaLogDoFechamento()
+{
+    try {
+        SalvaLogAutomatico();
+        // The window is about to go: the terminal or scheduler that started the program still finds where.
+        if (!m_logAutomatico.isEmpty())
+            EscreveErro(QStringLiteral("Execução interrompida (%1): o log desta execução foi salvo em [%2].")
+                            .arg(MotivoFechamento(), m_logAutomatico));
+    } catch (const Exception &e) {
+        EscreveErro(QStringLiteral("O log desta execução não pôde ser salvo: %1").arg(e.Message()));
     }
+}
+
+void TfrmAtualizaDados::ConcluiExecucao(const TAtualizaXProd::Resultado &r, const QString &pasta)
+{
     if (!r.erroPasta.isEmpty()) {
         m_codigoSaida = kSaidaPastaIlegivel;
         Erro(MensagemPastaIlegivel(pasta, r.erroPasta), edtDirEntradaXML);
@@ -721,21 +834,7 @@ void TfrmAtualizaDados::ProcessaXMLs()
     desfecho.mantidos = r.mantidos;
     desfecho.naoMovidos = r.naoMovidos + r.sumidos;
     m_codigoSaida = StatusDaExecucao(desfecho);
-    QStringList falhas;
-    if (r.bancoPerdido)
-        falhas << QStringLiteral("Falha do banco de dados: %1 XML(s) ficaram na pasta para a próxima execução.")
-                      .arg(ficaram);
-    else if (r.mantidos > 0)
-        // Files that were not at fault (one that could not be read, an invoice in use elsewhere) wait for the next
-        // run, and the others were done.
-        falhas << QStringLiteral("%1 XML(s) ficaram na pasta para a próxima execução.").arg(r.mantidos);
-    // Where the files are, as looked at after the failure: a file deleted, or a folder renamed, left nothing.
-    if (r.naoMovidos > 0)
-        falhas << QStringLiteral("%1 XML(s) não puderam ser movidos e ficaram na pasta.").arg(r.naoMovidos);
-    if (r.sumidos > 0)
-        falhas << QStringLiteral("%1 XML(s) não puderam ser movidos e não estão mais na pasta [%2].")
-                      .arg(r.sumidos)
-                      .arg(pasta);
+    QStringList falhas = FalhasDaExecucao(r, pasta, ficaram);
     if (r.loteCheio && !r.bancoPerdido) {
         if (Reinicia())
             return;
@@ -752,13 +851,39 @@ void TfrmAtualizaDados::ProcessaXMLs()
     EncerraAutomatico();
 }
 
+QStringList TfrmAtualizaDados::FalhasDaExecucao(const TAtualizaXProd::Resultado &r, const QString &pasta, int ficaram)
+{
+    QStringList falhas;
+    if (r.bancoPerdido)
+        falhas << QStringLiteral("Falha do banco de dados: %1 XML(s) ficaram na pasta para a próxima execução.")
+                      .arg(ficaram);
+    else if (r.mantidos > 0)
+        // Files that were not at fault (one that could not be read, an invoice in use elsewhere) wait for the next
+        // run, and the others were done.
+        falhas << QStringLiteral("%1 XML(s) ficaram na pasta para a próxima execução.").arg(r.mantidos);
+    // Where the files are, as looked at after the failure: a file deleted, or a folder renamed, left nothing.
+    if (r.naoMovidos > 0)
+        falhas << QStringLiteral("%1 XML(s) não puderam ser movidos e ficaram na pasta.").arg(r.naoMovidos);
+    if (r.sumidos > 0)
+        falhas << QStringLiteral("%1 XML(s) não puderam ser movidos e não estão mais na pasta [%2].")
+                      .arg(r.sumidos)
+                      .arg(pasta);
+    return falhas;
+}
+
+QString TfrmAtualizaDados::NomeLogAutomatico()
+{
+    return PastaPrograma() + QStringLiteral("LogAutomatico_") +
+           AgoraLocal().toString(QStringLiteral("yyyyMMddHHmmsszzz")) + QStringLiteral(".log");
+}
+
 void TfrmAtualizaDados::SalvaLogAutomatico()
 {
     const QStringList linhas = LinhasLog();
     if (linhas.isEmpty() || !m_logAutomatico.isEmpty())
         return;
-    const QString arquivo = PastaPrograma() + QStringLiteral("LogAutomatico_") +
-                            AgoraLocal().toString(QStringLiteral("yyyyMMddHHmmsszzz")) + QStringLiteral(".log");
+    // A close during the run already told the person the name.
+    const QString arquivo = m_logAnunciado.isEmpty() ? NomeLogAutomatico() : m_logAnunciado;
     GravaLinhasArquivoTexto(arquivo, linhas);
     m_logAutomatico = arquivo;
 }
@@ -775,12 +900,26 @@ void TfrmAtualizaDados::GuardaLogSemSaida()
 
 bool TfrmAtualizaDados::Reinicia()
 {
+    // Until the next copy is started a close is refused and remembered, as during the files: it ends the chain.
+    m_entregando = true;
+    const TEntrega entrega = EntregaProximaCopia();
+    m_entregando = false;
+    if (entrega == TEntrega::Falhou)
+        return false;
+    // This copy's status still tells how its own batch went.
+    if (entrega == TEntrega::Iniciada)
+        Encerra(m_codigoSaida);
+    return true;
+}
+
+TfrmAtualizaDados::TEntrega TfrmAtualizaDados::EntregaProximaCopia()
+{
     try {
         SalvaLogAutomatico();
         GravaDefault(this, pnlGeral, true, 0, QString());
     } catch (const Exception &e) {
         AdicionaLog(QStringLiteral("Erro: ") + e.Message());
-        return false;
+        return TEntrega::Falhou;
     }
     // The same session goes on in the new copy: user, company and branch on the command line, the password in
     // its environment, where other local users cannot read it.
@@ -792,35 +931,59 @@ bool TfrmAtualizaDados::Reinicia()
     ambiente.insert(QLatin1String(kVariavelLogAnterior), m_logAutomatico);
     ambiente.insert(QString::fromLatin1(kVariavelDataProcessamento),
                     FromDateTime(m_apl.DataProcessamento()).date().toString(Qt::ISODate));
-    // Saving the log and the values takes a while: a stop that came meanwhile means no next copy.
+    // Saving the log and the values takes a while: a close that came meanwhile may still wait in the queue.
+    TomaFechamentos();
+    // A stop or a close that came meanwhile means no next copy.
     if (const int sinal = SinalParada(); sinal != 0) {
         m_codigoSaida = CodigoSaidaSinal(sinal);
         AdicionaLog(QStringLiteral("Processamento interrompido (sinal %1 recebido): o programa não será reiniciado; "
                                    "os XMLs restantes ficam na pasta para a próxima execução.")
                         .arg(NomeSinal(sinal)));
-        if (frmMenu)
-            frmMenu->Encerra(m_codigoSaida);
-        return true;
+        if (ProgramaLigado())
+            Q_EMIT EncerraPrograma(m_codigoSaida);
+        return TEntrega::Interrompida;
+    }
+    if (m_fechamento != TFechamento::Nenhum) {
+        m_codigoSaida = kSaidaFechamento;
+        AdicionaLog(QStringLiteral("Processamento interrompido (%1): o programa não será reiniciado; os XMLs "
+                                   "restantes ficam na pasta para a próxima execução.")
+                        .arg(MotivoFechamento()));
+        // The log was saved before the close came: it gets the line that says why the chain ended here.
+        try {
+            GravaLinhasArquivoTexto(m_logAutomatico, LinhasLog());
+        } catch (const Exception &e) {
+            EscreveErro(QStringLiteral("O log desta execução não pôde ser salvo: %1").arg(e.Message()));
+        }
+        return TEntrega::Interrompida;
     }
     if (!LancadorReinicio()(QCoreApplication::applicationFilePath(), argumentos, ambiente)) {
         AdicionaLog(QStringLiteral("Erro: Não foi possível reiniciar o programa [%1].")
                         .arg(QCoreApplication::applicationFilePath()));
-        return false;
+        return TEntrega::Falhou;
     }
-    // This copy's status still tells how its own batch went.
-    if (frmMenu)
-        frmMenu->Encerra(m_codigoSaida);
+    // The windows go at once, so no close can land on this copy unseen while it ends. One that came before they went
+    // is passed on to the next copy as the stop it is: the chain ends there, with a stop's status.
+    if (!SemTela()) {
+        window()->hide();
+        TomaFechamentos();
+        if (std::exchange(m_fechamento, TFechamento::Nenhum) != TFechamento::Nenhum)
+            ::kill(::getpid(), SIGINT);
+    }
+    return TEntrega::Iniciada;
+}
+
+void TfrmAtualizaDados::TomaFechamentos()
+{
+    // With a display, what the window system sent before this point is in the queue once the round trip is over.
+    if (SemTela())
+        QCoreApplication::processEvents();
     else
-        close();
-    return true;
+        QGuiApplication::sync();
 }
 
 void TfrmAtualizaDados::btnFecharClick()
 {
-    if (frmMenu)
-        frmMenu->Encerra(0);
-    else
-        close();
+    Encerra(0);
 }
 
 void TfrmAtualizaDados::spbSelRevendaClick()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/atualiza_xprod.h"
 #include "app/cadeia_copias.h"
 #include "app/status_saida.h"
 
@@ -47,11 +48,14 @@ public:
     void LimpaControlesFiltro(QWidget *container);
 
     QStringList LinhasLog() const;
-    // True while the run's files are processed: the run itself looks for a stop between them.
-    bool ProcessandoArquivos() const { return m_processandoArquivos; }
-    // A close asked for while the files are processed (of this window, or of the program when `programa`) ends the
-    // run as a stop does, and the window or the program closes when the file in hand is settled. False when no run
-    // is under way: the close goes on as usual.
+    // True while the run's files are processed, and while it hands over to the next copy: the run itself looks for a
+    // stop then.
+    bool ProcessandoArquivos() const;
+    // A close asked for while the files are processed or the next copy is being started (of this window, or of the
+    // program when `programa`) ends the run as a stop does: no further file, no next copy, the window says at once
+    // where the log will be saved, and the window or the program closes when the file in hand is settled, with
+    // kSaidaFechamento. False when no run is under way: the close goes on as usual (before an automatic run has
+    // started, that run then never starts and the status is kSaidaFechamento too).
     bool PedeFechamento(bool programa);
     // Whether the window handles its events while a database call of the run waits (see EsperaBanco). On with a
     // display; without one nobody looks at the window, and the run keeps every statement on its own thread, which is
@@ -78,13 +82,43 @@ public:
     QPushButton *btnImprimir;
     TClientDataSet *cdsLog;
 
+Q_SIGNALS:
+    // The program is to end with this status: "Fechar", the end of a run nobody attends, a stop, a close of the
+    // program during a run, the hand-over to the next copy. The main window connects it; a window on its own closes
+    // itself where the program would end.
+    void EncerraPrograma(int codigo);
+    // A close broke a run off, or an automatic run before it started, and only this window closes: the program's
+    // status when it ends.
+    void ExecucaoInterrompida(int codigo);
+
 protected:
     bool eventFilter(QObject *objeto, QEvent *evento) override;
     void keyPressEvent(QKeyEvent *evento) override;
     void closeEvent(QCloseEvent *evento) override;
 
 private:
+    // The run: the checks, the folder taken, the task over the folder, then its end as the way it ended asks.
     void ProcessaXMLs();
+    // The saved values a run nobody attends needs, and the window's fields: false (with the message and the status)
+    // when the run cannot start.
+    bool PodeIniciar();
+    TFiltroAtualizacao FiltroDaTela() const;
+    // The task over the folder, with the window answering while a database call waits.
+    TAtualizaXProd::Resultado ExecutaTarefa(const TFiltroAtualizacao &filtro);
+    // The last state drawn, the hint of where the files went and the log's temporary copy.
+    void MostraFimDaTarefa(const QString &pasta);
+    // Ends a run a stop signal or a close broke off; false when neither did.
+    bool EncerraInterrompida(const TAtualizaXProd::Resultado &r);
+    // A run that went to its end: totals, status, the next copy after a full batch, the last message.
+    void ConcluiExecucao(const TAtualizaXProd::Resultado &r, const QString &pasta);
+    static QStringList FalhasDaExecucao(const TAtualizaXProd::Resultado &r, const QString &pasta, int ficaram);
+    // Why the run is to stop for a close, as its log line says it; empty without one.
+    QString MotivoFechamento() const;
+    void AnunciaFechamento();
+    void GuardaLogDoFechamento();
+    static QString NomeLogAutomatico();
+    // Delivers a close the window system sent before now (a close is refused and remembered here).
+    void TomaFechamentos();
     // While a database call of the run waits (an invoice another workstation holds, a slow trigger): the lines of the
     // files done are drawn, the window repaints and takes a close; nothing that could reach the database runs.
     void EsperaBanco();
@@ -99,6 +133,8 @@ private:
     // Without a standard output the log's lines were recorded nowhere: the log is saved and standard error says where.
     void GuardaLogSemSaida();
     bool Reinicia();
+    enum class TEntrega { Falhou, Interrompida, Iniciada };
+    TEntrega EntregaProximaCopia();
     void HabilitaControles(bool habilitar);
     void Progresso(const QString &texto, int posicao, int maximo);
     // While files are processed the bar and the log grid are drawn a few times a second at most; every line is
@@ -107,6 +143,10 @@ private:
     void Erro(const QString &texto, QWidget *foco = nullptr);
     // Ends an automatic run without a display with the run's status: nobody is there to close the program.
     void EncerraAutomatico();
+    // True when a main window ends the program for this window (EncerraPrograma is connected).
+    bool ProgramaLigado() const;
+    // Ends the program with the status, or closes this window when it stands on its own.
+    void Encerra(int codigo);
     // A run nobody attends: "/AUT=S", or a start of a scheduled run (/MEN= with /PRO=).
     bool SemAtendente() const;
     // Restores the saved values for a run nobody attends: nothing is deleted, and what keeps them from being used
@@ -121,11 +161,14 @@ private:
     QString m_arquivoLog;
     bool m_executando = false;
     bool m_processandoArquivos = false;
+    bool m_entregando = false;    // the full batch's log and values are saved and the next copy started
+    bool m_inicioPendente = false; // an automatic run is queued to start
     enum class TFechamento { Nenhum, Janela, Programa };
     TFechamento m_fechamento = TFechamento::Nenhum; // a close asked for during the run
     int m_codigoSaida = 0;
     bool m_saidaPerdida = false;  // a log line could not be written to the standard output in this run
     QString m_logAutomatico;      // where this run's log was saved beside the program
+    QString m_logAnunciado;       // where a close during the run said the log would be saved
     QString m_logAnterior;        // the saved log of the copy that started this one after its full batch
     // Why the saved values cannot be used by a run nobody attends (empty when they can).
     QString m_valoresInutilizaveis;

@@ -25,6 +25,7 @@
 #include "platform/db/sql_connection.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QDateTime>
 #include <QCloseEvent>
 #include <QFile>
@@ -71,19 +72,49 @@ QString SenhaDoAmbiente()
     return senha;
 }
 
+// While an automatic logon waits, what the person does is not taken, except a close of the main window: it is noted
+// (and refused here) so the start ends before the logon.
+class EsperaSemEntrada : public QObject {
+public:
+    explicit EsperaSemEntrada(QWidget *janela) : m_janela(janela) { QCoreApplication::instance()->installEventFilter(this); }
+    ~EsperaSemEntrada() override { QCoreApplication::instance()->removeEventFilter(this); }
+    bool Fechada() const { return m_fechada; }
+
+protected:
+    bool eventFilter(QObject *objeto, QEvent *evento) override
+    {
+        if (evento->type() == QEvent::Close && objeto == m_janela) {
+            m_fechada = true;
+            evento->ignore();
+            return true;
+        }
+        return evento->isInputEvent() || evento->type() == QEvent::Shortcut ||
+               evento->type() == QEvent::ShortcutOverride || evento->type() == QEvent::ContextMenu;
+    }
+
+private:
+    QWidget *m_janela;
+    bool m_fechada = false;
+};
+
 // The two seconds an automatic logon waits first. With a display the main window, shown already, is painted
 // meanwhile: a copy started after a full batch would otherwise show a black window all that time. Nothing the
-// person does is taken before the logon.
-void EsperaLoginAutomatico()
+// person does is taken before the logon; a close of the main window ends the start there (answers false).
+bool EsperaLoginAutomatico(QWidget *janela)
 {
     constexpr int kEsperaMs = 2000;
     if (SemTela()) {
         QThread::msleep(kEsperaMs);
-        return;
+        return true;
     }
+    // The window system's close counts among the input a wait that excludes input would hold back until the logon.
+    const EsperaSemEntrada semEntrada(janela);
     QEventLoop espera;
     QTimer::singleShot(kEsperaMs, &espera, &QEventLoop::quit);
-    espera.exec(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
+    espera.exec(QEventLoop::ExcludeSocketNotifiers);
+    // A close sent just before the end of the wait is taken too.
+    QGuiApplication::sync();
+    return !semEntrada.Fechada();
 }
 
 QString IPLocal()
@@ -229,7 +260,10 @@ bool TfrmMenu::FormShow()
         if (linha.Empresa.isEmpty() != linha.Revenda.isEmpty())
             return EmpresaSemRevenda(linha);
         m_apl->SetELoginAutomatico(true);
-        EsperaLoginAutomatico();
+        if (!EsperaLoginAutomatico(this)) {
+            m_codigoSaida = kSaidaFechamento;
+            return false;
+        }
     }
     // Without a display nobody types a password or closes the program: such a start must be able to finish alone.
     const bool agendada = !linha.Menu.isEmpty() && !ProcessoLoginAutomatico.isEmpty();
@@ -474,6 +508,9 @@ TfrmAtualizaDados *TfrmMenu::AbreTelaPrograma()
     m_frmAtualizaDados = new TfrmAtualizaDados(*m_dmConexao, *m_apl);
     QMdiSubWindow *sub = m_mdi->addSubWindow(m_frmAtualizaDados);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    connect(m_frmAtualizaDados, &TfrmAtualizaDados::EncerraPrograma, this, [this](int codigo) { Encerra(codigo); });
+    connect(m_frmAtualizaDados, &TfrmAtualizaDados::ExecucaoInterrompida, this,
+            [this](int codigo) { m_codigoSaida = StatusMaisGrave(m_codigoSaida, codigo); });
     connect(m_frmAtualizaDados, &QObject::destroyed, this, [this, janela = m_frmAtualizaDados]() {
         if (m_frmAtualizaDados == janela)
             m_frmAtualizaDados = nullptr;

@@ -390,12 +390,12 @@ TEST(ExecucaoBordas, OnADisplayAStopWhileTheLastDialogWaitsEndsTheProgram)
         const QString titulo = QString::fromUtf8(c.titulo);
         QElapsedTimer relogio;
         relogio.start();
-        while (!servidor.TitulosVisiveis().contains(titulo) && p->state() == QProcess::Running &&
+        QStringList titulos;
+        while (!(titulos = servidor.TitulosVisiveis()).contains(titulo) && p->state() == QProcess::Running &&
                relogio.elapsed() < 120000)
             QThread::msleep(50);
-        ASSERT_TRUE(servidor.TitulosVisiveis().contains(titulo))
-            << servidor.TitulosVisiveis().join(QLatin1Char('|')).toStdString() << " "
-            << p->readAllStandardError().toStdString();
+        ASSERT_TRUE(titulos.contains(titulo))
+            << titulos.join(QLatin1Char('|')).toStdString() << " " << p->readAllStandardError().toStdString();
         EXPECT_EQ(TAtualizaXProd::ContaXMLs(a.xml), c.restantes);
         if (c.preparo != Preparo::PastaOcupada) {
             TTravaPasta proxima;
@@ -418,8 +418,8 @@ TEST(ExecucaoBordas, OnADisplayAStopWhileTheLastDialogWaitsEndsTheProgram)
 
 // On a display, a click on the main window's close box during a run (at a pause between files of a run a trigger
 // slows, or while an invoice another workstation holds is waited for) ends the run as a stop does: the file in hand
-// is settled, no further file is taken, the log that says so is kept beside the program, and the program ends
-// normally. Every invoice is wholly filled with its file in "XMLLidos" or untouched with its file still waiting.
+// is settled, no further file is taken, the log that says so is kept beside the program, and the program ends with
+// the status of a run broken off (130, as SIGINT). Every invoice is wholly filled with its file in "XMLLidos" or untouched with its file still waiting.
 TEST(ExecucaoBordas, OnADisplayClosingTheMainWindowDuringARunEndsItAndLosesNothing)
 {
     const ServidorX servidor;
@@ -460,17 +460,22 @@ TEST(ExecucaoBordas, OnADisplayClosingTheMainWindowDuringARunEndsItAndLosesNothi
         const auto emAndamento = [&]() {
             if (!caso.notaEmUso)
                 return XMLsEm(a.Subpasta("XMLLidos")) >= 2;
-            return monitor
+            // The first file's own update shows the same while it runs: the held one's is an update seen once the
+            // first file has left the folder, which it never comes back to.
+            return XMLsEm(a.Subpasta("XMLLidos")) >= 1 && monitor
                        .Valor(QStringLiteral("select count(*) from MON$STATEMENTS where MON$ATTACHMENT_ID <> "
                                              "CURRENT_CONNECTION and MON$STATE = 1 and MON$SQL_TEXT containing "
                                              "'UPDATE FAT_MOVIMENTO_ITEM'"))
                        .toInt() > 0;
         };
+        // Seen once, the run is in its wait for the next [TEMPO_LOCK] seconds: a statement's row comes and goes, and it
+        // is not looked at again.
         QElapsedTimer relogio;
         relogio.start();
-        while (!emAndamento() && p->state() == QProcess::Running && relogio.elapsed() < 120000)
+        bool visto = false;
+        while (!(visto = emAndamento()) && p->state() == QProcess::Running && relogio.elapsed() < 120000)
             QThread::msleep(20);
-        ASSERT_TRUE(emAndamento()) << p->readAllStandardError().toStdString();
+        ASSERT_TRUE(visto) << p->readAllStandardError().toStdString();
         EXPECT_EQ(servidor.PedeFechamento(QStringLiteral("Importa campo XProd do XML")), 1)
             << servidor.TitulosVisiveis().join(QLatin1Char('|')).toStdString();
         const bool terminou = p->waitForFinished(60000);
@@ -479,7 +484,7 @@ TEST(ExecucaoBordas, OnADisplayClosingTheMainWindowDuringARunEndsItAndLosesNothi
         ASSERT_TRUE(terminou) << "the close did not end the program";
         const QString erro = QString::fromLocal8Bit(p->readAllStandardError());
         EXPECT_EQ(p->exitStatus(), QProcess::NormalExit) << erro.toStdString();
-        EXPECT_EQ(p->exitCode(), 0) << erro.toStdString();
+        EXPECT_EQ(p->exitCode(), kSaidaFechamento) << "a run broken off ends with a stop's status" << erro.toStdString();
         a.EsperaProgramas();
 
         const int feitas = a.ConfereNadaFoiParaLugarErrado(caso.nome);
@@ -531,6 +536,38 @@ TEST(ExecucaoBordas, OnADisplayTheMainWindowIsPaintedWhileTheAutomaticLogonWaits
     ::kill(static_cast<pid_t>(p->processId()), SIGTERM);
     EXPECT_TRUE(p->waitForFinished(60000));
     a.EsperaProgramas();
+}
+
+// On a display, a close of the main window while an automatic logon waits its two seconds ends the start there: no
+// logon, no task window, no file touched, and the status of a run broken off.
+TEST(ExecucaoBordas, OnADisplayClosingTheMainWindowWhileTheAutomaticLogonWaitsEndsTheStart)
+{
+    const ServidorX servidor;
+    ASSERT_FALSE(servidor.Tela().isEmpty()) << "Xvfb did not start (scripts/deps.sh installs it)";
+    QProcessEnvironment tela;
+    tela.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(servidor.Tela()));
+    const Area a(3);
+    TConexaoDemo db(a.banco);
+    const auto sessoes = [&]() { return db.Valor(QStringLiteral("select count(*) from GER_SESSAO_USUARIO")).toInt(); };
+    const int antes = sessoes();
+    auto p = a.Inicia(tela);
+    QElapsedTimer relogio;
+    relogio.start();
+    bool mostrada = false;
+    while (!(mostrada = servidor.TitulosVisiveis().contains(QStringLiteral("Importa campo XProd do XML"))) &&
+           p->state() == QProcess::Running && relogio.elapsed() < 60000)
+        QThread::msleep(20);
+    ASSERT_TRUE(mostrada) << p->readAllStandardError().toStdString();
+    ASSERT_EQ(sessoes(), antes) << "the logon was over before the main window showed";
+    EXPECT_EQ(servidor.PedeFechamento(QStringLiteral("Importa campo XProd do XML")), 1);
+    ASSERT_TRUE(p->waitForFinished(60000)) << "the close did not end the program";
+    const QString erro = QString::fromLocal8Bit(p->readAllStandardError());
+    EXPECT_EQ(p->exitStatus(), QProcess::NormalExit) << erro.toStdString();
+    EXPECT_EQ(p->exitCode(), kSaidaFechamento) << erro.toStdString();
+    a.EsperaProgramas();
+    EXPECT_EQ(a.ConfereNadaFoiParaLugarErrado("logon wait"), 0);
+    EXPECT_EQ(XMLsEm(a.xml), 3);
+    EXPECT_EQ(sessoes(), antes);
 }
 
 // Each copy started after a full batch shows, saves and prints only its own lines: its log's first line names the

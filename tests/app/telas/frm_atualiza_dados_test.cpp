@@ -466,6 +466,7 @@ struct DuranteAEspera {
     int linhasNaGrade = -1;  // the rows the grid shows
     bool barraVisivel = false;
     bool molduraAposFechar = false; // the window's frame still shown after its close was asked for
+    QString dica;                   // what the window says right after the close
 };
 
 // True once a statement of another attachment is running an update of the parts rows: the run's update waiting on
@@ -497,7 +498,8 @@ TEST_F(JanelaAtualizacao, ACloseDuringTheRunEndsItAsAStopDoesThenTheWindowCloses
         {"a close at the first pause between files", false, {"000.xml", "001.xml", "002.xml"}, {}, "000.xml"},
         {"a close while a held invoice is waited for", true, {"001.xml", "002.xml"}, {"000.xml"}, "002.xml"},
     };
-    c.apl.SetTempoLock(2);
+    // Long enough that the close, asked for as soon as the wait is seen, lands in it also on a busy machine.
+    c.apl.SetTempoLock(5);
     int primeiro = 0;
     for (const Caso &caso : casos) {
         SCOPED_TRACE(caso.nome);
@@ -532,7 +534,10 @@ TEST_F(JanelaAtualizacao, ACloseDuringTheRunEndsItAsAStopDoesThenTheWindowCloses
                     .arg(nNF + 1)));
             vigia = std::thread([&]() {
                 TConexaoDemo monitor(c.banco.Caminho());
-                while (!fim && !AtualizacaoEsperando(monitor))
+                // The first file's own update shows the same while it runs: the wait is an update seen once that file
+                // has left the folder, which it never comes back to.
+                const QString primeiroLido = c.pasta.filePath(QStringLiteral("XMLLidos/000.xml"));
+                while (!fim && !(QFile::exists(primeiroLido) && AtualizacaoEsperando(monitor)))
                     QThread::msleep(20);
                 QMetaObject::invokeMethod(
                     janela.get(),
@@ -544,6 +549,7 @@ TEST_F(JanelaAtualizacao, ACloseDuringTheRunEndsItAsAStopDoesThenTheWindowCloses
                         durante.barraVisivel = janela->cxProgressBar->isVisible();
                         moldura->close();
                         durante.molduraAposFechar = moldura->isVisible();
+                        durante.dica = janela->lblDicas->text();
                     },
                     Qt::QueuedConnection);
             });
@@ -592,6 +598,16 @@ TEST_F(JanelaAtualizacao, ACloseDuringTheRunEndsItAsAStopDoesThenTheWindowCloses
         const QStringList logs = ArquivosPrograma(QStringLiteral("LogAutomatico_*.log"));
         ASSERT_EQ(logs.size(), 1) << "the log of a closed run is kept beside the program";
         EXPECT_EQ(LeLinhasArquivoTexto(programa.filePath(logs[0])), linhas);
+        EXPECT_EQ(janela->CodigoSaida(), kSaidaFechamento);
+        if (caso.notaEmUso) {
+            // Said at once, while the wait goes on, where the log the window will not be there to show goes.
+            EXPECT_TRUE(durante.dica.startsWith(QStringLiteral("Fechamento solicitado: a execução termina quando o XML "
+                                                                "em andamento for concluído")))
+                << durante.dica.toStdString();
+            EXPECT_TRUE(durante.dica.endsWith(
+                QStringLiteral("O log desta execução será salvo em [%1].").arg(programa.filePath(logs[0]))))
+                << durante.dica.toStdString();
+        }
 
         janela->setParent(nullptr);
         primeiro += 3;
@@ -649,6 +665,11 @@ TEST_F(JanelaAtualizacao, ARefusedRunFocusesTheFieldToMendAndClearsTheLastRunsEn
         EXPECT_EQ(janela->CodigoSaida(), caso.codigo);
         EXPECT_EQ(QApplication::focusWidget(), caso.foco(*janela))
             << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
+        if (auto *data = qobject_cast<QLineEdit *>(caso.foco(*janela)); data && data->parentWidget() != janela->pnlGeral) {
+            // The digits typed next fill the empty date from its start.
+            teste::Digita(data, QStringLiteral("05112026"));
+            EXPECT_EQ(data->text(), QStringLiteral("05/11/2026"));
+        }
         EXPECT_TRUE(janela->lblDicas->text().isEmpty()) << janela->lblDicas->text().toStdString();
         EXPECT_TRUE(janela->cxProgressBar->isHidden());
         EXPECT_TRUE(c.Existe(novo));
@@ -723,4 +744,84 @@ TEST_F(JanelaAtualizacao, ALongLogLineIsShownWhole)
     EXPECT_EQ(texto.toPlainText(), linha.trimmed());
     EXPECT_TRUE(QToolTip::isVisible());
     QToolTip::hideText();
+}
+
+// A close that comes while a full batch hands over to the next copy (the log and the values being saved) ends the chain
+// as a close during the files does: no next copy, the log says so and is kept, the status says the run was broken off.
+TEST_F(JanelaAtualizacao, ACloseDuringTheHandOverStartsNoNextCopy)
+{
+    CriaArquivos(51);
+    QMdiArea area;
+    QMdiSubWindow *moldura = area.addSubWindow(janela.get());
+    area.show();
+    moldura->show();
+    // The close comes once the bar shows the end of the files: after the last file, before the next copy is started.
+    bool pedido = false;
+    QObject::connect(janela->cxProgressBar, &QProgressBar::valueChanged, moldura, [&]() {
+        if (pedido || janela->cxProgressBar->format() != QLatin1String("Fim de Processamento"))
+            return;
+        pedido = true;
+        QTimer::singleShot(0, moldura, [moldura]() { moldura->close(); });
+    });
+    janela->btnExecutarClick();
+    ASSERT_TRUE(pedido);
+    EXPECT_TRUE(reinicios.isEmpty()) << "the next copy started after the close";
+    EXPECT_EQ(janela->CodigoSaida(), kSaidaFechamento);
+    EXPECT_FALSE(moldura->isVisible());
+    EXPECT_TRUE(dialogos.Textos().isEmpty()) << dialogos.Textos().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(TAtualizaXProd::ContaXMLs(c.pasta.path()), 1);
+    const QStringList linhas = janela->LinhasLog();
+    ASSERT_EQ(linhas.size(), 51);
+    EXPECT_EQ(linhas.last(), QStringLiteral("Processamento interrompido (fechamento da janela solicitado): o programa não "
+                                            "será reiniciado; os XMLs restantes ficam na pasta para a próxima execução."));
+    const QStringList logs = ArquivosPrograma(QStringLiteral("LogAutomatico_*.log"));
+    ASSERT_EQ(logs.size(), 1);
+    EXPECT_EQ(LeLinhasArquivoTexto(programa.filePath(logs[0])), linhas);
+    janela->setParent(nullptr);
+}
+
+// Ctrl+F4 closes the task window as its own close does: at once when idle; during a run the close is refused and ends
+// the run after the file in hand, and then the window closes. The window takes the key itself: in an MDI frame Qt's
+// own binding of Ctrl+F4 depends on the desktop's keyboard scheme (none under X11), so the window is tested on its own.
+TEST_F(JanelaAtualizacao, CtrlF4ClosesTheWindowAsItsOwnCloseDoes)
+{
+    struct Caso {
+        const char *nome;
+        bool durante;
+    };
+    for (const Caso &caso : {Caso{"idle", false}, Caso{"during a run", true}}) {
+        SCOPED_TRACE(caso.nome);
+        janela = std::make_unique<TfrmAtualizaDados>(*c.dm, c.apl);
+        janela->edtDirEntradaXML->setText(c.pasta.path());
+        janela->edtDataIni->SetDate(ToDateTime(QDate(2026, 11, 1)));
+        janela->edtDataFim->SetDate(ToDateTime(QDate(2026, 11, 30)));
+        janela->edtRevendas->setText(QStringLiteral("1"));
+        janela->show();
+        QApplication::setActiveWindow(janela.get());
+        const QString primeiro = UmArquivo();
+        const QString segundo = UmArquivo();
+        if (caso.durante) {
+            QTimer::singleShot(0, janela.get(), [&]() {
+                QWidget *foco = janela->grdLog;
+                foco->setFocus();
+                teste::Tecla(foco, Qt::Key_F4, Qt::ControlModifier);
+                EXPECT_TRUE(janela->isVisible()) << "the window went away under its run";
+            });
+            janela->btnExecutarClick();
+            const QStringList linhas = janela->LinhasLog();
+            ASSERT_FALSE(linhas.isEmpty());
+            EXPECT_TRUE(linhas.last().startsWith(QStringLiteral("Processamento interrompido (fechamento da janela "
+                                                                "solicitado) antes do XML [")))
+                << linhas.join(QLatin1Char('|')).toStdString();
+            EXPECT_TRUE(c.Existe(segundo));
+            EXPECT_EQ(janela->CodigoSaida(), kSaidaFechamento);
+        } else {
+            janela->edtDirEntradaXML->setFocus();
+            teste::Tecla(janela->edtDirEntradaXML, Qt::Key_F4, Qt::ControlModifier);
+            EXPECT_TRUE(c.Existe(primeiro));
+        }
+        EXPECT_FALSE(janela->isVisible());
+        QFile::remove(c.pasta.filePath(primeiro));
+        QFile::remove(c.pasta.filePath(segundo));
+    }
 }
