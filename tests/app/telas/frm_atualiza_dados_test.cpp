@@ -498,8 +498,7 @@ TEST_F(JanelaAtualizacao, ACloseDuringTheRunEndsItAsAStopDoesThenTheWindowCloses
         {"a close at the first pause between files", false, {"000.xml", "001.xml", "002.xml"}, {}, "000.xml"},
         {"a close while a held invoice is waited for", true, {"001.xml", "002.xml"}, {"000.xml"}, "002.xml"},
     };
-    // Long enough that the close, asked for as soon as the wait is seen, lands in it also on a busy machine.
-    c.apl.SetTempoLock(5);
+    c.apl.SetTempoLock(2);
     int primeiro = 0;
     for (const Caso &caso : casos) {
         SCOPED_TRACE(caso.nome);
