@@ -336,7 +336,9 @@ int TAtualizaXProd::ContaXMLs(const QString &pasta)
 
 QByteArray TAtualizaXProd::ChaveEntrada(const Entrada &entrada)
 {
-    return QByteArray::number(entrada.dispositivo) + ':' + QByteArray::number(entrada.inode);
+    return QByteArray::number(entrada.dispositivo) + ':' + QByteArray::number(entrada.inode) + ':' +
+           QByteArray::number(entrada.tamanho) + ':' + QByteArray::number(entrada.mudancaSegundos) + '.' +
+           QByteArray::number(entrada.mudancaNanossegundos);
 }
 
 QString TAtualizaXProd::NomeNoLog(const QString &nome)
@@ -464,6 +466,8 @@ TAtualizaXProd::Resultado TAtualizaXProd::ProcessaXMLs(const TFiltroAtualizacao 
         if (destino == TDestino::Retido)
             m_retidos.back().nota = std::move(leitura.nota);
         Conta(r, destino, leitura.entrada, m_ignorado);
+        if (Assentado && destino != TDestino::Retido)
+            Assentado(destino, m_ignorado);
         antecipacao.Descarta(std::move(leitura));
         ++r.processados;
         if (m_gravou)
@@ -520,15 +524,19 @@ void TAtualizaXProd::ResolveRetidos(Resultado &r)
         const QString nome = NomeNoLog(NomeNativo(retido.arquivo));
         m_lido = retido.entrada;
         if (m_gravou) {
-            Conta(r, RegistraEMoveXML(retido.nota.get(), ErroXML(nome, retido.erro), TDestino::NaoLidos,
-                                      retido.arquivo),
-                  retido.entrada);
+            const TDestino destino =
+                RegistraEMoveXML(retido.nota.get(), ErroXML(nome, retido.erro), TDestino::NaoLidos, retido.arquivo);
+            Conta(r, destino, retido.entrada);
+            if (Assentado)
+                Assentado(destino, false);
             continue;
         }
         Registra(retido.nota.get(), QStringLiteral("Erro: XML [%1] ficou na pasta para a próxima execução, falha do "
                                                    "banco de dados: %2")
                                         .arg(nome, retido.erro));
         Conta(r, TDestino::Mantido, retido.entrada);
+        if (Assentado)
+            Assentado(TDestino::Mantido, false);
     }
     if (m_gravou)
         return;

@@ -20,7 +20,7 @@ struct TFiltroAtualizacao {
     QDate dataIni;           // entry-date range; a missing date matches no invoice
     QDate dataFim;
     QList<int> revendas;     // branches of the logged-on company
-    // Entries (ChaveEntrada: "device:inode") an earlier copy of the same job kept in the folder: not tried again.
+    // Entries (ChaveEntrada) an earlier copy of the same job kept in the folder: not tried again.
     QList<QByteArray> jaMantidos;
     // An earlier copy of the same job had rows written and committed: a document the database refuses now is refused
     // for its own data, not by a rule that refuses every write.
@@ -60,6 +60,9 @@ public:
                     // until one is (the refusal was then the document's own) or the run ends (then the database's)
         Ausente,    // it left the folder before it could be read: nothing was done, and nothing is left to do
     };
+    // Told as each file of ProcessaXMLs settles (ignorado: it went to "XMLNaoLidos" matching no invoice), so what a
+    // run did is known file by file, also of a run that never gets to its end.
+    std::function<void(TDestino destino, bool ignorado)> Assentado;
 
     struct Resultado {
         int processados = 0;       // files handled in this run
@@ -113,7 +116,8 @@ public:
             return dispositivo == outra.dispositivo && inode == outra.inode && tamanho == outra.tamanho;
         }
     };
-    // "device:inode" of a folder entry, as TFiltroAtualizacao::jaMantidos lists it.
+    // A folder entry's key, as TFiltroAtualizacao::jaMantidos lists it: device, inode, size and change time, so a file
+    // written anew under a kept file's name (which may get its inode back) is not taken for the kept one.
     static QByteArray ChaveEntrada(const Entrada &entrada);
 
 private:

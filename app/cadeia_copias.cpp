@@ -2,17 +2,24 @@
 
 #include "app/parada_sinal.h"
 #include "app/status_saida.h"
+#include "platform/core/dialogos.h"
 #include "platform/core/memoria_processo.h"
 
+#include <QDir>
 #include <QFile>
+#include <QHash>
+#include <climits>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/prctl.h>
+#include <sys/mman.h>
 #include <sys/signalfd.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -21,33 +28,33 @@ namespace ombrexa {
 
 namespace {
 
-// The job's pipe in a copy; every next copy has it as descriptor kDescritorPipe.
-constexpr char kVariavelPipe[] = "OMBREXA_CADEIA";
+// The job's variable in a copy's environment: "<pipe>:<file>", each the identity (device.inode) of the descriptor the
+// copy gets it under, kDescritorPipe and kDescritorEstado.
+constexpr char kVariavelCadeia[] = "OMBREXA_CADEIA";
 constexpr int kDescritorPipe = 3;
-// The entries kept by earlier copies of the job, separated by spaces.
-constexpr char kVariavelMantidos[] = "OMBREXA_MANTIDOS_CADEIA";
+constexpr int kDescritorEstado = 4;
+// Every variable a copy hands on to the next one; none stays in a copy's environment.
+constexpr const char *kVariaveisCadeia[] = {kVariavelCadeia, kVariavelDataProcessamento, kVariavelLogAnterior};
 
-int &Pipe()
-{
-    static int fd = [] {
-        bool ok = false;
-        const int n = qEnvironmentVariableIntValue(kVariavelPipe, &ok);
-        return ok && n > 2 && ::fcntl(n, F_GETFD) >= 0 ? n : -1;
-    }();
-    return fd;
-}
+// What this process holds of the job it belongs to.
+struct Cadeia {
+    int pipe = -1;   // the job's pipe, the write end
+    int estado = -1; // the job's file: lines "M <entry>" (a kept file) and "G" (rows written), appended by the copies
+    QHash<QByteArray, QString> valores;
+    QList<QByteArray> mantidos;
+    bool gravou = false;
+};
 
-// What this copy's last run kept.
-QList<QByteArray> &MantidosDaExecucao()
+Cadeia &Atual()
 {
-    static QList<QByteArray> mantidos;
-    return mantidos;
+    static Cadeia cadeia;
+    return cadeia;
 }
 
 // One line, written at once: lines of several copies never mix (a pipe takes up to PIPE_BUF bytes whole).
 void Relata(const QByteArray &linha)
 {
-    const int fd = Pipe();
+    const int fd = Atual().pipe;
     if (fd < 0)
         return;
     const QByteArray texto = linha + '\n';
@@ -62,10 +69,92 @@ QByteArray Pid()
     return QByteArray::number(static_cast<qint64>(::getpid()));
 }
 
-TTotaisCopia &TotaisDaCopia()
+QByteArray Identidade(int fd)
 {
-    static TTotaisCopia totais;
-    return totais;
+    struct stat info;
+    if (::fstat(fd, &info) != 0)
+        return QByteArray();
+    return QByteArray::number(static_cast<quint64>(info.st_dev)) + '.' +
+           QByteArray::number(static_cast<quint64>(info.st_ino));
+}
+
+// The descriptor is the one the job's variable names, open as the job opened it: a descriptor 3 or 4 inherited from
+// anything else (a start that only inherited the variable) is left alone.
+bool Confere(int fd, const QByteArray &identidade, int acesso)
+{
+    const int modo = ::fcntl(fd, F_GETFL);
+    return modo >= 0 && (modo & O_ACCMODE) == acesso && !identidade.isEmpty() && Identidade(fd) == identidade;
+}
+
+// Out of the standard descriptors' way and closed on exec: nothing a copy starts gets the job's descriptors, and
+// the numbers the next copy gets them under stay free for the hand-over to copy them to.
+int Afasta(int fd)
+{
+    const int alto = ::fcntl(fd, F_DUPFD_CLOEXEC, kDescritorEstado + 1);
+    if (alto >= 0)
+        ::close(fd);
+    return alto >= 0 ? alto : fd;
+}
+
+void LeEstado(Cadeia &c)
+{
+    QByteArray conteudo;
+    char bloco[65536];
+    off_t posicao = 0;
+    ssize_t n;
+    while ((n = ::pread(c.estado, bloco, sizeof bloco, posicao)) > 0 || (n < 0 && errno == EINTR))
+        if (n > 0) {
+            conteudo.append(bloco, n);
+            posicao += n;
+        }
+    for (const QByteArray &linha : conteudo.split('\n')) {
+        if (linha.startsWith("M ") && linha.size() > 2)
+            c.mantidos << linha.mid(2);
+        else if (linha == "G")
+            c.gravou = true;
+    }
+}
+
+void AnexaEstado(const QByteArray &texto)
+{
+    const int fd = Atual().estado;
+    if (fd < 0 || texto.isEmpty())
+        return;
+    ::lseek(fd, 0, SEEK_END);
+    qsizetype feito = 0;
+    while (feito < texto.size()) {
+        const ssize_t n = ::write(fd, texto.constData() + feito, static_cast<size_t>(texto.size() - feito));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        feito += n;
+    }
+}
+
+// Takes what the copy before handed on and clears the chain's variables from the environment (before any thread
+// exists). True when this start is a copy of a running job: the variable names the descriptors it has.
+bool TomaCadeiaHerdada()
+{
+    Cadeia &c = Atual();
+    const QByteArray cadeia = qgetenv(kVariavelCadeia);
+    for (const char *variavel : kVariaveisCadeia) {
+        if (variavel != kVariavelCadeia && qEnvironmentVariableIsSet(variavel))
+            c.valores.insert(variavel, qEnvironmentVariable(variavel));
+        ::unsetenv(variavel);
+    }
+    if (cadeia.isEmpty())
+        return false; // a hand-over of a copy of no job (an attended run's full batch) carries its values alone
+    const QList<QByteArray> ids = cadeia.split(':');
+    if (ids.size() != 2 || !Confere(kDescritorPipe, ids[0], O_WRONLY) || !Confere(kDescritorEstado, ids[1], O_RDWR)) {
+        // Inherited by something that is no copy of that job: none of its values are this start's.
+        c.valores.clear();
+        return false;
+    }
+    c.pipe = Afasta(kDescritorPipe);
+    c.estado = Afasta(kDescritorEstado);
+    LeEstado(c);
+    return true;
 }
 
 bool Desacompanhado(int argc, char **argv)
@@ -85,6 +174,24 @@ sigset_t SinaisDoTrabalho()
     sigaddset(&sinais, SIGCHLD);
     return sinais;
 }
+
+// The XML files in the folder, as a run takes them; -1 when it cannot be opened.
+int ArquivosNaPasta(const QString &pasta)
+{
+    DIR *dir = ::opendir(QFile::encodeName(pasta).constData());
+    if (!dir)
+        return -1;
+    ::closedir(dir);
+    return TAtualizaXProd::ContaXMLs(pasta);
+}
+
+// What one copy did with the files, as it told the job file by file.
+struct TTotaisCopia {
+    int lidos = 0;     // to "XMLLidos"
+    int ignorados = 0; // to "XMLNaoLidos" as not matching the period, the branches or any invoice
+    int naoLidos = 0;  // to "XMLNaoLidos" for any other fault of the document
+    int mantidos = 0;  // kept in the folder (by no fault of theirs, or a move that failed)
+};
 
 // What the job knows of one copy.
 struct Copia {
@@ -109,24 +216,30 @@ public:
     int Espera(const sigset_t &sinais)
     {
         const int sfd = ::signalfd(-1, &sinais, SFD_CLOEXEC | SFD_NONBLOCK);
+        // Without a signalfd, or once poll fails, the stops and the copies' ends are taken with a bounded wait for
+        // the signals themselves, and the pipe is read after each: the wait never blocks for good.
+        bool semPoll = sfd < 0;
         bool fim = false;
         while (!fim) {
-            pollfd fds[2] = {{sfd, POLLIN, 0}, {m_leitura, POLLIN, 0}};
-            if (::poll(fds, m_leitura >= 0 ? 2 : 1, -1) < 0 && errno != EINTR)
-                break;
-            if (m_leitura >= 0 && fds[1].revents != 0)
-                Le();
-            signalfd_siginfo info;
-            while (::read(sfd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
-                const int sinal = static_cast<int>(info.ssi_signo);
-                if (sinal != SIGTERM && sinal != SIGINT)
-                    continue;
-                if (m_sinal == 0)
-                    m_sinal = sinal;
-                PassaParada(sinal);
+            if (!semPoll) {
+                pollfd fds[2] = {{sfd, POLLIN, 0}, {m_leitura, POLLIN, 0}};
+                if (::poll(fds, m_leitura >= 0 ? 2 : 1, -1) < 0 && errno != EINTR)
+                    semPoll = true;
+                signalfd_siginfo info;
+                while (!semPoll && ::read(sfd, &info, sizeof info) == static_cast<ssize_t>(sizeof info))
+                    Sinal(static_cast<int>(info.ssi_signo));
             }
+            if (semPoll) {
+                timespec espera{0, 100 * 1000 * 1000};
+                for (int sinal; (sinal = ::sigtimedwait(&sinais, nullptr, &espera)) > 0; espera = {0, 0})
+                    Sinal(sinal);
+            }
+            if (m_leitura >= 0)
+                Le();
             fim = Colhe();
         }
+        if (sfd >= 0)
+            ::close(sfd);
         // Every copy has ended: what is left in the pipe is the last of it.
         if (m_leitura >= 0)
             Le();
@@ -142,6 +255,16 @@ private:
         m_copias.push_back({});
         m_copias.back().pid = pid;
         return m_copias.back();
+    }
+
+    void Sinal(int sinal)
+    {
+        const sigset_t paradas = SinaisParada();
+        if (!sigismember(&paradas, sinal))
+            return;
+        if (m_sinal == 0)
+            m_sinal = sinal;
+        PassaParada(sinal);
     }
 
     void Le()
@@ -169,12 +292,16 @@ private:
             return;
         Copia &c = Registro(pid);
         c.copia = true;
-        if (campos.value(0) == "T") {
+        const QByteArray tipo = campos.value(0);
+        if (tipo == "T") {
             c.tela = campos.value(2).toInt();
-        } else if (campos.value(0) == "F" && campos.size() >= 7) {
-            c.status = campos[2].toInt();
-            c.totais = {campos[3].toInt(), campos[4].toInt(), campos[5].toInt(), campos[6].toInt()};
-        } else if (campos.value(0) == "I" && m_sinal != 0 && !c.terminou) {
+        } else if (tipo == "P") {
+            m_pasta = QFile::decodeName(QByteArray::fromPercentEncoding(campos.value(2)));
+        } else if (tipo == "A" && campos.size() >= 6) {
+            c.totais = {campos[2].toInt(), campos[3].toInt(), campos[4].toInt(), campos[5].toInt()};
+        } else if (tipo == "F") {
+            c.status = campos.value(2).toInt();
+        } else if (tipo == "I" && m_sinal != 0 && !c.terminou) {
             ::kill(pid, m_sinal); // started while the stop was being passed on
         }
     }
@@ -235,6 +362,11 @@ private:
                                      : QStringLiteral("status %1").arg(s);
             copias << QStringLiteral("%1 (pid %2) %3").arg(copias.size() + 1).arg(c.pid).arg(como);
         }
+        // What waits for the next run is what the folder holds now: the files kept, those a stop, a kill or a failure
+        // of the database left untouched, and any delivered meanwhile. The copies' own count stands in only when the
+        // folder cannot be opened any more.
+        const int naPasta = m_pasta.isEmpty() ? -1 : ArquivosNaPasta(m_pasta);
+        const int ficaram = naPasta >= 0 ? naPasta : soma.mantidos;
         // A stop ends the job with the stop's status, whatever the copies did with it.
         const int final = m_sinal != 0 ? CodigoSaidaSinal(m_sinal) : StatusDoTrabalho(status);
         QString linha = QStringLiteral("Fim do trabalho, status %1: %2 XML(s) em XMLLidos, %3 ignorado(s) e %4 com "
@@ -243,7 +375,7 @@ private:
                             .arg(soma.lidos)
                             .arg(soma.ignorados)
                             .arg(soma.naoLidos)
-                            .arg(soma.mantidos);
+                            .arg(ficaram);
         if (m_sinal != 0)
             linha += QStringLiteral(" Parada pedida (%1).").arg(NomeSinal(m_sinal));
         linha += QStringLiteral(" Cópias: ") + copias.join(QStringLiteral("; ")) + QLatin1Char('.');
@@ -256,23 +388,15 @@ private:
     int m_leitura;
     QByteArray m_pendente;
     int m_sinal = 0;
+    QString m_pasta; // the folder the last copy that said one works on
 };
 
 } // namespace
 
 int ConduzTrabalho(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsSet(kVariavelPipe)) {
-        // A next copy: its pipe must not reach what it starts itself (a browser, the updater), and it leaves the
-        // number the next copy gets it under free, so the hand-over has a descriptor to copy there.
-        if (int &fd = Pipe(); fd >= 0) {
-            const int alto = ::fcntl(fd, F_DUPFD_CLOEXEC, kDescritorPipe + 1);
-            if (alto >= 0) {
-                ::close(fd);
-                fd = alto;
-            }
-            Relata("I " + Pid());
-        }
+    if (TomaCadeiaHerdada()) {
+        Relata("I " + Pid());
         return -1;
     }
     if (!Desacompanhado(argc, argv))
@@ -280,6 +404,12 @@ int ConduzTrabalho(int argc, char **argv)
     int pipe[2];
     if (::pipe2(pipe, O_CLOEXEC) != 0)
         return -1; // no job then: the program runs as a copy on its own, as it always could
+    const int estado = ::memfd_create("ombrexa-cadeia", MFD_CLOEXEC);
+    if (estado < 0) {
+        ::close(pipe[0]);
+        ::close(pipe[1]);
+        return -1;
+    }
     // Taken from here on by the wait below; the first copy gets them back held as the program holds them until it
     // takes them over.
     const sigset_t sinais = SinaisDoTrabalho();
@@ -291,6 +421,7 @@ int ConduzTrabalho(int argc, char **argv)
         ::sigprocmask(SIG_SETMASK, &anterior, nullptr);
         ::close(pipe[0]);
         ::close(pipe[1]);
+        ::close(estado);
         return -1;
     }
     if (primeira == 0) {
@@ -300,12 +431,12 @@ int ConduzTrabalho(int argc, char **argv)
         sigorset(&copia, &anterior, &paradas);
         ::sigprocmask(SIG_SETMASK, &copia, nullptr);
         ::close(pipe[0]);
-        const int alto = ::fcntl(pipe[1], F_DUPFD_CLOEXEC, kDescritorPipe + 1);
-        ::close(pipe[1]);
-        qputenv(kVariavelPipe, QByteArray::number(alto));
+        Atual().pipe = Afasta(pipe[1]);
+        Atual().estado = Afasta(estado);
         return -1;
     }
     ::close(pipe[1]);
+    ::close(estado); // the copies hold it
     // The password stays with the copies; this process needs none.
     RetiraDoAmbiente("OMBREXA_SENHA_REINICIO");
     return Trabalho(primeira, pipe[0]).Espera(sinais);
@@ -317,20 +448,18 @@ TLancadorPrograma &LancadorReinicio()
     // stands between them to take a stop meant for the chain. It starts with the stops held back, so one sent to it
     // before it has taken them over waits for it and ends it as soon as it starts; one sent to this copy goes on to
     // it from the moment its pid is known. Of this copy's open files it gets its standard streams and the job's pipe
-    // alone: the database engine's files, opened without close-on-exec, would pile up copy after copy.
+    // and file alone: the database engine's files, opened without close-on-exec, would pile up copy after copy. A
+    // standard output closed at the job's start stays closed, so each copy saves its lines as the first one does
+    // instead of writing them into /dev/null.
     static TLancadorPrograma lancador = [](const QString &programa, const QStringList &argumentos,
                                            const QProcessEnvironment &ambiente) {
         QProcessEnvironment env = ambiente;
-        const int pipe = Pipe();
-        if (pipe >= 0)
-            env.insert(QString::fromLatin1(kVariavelPipe), QString::number(kDescritorPipe));
-        else
-            env.remove(QString::fromLatin1(kVariavelPipe));
-        const QList<QByteArray> mantidos = MantidosDaCadeia() + MantidosDaExecucao();
-        if (mantidos.isEmpty())
-            env.remove(QString::fromLatin1(kVariavelMantidos));
-        else
-            env.insert(QString::fromLatin1(kVariavelMantidos), QString::fromLatin1(mantidos.join(' ')));
+        env.remove(QString::fromLatin1(kVariavelCadeia));
+        const Cadeia &cadeia = Atual();
+        const bool naCadeia = cadeia.pipe >= 0 && cadeia.estado >= 0;
+        if (naCadeia)
+            env.insert(QString::fromLatin1(kVariavelCadeia),
+                       QString::fromLatin1(Identidade(cadeia.pipe) + ':' + Identidade(cadeia.estado)));
         std::vector<QByteArray> textos{QFile::encodeName(programa)};
         for (const QString &a : argumentos)
             textos.push_back(a.toLocal8Bit());
@@ -359,9 +488,14 @@ TLancadorPrograma &LancadorReinicio()
         posix_spawnattr_setsigmask(&atributos, &retidos);
         posix_spawnattr_setsigdefault(&atributos, &padrao);
         posix_spawnattr_setflags(&atributos, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
-        if (pipe >= 0)
-            posix_spawn_file_actions_adddup2(&arquivos, pipe, kDescritorPipe);
-        posix_spawn_file_actions_addclosefrom_np(&arquivos, pipe >= 0 ? kDescritorPipe + 1 : kDescritorPipe);
+        if (SaidaPadraoFechada())
+            posix_spawn_file_actions_addclose(&arquivos, STDOUT_FILENO);
+        // Both sit above kDescritorEstado (Afasta), so neither copy overwrites the other.
+        if (naCadeia) {
+            posix_spawn_file_actions_adddup2(&arquivos, cadeia.pipe, kDescritorPipe);
+            posix_spawn_file_actions_adddup2(&arquivos, cadeia.estado, kDescritorEstado);
+        }
+        posix_spawn_file_actions_addclosefrom_np(&arquivos, naCadeia ? kDescritorEstado + 1 : kDescritorPipe);
         pid_t pid = 0;
         const int erro = posix_spawn(&pid, argv.front(), &arquivos, &atributos, argv.data(), envp.data());
         posix_spawn_file_actions_destroy(&arquivos);
@@ -380,9 +514,28 @@ void RelataTela(bool comTela)
     Relata("T " + Pid() + (comTela ? " 1" : " 0"));
 }
 
-void AnotaTotaisCopia(const TTotaisCopia &totais)
+void RelataPastaDaExecucao(const QString &pasta)
 {
-    TotaisDaCopia() = totais;
+    const QByteArray linha = "P " + Pid() + ' ' + QFile::encodeName(QDir(pasta).absolutePath()).toPercentEncoding();
+    // A longer line could mix with another copy's; the job then counts by the copies' own word.
+    if (linha.size() < PIPE_BUF)
+        Relata(linha);
+}
+
+void RelataArquivoAssentado(TAtualizaXProd::TDestino destino, bool ignorado)
+{
+    static TTotaisCopia totais;
+    using TDestino = TAtualizaXProd::TDestino;
+    switch (destino) {
+    case TDestino::Lidos: ++totais.lidos; break;
+    case TDestino::NaoLidos: ++(ignorado ? totais.ignorados : totais.naoLidos); break;
+    case TDestino::Mantido:
+    case TDestino::NaoMovido: ++totais.mantidos; break;
+    default: return;
+    }
+    // The copy's totals so far: the last line the job got of a copy killed later holds every file it settled.
+    Relata("A " + Pid() + ' ' + QByteArray::number(totais.lidos) + ' ' + QByteArray::number(totais.ignorados) + ' ' +
+           QByteArray::number(totais.naoLidos) + ' ' + QByteArray::number(totais.mantidos));
 }
 
 void RelataFimCopia(int status)
@@ -391,26 +544,36 @@ void RelataFimCopia(int status)
     if (relatado)
         return;
     relatado = true;
-    const TTotaisCopia &t = TotaisDaCopia();
-    Relata("F " + Pid() + ' ' + QByteArray::number(status) + ' ' + QByteArray::number(t.lidos) + ' ' +
-           QByteArray::number(t.ignorados) + ' ' + QByteArray::number(t.naoLidos) + ' ' +
-           QByteArray::number(t.mantidos));
+    Relata("F " + Pid() + ' ' + QByteArray::number(status));
+}
+
+QString ValorDaCadeia(const char *variavel)
+{
+    return Atual().valores.value(variavel);
 }
 
 QList<QByteArray> MantidosDaCadeia()
 {
-    // As the copy before handed it on; read once, the environment stays as it was for the whole copy.
-    static const QList<QByteArray> mantidos = [] {
-        QList<QByteArray> lista = qgetenv(kVariavelMantidos).split(' ');
-        lista.removeAll(QByteArray());
-        return lista;
-    }();
-    return mantidos;
+    return Atual().mantidos;
 }
 
 void AnotaMantidosDaCadeia(const QList<QByteArray> &entradas)
 {
-    MantidosDaExecucao() = entradas;
+    QByteArray texto;
+    for (const QByteArray &entrada : entradas)
+        texto += "M " + entrada + '\n';
+    AnexaEstado(texto);
+}
+
+bool GravouNaCadeia()
+{
+    return Atual().gravou;
+}
+
+void AnotaGravouNaCadeia(bool gravou)
+{
+    if (gravou)
+        AnexaEstado("G\n");
 }
 
 } // namespace ombrexa

@@ -19,6 +19,9 @@ namespace ombrexa {
 
 namespace {
 
+// A hang-up (a terminal closing under a job started by hand) is a stop like the others.
+constexpr int kSinaisParada[] = {SIGTERM, SIGINT, SIGHUP};
+
 std::atomic<int> g_sinal{0};
 std::atomic<qint64> g_copiaSeguinte{0};
 // Set by the last look at exit. The libraries' own shutdown still runs after it (the embedded engine's may take a
@@ -117,12 +120,18 @@ void EsperaSinais(sigset_t sinais)
 
 void InstalaTratador()
 {
+    // A hang-up ignored by whoever started the program (nohup) stays ignored, here and in every next copy.
+    static const bool hangupIgnorado = [] {
+        struct sigaction atual = {};
+        return sigaction(SIGHUP, nullptr, &atual) == 0 && atual.sa_handler == SIG_IGN;
+    }();
     struct sigaction acao = {};
-    acao.sa_handler = RecebeSinal;
     sigemptyset(&acao.sa_mask);
     acao.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &acao, nullptr);
-    sigaction(SIGINT, &acao, nullptr);
+    for (const int sinal : kSinaisParada) {
+        acao.sa_handler = sinal == SIGHUP && hangupIgnorado ? SIG_IGN : RecebeSinal;
+        sigaction(sinal, &acao, nullptr);
+    }
 }
 
 } // namespace
@@ -131,8 +140,8 @@ sigset_t SinaisParada()
 {
     sigset_t sinais;
     sigemptyset(&sinais);
-    sigaddset(&sinais, SIGTERM);
-    sigaddset(&sinais, SIGINT);
+    for (const int sinal : kSinaisParada)
+        sigaddset(&sinais, sinal);
     return sinais;
 }
 
@@ -178,7 +187,7 @@ int EncerraParadaPorSinal()
     sigset_t pendentes;
     sigemptyset(&pendentes);
     sigpending(&pendentes);
-    for (const int pendente : {SIGTERM, SIGINT})
+    for (const int pendente : kSinaisParada)
         if (sinal == 0 && sigismember(&pendentes, pendente))
             sinal = pendente;
     if (sinal != 0 && g_copiaSeguinte.load() > 0)
@@ -206,6 +215,7 @@ QString NomeSinal(int sinal)
     switch (sinal) {
     case SIGTERM: return QStringLiteral("SIGTERM");
     case SIGINT: return QStringLiteral("SIGINT");
+    case SIGHUP: return QStringLiteral("SIGHUP");
     default: return QString::number(sinal);
     }
 }

@@ -6,7 +6,7 @@
 
 namespace ombrexa {
 
-// SIGTERM and SIGINT handled by the program itself. The embedded Firebird client installs handlers of its own at
+// SIGTERM, SIGINT and SIGHUP handled by the program itself. The embedded Firebird client installs handlers of its own at
 // its first attachment that shut the database down under a run that goes on, and the threads it starts then would
 // take a signal to those handlers. So the program holds both signals back from its very first line
 // (AdiaParadaPorSinal, before any thread exists) until the first attachment is over, then installs its own and lets
@@ -15,7 +15,7 @@ namespace ombrexa {
 // a server that answers nothing ends the process within seconds. The handler only records the signal; the
 // run looks between files, and the event loop hears it through a pipe so an idle program ends too.
 void AdiaParadaPorSinal();
-// The stop signals themselves (SIGTERM and SIGINT): the ones held back, passed on along a job's copies, and held back
+// The stop signals themselves (SIGTERM, SIGINT and SIGHUP): the ones held back, passed on along a job's copies, and held back
 // in a next copy until it takes them over.
 sigset_t SinaisParada();
 // Installs the handler (again at each run is harmless) and lets the signals in on the calling thread.
@@ -27,11 +27,11 @@ int EncerraParadaPorSinal();
 // The next copy this one started: a stop received before this copy ends goes on to it (the scheduler stopped the
 // chain, not only this copy).
 void EncaminhaParadaA(qint64 pid);
-// The signal received (SIGTERM or SIGINT), or 0.
+// The stop signal received, or 0.
 int SinalParada();
 // The exit status of a program stopped by that signal: 128 + its number, as shells report it.
 int CodigoSaidaSinal(int sinal);
-// "SIGTERM", "SIGINT" or the number.
+// "SIGTERM", "SIGINT", "SIGHUP" or the number.
 QString NomeSinal(int sinal);
 // Called on the main thread, from the event loop, when a stop signal arrives.
 void AoSinalParada(std::function<void(int sinal)> tratador);

@@ -9,7 +9,7 @@ namespace {
 
 // Most serious first; a status not listed ranks just below the signals.
 constexpr int kOrdem[] = {
-    128 + SIGTERM, 128 + SIGINT,
+    128 + SIGTERM, 128 + SIGINT, 128 + SIGHUP,
     kSaidaFalhaBancoInicio, kSaidaFalhaBanco,
     kSaidaPastaIlegivel,
     kSaidaReinicioFalhou,
@@ -24,7 +24,7 @@ constexpr int kOrdem[] = {
 // Smaller is more serious.
 int Gravidade(int status)
 {
-    constexpr int kParadas = 2;
+    constexpr int kParadas = 3;
     for (int i = 0; i < static_cast<int>(std::size(kOrdem)); ++i)
         if (kOrdem[i] == status)
             return i < kParadas ? i : i + 2;

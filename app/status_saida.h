@@ -45,7 +45,7 @@ struct TDesfechoExecucao {
 // The status of a run: the most serious of what happened in it (see StatusMaisGrave), 0 when it did all its work.
 int StatusDaExecucao(const TDesfechoExecucao &desfecho);
 
-// Of two statuses, the more serious, in the order the README gives: a stop (143, 130), a copy ended by any other
+// Of two statuses, the more serious, in the order the README gives: a stop (143, 130, 129), a copy ended by any other
 // signal, the database (3, 9), a folder that cannot be read (15), a hand-over that failed (11), the start-up's and the
 // values' refusals (2, 4, 12, 13, 17, 5, 6, 7, 14, 18), a folder another run holds (8), files kept (16), files not
 // moved (10), and 0 last. A status the table does not know ranks just below the signals.

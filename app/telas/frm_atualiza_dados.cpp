@@ -9,7 +9,6 @@
 #include "app/telas/grava_default.h"
 #include "platform/core/dialogos.h"
 #include "platform/core/exception.h"
-#include "platform/core/memoria_processo.h"
 #include "platform/core/programa.h"
 #include "platform/db/client_dataset.h"
 #include "platform/db/espera_banco.h"
@@ -60,9 +59,6 @@
 namespace ombrexa {
 
 namespace {
-
-// Where the next copy finds the log of this copy's batch.
-constexpr char kVariavelLogAnterior[] = "OMBREXA_LOG_ANTERIOR";
 
 template <typename T>
 T *Nomeado(T *w, const char *nome)
@@ -262,7 +258,7 @@ void TfrmAtualizaDados::FormCreate()
         }
     }
     if (sPvAut == QLatin1String("S")) {
-        m_logAnterior = RetiraDoAmbiente(kVariavelLogAnterior);
+        m_logAnterior = ValorDaCadeia(kVariavelLogAnterior);
         CriaLog();
         m_inicioPendente = true;
         QMetaObject::invokeMethod(
@@ -685,6 +681,7 @@ void TfrmAtualizaDados::ProcessaXMLs()
         AdicionaLog(QStringLiteral("Continuação da execução anterior: as linhas dos XMLs já processados estão no log [%1].")
                         .arg(std::exchange(m_logAnterior, QString())));
     const TFiltroAtualizacao filtro = FiltroDaTela();
+    RelataPastaDaExecucao(pasta);
     const TAtualizaXProd::Resultado r = ExecutaTarefa(filtro);
     // Nothing touches the folder from here on: the next copy takes it as soon as it starts, and a scheduler's next
     // start is not refused while this run's last message waits for someone to close it.
@@ -724,6 +721,7 @@ TFiltroAtualizacao TfrmAtualizaDados::FiltroDaTela() const
     for (qint64 r : revendas)
         filtro.revendas << static_cast<int>(r);
     filtro.jaMantidos = MantidosDaCadeia();
+    filtro.jaGravou = GravouNaCadeia();
     return filtro;
 }
 
@@ -733,6 +731,7 @@ TAtualizaXProd::Resultado TfrmAtualizaDados::ExecutaTarefa(const TFiltroAtualiza
     tarefa.AdicionaLog = [this](const QString &linha) { AdicionaLog(linha); };
     tarefa.Progresso = [this](const QString &texto, int posicao, int maximo) { Progresso(texto, posicao, maximo); };
     tarefa.ProcessaMensagens = []() { QCoreApplication::processEvents(); };
+    tarefa.Assentado = RelataArquivoAssentado;
     tarefa.Interrompe = [this]() {
         if (const int sinal = SinalParada(); sinal != 0)
             return QStringLiteral("sinal %1 recebido").arg(NomeSinal(sinal));
@@ -783,7 +782,6 @@ bool TfrmAtualizaDados::EncerraInterrompida(const TAtualizaXProd::Resultado &r)
     if (const int sinal = SinalParada(); sinal != 0) {
         // The program was asked to end (also when the signal came during the last file): it does, with or without
         // a display, once the file in hand is settled, and no dialog waits for anyone.
-        AnotaTotaisCopia({r.lidos, r.ignorados, r.movidos - r.lidos - r.ignorados, r.mantidos + r.naoMovidos});
         m_codigoSaida = StatusDaExecucao({.sinal = sinal});
         if (SemTela())
             Erro(QStringLiteral("Processo interrompido (sinal %1 recebido): %2 XMLs processados, os demais ficam na "
@@ -798,7 +796,6 @@ bool TfrmAtualizaDados::EncerraInterrompida(const TAtualizaXProd::Resultado &r)
         return false;
     // Whoever closed the window reads no last message and gets no next copy: the log stays beside the program, and
     // the status says the run was broken off.
-    AnotaTotaisCopia({r.lidos, r.ignorados, r.movidos - r.lidos - r.ignorados, r.mantidos + r.naoMovidos});
     m_codigoSaida = kSaidaFechamento;
     GuardaLogDoFechamento();
     return true;
@@ -827,8 +824,8 @@ void TfrmAtualizaDados::ConcluiExecucao(const TAtualizaXProd::Resultado &r, cons
     }
     // What stays in the folder after a failure of the database: the file in hand and every one after it.
     const int ficaram = r.bancoPerdido ? TAtualizaXProd::ContaXMLs(pasta) : r.mantidos + r.naoMovidos;
-    AnotaTotaisCopia({r.lidos, r.ignorados, r.movidos - r.lidos - r.ignorados, ficaram});
     AnotaMantidosDaCadeia(r.mantidas);
+    AnotaGravouNaCadeia(r.gravou);
     TDesfechoExecucao desfecho;
     desfecho.bancoPerdido = r.bancoPerdido;
     desfecho.mantidos = r.mantidos;

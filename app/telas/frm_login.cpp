@@ -353,7 +353,7 @@ bool TfrmLogin::LogaUsuario(const QString &UsuarioLoginAutomatico, const QString
     // Nobody types the date of a login given on the command line: the server's, or the date of the job's copy before.
     apl->SetDataProcessamentoDoServidor(
         !UsuarioLoginAutomatico.isEmpty() && DtaRetroativaAutomatica.isEmpty(),
-        QDate::fromString(qEnvironmentVariable(kVariavelDataProcessamento), Qt::ISODate));
+        QDate::fromString(ValorDaCadeia(kVariavelDataProcessamento), Qt::ISODate));
     dtpData->setDate(FromDateTime(apl->DataProcessamento()).date());
     edtUsuario->setText((UsuarioLoginAutomatico.isEmpty() ? apl->LoginPadrao() : UsuarioLoginAutomatico).toUpper());
     edtSenha->setText(SenhaLoginAutomatico.isEmpty() ? apl->SenhaPadrao() : SenhaLoginAutomatico);

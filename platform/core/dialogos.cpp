@@ -52,6 +52,11 @@ void SeguraDescritoresPadrao()
     }
 }
 
+bool SaidaPadraoFechada()
+{
+    return g_saidaFechada;
+}
+
 void EscreveErro(const QString &linha)
 {
     Escreve(stderr, BytesDaLinha(linha));

@@ -62,6 +62,8 @@ bool EscreveSaida(const QString &linha, QString *causa = nullptr);
 // back for the first file it opens, the database or a log, and every later line written to the stream would land
 // in that file: each closed one is held on /dev/null instead, and standard output then counts as unwritable.
 void SeguraDescritoresPadrao();
+// Standard output was closed when the program started (SeguraDescritoresPadrao).
+bool SaidaPadraoFechada();
 
 // Without a display: every message goes to standard error and the default answer is taken.
 class DialogosSemTela : public IDialogos {

@@ -48,6 +48,8 @@ TEST(StatusSaida, AJobEndsZeroOnlyWhenEveryCopyDidAndOtherwiseWithTheMostSerious
         {"morta pelo sinal 9", {0, 128 + SIGKILL, kSaidaFalhaBanco}, 128 + SIGKILL},
         {"parada primeiro", {128 + SIGKILL, 128 + SIGTERM, kSaidaFalhaBanco}, 128 + SIGTERM},
         {"interrupção", {kSaidaFalhaBancoInicio, 128 + SIGINT}, 128 + SIGINT},
+        {"desligamento do terminal", {kSaidaFalhaBancoInicio, 128 + SIGKILL, 128 + SIGHUP}, 128 + SIGHUP},
+        {"interrupção antes do desligamento", {128 + SIGHUP, 128 + SIGINT}, 128 + SIGINT},
         {"status desconhecido", {kSaidaFalhaBancoInicio, 1}, 1},
     };
     for (const Caso &c : casos) {

@@ -156,14 +156,16 @@ TEST(CadeiaDoTrabalho, ALimitOnOpenFilesDoesNotBreakALongChain)
 
 // A stop sent to the scheduler's process while a later copy works reaches that copy: the file in hand is settled,
 // no further copy starts, and the job ends with the stop's status once the copy has ended. So does a stop sent to
-// every process of the job at once, as a systemd service's stop sends it.
+// every process of the job at once, as a systemd service's stop sends it, and a hang-up, as a terminal closing under
+// a job started by hand sends it. The last line counts every file where it is.
 TEST(CadeiaDoTrabalho, AStopSentToTheJobReachesTheCopyAtWork)
 {
     struct Caso {
         int sinal;
         bool todos; // to every process of the job
     };
-    for (const Caso c : {Caso{SIGTERM, false}, Caso{SIGINT, false}, Caso{SIGTERM, true}}) {
+    for (const Caso c :
+         {Caso{SIGTERM, false}, Caso{SIGINT, false}, Caso{SIGTERM, true}, Caso{SIGHUP, false}, Caso{SIGHUP, true}}) {
         const int sinal = c.sinal;
         SCOPED_TRACE(sinal + (c.todos ? 1000 : 0));
         Area a(120);
@@ -192,6 +194,12 @@ TEST(CadeiaDoTrabalho, AStopSentToTheJobReachesTheCopyAtWork)
         EXPECT_EQ(feitos, 60) << "the second copy went on after the stop\n" << s.erro.toStdString();
         EXPECT_EQ(feitos + a.Arquivos().size(), 120);
         EXPECT_TRUE(UltimaLinha(s).contains(QStringLiteral("Parada pedida"))) << UltimaLinha(s).toStdString();
+        EXPECT_TRUE(UltimaLinha(s).contains(QStringLiteral("status %1: %2 XML(s) em XMLLidos, 0 ignorado(s) e 0 com "
+                                                           "erro em XMLNaoLidos, %3 ficaram na pasta.")
+                                                .arg(128 + sinal)
+                                                .arg(feitos)
+                                                .arg(a.Arquivos().size())))
+            << UltimaLinha(s).toStdString();
     }
 }
 
@@ -237,8 +245,9 @@ TEST(CadeiaDoTrabalho, AJobWhoseOutputNobodyReadsStillEndsWithItsStatus)
     EXPECT_EQ(a.Arquivos(QStringLiteral("XMLLidos")).size(), 3);
 }
 
-// A copy killed outright (kill -9) tells the job nothing: the job tells it by its exit status, ends with it once the
-// chain has ended, and no file is misplaced.
+// A copy killed outright (kill -9) cannot tell the job how it ended: the job tells it by its exit status, ends with
+// it once the chain has ended, and no file is misplaced. The files the copy settled before it was killed count in the
+// last line, and so do the files it left in the folder.
 TEST(CadeiaDoTrabalho, ACopyKilledOutrightIsToldByItsExitStatus)
 {
     Area a(120);
@@ -269,4 +278,10 @@ TEST(CadeiaDoTrabalho, ACopyKilledOutrightIsToldByItsExitStatus)
         << UltimaLinha(s).toStdString();
     EXPECT_EQ(a.Arquivos(QStringLiteral("XMLLidos")).size() + a.Arquivos().size(), 120);
     EXPECT_TRUE(a.Arquivos(QStringLiteral("XMLNaoLidos")).isEmpty());
+    EXPECT_TRUE(UltimaLinha(s).startsWith(QStringLiteral("Fim do trabalho, status 137: %1 XML(s) em XMLLidos, 0 "
+                                                         "ignorado(s) e 0 com erro em XMLNaoLidos, %2 ficaram na pasta.")
+                                              .arg(a.Arquivos(QStringLiteral("XMLLidos")).size())
+                                              .arg(a.Arquivos().size())))
+        << UltimaLinha(s).toStdString();
+    EXPECT_GT(a.Arquivos(QStringLiteral("XMLLidos")).size(), 50) << "the killed copy had settled files of its own";
 }

@@ -1,0 +1,369 @@
+// How a job of the real program ends whatever ends it, and what its copies hand on to each other and to nothing else:
+// a listing or a wait that fails, a stop that reaches a copy before its first line, a standard output closed from the
+// start, the processing date across the end of a month, and the job's pipe and variables, which stay in the chain.
+
+#include "app/status_saida.h"
+#include "ferramentas/cenario_demo.h"
+#include "tests/app/atualizador_falso.h"
+#include "tests/app/telas/programa_teste.h"
+#include "util/cp1252.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QThread>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace ombrexa;
+using teste::ProgramaTeste;
+
+namespace {
+
+const QStringList kAutomatico{QStringLiteral("/USU=DEMO"), QStringLiteral("/SEN=DEMO"), QStringLiteral("/AUT=S")};
+
+// A demo workspace whose invoices wait on another transaction's lock the given seconds.
+struct Area : teste::AreaDemo {
+    Area(int notas, int tempoLock) : AreaDemo(notas), banco(BancoDemo(Dados()))
+    {
+        const QString conexao = QDir(Dados()).filePath(QStringLiteral("conexao.dat"));
+        GravaLinhasArquivoTexto(conexao,
+                                LeLinhasArquivoTexto(conexao) << QStringLiteral("[TEMPO_LOCK]=%1").arg(tempoLock));
+    }
+
+    std::unique_ptr<QProcess> Inicia(const QProcessEnvironment &extras = {}) const
+    {
+        return programa.Inicia(kAutomatico, area.path(), ChaveDemo(Dados()), extras);
+    }
+
+    // Waits until the first copy has logged on and done a file: it is past its start-up, and with the held invoice
+    // ahead of it no next copy can start until the hold ends.
+    void EsperaPrimeiroArquivo(QProcess &p) const
+    {
+        while (Arquivos(QStringLiteral("XMLLidos")).isEmpty() && p.state() != QProcess::NotRunning)
+            QThread::msleep(20);
+        ASSERT_NE(p.state(), QProcess::NotRunning) << p.readAllStandardError().toStdString();
+    }
+
+    QString banco;
+};
+
+// Holds the rows of one file's invoice in a transaction until Libera (or the end of the object).
+class NotaEmUso {
+public:
+    NotaEmUso(const QString &banco, const QString &arquivo) : m_conexao(banco)
+    {
+        EXPECT_TRUE(m_conexao.Banco().transaction());
+        for (const char *tabela : {"FAT_MOVIMENTO_ITEM", "FAT_MOVIMENTO_VEICULO"}) {
+            QSqlQuery q(m_conexao.Banco());
+            EXPECT_TRUE(q.exec(QStringLiteral("update %1 L set XPROD_XML = XPROD_XML where exists (select 1 from "
+                                              "FAT_MOVIMENTO_CAPA C where C.NFE_CHAVE_ACESSO = '%2' and C.EMPRESA = "
+                                              "L.EMPRESA and C.REVENDA = L.REVENDA and C.NUMERO_NOTA_FISCAL = "
+                                              "L.NUMERO_NOTA_FISCAL and C.SERIE_NOTA_FISCAL = L.SERIE_NOTA_FISCAL and "
+                                              "C.TIPO_TRANSACAO = L.TIPO_TRANSACAO and C.CONTADOR = L.CONTADOR)")
+                                   .arg(QLatin1String(tabela), arquivo.mid(3, 44))));
+        }
+    }
+    ~NotaEmUso() { Libera(); }
+    void Libera()
+    {
+        if (m_conexao.Banco().isOpen())
+            m_conexao.Banco().rollback();
+    }
+
+private:
+    TConexaoDemo m_conexao;
+};
+
+QString UltimaLinha(const ProgramaTeste::Saida &s)
+{
+    return s.erro.trimmed().split(QLatin1Char('\n')).last();
+}
+
+QProcessEnvironment ComFalhas(std::initializer_list<std::pair<const char *, QString>> variaveis)
+{
+    QProcessEnvironment amb;
+    amb.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(OMBREXA_FALHAS_SISTEMA));
+    for (const auto &[nome, valor] : variaveis)
+        amb.insert(QString::fromLatin1(nome), valor);
+    return amb;
+}
+
+// "<device>.<inode>" of an open descriptor, as the job names its own.
+QByteArray Identidade(int fd)
+{
+    struct stat info;
+    EXPECT_EQ(::fstat(fd, &info), 0);
+    return QByteArray::number(static_cast<quint64>(info.st_dev)) + '.' +
+           QByteArray::number(static_cast<quint64>(info.st_ino));
+}
+
+} // namespace
+
+// A listing of the folder that fails midway (a failing disk) is no list: the run touches no file and ends 15, as when
+// the folder cannot be opened, instead of doing the files it got before the failure.
+TEST(FimDoTrabalho, AListingThatFailsMidwayTouchesNothing)
+{
+    Area a(8, 1);
+    const ProgramaTeste::Saida s =
+        a.Executa(ComFalhas({{"OMBREXA_TESTE_READDIR_PASTA", QFileInfo(a.xml).canonicalFilePath()},
+                             {"OMBREXA_TESTE_READDIR_APOS", QStringLiteral("5")}}));
+    EXPECT_EQ(s.codigo, kSaidaPastaIlegivel) << s.erro.toStdString();
+    EXPECT_TRUE(s.erro.contains(QStringLiteral("para ler os XMLs: %1.").arg(QString::fromLocal8Bit(std::strerror(EIO)))))
+        << s.erro.toStdString();
+    EXPECT_EQ(a.Arquivos().size(), 8);
+    EXPECT_TRUE(a.Arquivos(QStringLiteral("XMLLidos")).isEmpty());
+    EXPECT_TRUE(a.Arquivos(QStringLiteral("XMLNaoLidos")).isEmpty());
+}
+
+// Without a signalfd, or with a poll that fails, the job still takes every copy as it ends and ends after the last
+// one with the job's status and line.
+TEST(FimDoTrabalho, TheJobsWaitSurvivesAFailingSignalfdOrPoll)
+{
+    struct Caso {
+        const char *nome;
+        const char *variavel;
+        QString valor;
+    };
+    const Caso casos[] = {{"sem signalfd", "OMBREXA_TESTE_SEM_SIGNALFD", QStringLiteral("1")},
+                          {"poll falha", "OMBREXA_TESTE_POLL_FALHA_PAI", QString::number(::getpid())}};
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        Area a(60, 1);
+        const ProgramaTeste::Saida s = a.Executa(ComFalhas({{c.variavel, c.valor}}));
+        EXPECT_EQ(s.codigo, 0) << s.erro.toStdString();
+        EXPECT_FALSE(a.programa.Rodando()) << "a copy went on after the job ended";
+        EXPECT_TRUE(UltimaLinha(s).startsWith(QStringLiteral("Fim do trabalho, status 0: 60 XML(s) em XMLLidos, 0 "
+                                                             "ignorado(s) e 0 com erro em XMLNaoLidos, 0 ficaram na "
+                                                             "pasta. Cópias: 1 (pid ")))
+            << UltimaLinha(s).toStdString();
+        EXPECT_TRUE(UltimaLinha(s).contains(QStringLiteral("; 2 (pid "))) << UltimaLinha(s).toStdString();
+        EXPECT_EQ(a.Arquivos(QStringLiteral("XMLLidos")).size(), 60);
+    }
+}
+
+// A stop that reaches the next copy before its first line (sent to it just as it was started) waits until the copy
+// takes it over, and ends it as a stop, touching nothing: the copy ends with the stop's status, not killed by it.
+TEST(FimDoTrabalho, AStopBeforeTheNextCopysFirstLineEndsItAsAStop)
+{
+    Area a(60, 1);
+    const ProgramaTeste::Saida s = a.Executa(ComFalhas({{"OMBREXA_TESTE_PARADA_NA_PARTIDA", QStringLiteral("1")}}));
+    EXPECT_EQ(s.codigo, 128 + SIGTERM) << s.erro.toStdString();
+    const QString ultima = UltimaLinha(s);
+    EXPECT_TRUE(ultima.startsWith(QStringLiteral("Fim do trabalho, status 143: 50 XML(s) em XMLLidos, 0 ignorado(s) e 0 "
+                                                 "com erro em XMLNaoLidos, 10 ficaram na pasta. Cópias: 1 (pid ")))
+        << ultima.toStdString();
+    EXPECT_TRUE(ultima.endsWith(QStringLiteral(") status 143."))) << ultima.toStdString();
+    EXPECT_EQ(a.Arquivos(QStringLiteral("XMLLidos")).size(), 50);
+    EXPECT_EQ(a.Arquivos().size(), 10);
+}
+
+// A job started with its standard output closed (">&-"): every copy says once that its lines could not be written
+// there and saves them beside the program, the later copies as the first one.
+TEST(FimDoTrabalho, WithStandardOutputClosedEveryCopySavesItsLines)
+{
+    Area a(60, 1);
+    QProcess p;
+    a.Prepara(p);
+    p.setChildProcessModifier([] { ::close(STDOUT_FILENO); });
+    p.start(a.programa.Executavel(), kAutomatico);
+    const ProgramaTeste::Saida s = ProgramaTeste::Termina(p);
+    EXPECT_EQ(s.codigo, 0) << s.erro.toStdString();
+    EXPECT_EQ(s.erro.count(QStringLiteral("Não foi possível escrever na saída padrão: %1")
+                               .arg(QString::fromLocal8Bit(std::strerror(EBADF)))),
+              2)
+        << s.erro.toStdString();
+    int ok = 0;
+    const QDir pasta(a.programa.Pasta());
+    for (const QString &log : pasta.entryList({QStringLiteral("LogAutomatico_*.log")}, QDir::Files))
+        ok += static_cast<int>(
+            LeLinhasArquivoTexto(pasta.filePath(log)).filter(QStringLiteral("/OK: Atualizou XPROD_XML do XML [")).size());
+    EXPECT_EQ(ok, 60) << s.erro.toStdString();
+    EXPECT_EQ(a.Arquivos(QStringLiteral("XMLLidos")).size(), 60);
+}
+
+// A start that only inherited the job's variable (a program a copy started would, had it kept it; a user's shell
+// that exported it) is no copy of any job: it becomes a job of its own, and writes nothing into the descriptor 3 it
+// was given, whatever that is.
+TEST(FimDoTrabalho, AStartThatInheritedTheChainsVariableIsAJobOfItsOwn)
+{
+    int alheio[2];
+    ASSERT_EQ(::pipe2(alheio, O_CLOEXEC | O_NONBLOCK), 0);
+    int outro[2];
+    ASSERT_EQ(::pipe(outro), 0);
+    struct Caso {
+        const char *nome;
+        QByteArray valor;
+    };
+    const Caso casos[] = {
+        {"só o número", QByteArrayLiteral("3")},
+        {"outro pipe", Identidade(outro[0]) + ':' + Identidade(outro[1])},
+        {"o pipe dado, sem o arquivo", Identidade(alheio[1]) + ':' + Identidade(alheio[1])},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        Area a(3, 1);
+        QProcess p;
+        a.Prepara(p);
+        QProcessEnvironment amb = p.processEnvironment();
+        amb.insert(QStringLiteral("OMBREXA_CADEIA"), QString::fromLatin1(c.valor));
+        amb.insert(QStringLiteral("OMBREXA_DATA_PROCESSAMENTO"), QStringLiteral("2001-01-31"));
+        p.setProcessEnvironment(amb);
+        const int escrita = alheio[1];
+        p.setChildProcessModifier([escrita] {
+            ::dup2(escrita, 3);
+            ::dup2(escrita, 4);
+        });
+        p.start(a.programa.Executavel(), kAutomatico);
+        const ProgramaTeste::Saida s = ProgramaTeste::Termina(p);
+        EXPECT_EQ(s.codigo, 0) << s.erro.toStdString();
+        EXPECT_TRUE(UltimaLinha(s).startsWith(QStringLiteral("Fim do trabalho, status 0: 3 XML(s) em XMLLidos,")))
+            << s.erro.toStdString();
+        char byte;
+        EXPECT_EQ(::read(alheio[0], &byte, 1), -1) << "the start wrote into a descriptor that was not its job's";
+        EXPECT_EQ(errno, EAGAIN);
+    }
+    for (const int fd : {alheio[0], alheio[1], outro[0], outro[1]})
+        ::close(fd);
+}
+
+// What a later copy starts (here the updater, when a newer program appears in the update folder during the job)
+// gets neither the job's pipe and file nor the chain's variables.
+TEST(FimDoTrabalho, WhatALaterCopyStartsGetsNothingOfTheChain)
+{
+    Area a(60, 120);
+    const QStringList arquivos = a.Arquivos();
+    NotaEmUso emUso(a.banco, arquivos[10]);
+    auto p = a.Inicia();
+    a.EsperaPrimeiroArquivo(*p);
+    // The job's own pipe, as the job holds its reading end: the one pipe it holds that it did not get from the test.
+    const auto pipes = [](const QString &processo) {
+        QStringList lista;
+        for (const QFileInfo &fd : QDir(QStringLiteral("/proc/%1/fd").arg(processo)).entryInfoList(QDir::System))
+            if (fd.fileName().toInt() > 2 && fd.symLinkTarget().contains(QStringLiteral("pipe:")))
+                lista << QFileInfo(fd.symLinkTarget()).fileName();
+        return lista;
+    };
+    QStringList pipesDoTrabalho = pipes(QString::number(p->processId()));
+    for (const QString &doTeste : pipes(QStringLiteral("self")))
+        pipesDoTrabalho.removeAll(doTeste);
+    ASSERT_EQ(pipesDoTrabalho.size(), 1) << pipesDoTrabalho.join(QLatin1Char(' ')).toStdString();
+
+    // The first copy has looked at the update folder already; the second one finds the newer program there.
+    const QString novo = QDir(a.Dados()).filePath(QStringLiteral("atualizacao/ombrexa"));
+    {
+        QFile f(novo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("nova versão");
+        f.close();
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(QFileInfo(a.programa.Executavel()).lastModified().addDays(1),
+                                  QFileDevice::FileModificationTime));
+    }
+    const QString atualizador = QDir(a.programa.Pasta()).filePath(QStringLiteral("TAVUpd.exe"));
+    {
+        QFile script(atualizador);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nd=\"$(dirname \"$0\")\"\n"
+                     "{ for f in /proc/$$/fd/*; do echo \"fd ${f##*/} $(readlink \"$f\")\"; done; env; } > \"$d/herdado.tmp\"\n"
+                     "mv \"$d/herdado.tmp\" \"$d/herdado.txt\"\n");
+        script.close();
+        ASSERT_TRUE(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    emUso.Libera();
+    const ProgramaTeste::Saida s = ProgramaTeste::Termina(*p);
+    EXPECT_EQ(s.codigo, kSaidaAtualizador) << s.erro.toStdString();
+    const QString herdado = QDir(a.programa.Pasta()).filePath(QStringLiteral("herdado.txt"));
+    for (int i = 0; i < 1500 && !QFile::exists(herdado); ++i)
+        QThread::msleep(20);
+    const QStringList linhas = LeLinhasArquivoTexto(herdado);
+    ASSERT_FALSE(linhas.isEmpty()) << "the updater did not run\n" << s.erro.toStdString();
+    for (const QString &linha : linhas) {
+        EXPECT_FALSE(linha.startsWith(QStringLiteral("fd ")) && linha.section(QLatin1Char(' '), 1, 1).toInt() > 2 &&
+                     (linha.contains(pipesDoTrabalho.first()) || linha.contains(QStringLiteral("ombrexa-cadeia"))))
+            << linha.toStdString();
+        for (const char *variavel : {"OMBREXA_CADEIA=", "OMBREXA_DATA_PROCESSAMENTO=", "OMBREXA_LOG_ANTERIOR=",
+                                     "OMBREXA_MANTIDOS_CADEIA="})
+            EXPECT_FALSE(linha.startsWith(QLatin1String(variavel))) << linha.toStdString();
+    }
+}
+
+// A chain that crosses the end of a month between two copies (libfaketime's clock, read from a file the test moves
+// while the first copy works): the second copy logs on with the first one's processing date, in the month the
+// parts closing allows, and does the rest of the files.
+TEST(FimDoTrabalho, AChainAcrossTheEndOfAMonthKeepsItsProcessingDate)
+{
+    const QString biblioteca = QStringLiteral("/usr/lib/x86_64-linux-gnu/faketime/libfaketimeMT.so.1");
+    ASSERT_TRUE(QFile::exists(biblioteca)) << "libfaketime is missing (scripts/deps.sh installs it)";
+    // The demo's parts closing is the end of the month before this one: logins work in this month only.
+    const QDate hoje = QDate::currentDate();
+    const QDate ultimo(hoje.year(), hoje.month(), hoje.daysInMonth());
+    QTemporaryDir pastaRelogio;
+    const QString relogio = pastaRelogio.filePath(QStringLiteral("relogio"));
+    const auto acerta = [&](const QDate &dia, const char *hora) {
+        QFile f(relogio + QStringLiteral(".tmp"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("@%1 %2\n").arg(dia.toString(Qt::ISODate), QLatin1String(hora)).toLatin1());
+        f.close();
+        ASSERT_TRUE(::rename(QFile::encodeName(f.fileName()).constData(), QFile::encodeName(relogio).constData()) == 0);
+    };
+    acerta(ultimo, "12:00:00");
+    Area a(60, 120);
+    NotaEmUso emUso(a.banco, a.Arquivos()[10]);
+    QProcessEnvironment amb;
+    amb.insert(QStringLiteral("LD_PRELOAD"), biblioteca);
+    amb.insert(QStringLiteral("FAKETIME_TIMESTAMP_FILE"), relogio);
+    amb.insert(QStringLiteral("FAKETIME_DONT_FAKE_MONOTONIC"), QStringLiteral("1"));
+    // Each process reads the clock's file once: the first copy stays on the month's last day.
+    amb.insert(QStringLiteral("FAKETIME_CACHE_DURATION"), QStringLiteral("86400"));
+    auto p = a.Inicia(amb);
+    a.EsperaPrimeiroArquivo(*p);
+    acerta(ultimo.addDays(1), "00:00:05");
+    emUso.Libera();
+    const ProgramaTeste::Saida s = ProgramaTeste::Termina(*p);
+    EXPECT_EQ(s.codigo, 0) << s.erro.toStdString();
+    EXPECT_FALSE(s.erro.contains(QStringLiteral("Data de processamento"))) << s.erro.toStdString();
+    EXPECT_EQ(a.Arquivos(QStringLiteral("XMLLidos")).size(), 60) << s.erro.toStdString();
+    EXPECT_TRUE(UltimaLinha(s).contains(QStringLiteral("; 2 (pid "))) << UltimaLinha(s).toStdString();
+}
+
+// Documents the database refuses in a later copy, after an earlier copy of the job had rows written, are refused for
+// their own data: they go to "XMLNaoLidos" as in one long run, and are not kept as if a rule of the database refused
+// every write.
+TEST(FimDoTrabalho, ALaterCopyKnowsTheJobHadRowsWritten)
+{
+    Area a(60, 1);
+    QStringList chaves;
+    for (const QString &arquivo : a.Arquivos().mid(50))
+        chaves << QStringLiteral("'%1'").arg(arquivo.mid(3, 44));
+    {
+        TConexaoDemo c(a.banco);
+        c.Executa(QStringLiteral("create exception E_TESTE_RECUSA 'nota recusada pelo teste'"));
+        for (const char *tabela : {"FAT_MOVIMENTO_ITEM", "FAT_MOVIMENTO_VEICULO"})
+            c.Executa(QStringLiteral("create trigger T_RECUSA_%1 for %1 before update as begin if (exists(select 1 "
+                                     "from FAT_MOVIMENTO_CAPA C where C.NFE_CHAVE_ACESSO in (%2) and C.EMPRESA = "
+                                     "new.EMPRESA and C.REVENDA = new.REVENDA and C.NUMERO_NOTA_FISCAL = "
+                                     "new.NUMERO_NOTA_FISCAL and C.SERIE_NOTA_FISCAL = new.SERIE_NOTA_FISCAL and "
+                                     "C.TIPO_TRANSACAO = new.TIPO_TRANSACAO and C.CONTADOR = new.CONTADOR)) then "
+                                     "exception E_TESTE_RECUSA; end")
+                          .arg(QLatin1String(tabela), chaves.join(QLatin1Char(','))));
+    }
+    const ProgramaTeste::Saida s = a.Executa();
+    EXPECT_EQ(s.codigo, 0) << s.erro.toStdString();
+    EXPECT_EQ(a.Arquivos(QStringLiteral("XMLLidos")).size(), 50) << s.erro.toStdString();
+    EXPECT_EQ(a.Arquivos(QStringLiteral("XMLNaoLidos")).size(), 10) << s.erro.toStdString();
+    EXPECT_TRUE(a.Arquivos().isEmpty());
+    EXPECT_EQ(s.saida.count(QStringLiteral("nota recusada pelo teste")), 10) << s.saida.toStdString();
+    EXPECT_TRUE(UltimaLinha(s).startsWith(QStringLiteral("Fim do trabalho, status 0: 50 XML(s) em XMLLidos, 0 "
+                                                         "ignorado(s) e 10 com erro em XMLNaoLidos, 0 ficaram na pasta.")))
+        << UltimaLinha(s).toStdString();
+}
+
