@@ -52,8 +52,7 @@ void AplicaEsquema(QSqlDatabase &banco)
 }
 
 // An embedded database with the schema applied, made once per test program and copied for every test: applying
-// the whole schema costs seconds, copying the closed file a few milliseconds. Server databases are made in place,
-// since their tables must belong to the server's test user.
+// the whole schema costs seconds, copying the closed file a few milliseconds.
 QString ModeloComEsquema()
 {
     static QTemporaryDir pasta;
@@ -73,6 +72,40 @@ QString ModeloComEsquema()
     QSqlDatabase::removeDatabase(nome);
     modelo = caminho;
     return modelo;
+}
+
+// The same for databases on a server, whose tables must belong to the server's test user: made once per test
+// program through the first server that needs one, by that user, and copied once no connection holds it (the
+// server then has the file closed). Over TCP, with every statement of the schema written through to disk, applying
+// it costs tens of seconds. Every server of the tests knows the test user by the same name, which is all the copy
+// keeps of it, so the model serves them all, also after the server that made it has gone.
+QString ModeloNoServidor(const ServidorFirebird &servidor)
+{
+    static QTemporaryDir pasta;
+    static QString modelo;
+    if (!modelo.isEmpty())
+        return modelo;
+    const QString arquivo = pasta.filePath(QStringLiteral("modelo-servidor.fdb"));
+    const QString usuario = ServidorFirebird::UsuarioTeste();
+    const QString senha = servidor.SenhaTeste();
+    CriaBancoFirebird(servidor.Endereco(arquivo), usuario, senha);
+    const QString nome = QStringLiteral("modelo-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    {
+        QSqlDatabase banco = AbreBanco(nome, servidor.Endereco(arquivo), usuario, senha);
+        AplicaEsquema(banco);
+        banco.close();
+    }
+    QSqlDatabase::removeDatabase(nome);
+    modelo = arquivo;
+    return modelo;
+}
+
+// A copy of a model for this test, writable by the engine that opens it.
+void CopiaModelo(const QString &modelo, const QString &arquivo)
+{
+    if (!QFile::copy(modelo, arquivo))
+        throw EInOutError(QStringLiteral("Não foi possível copiar o banco modelo para ") + arquivo);
+    QFile::setPermissions(arquivo, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup);
 }
 } // namespace
 
@@ -108,17 +141,13 @@ BancoTeste::BancoTeste(const ServidorFirebird *servidor, bool aplicaEsquema)
             qputenv(variavel, servidor->SenhaSysdba().toUtf8());
         }
     }
-    if (!servidor && aplicaEsquema) {
-        if (!QFile::copy(ModeloComEsquema(), m_arquivo))
-            throw EInOutError(QStringLiteral("Não foi possível copiar o banco modelo para ") + m_arquivo);
-        QFile::setPermissions(m_arquivo, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup);
+    if (aplicaEsquema) {
+        CopiaModelo(servidor ? ModeloNoServidor(*servidor) : ModeloComEsquema(), m_arquivo);
         AbreBanco(m_nomeConexao, m_caminho, m_usuario, m_senha);
         return;
     }
     CriaBancoFirebird(m_caminho, m_usuario, m_senha);
-    QSqlDatabase banco = AbreBanco(m_nomeConexao, m_caminho, m_usuario, m_senha);
-    if (aplicaEsquema)
-        AplicaEsquema(banco);
+    AbreBanco(m_nomeConexao, m_caminho, m_usuario, m_senha);
 }
 
 BancoTeste::~BancoTeste()
