@@ -18,12 +18,13 @@ namespace {
 const QString kInicioCDATA = QStringLiteral("<![CDATA[");
 const QString kFimCDATA = QStringLiteral("]]>");
 
-// A CDATA section, markers removed and its angle brackets escaped. Ampersands stay as they are, so a raw "&" in
-// the section makes the document unreadable.
+// A CDATA section, markers removed and its markup characters escaped: its text reads as it stands, a "&#0;" or
+// "&nbsp;" in it included, which out of a section would make the document unreadable.
 QString SemCDATA(QString trecho)
 {
     trecho.remove(kInicioCDATA, Qt::CaseInsensitive);
     trecho.remove(kFimCDATA, Qt::CaseInsensitive);
+    trecho.replace(u'&', QStringLiteral("&amp;"));
     trecho.replace(u'<', QStringLiteral("&lt;"));
     trecho.replace(u'>', QStringLiteral("&gt;"));
     return trecho;

@@ -97,6 +97,11 @@ bool TNFeSerializer::XMLToNota(const QString &Xml, TNotaFiscalEletronica &Nota, 
         Erro = kErroMontarNota;
         return false;
     }
+    // Its bytes were read as UTF-8 or Windows-1252, which is not what they are: any letter read could be wrong.
+    if (const QString codificacao = CodificacaoNaoSuportada(Xml); !codificacao.isEmpty()) {
+        Erro = kErroMontarNota + QStringLiteral(": codificação de caracteres não suportada (%1)").arg(codificacao);
+        return false;
+    }
     const VersoesCitadas versoes = VersoesDoElemento(TrechoTagXML(Xml, QStringLiteral("NFe"), true));
     switch (EscolheLayout(versoes)) {
     case Layout::V400:

@@ -7,8 +7,14 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 
+#include <cstdint>
 #include <cstring>
+#include <optional>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <string>
 
 namespace ombrexa {
@@ -98,13 +104,126 @@ TXMLParseResult tooDeep(int limit)
                    QStringLiteral("Documento XML recusado: mais de %1 níveis de elementos.").arg(limit));
 }
 
-// What a single pass over the raw text finds before any parsing: declarations that would bring in entities,
-// and the deepest element nesting. Works for encodings where markup is ASCII (UTF-8, Latin-1); text and CDATA
-// are skipped, quoted attribute values may hold '>'. Malformed markup simply ends the scan: the parser reports it.
+TXMLParseResult notWellFormed(const char *what, qint64 offset)
+{
+    return failure(TXMLParseResult::Syntax,
+                   QStringLiteral("Documento XML inválido: %1 na posição %2.").arg(QString::fromUtf8(what)).arg(offset),
+                   offset);
+}
+
+// What a single pass over the raw text finds before any parsing: declarations that would bring in entities, the
+// deepest element nesting, the first reference XML does not allow (pugixml turns "&#0;" into the end of the text and
+// keeps "&nbsp;" as text), and whether a comment, CDATA section or processing instruction stands inside an element,
+// where it splits the element's text. Works for encodings where markup is ASCII (UTF-8, Latin-1); the insides of
+// comments, CDATA sections and processing instructions are skipped, quoted attribute values may hold '>'. Malformed
+// markup simply ends the scan: the parser reports it.
 struct MarkupScan {
     bool declarations = false;
     int depth = 0;
+    const char *badReference = nullptr;
+    bool splitText = false;
 };
+
+// Whether a numeric character reference names a character of XML 1.0: tab, line feed, carriage return and everything
+// from U+0020 on but the surrogates, U+FFFE and U+FFFF, up to U+10FFFF.
+bool isXmlChar(std::uint32_t c)
+{
+    if (c < 0x20)
+        return c == 0x09 || c == 0x0A || c == 0x0D;
+    return (c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+// Whether the reference starting at p ("&") is one a document without declarations may hold: one of the five
+// predefined entities, or a decimal or hexadecimal reference to a character of XML 1.0. A lone "&" is none.
+bool validReference(const char *p, const char *end)
+{
+    ++p;
+    if (p < end && *p == '#') {
+        ++p;
+        const bool hex = p < end && *p == 'x';
+        p += hex ? 1 : 0;
+        std::uint32_t value = 0;
+        const char *digits = p;
+        for (; p < end && *p != ';'; ++p) {
+            const char c = *p;
+            std::uint32_t digit;
+            if (c >= '0' && c <= '9')
+                digit = std::uint32_t(c - '0');
+            else if (hex && c >= 'a' && c <= 'f')
+                digit = std::uint32_t(c - 'a' + 10);
+            else if (hex && c >= 'A' && c <= 'F')
+                digit = std::uint32_t(c - 'A' + 10);
+            else
+                return false;
+            value = value * (hex ? 16 : 10) + digit;
+            if (value > 0x10FFFF)
+                return false; // and no overflow further on
+        }
+        return p < end && p != digits && isXmlChar(value);
+    }
+    static constexpr const char *kPredefined[] = {"lt;", "gt;", "amp;", "apos;", "quot;"};
+    for (const char *name : kPredefined) {
+        const size_t n = std::strlen(name);
+        if (size_t(end - p) >= n && std::memcmp(p, name, n) == 0)
+            return true;
+    }
+    return false;
+}
+
+// Whether the byte at p starts a character XML 1.0 does not have: a control character other than tab, line feed and
+// carriage return, or, in UTF-8, U+FFFE or U+FFFF (EF BF BE, EF BF BF).
+inline bool forbiddenAt(const char *p, const char *end, bool utf8)
+{
+    const auto c = static_cast<unsigned char>(*p);
+    if (c < 0x20)
+        return c != 0x09 && c != 0x0A && c != 0x0D;
+    return utf8 && c == 0xEF && end - p >= 3 && static_cast<unsigned char>(p[1]) == 0xBF &&
+           (static_cast<unsigned char>(p[2]) & 0xFE) == 0xBE;
+}
+
+// The first character XML 1.0 does not have, written as it is, or nullptr. Eight bytes at a time: a word without a
+// byte below 0x20 (nor 0xEF in UTF-8), nearly every word of a document, is passed at once; only the others are
+// looked at byte by byte. pugixml takes such characters as text, but a NUL as the end of the document.
+const char *firstForbiddenCharacter(const char *p, const char *end, bool utf8)
+{
+#ifdef __SSE2__
+    // Sixteen bytes at a time where the processor has it (every x86-64 does).
+    const __m128i space = _mm_set1_epi8(0x20);
+    const __m128i efBytes = _mm_set1_epi8(static_cast<char>(utf8 ? 0xEF : 0x20));
+    const __m128i zero = _mm_setzero_si128();
+    for (; end - p >= 16; p += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        // saturating 0x20 - x is zero for every byte from 0x20 on
+        const __m128i printable = _mm_cmpeq_epi8(_mm_subs_epu8(space, x), zero);
+        const __m128i hits = _mm_or_si128(_mm_xor_si128(printable, _mm_set1_epi8(-1)), _mm_cmpeq_epi8(x, efBytes));
+        if (_mm_movemask_epi8(hits)) {
+            for (int i = 0; i < 16; ++i) {
+                if (forbiddenAt(p + i, end, utf8))
+                    return p + i;
+            }
+        }
+    }
+#endif
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kHighs = 0x8080808080808080ULL;
+    const std::uint64_t efMask = utf8 ? ~std::uint64_t(0) : 0;
+    for (; end - p >= 8; p += 8) {
+        std::uint64_t x;
+        std::memcpy(&x, p, 8);
+        const std::uint64_t ef = x ^ (kOnes * 0xEF);
+        // A high bit for each byte below 0x20, and for each 0xEF (a zero in ef); never none where there is one.
+        if ((((x - kOnes * 0x20) & ~x) | (((ef - kOnes) & ~ef) & efMask)) & kHighs) {
+            for (int i = 0; i < 8; ++i) {
+                if (forbiddenAt(p + i, end, utf8))
+                    return p + i;
+            }
+        }
+    }
+    for (; p < end; ++p) {
+        if (forbiddenAt(p, end, utf8))
+            return p;
+    }
+    return nullptr;
+}
 
 // The next byte c from p, or nullptr: the distances between markup are mostly a few bytes, where a plain loop beats
 // a call to memchr; longer texts still go to it.
@@ -132,8 +251,28 @@ MarkupScan scanMarkup(const char *p, const char *end, int depthLimit)
         }
         return nullptr;
     };
+    // References count in text and attribute values; a text runs up to the next '<' (or the end of the input). The
+    // next '&' is kept, so that the many texts without one cost a comparison, not a search each.
+    const char *amp = static_cast<const char *>(std::memchr(p, '&', size_t(end - p)));
+    auto searchReferences = [&](const char *from, const char *to) {
+        if (amp < from) // passed over inside markup, a comment or a CDATA section
+            amp = static_cast<const char *>(std::memchr(from, '&', size_t(end - from)));
+        for (; amp && amp < to; amp = static_cast<const char *>(std::memchr(amp + 1, '&', size_t(end - amp - 1)))) {
+            if (!validReference(amp, end)) {
+                scan.badReference = amp;
+                amp = nullptr; // one is enough
+                return;
+            }
+        }
+    };
+    auto checkReferences = [&](const char *from, const char *to) {
+        if (amp && amp < to)
+            searchReferences(from, to);
+    };
     while (p < end) {
+        const char *text = p;
         p = nextByte(p, end, '<');
+        checkReferences(text, p ? p : end);
         if (!p || p + 1 >= end)
             break;
         const char next = p[1];
@@ -148,12 +287,16 @@ MarkupScan scanMarkup(const char *p, const char *end, int depthLimit)
             }
             if (!p)
                 break;
+            scan.splitText = scan.splitText || depth > 0;
+            p += 3;
             continue;
         }
         if (next == '?') {
             p = find(p + 2, "?>");
             if (!p)
                 break;
+            scan.splitText = scan.splitText || depth > 0;
+            p += 2;
             continue;
         }
         if (next == '/') {
@@ -168,9 +311,11 @@ MarkupScan scanMarkup(const char *p, const char *end, int depthLimit)
         char quote = 0;
         for (; q < end; ++q) {
             if (quote) {
+                const char *value = q;
                 q = nextByte(q, end, quote);
                 if (!q)
                     break;
+                checkReferences(value, q);
                 quote = 0;
             } else if (*q == '"' || *q == '\'') {
                 quote = *q;
@@ -191,6 +336,26 @@ MarkupScan scanMarkup(const char *p, const char *end, int depthLimit)
         p = q + 1;
     }
     return scan;
+}
+
+// Whether pugixml reads the bytes as Latin-1 when left to choose: it does so for a declaration naming "ISO-8859-1" or
+// "latin1" (case ignored), and reads any other text without a byte-order mark as UTF-8.
+bool declaresLatin1(const QByteArray &bytes)
+{
+    if (!bytes.startsWith("<?xml"))
+        return false;
+    const qsizetype end = bytes.indexOf("?>");
+    const QByteArray declaration = bytes.left(end < 0 ? 0 : end);
+    const qsizetype at = declaration.indexOf("encoding");
+    if (at < 0)
+        return false;
+    const qsizetype quote = declaration.indexOf('=', at) + 1;
+    const QByteArray value = declaration.mid(quote).trimmed();
+    const auto is = [&](const char *name) {
+        const qsizetype n = qsizetype(std::strlen(name));
+        return value.size() == n + 2 && value.mid(1, n).compare(name, Qt::CaseInsensitive) == 0;
+    };
+    return quote > 0 && (is("iso-8859-1") || is("latin1"));
 }
 
 bool asciiMarkup(const QByteArray &bytes, pugi::xml_encoding encoding)
@@ -238,6 +403,96 @@ int depthOf(const pugi::xml_document &doc, int limit)
     return deepest;
 }
 
+// Text in UTF-16 or UTF-32 that Qt recognises (by its byte-order mark, or by a first '<' without one) becomes UTF-8,
+// so that the byte scan sees it as it sees any other document. False, the bytes untouched, when it is not such text.
+bool widenedToUtf8(QByteArray &bytes)
+{
+    const std::optional<QStringConverter::Encoding> encoding = QStringConverter::encodingForData(bytes, u'<');
+    if (!encoding || *encoding == QStringConverter::Utf8)
+        return false;
+    QStringDecoder decoder(*encoding);
+    const QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return false;
+    bytes = text.toUtf8();
+    return true;
+}
+
+bool isText(pugi::xml_node n)
+{
+    return n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata;
+}
+
+bool isBlank(const char *s)
+{
+    for (; *s; ++s) {
+        if (*s != ' ' && *s != '\t' && *s != '\n' && *s != '\r')
+            return false;
+    }
+    return true;
+}
+
+pugi::xml_node firstElement(pugi::xml_node n)
+{
+    while (n && n.type() != pugi::node_element)
+        n = n.next_sibling();
+    return n;
+}
+
+// An element's text is the whole of its character data: each run of adjacent text and CDATA nodes (left apart by
+// comments and processing instructions, which the tree does not keep) becomes one node holding the run's text, and a
+// run of whitespace alone between elements goes, as it would in a document parsed without whitespace nodes. Walked
+// without recursion, as depthOf.
+void joinTexts(pugi::xml_document &doc)
+{
+    pugi::xml_node n = doc.document_element();
+    while (n) {
+        pugi::xml_node c = n.first_child();
+        while (c) {
+            if (!isText(c)) {
+                c = c.next_sibling();
+                continue;
+            }
+            pugi::xml_node last = c;
+            bool blank = c.type() == pugi::node_pcdata && isBlank(c.value());
+            std::string joined = c.value();
+            for (pugi::xml_node t = c.next_sibling(); t && isText(t); t = t.next_sibling()) {
+                blank = blank && t.type() == pugi::node_pcdata && isBlank(t.value());
+                joined += t.value();
+                last = t;
+            }
+            pugi::xml_node after = last.next_sibling();
+            if (blank) {
+                for (pugi::xml_node t = c; t != after;) {
+                    pugi::xml_node next = t.next_sibling();
+                    n.remove_child(t);
+                    t = next;
+                }
+            } else if (c != last) {
+                for (pugi::xml_node t = c.next_sibling(); t != after;) {
+                    pugi::xml_node next = t.next_sibling();
+                    n.remove_child(t);
+                    t = next;
+                }
+                c.set_value(joined.c_str());
+            }
+            c = after;
+        }
+        // next element in document order
+        if (pugi::xml_node child = firstElement(n.first_child())) {
+            n = child;
+            continue;
+        }
+        while (n && !firstElement(n.next_sibling())) {
+            n = n.parent();
+            if (n.type() == pugi::node_document)
+                return;
+        }
+        if (n)
+            n = firstElement(n.next_sibling());
+    }
+}
+
 // The bytes become the document's own buffer, parsed in place: a text handed over whole is not copied again.
 TXMLParseResult parseInto(XmlDocData &data, QByteArray bytes, pugi::xml_encoding encoding,
                           const TXMLLoadLimits &limits)
@@ -255,15 +510,34 @@ TXMLParseResult parseInto(XmlDocData &data, QByteArray bytes, pugi::xml_encoding
                            .arg(limits.maxBytes));
     // External entities and entity expansion have no place in an NF-e: refuse such input before parsing, and
     // hostile nesting too. Input in UTF-16 or UTF-32 is checked on the parsed tree instead.
+    if (!asciiMarkup(bytes, encoding) && widenedToUtf8(bytes))
+        encoding = pugi::encoding_utf8;
     const bool scanned = asciiMarkup(bytes, encoding);
+    bool splitText = false;
+    TXMLParseResult malformed;
     if (scanned) {
-        const MarkupScan scan = scanMarkup(bytes.constData(), bytes.constData() + bytes.size(), limits.maxDepth);
+        const char *const begin = bytes.constData();
+        const MarkupScan scan = scanMarkup(begin, begin + bytes.size(), limits.maxDepth);
         if (scan.declarations)
             return refusedDeclarations();
         if (scan.depth > limits.maxDepth)
             return tooDeep(limits.maxDepth);
+        // What the parser finds wrong is said first: a file that is no XML at all is told so, not by the first
+        // control byte in it.
+        const bool utf8 = encoding == pugi::encoding_utf8 || (encoding == pugi::encoding_auto && !declaresLatin1(bytes));
+        if (const char *forbidden = firstForbiddenCharacter(begin, begin + bytes.size(), utf8))
+            malformed = notWellFormed("caractere que o XML não admite", forbidden - begin);
+        else if (scan.badReference)
+            malformed = notWellFormed(scan.badReference[1] == '#' ? "referência a caractere que o XML não admite"
+                                                                  : "referência a entidade não definida",
+                                      scan.badReference - begin);
+        splitText = scan.splitText;
     }
-    const unsigned options = pugi::parse_default | pugi::parse_declaration | pugi::parse_doctype;
+    // Where comments, CDATA sections or processing instructions split some element's text, the whitespace between
+    // them is part of it: it is parsed too, and the pieces are joined after parsing.
+    unsigned options = pugi::parse_default | pugi::parse_declaration | pugi::parse_doctype;
+    if (splitText)
+        options |= pugi::parse_ws_pcdata;
     data.buffer = std::move(bytes);
     pugi::xml_parse_result parsed =
         data.doc.load_buffer_inplace(data.buffer.data(), size_t(data.buffer.size()), options, encoding);
@@ -283,6 +557,10 @@ TXMLParseResult parseInto(XmlDocData &data, QByteArray bytes, pugi::xml_encoding
         roots += n.type() == pugi::node_element;
         doctype |= n.type() == pugi::node_doctype;
     }
+    if (!malformed) {
+        data.doc.reset();
+        return malformed;
+    }
     if (doctype) { // a declaration in an encoding the byte scan above cannot see
         data.doc.reset();
         return refusedDeclarations();
@@ -295,6 +573,8 @@ TXMLParseResult parseInto(XmlDocData &data, QByteArray bytes, pugi::xml_encoding
         data.doc.reset();
         return tooDeep(limits.maxDepth);
     }
+    if (splitText)
+        joinTexts(data.doc);
     return {};
 }
 

@@ -291,6 +291,29 @@ TEST(Frame, TextOfAnElementWithChildrenIsRefused)
     EXPECT_EQ(parse("<numero><![CDATA[a<b]]></numero>").numero(), "a<b");
 }
 
+// Every member kind that reads text reads all of its character data, in a document as loaded and in one read without
+// adding: text and CDATA joined, comments and processing instructions left out.
+TEST(Frame, EveryTextMemberReadsTextSplitByCommentsAndCdataWhole)
+{
+    const char *const body = "<numero>1<!-- a -->2<![CDATA[3]]></numero>"
+                             "<cliente><nome>ANA <![CDATA[& ]]>BIA<?pi x?></nome></cliente>"
+                             "<item n=\"1\"><descricao><!--x-->PECA <![CDATA[<A>]]></descricao></item>"
+                             "<obs>o<!--x-->1</obs><chaves><chave>k<![CDATA[1]]><!--y--></chave></chaves>";
+    for (const bool readOnly : {false, true}) {
+        SCOPED_TRACE(readOnly ? "read-only lookups" : "as loaded");
+        IXMLPedido p = parse(body);
+        p.OwnerDocument().SetReadOnlyLookups(readOnly);
+        EXPECT_EQ(p.numero(), "123");
+        EXPECT_EQ(p.cliente().nome(), "ANA & BIA");
+        EXPECT_EQ(p.item().Items(0).descricao(), "PECA <A>");
+        EXPECT_EQ(p.obs().Items(0), "o1");
+        EXPECT_EQ(p.chaves().Items(0), "k1");
+    }
+    IXMLPedido p = parse(body);
+    p.set_numero("9");
+    EXPECT_EQ(p.numero(), "9");
+}
+
 TEST(Lists, GeometryOfAddInsertItemsDelete)
 {
     IXMLPedido p = parse("<numero>1</numero><item n=\"1\"/><total>5</total>");

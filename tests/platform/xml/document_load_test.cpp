@@ -171,3 +171,178 @@ TEST(Load, WhitespaceBetweenElementsIsDropped)
     EXPECT_EQ(doc.DocumentElement().ChildNodeCount(), 1);
     EXPECT_EQ(doc.DocumentElement().FindChild("a").Text(), " x ");
 }
+
+namespace {
+
+// The bytes of the text in UTF-16 LE after its byte-order mark.
+QByteArray utf16le(const QByteArray &utf8)
+{
+    const QString text = QString::fromUtf8(utf8);
+    QByteArray bytes("\xFF\xFE", 2);
+    bytes.append(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    return bytes;
+}
+
+} // namespace
+
+// pugixml would end the text at "&#0;" and keep "&nbsp;" as text: neither is XML, so the document is refused, in text
+// and in attribute values, whichever way it is handed over.
+TEST(Load, ReferencesXmlDoesNotAllowAreRefused)
+{
+    const char *const caractere = "referência a caractere que o XML não admite";
+    const char *const entidade = "referência a entidade não definida";
+    struct Case {
+        const char *reference;
+        const char *what;
+    };
+    const Case cases[] = {
+        {"&#0;", caractere},      {"&#x0;", caractere},     {"&#1;", caractere},        {"&#8;", caractere},
+        {"&#x0B;", caractere},    {"&#12;", caractere},     {"&#x1F;", caractere},      {"&#xD800;", caractere},
+        {"&#57343;", caractere},  {"&#xFFFE;", caractere},  {"&#65535;", caractere},    {"&#x110000;", caractere},
+        {"&#1114112;", caractere}, {"&#99999999999999999999;", caractere}, {"&#;", caractere}, {"&#x;", caractere},
+        {"&#12a;", caractere},    {"&#x1G;", caractere},    {"&#X41;", caractere},      {"&#65", caractere},
+        {"&nbsp;", entidade},     {"&eacute;", entidade},   {"&AMP;", entidade},        {"&amp", entidade},
+        {"& ", entidade},         {"&", entidade},
+    };
+    for (const Case &c : cases) {
+        for (const bool inAttribute : {false, true}) {
+            SCOPED_TRACE(std::string(c.reference) + (inAttribute ? " in an attribute" : " in text"));
+            const QByteArray head = inAttribute ? "<r><a v=\"x" : "<r><a>x";
+            const QByteArray xml = head + c.reference + (inAttribute ? "y\"/></r>" : "y</a></r>");
+            const QString message =
+                QStringLiteral("Documento XML inválido: %1 na posição %2.").arg(QString::fromUtf8(c.what)).arg(head.size());
+            IXMLDocument doc = IXMLDocument::NewXMLDocument();
+            for (const TXMLParseResult &r : {doc.LoadFromXML(xml), doc.LoadFromXML(QString::fromUtf8(xml))}) {
+                EXPECT_EQ(r.status, TXMLParseResult::Syntax);
+                EXPECT_EQ(r.message, message);
+                EXPECT_EQ(r.offset, head.size());
+                EXPECT_TRUE(doc.DocumentElement().IsNull());
+            }
+            EXPECT_EQ(doc.LoadFromXML(utf16le(xml)).status, TXMLParseResult::Syntax) << "UTF-16";
+        }
+    }
+}
+
+TEST(Load, ReferencesToCharactersOfXmlAndThePredefinedEntitiesRead)
+{
+    struct Case {
+        const char *reference;
+        QString text;
+    };
+    const Case cases[] = {
+        {"&#9;", QStringLiteral("\t")},          {"&#xA;", QStringLiteral("\n")},
+        {"&#13;", QStringLiteral("\r")},         {"&#32;", QStringLiteral(" ")},
+        {"&#231;", QStringLiteral("ç")},         {"&#x20AC;", QStringLiteral("€")},
+        {"&#xD7FF;", QString(QChar(0xD7FF))},    {"&#xE000;", QString(QChar(0xE000))},
+        {"&#xfffd;", QString(QChar(0xFFFD))},    {"&#x10000;", QString::fromUcs4(U"\U00010000")},
+        {"&#1114111;", QString::fromUcs4(U"\U0010FFFF")}, {"&#0000065;", QStringLiteral("A")},
+        {"&lt;", QStringLiteral("<")},           {"&gt;", QStringLiteral(">")},
+        {"&amp;", QStringLiteral("&")},          {"&apos;", QStringLiteral("'")},
+        {"&quot;", QStringLiteral("\"")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.reference);
+        IXMLDocument doc = IXMLDocument::NewXMLDocument();
+        const QByteArray xml = QByteArray("<r v=\"") + c.reference + "\">x" + c.reference + "y</r>";
+        const TXMLParseResult r = doc.LoadFromXML(xml);
+        ASSERT_TRUE(r) << r.message.toStdString();
+        EXPECT_EQ(doc.DocumentElement().Text(), QStringLiteral("x") + c.text + QStringLiteral("y"));
+        // attribute values are normalised: tab, line feed and carriage return referenced stay as they are
+        EXPECT_EQ(doc.DocumentElement().Attribute("v"), c.text);
+    }
+}
+
+// Inside comments, CDATA sections and processing instructions a reference is no reference: only text.
+TEST(Load, ReferenceLookalikesOutOfTextAreNotChecked)
+{
+    IXMLDocument doc = IXMLDocument::NewXMLDocument();
+    ASSERT_TRUE(doc.LoadFromXML(QByteArray("<?pi &#0;?><!-- &nbsp; --><r><![CDATA[&#0;&nbsp; & ]]><!-- & --></r>")));
+    EXPECT_EQ(doc.DocumentElement().Text(), QStringLiteral("&#0;&nbsp; & "));
+}
+
+// An element's text is all of its character data: text and CDATA sections joined, comments and processing
+// instructions left out, the whitespace between them kept; whitespace alone between elements still goes.
+TEST(Load, TextSplitByCommentsCdataOrInstructionsIsReadWhole)
+{
+    struct Case {
+        const char *name;
+        const char *xml;
+        const char *text;
+    };
+    const Case cases[] = {
+        {"comment", "<r><a>FILTRO <!-- x -->DE OLEO</a></r>", "FILTRO DE OLEO"},
+        {"CDATA beside text", "<r><a>JUNTA <![CDATA[M&M <1/2>]]> TAMPA</a></r>", "JUNTA M&M <1/2> TAMPA"},
+        {"processing instruction", "<r><a>A<?pi x?>B</a></r>", "AB"},
+        {"comment first", "<r><a><!-- x -->AB</a></r>", "AB"},
+        {"comment last", "<r><a>AB<!-- x --></a></r>", "AB"},
+        {"only a comment", "<r><a><!-- x --></a></r>", ""},
+        {"blanks around a comment", "<r><a>  <!-- x -->  </a></r>", ""},
+        {"blanks between CDATA sections", "<r><a><![CDATA[A]]> <![CDATA[B]]></a></r>", "A B"},
+        {"blanks before a CDATA section", "<r><a> <!-- x --> <![CDATA[B]]></a></r>", "  B"},
+        {"CDATA of blanks", "<r><a><![CDATA[ ]]><!-- x --></a></r>", " "},
+        {"many pieces", "<r><a>1<!--a-->2<![CDATA[3]]><?p?>4<!--b--><![CDATA[]]>5</a></r>", "12345"},
+        {"references among the pieces", "<r><a>&lt;<!--x-->&#231;</a></r>", "<ç"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QByteArray &bytes : {QByteArray(c.xml), utf16le(c.xml)}) {
+            IXMLDocument doc = IXMLDocument::NewXMLDocument();
+            const TXMLParseResult r = doc.LoadFromXML(bytes);
+            ASSERT_TRUE(r) << r.message.toStdString();
+            const IXMLNode a = doc.DocumentElement().FindChild("a");
+            EXPECT_EQ(a.Text(), QString::fromUtf8(c.text));
+            EXPECT_LE(a.ChildNodeCount(), 1);
+            doc.SetReadOnlyLookups(true);
+            EXPECT_EQ(doc.DocumentElement().FindChild("a").Text(), QString::fromUtf8(c.text)) << "read-only";
+        }
+    }
+    // Whitespace between elements goes as in any other document, comments or not; mixed content stays mixed.
+    IXMLDocument doc = IXMLDocument::NewXMLDocument();
+    ASSERT_TRUE(doc.LoadFromXML(QByteArray("<r>\n  <!-- a -->\n  <a>1<!--x-->2</a>\n  <b>x<c/>y<!--z-->w</b>\n</r>")));
+    EXPECT_EQ(doc.DocumentElement().ChildNodeCount(), 2);
+    EXPECT_EQ(doc.DocumentElement().FindChild("a").Text(), "12");
+    EXPECT_EQ(doc.DocumentElement().FindChild("b").ChildNodeCount(), 3);
+    doc.DocumentElement().FindChild("a").SetText("novo");
+    EXPECT_EQ(doc.XML(), "<r><a>novo</a><b>x<c/>yw</b></r>");
+}
+
+// Written as they are, the characters XML does not have are refused as their references are (a NUL used to end the
+// document where it stood); tab, line feed and carriage return are text. Anywhere: in text, attribute values,
+// comments and CDATA sections alike.
+TEST(Load, CharactersXmlDoesNotHaveWrittenAsTheyAreAreRefused)
+{
+    struct Case {
+        const char *name;
+        QByteArray xml;
+        qint64 offset;
+    };
+    const Case cases[] = {
+        {"NUL in text", QByteArray("<r><a>x\0y</a></r>", 17), -1}, // the parser says first that the text ends there
+        {"U+0001 in text", "<r><a>x\x01y</a></r>", 7},
+        {"U+000B in an attribute", "<r><a v=\"x\x0By\"/></r>", 10},
+        {"U+001F in a comment", "<r><!-- \x1F --></r>", 8},
+        {"U+000C in CDATA", "<r><![CDATA[\x0C]]></r>", 12},
+        {"U+0008 after eight bytes of text", "<r>abcdefghijklmnop\x08</r>", 19},
+        {"U+FFFE", "<r>x\xEF\xBF\xBE</r>", 4},
+        {"U+FFFF", "<r>\xEF\xBF\xBF</r>", 3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        IXMLDocument doc = IXMLDocument::NewXMLDocument();
+        for (const TXMLParseResult &r : {doc.LoadFromXML(c.xml), doc.LoadFromXML(QString::fromUtf8(c.xml))}) {
+            EXPECT_EQ(r.status, TXMLParseResult::Syntax);
+            if (c.offset >= 0) {
+                EXPECT_EQ(r.message, QStringLiteral("Documento XML inválido: caractere que o XML não admite na posição %1.")
+                                         .arg(c.offset));
+            }
+            EXPECT_TRUE(doc.DocumentElement().IsNull());
+        }
+    }
+    IXMLDocument doc = IXMLDocument::NewXMLDocument();
+    ASSERT_TRUE(doc.LoadFromXML(QByteArray("<r v=\"a\tb\">\r\n\tx\ty\r\n \xEF\xBF\xBD\xEF\xBB\xBF</r>")));
+    EXPECT_EQ(doc.DocumentElement().Text(), QStringLiteral("\n\tx\ty\n ") + QChar(0xFFFD) + QChar(0xFEFF));
+    EXPECT_EQ(doc.DocumentElement().Attribute("v"), "a b");
+    // In Latin-1 those bytes are three letters.
+    ASSERT_TRUE(doc.LoadFromXML(QByteArray("<?xml version='1.0' encoding='ISO-8859-1'?><r>\xEF\xBF\xBF</r>")));
+    EXPECT_EQ(doc.DocumentElement().Text(), QStringLiteral("ï¿¿"));
+}

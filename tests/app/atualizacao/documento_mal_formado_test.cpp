@@ -1,0 +1,82 @@
+// Documents that are not well-formed, and descriptions split by comments and CDATA sections, through the update task
+// on a real embedded database.
+
+#include "app/atualiza_xprod.h"
+#include "cenario_atualizacao.h"
+
+#include <gtest/gtest.h>
+
+using namespace ombrexa;
+using teste::CenarioAtualizacao;
+
+namespace {
+
+// The generated document with the first item's description written as it stands in the XML text (markup included).
+QByteArray ComXProdBruto(const TNotaDemo &nota, const QByteArray &xProd)
+{
+    QByteArray xml = GeraXMLNFe(nota);
+    const QByteArray marca = "<xProd>" + nota.itens.first().xProd.toUtf8() + "</xProd>";
+    EXPECT_TRUE(xml.contains(marca));
+    return xml.replace(marca, "<xProd>" + xProd + "</xProd>");
+}
+
+} // namespace
+
+// Before, "ANTES&#0;DEPOIS" was stored as "ANTES", a leading "&#0;" left the row empty and the file said "OK"; "&nbsp;"
+// was stored as "enbsp;". Such a document goes to "XMLNaoLidos" as a cut one does, no row of it written; a
+// description with a comment or a CDATA section is stored whole.
+TEST(AtualizaXProdDocumentoMalFormado, ForbiddenReferencesGoToXMLNaoLidosAndSplitDescriptionsAreStoredWhole)
+{
+    CenarioAtualizacao c;
+    TAtualizaXProd tarefa(*c.dm, c.apl);
+    QStringList log;
+    tarefa.AdicionaLog = [&](const QString &linha) { log << linha; };
+    TFiltroAtualizacao filtro;
+    filtro.pasta = c.pasta.path();
+    filtro.dataIni = QDate(2026, 11, 1);
+    filtro.dataFim = QDate(2026, 11, 30);
+    filtro.revendas = {1};
+    QDir(c.pasta.path()).mkdir(QStringLiteral("XMLLidos"));
+    QDir(c.pasta.path()).mkdir(QStringLiteral("XMLNaoLidos"));
+
+    struct Caso {
+        const char *arquivo;
+        QByteArray xProd;
+        const char *gravado; // nullptr: refused, rows left empty
+    };
+    const Caso casos[] = {
+        {"1-nul.xml", "ANTES&#0;DEPOIS", nullptr},
+        {"2-nul-no-inicio.xml", "&#0;DEPOIS", nullptr},
+        {"3-nbsp.xml", "PECA&nbsp;NOVA", nullptr},
+        {"4-cdata.xml", "JUNTA <![CDATA[M&M <1/2>]]> TAMPA", "JUNTA MeM <1/2> TAMPA"},
+        {"5-comentario.xml", "FILTRO <!-- codigo 77 -->DE OLEO", "FILTRO DE OLEO"},
+    };
+    int nNF = 301;
+    for (const Caso &caso : casos) {
+        const TNotaDemo nota = CenarioAtualizacao::Nota(nNF++, {QStringLiteral("PRIMEIRO"), QStringLiteral("SEGUNDO")});
+        c.CriaNota(nota, 1, QDate(2026, 11, 10), {1, 2});
+        c.Arquivo(QString::fromLatin1(caso.arquivo), ComXProdBruto(nota, caso.xProd));
+    }
+
+    const auto r = tarefa.ProcessaXMLs(filtro);
+    EXPECT_EQ(r.processados, 5);
+    ASSERT_EQ(log.size(), 5) << log.join(u'|').toStdString();
+    nNF = 301;
+    for (int i = 0; i < 5; ++i, ++nNF) {
+        const Caso &caso = casos[i];
+        const QString arquivo = QString::fromLatin1(caso.arquivo);
+        SCOPED_TRACE(caso.arquivo);
+        if (!caso.gravado) {
+            EXPECT_EQ(log[i], QStringLiteral(" NF: 0000000000/Erro: XML [%1]: Erro ao montar Nota").arg(arquivo));
+            EXPECT_TRUE(c.Existe(QStringLiteral("XMLNaoLidos/") + arquivo));
+            EXPECT_EQ(c.XProd("FAT_MOVIMENTO_ITEM", nNF, 1), QString());
+            EXPECT_EQ(c.XProd("FAT_MOVIMENTO_ITEM", nNF, 2), QString());
+        } else {
+            EXPECT_EQ(log[i],
+                      QStringLiteral(" NF: 0000000%1/OK: Atualizou XPROD_XML do XML [%2].").arg(nNF).arg(arquivo));
+            EXPECT_TRUE(c.Existe(QStringLiteral("XMLLidos/") + arquivo));
+            EXPECT_EQ(c.XProd("FAT_MOVIMENTO_ITEM", nNF, 1), QString::fromUtf8(caso.gravado));
+            EXPECT_EQ(c.XProd("FAT_MOVIMENTO_ITEM", nNF, 2), QStringLiteral("SEGUNDO"));
+        }
+    }
+}
