@@ -144,7 +144,10 @@ void TFrmSobre::Centraliza()
 
 bool TFrmSobre::eventFilter(QObject *objeto, QEvent *evento)
 {
-    if (objeto == parentWidget() && evento->type() == QEvent::Resize && isVisible())
+    // A window manager that maximizes the main window sends its new size and its new place apart, the size first:
+    // centring on the size alone leaves the box on the old place's corner.
+    const bool mudou = evento->type() == QEvent::Resize || evento->type() == QEvent::Move;
+    if (objeto == parentWidget() && mudou && isVisible())
         Centraliza();
     return QDialog::eventFilter(objeto, evento);
 }

@@ -47,8 +47,8 @@ protected:
     bool eventFilter(QObject *objeto, QEvent *evento) override;
 
 private:
-    // Centred on the main window; again when the main window changes its size while the box is open (a window
-    // manager maximizes the main window after the box was placed on its first size).
+    // Centred on the main window; again when the main window changes its size or place while the box is open (a
+    // window manager maximizes the main window after the box was placed on its first geometry).
     void Centraliza();
 };
 
