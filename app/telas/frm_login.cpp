@@ -26,6 +26,7 @@
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QDir>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -33,7 +34,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <xcb/xcb.h>
 
 namespace ombrexa {
 
@@ -112,6 +116,31 @@ QString TextoJson(const QString &texto)
             saida += c;
     }
     return QLatin1Char('"') + saida + QLatin1Char('"');
+}
+
+// On X11, asks the window manager for a frame of a border alone, which the user can move and nothing else: the
+// form logs on or is cancelled through its own buttons. Qt's hints for a title without buttons only withhold the
+// functions, and openbox keeps its minimize and close buttons on every title bar whatever functions a window allows
+// (it reads only whether the decorations include a title or a handle): the title bar has to go for the buttons to go.
+// Written before each mapping, after Qt wrote its own for the flags (a change of flags writes them again), since
+// the manager reads them when it maps the window. Other platforms take the window flags alone.
+void PedeMolduraSemBotoes(QWidget &janela)
+{
+    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t *conexao = x11 ? x11->connection() : nullptr;
+    if (!conexao)
+        return;
+    static const char kNome[] = "_MOTIF_WM_HINTS";
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atomo(
+        xcb_intern_atom_reply(conexao, xcb_intern_atom(conexao, 0, sizeof kNome - 1, kNome), nullptr), &std::free);
+    if (!atomo)
+        return;
+    constexpr uint32_t kFuncoesEDecoracoes = (1u << 0) | (1u << 1);
+    constexpr uint32_t kSoMover = 1u << 2;
+    constexpr uint32_t kSoBorda = 1u << 1;
+    const uint32_t dicas[5] = {kFuncoesEDecoracoes, kSoMover, kSoBorda, 0, 0};
+    xcb_change_property(conexao, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(janela.winId()), atomo->atom,
+                        atomo->atom, 32, 5, dicas);
 }
 
 } // namespace
@@ -301,6 +330,8 @@ bool TfrmLogin::eventFilter(QObject *objeto, QEvent *evento)
 void TfrmLogin::showEvent(QShowEvent *evento)
 {
     QDialog::showEvent(evento);
+    // The window is created and not yet mapped.
+    PedeMolduraSemBotoes(*this);
     FormShow();
 }
 

@@ -404,3 +404,51 @@ TEST_F(GerenciadorJanelas, TheAboutBoxStaysCentredOnTheMainWindowTheManagerMaxim
     confereCentrada("main window maximized again");
     Encerra(*p);
 }
+
+// The login form has no title-bar buttons: it asks the window manager for a
+// frame without a title bar (openbox keeps its minimize and close buttons on
+// any title bar, whatever functions the window allows) and for moving alone.
+// The form keeps the keyboard, and a close that reaches it anyway (openbox's
+// Alt+F4) cancels the login as "Cancelar" does.
+TEST_F(GerenciadorJanelas, TheLoginFormsFrameHasNoButtons)
+{
+    const TelaComGerenciador &tela = m_tela;
+    auto p = Inicia({});
+
+    const QList<QRect> areas = tela.AreasAssentadas({kTituloLogin});
+    ASSERT_EQ(areas.size(), 1) << "the login form never settled " << p->readAllStandardError().toStdString();
+    const xcb_window_t login = tela.Janela(kTituloLogin);
+
+    // What the form asks for: moving alone, a border without a title bar.
+    const QList<uint32_t> motif = tela.Propriedade(login, "_MOTIF_WM_HINTS");
+    ASSERT_GE(motif.size(), 3);
+    EXPECT_EQ(motif[0] & (kMwmFuncoes | kMwmDecoracoes), kMwmFuncoes | kMwmDecoracoes) << motif[0];
+    EXPECT_EQ(motif[1] & (kMwmFuncTodas | kMwmFuncMinimiza | kMwmFuncMaximiza | kMwmFuncFecha), 0u) << motif[1];
+    EXPECT_EQ(motif[2] & (kMwmDecorTodas | kMwmDecorTitulo | kMwmDecorMenu | kMwmDecorMinimiza | kMwmDecorMaximiza), 0u)
+        << motif[2];
+
+    // What openbox made of it: a frame of its border alone, the same on every
+    // side, no title bar, no button.
+    const QList<uint32_t> bordas = tela.Propriedade(login, "_NET_FRAME_EXTENTS");
+    ASSERT_EQ(bordas.size(), 4);
+    EXPECT_EQ(bordas[2], bordas[0]) << "a title bar above the form: left " << bordas[0] << ", top " << bordas[2];
+    const QRect form = tela.Area(login);
+    for (const QRect &peca : tela.PecasVisiveisDaMoldura(login)) {
+        EXPECT_FALSE(peca.width() > 4 && peca.height() > 4)
+            << "a button, icon or title in the frame: " << Texto(peca) << " beside the form " << Texto(form);
+        EXPECT_FALSE(peca.bottom() < form.top() - static_cast<int>(bordas[2])) << Texto(peca);
+    }
+    const QStringList acoes = tela.NomesAtomos(tela.Propriedade(login, "_NET_WM_ALLOWED_ACTIONS"));
+    EXPECT_FALSE(acoes.contains(QStringLiteral("_NET_WM_ACTION_MAXIMIZE_HORZ"))) << acoes.join(' ').toStdString();
+    EXPECT_FALSE(acoes.contains(QStringLiteral("_NET_WM_ACTION_RESIZE"))) << acoes.join(' ').toStdString();
+    EXPECT_TRUE(acoes.contains(QStringLiteral("_NET_WM_ACTION_MOVE"))) << acoes.join(' ').toStdString();
+
+    // The form has the keyboard without a title bar.
+    EXPECT_TRUE(Espera([&] { return tela.JanelaAtiva() == login; })) << "the login form did not get the keyboard";
+
+    // A close asked of the form (openbox's Alt+F4, its window list) cancels the
+    // login: the program ends refusing it.
+    tela.PedeFechamento(login);
+    const ProgramaTeste::Saida s = ProgramaTeste::Termina(*p);
+    EXPECT_EQ(s.codigo, kSaidaLoginRecusado) << s.erro.toStdString();
+}
