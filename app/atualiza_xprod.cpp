@@ -32,8 +32,9 @@
 namespace ombrexa {
 
 // Parts rows and vehicle rows of the invoice, each listed once. An invoice with neither still answers one row
-// (its ORDEM null), so it counts as found, as it always did.
-QString ConsultaNotaEntrada(int revendas)
+// (its ORDEM null), so it counts as found, as it always did. The period's last day counts whole also where the entry
+// date is kept with its time (a TIMESTAMP column, or a dialect-1 DATE): the range ends before the next day begins.
+QString ConsultaNotaEntrada(int revendas, bool chaveDaLinha)
 {
     QStringList marcas;
     for (int i = 0; i < revendas; ++i)
@@ -48,7 +49,7 @@ QString ConsultaNotaEntrada(int revendas)
     const QString filtro = QStringLiteral(" WHERE FMC.NFE_CHAVE_ACESSO = ?"
                                           "   AND FMC.EMPRESA = ?"
                                           "   AND FMC.REVENDA IN ( %1)"
-                                          "   AND FMC.DTA_ENTRADA_SAIDA between ? AND ?")
+                                          "   AND FMC.DTA_ENTRADA_SAIDA >= ? AND FMC.DTA_ENTRADA_SAIDA < ?")
                                .arg(marcas.join(QStringLiteral(", ")));
     auto juncao = [](const char *tabela, const char *alias, const char *tipo) {
         return QStringLiteral(" %1 JOIN %2 %3 ON (%3.EMPRESA            = FMC.EMPRESA "
@@ -62,10 +63,17 @@ QString ConsultaNotaEntrada(int revendas)
     const QString colunas = QStringLiteral(
         "SELECT FMC.EMPRESA, FMC.REVENDA, FMC.NUMERO_NOTA_FISCAL, FMC.SERIE_NOTA_FISCAL, FMC.TIPO_TRANSACAO,"
         "        FMC.CONTADOR, FMC.DTA_ENTRADA_SAIDA,        '%1' TIPO_NF,        %2.ORDEM AS ORDEM,"
-        "        %2.XPROD_XML AS XPROD_XML ");
-    return colunas.arg(QStringLiteral("I"), QStringLiteral("FMI")) + capa +
+        "        %2.XPROD_XML AS XPROD_XML%3 ");
+    // Firebird's own key of each row: the update finds the very row that was read, whatever its key texts hold (in a
+    // database of character set NONE they are bytes no decoding gives back unchanged).
+    const auto colunasDe = [&](const char *tipo, const char *alias) {
+        const QString chave =
+            chaveDaLinha ? QStringLiteral(", %1.RDB$DB_KEY AS CHAVE_LINHA").arg(QLatin1String(alias)) : QString();
+        return colunas.arg(QLatin1String(tipo), QLatin1String(alias), chave);
+    };
+    return colunasDe("I", "FMI") + capa +
            juncao("FAT_MOVIMENTO_ITEM", "FMI", "LEFT") + filtro + QStringLiteral(" UNION ALL ") +
-           colunas.arg(QStringLiteral("V"), QStringLiteral("FMV")) + capa +
+           colunasDe("V", "FMV") + capa +
            juncao("FAT_MOVIMENTO_VEICULO", "FMV", "INNER") + filtro;
 }
 
@@ -74,21 +82,47 @@ namespace {
 // Tries of one file whose rows another transaction updated meanwhile.
 constexpr int kTentativasConflito = 3;
 
-// The update of XPROD_XML for one row of a parts or a vehicle invoice; the texts are built once per process. The
-// row was read empty, but a person may have typed a description and committed it since: the statement itself
-// writes only a row whose column is still empty, so theirs stays.
-const QString &ComandoAtualizaXProd(const QString &tipoNF)
+// The statements on one invoice row: the update of XPROD_XML, and the look at what the column holds now, which tells
+// why an update changed nothing. The row is found by its database key where the database has one, else by the
+// invoice's keys and ORDEM. The row was read empty, but a person may have typed a description and committed it since:
+// the update itself writes only a row whose column is still empty, so theirs stays. The texts are built once per
+// process.
+enum class TComandoLinha { Atualiza = 0, Rele = 1 };
+
+QString TabelaLinha(const QString &tipoNF)
 {
-    static const auto texto = [](const char *tabela) {
-        return QStringLiteral("UPDATE %1  SET XPROD_XML = ? WHERE EMPRESA = ?   AND REVENDA = ?"
-                              "   AND NUMERO_NOTA_FISCAL = ?   AND SERIE_NOTA_FISCAL = ?"
-                              "   AND TIPO_TRANSACAO = ?   AND CONTADOR = ?   AND ORDEM = ?"
-                              "   AND (XPROD_XML IS NULL OR XPROD_XML = '')")
-            .arg(QLatin1String(tabela));
+    return tipoNF == QLatin1String("I") ? QStringLiteral("FAT_MOVIMENTO_ITEM") : QStringLiteral("FAT_MOVIMENTO_VEICULO");
+}
+
+const QString &ComandoLinha(TComandoLinha comando, const QString &tipoNF, bool chaveDaLinha)
+{
+    static const auto texto = [](TComandoLinha c, const char *tabela, bool chave) {
+        const QString inicio = c == TComandoLinha::Atualiza ? QStringLiteral("UPDATE %1  SET XPROD_XML = ?")
+                                                             : QStringLiteral("SELECT XPROD_XML FROM %1");
+        const QString condicao = chave ? QStringLiteral(" WHERE RDB$DB_KEY = ?")
+                                       : QStringLiteral(" WHERE EMPRESA = ?   AND REVENDA = ?"
+                                                        "   AND NUMERO_NOTA_FISCAL = ?   AND SERIE_NOTA_FISCAL = ?"
+                                                        "   AND TIPO_TRANSACAO = ?   AND CONTADOR = ?   AND ORDEM = ?");
+        return inicio.arg(QLatin1String(tabela)) + condicao +
+               (c == TComandoLinha::Atualiza ? QStringLiteral("   AND (XPROD_XML IS NULL OR XPROD_XML = '')")
+                                              : QString());
     };
-    static const QString pecas = texto("FAT_MOVIMENTO_ITEM");
-    static const QString veiculos = texto("FAT_MOVIMENTO_VEICULO");
-    return tipoNF == QLatin1String("I") ? pecas : veiculos;
+    static const QString comandos[2][2][2] = {
+        {{texto(TComandoLinha::Atualiza, "FAT_MOVIMENTO_VEICULO", false),
+          texto(TComandoLinha::Atualiza, "FAT_MOVIMENTO_VEICULO", true)},
+         {texto(TComandoLinha::Atualiza, "FAT_MOVIMENTO_ITEM", false),
+          texto(TComandoLinha::Atualiza, "FAT_MOVIMENTO_ITEM", true)}},
+        {{texto(TComandoLinha::Rele, "FAT_MOVIMENTO_VEICULO", false),
+          texto(TComandoLinha::Rele, "FAT_MOVIMENTO_VEICULO", true)},
+         {texto(TComandoLinha::Rele, "FAT_MOVIMENTO_ITEM", false), texto(TComandoLinha::Rele, "FAT_MOVIMENTO_ITEM", true)}},
+    };
+    return comandos[static_cast<int>(comando)][tipoNF == QLatin1String("I")][chaveDaLinha];
+}
+
+// The number the log shows a document by.
+qint64 NF(const TNotaFiscalEletronica &nota)
+{
+    return static_cast<qint64>(nota.Identificacao()->nNF());
 }
 
 bool ChaveValida(const QString &chave)
@@ -265,6 +299,15 @@ struct TAtualizaXProd::LinhaNota {
     QVariant empresa, revenda, numero, serie, transacao, contador;
     QVariant ordem;
     QString xprod;
+    QVariant chaveLinha; // the row's database key, where the database has one
+
+    // What finds this row and no other, after the value written.
+    QVariantList Localiza(bool chaveDaLinha) const
+    {
+        if (chaveDaLinha)
+            return {chaveLinha};
+        return {empresa, revenda, numero, serie, transacao, contador, ordem};
+    }
 };
 
 TAtualizaXProd::TAtualizaXProd(TdmConexao &conexao, TAplicacao &aplicacao) : m_conexao(conexao), m_apl(aplicacao) {}
@@ -380,9 +423,14 @@ QString TAtualizaXProd::NomeNoLog(const QByteArray &nome)
     }));
 }
 
+bool XProdVazio(const QString &xprod)
+{
+    return std::all_of(xprod.begin(), xprod.end(), [](QChar c) { return c == u' '; });
+}
+
 QString BuscaXProdOrdem(const TNotaFiscalEletronica &nota, const QString &xprodAtual, int ordem)
 {
-    if (!xprodAtual.isEmpty())
+    if (!XProdVazio(xprodAtual))
         return QString();
     if (ordem < 1 || ordem > nota.Produtos()->Count())
         return QString();
@@ -443,12 +491,10 @@ TAtualizaXProd::Resultado TAtualizaXProd::ProcessaXMLs(const TFiltroAtualizacao 
     for (const QByteArray &nome : arquivos)
         caminhos << pastaNativa + nome;
     Antecipacao<Leitura, QByteArray> antecipacao(caminhos, &TAtualizaXProd::LeArquivo);
-    // The batch counts the files that left the folder: one kept there holds back none behind it. A file held back
-    // until the run tells whose refusal it was counts too, so a rule that refuses every write ends the run after one
-    // batch, with at most a batch of documents held, however long the backlog behind it.
-    for (qsizetype i = 0;
-         i < caminhos.size() && r.movidos + r.sumidos + static_cast<qsizetype>(m_retidos.size()) < kLimiteArquivos;
-         ++i) {
+    // The batch counts the files that left the folder: one kept there, or held back until the job tells whose
+    // refusal it was, holds back none behind it. Held files are remembered by name and identity alone, so a rule
+    // that refuses every write over any backlog costs no more memory than a list of names.
+    for (qsizetype i = 0; i < caminhos.size() && r.movidos + r.sumidos < kLimiteArquivos; ++i) {
         const QByteArray &nome = arquivos.at(i);
         if (ProcessaMensagens)
             ProcessaMensagens();
@@ -463,8 +509,6 @@ TAtualizaXProd::Resultado TAtualizaXProd::ProcessaXMLs(const TFiltroAtualizacao 
         Leitura leitura = antecipacao.Espera();
         m_ignorado = false;
         const TDestino destino = ProcessaLeitura(leitura, filtro);
-        if (destino == TDestino::Retido)
-            m_retidos.back().nota = std::move(leitura.nota);
         Conta(r, destino, leitura.entrada, m_ignorado);
         if (Assentado && destino != TDestino::Retido)
             Assentado(destino, m_ignorado);
@@ -493,8 +537,8 @@ TAtualizaXProd::Resultado TAtualizaXProd::ProcessaXMLs(const TFiltroAtualizacao 
             break;
         }
     }
-    ResolveRetidos(r);
     r.loteCheio = r.movidos + r.sumidos >= kLimiteArquivos;
+    ResolveRetidos(r);
     r.gravou = m_gravou;
     return r;
 }
@@ -508,7 +552,6 @@ TAtualizaXProd::TDestino TAtualizaXProd::ProcessaArquivo(const QString &arquivo,
     const TDestino destino = ProcessaLeitura(leitura, filtro);
     if (destino != TDestino::Retido)
         return destino;
-    m_retidos.back().nota = std::move(leitura.nota);
     Resultado r;
     ResolveRetidos(r);
     return TDestino::Mantido;
@@ -520,28 +563,39 @@ void TAtualizaXProd::ResolveRetidos(Resultado &r)
         return;
     std::vector<Retido> retidos = std::move(m_retidos);
     m_retidos.clear();
-    for (Retido &retido : retidos) {
+    // Cut short (a stop, a failure of the database, a full batch that a next copy takes up): whose refusal it was is
+    // still open, and the next copy or run tries them again.
+    const bool emAberto = !m_gravou && (r.loteCheio || !r.interrupcao.isEmpty() || !m_paradaNoBanco.isEmpty() ||
+                                        m_bancoPerdido);
+    for (const Retido &retido : retidos) {
         const QString nome = NomeNoLog(NomeNativo(retido.arquivo));
         m_lido = retido.entrada;
         if (m_gravou) {
             const TDestino destino =
-                RegistraEMoveXML(retido.nota.get(), ErroXML(nome, retido.erro), TDestino::NaoLidos, retido.arquivo);
+                RegistraEMoveXML(retido.nNF, ErroXML(nome, retido.erro), TDestino::NaoLidos, retido.arquivo);
             Conta(r, destino, retido.entrada);
             if (Assentado)
                 Assentado(destino, false);
             continue;
         }
-        Registra(retido.nota.get(), QStringLiteral("Erro: XML [%1] ficou na pasta para a próxima execução, falha do "
-                                                   "banco de dados: %2")
-                                        .arg(nome, retido.erro));
+        if (emAberto) {
+            Registra(retido.nNF, QStringLiteral("Erro: XML [%1] ficou na pasta para a próxima execução: o banco de "
+                                                "dados recusou a gravação antes que outro XML fosse gravado: %2")
+                                     .arg(nome, retido.erro));
+            ++r.retidos;
+            continue;
+        }
+        Registra(retido.nNF, QStringLiteral("Erro: XML [%1] ficou na pasta para a próxima execução, falha do "
+                                            "banco de dados: %2")
+                                 .arg(nome, retido.erro));
         Conta(r, TDestino::Mantido, retido.entrada);
         if (Assentado)
             Assentado(TDestino::Mantido, false);
     }
-    if (m_gravou)
+    if (m_gravou || emAberto)
         return;
-    // No file could be written: what refused them all is a rule of the database (a closed period, a constraint),
-    // not each document, and the run ends as on any failure of the database.
+    // The job tried every file it had and no write of it was taken: what refused them all is a rule of the database
+    // (a closed period, a constraint), not each document, and the run ends as on any failure of the database.
     r.bancoPerdido = true;
     if (AdicionaLog)
         AdicionaLog(QStringLiteral("O banco de dados recusou a gravação de todos os XMLs desta execução (%1); eles "
@@ -615,8 +669,8 @@ TAtualizaXProd::TDestino TAtualizaXProd::ProcessaLeitura(Leitura &leitura, const
     m_lido = leitura.entrada;
     if (!leitura.recusa.isEmpty()) {
         if (leitura.destino == TDestino::NaoLidos)
-            return RegistraEMoveXML(&nota, leitura.recusa, TDestino::NaoLidos, arquivo);
-        Registra(&nota, leitura.recusa); // not read: nothing to move
+            return RegistraEMoveXML(NF(nota), leitura.recusa, TDestino::NaoLidos, arquivo);
+        Registra(NF(nota), leitura.recusa); // not read: nothing to move
         return leitura.destino;
     }
     const QString nome = NomeNoLog(NomeNativo(arquivo));
@@ -637,13 +691,23 @@ TAtualizaXProd::TDestino TAtualizaXProd::ProcessaLeitura(Leitura &leitura, const
                     throw EErroBanco(erro, m_conexao.GetErroBanco());
                 m_conexao.RollbackTransacao();
                 m_ignorado = true;
-                return RegistraEMoveXML(&nota,
+                return RegistraEMoveXML(NF(nota),
                                         QStringLiteral("Erro: XML [%1] foi ignorado pois não atende os critérios "
                                                        "selecionados para atualização.")
                                             .arg(nome),
                                         TDestino::NaoLidos, arquivo);
             }
-            const int gravadas = AtualizaNota(nota, linhas);
+            QStringList naoGravadas;
+            const int gravadas = AtualizaNota(nota, linhas, naoGravadas);
+            if (!naoGravadas.isEmpty()) {
+                // A file is done only when every row it fills was written: none of it is kept, and it waits.
+                m_conexao.RollbackTransacao();
+                Registra(NF(nota), QStringLiteral("Erro: XML [%1] ficou na pasta para a próxima execução: o banco de "
+                                                  "dados não gravou XPROD_XML em %2; nenhuma linha da nota foi "
+                                                  "gravada.")
+                                       .arg(nome, naoGravadas.join(QStringLiteral(", "))));
+                return TDestino::Mantido;
+            }
             if (!m_conexao.ComitaTransacao())
                 m_conexao.LancaErro();
             m_gravou = m_gravou || gravadas > 0;
@@ -656,14 +720,14 @@ TAtualizaXProd::TDestino TAtualizaXProd::ProcessaLeitura(Leitura &leitura, const
                                           ? m_conexao.ClassificaFalhaBanco(DetalheBanco(e))
                                           : TFalhaBanco::Documento;
             if (falha == TFalhaBanco::NotaEmUso) {
-                Registra(&nota, QStringLiteral("Erro: XML [%1] ficou na pasta para a próxima execução: a nota está em "
+                Registra(NF(nota), QStringLiteral("Erro: XML [%1] ficou na pasta para a próxima execução: a nota está em "
                                                "uso por outra transação (%2)")
                                     .arg(nome, e.Message()));
                 return TDestino::Mantido;
             }
             // A statement an administrator cancelled (from the monitoring tables, say) says nothing of the document.
             if (falha == TFalhaBanco::Cancelado) {
-                Registra(&nota, QStringLiteral("Erro: XML [%1] ficou na pasta para a próxima execução: o comando foi "
+                Registra(NF(nota), QStringLiteral("Erro: XML [%1] ficou na pasta para a próxima execução: o comando foi "
                                                "cancelado no banco de dados (%2)")
                                     .arg(nome, e.Message()));
                 return TDestino::Mantido;
@@ -672,21 +736,26 @@ TAtualizaXProd::TDestino TAtualizaXProd::ProcessaLeitura(Leitura &leitura, const
                 return FalhaDoBanco(nota, e.Message(), falha, arquivo);
             if (tentativa < kTentativasConflito)
                 continue;
-            Registra(&nota, QStringLiteral("Erro: XML [%1] ficou na pasta para a próxima execução, outra execução "
+            Registra(NF(nota), QStringLiteral("Erro: XML [%1] ficou na pasta para a próxima execução, outra execução "
                                            "atualiza a mesma nota: %2")
                                 .arg(nome, e.Message()));
             return TDestino::Mantido;
         }
     }
-    return RegistraEMoveXML(&nota, QStringLiteral("OK: Atualizou XPROD_XML do XML [%1].").arg(nome), TDestino::Lidos,
+    return RegistraEMoveXML(NF(nota), QStringLiteral("OK: Atualizou XPROD_XML do XML [%1].").arg(nome), TDestino::Lidos,
                             arquivo);
+}
+
+bool TAtualizaXProd::ChaveDaLinha() const
+{
+    return m_apl.BancoDados() == QLatin1String("INTERBASE");
 }
 
 const QString &TAtualizaXProd::ConsultaNotaEntrada(const TFiltroAtualizacao &filtro)
 {
     const int revendas = static_cast<int>(filtro.revendas.size());
     if (m_revendasDaConsulta != revendas) {
-        m_consulta = ombrexa::ConsultaNotaEntrada(revendas);
+        m_consulta = ombrexa::ConsultaNotaEntrada(revendas, ChaveDaLinha());
         m_revendasDaConsulta = revendas;
     }
     return m_consulta;
@@ -699,7 +768,7 @@ TAtualizaXProd::TDestino TAtualizaXProd::FalhaDoBanco(TNotaFiscalEletronica &not
     // A stop asked for while the statement waited cuts the connection: the file waits, and the run ends as stopped.
     m_paradaNoBanco = Interrompe ? Interrompe() : QString();
     if (!m_paradaNoBanco.isEmpty()) {
-        Registra(&nota, QStringLiteral("Erro: XML [%1] ficou na pasta para a próxima execução: processamento "
+        Registra(NF(nota), QStringLiteral("Erro: XML [%1] ficou na pasta para a próxima execução: processamento "
                                        "interrompido (%2) durante o acesso ao banco de dados: %3")
                             .arg(nome, m_paradaNoBanco, erro));
         return TDestino::Mantido;
@@ -712,20 +781,20 @@ TAtualizaXProd::TDestino TAtualizaXProd::FalhaDoBanco(TNotaFiscalEletronica &not
         // Until a file of the run is written, a rule of the database that refuses every write (a trigger of a closed
         // period, a constraint) looks just like this: the file waits for the run to tell which it was.
         if (!m_gravou) {
-            m_retidos.push_back({nullptr, arquivo, m_lido, erro});
+            m_retidos.push_back({arquivo, m_lido, erro, NF(nota)});
             return TDestino::Retido;
         }
-        return RegistraEMoveXML(&nota, ErroXML(nome, erro), TDestino::NaoLidos, arquivo);
+        return RegistraEMoveXML(NF(nota), ErroXML(nome, erro), TDestino::NaoLidos, arquivo);
     }
     // An error the database gave no code with cannot be blamed on the document: the file waits, and the line says so.
     if (responde && falha == TFalhaBanco::Desconhecida) {
-        Registra(&nota, QStringLiteral("Erro: XML [%1] ficou na pasta para a próxima execução: %2 (%3)")
+        Registra(NF(nota), QStringLiteral("Erro: XML [%1] ficou na pasta para a próxima execução: %2 (%3)")
                             .arg(nome, erro, DescricaoFalhaBanco(falha)));
         return TDestino::Mantido;
     }
     m_bancoPerdido = true;
     m_bancoRecusa = responde;
-    Registra(&nota, QStringLiteral("Erro: XML [%1] ficou na pasta para a próxima execução, falha do banco de dados: %2")
+    Registra(NF(nota), QStringLiteral("Erro: XML [%1] ficou na pasta para a próxima execução, falha do banco de dados: %2")
                         .arg(nome, erro));
     return TDestino::Mantido;
 }
@@ -750,7 +819,7 @@ bool TAtualizaXProd::BuscaNotaEntrada(TNotaFiscalEletronica &nota, const TFiltro
         parametros << cnpj << chave << m_apl.Empresa();
         for (int revenda : filtro.revendas)
             parametros << revenda;
-        parametros << DataOuNulo(filtro.dataIni) << DataOuNulo(filtro.dataFim);
+        parametros << DataOuNulo(filtro.dataIni) << DataOuNulo(filtro.dataFim.addDays(1));
     }
     TClientDataSet *cds = nullptr;
     if (!m_conexao.RetornaDataset(cds, ConsultaNotaEntrada(filtro), QString(), QString(), parametros)) {
@@ -769,15 +838,18 @@ bool TAtualizaXProd::BuscaNotaEntrada(TNotaFiscalEletronica &nota, const TFiltro
     const TField *contador = cds->FieldByName(QStringLiteral("CONTADOR"));
     const TField *ordem = cds->FieldByName(QStringLiteral("ORDEM"));
     const TField *xprod = cds->FieldByName(QStringLiteral("XPROD_XML"));
+    const TField *chaveLinha = ChaveDaLinha() ? cds->FieldByName(QStringLiteral("CHAVE_LINHA")) : nullptr;
     linhas.reserve(cds->RecordCount());
     for (cds->First(); !cds->Eof(); cds->Next())
         linhas.append({tipoNF->AsString(), empresa->Value(), revenda->Value(), numero->Value(), serie->Value(),
-                       transacao->Value(), contador->Value(), ordem->Value(), xprod->AsString()});
+                       transacao->Value(), contador->Value(), ordem->Value(), xprod->AsString(),
+                       chaveLinha ? chaveLinha->Value() : QVariant()});
     return true;
 }
 
-int TAtualizaXProd::AtualizaNota(TNotaFiscalEletronica &nota, const QList<LinhaNota> &linhas)
+int TAtualizaXProd::AtualizaNota(TNotaFiscalEletronica &nota, const QList<LinhaNota> &linhas, QStringList &naoGravadas)
 {
+    const bool chaveDaLinha = ChaveDaLinha();
     int gravadas = 0;
     for (const LinhaNota &l : linhas) {
         if (l.ordem.isNull())
@@ -785,31 +857,51 @@ int TAtualizaXProd::AtualizaNota(TNotaFiscalEletronica &nota, const QList<LinhaN
         const QString xprod = BuscaXProdOrdem(nota, l.xprod, l.ordem.toInt());
         if (xprod.isEmpty())
             continue;
-        if (!m_conexao.ExecutaDML(ComandoAtualizaXProd(l.tipoNF), QVariantList{xprod, l.empresa, l.revenda, l.numero,
-                                                                               l.serie, l.transacao, l.contador,
-                                                                               l.ordem}))
+        const QVariantList localiza = l.Localiza(chaveDaLinha);
+        const std::optional<int> alteradas =
+            m_conexao.ExecutaDMLContando(ComandoLinha(TComandoLinha::Atualiza, l.tipoNF, chaveDaLinha),
+                                         QVariantList{xprod} + localiza);
+        if (!alteradas)
             m_conexao.LancaErro();
-        ++gravadas;
+        if (*alteradas > 0) {
+            ++gravadas;
+            continue;
+        }
+        // Nothing changed (or the driver cannot tell): a row a person filled meanwhile keeps their text; a row still
+        // empty, or gone, was not written, whatever the statement answered.
+        TClientDataSet *cds = nullptr;
+        if (!m_conexao.RetornaDataset(cds, ComandoLinha(TComandoLinha::Rele, l.tipoNF, chaveDaLinha), QString(),
+                                      QString(), localiza))
+            m_conexao.LancaErro();
+        const std::unique_ptr<TClientDataSet> atual(cds);
+        if (!cds->IsEmpty() && !XProdVazio(cds->Fields(0)->AsString())) {
+            if (*alteradas < 0)
+                ++gravadas;
+            continue;
+        }
+        naoGravadas << QStringLiteral("%1 ORDEM %2 (%3)")
+                           .arg(TabelaLinha(l.tipoNF), l.ordem.toString(),
+                                cds->IsEmpty() ? QStringLiteral("a linha não existe mais")
+                                               : QStringLiteral("a linha continua vazia"));
     }
     return gravadas;
 }
 
-void TAtualizaXProd::Registra(TNotaFiscalEletronica *nota, const QString &mensagem)
+void TAtualizaXProd::Registra(qint64 nNF, const QString &mensagem)
 {
-    const QString numero = FormataCampo(
-        QString::number(nota ? static_cast<qint64>(nota->Identificacao()->nNF()) : 0), QStringLiteral("N"), 10);
+    const QString numero = FormataCampo(QString::number(nNF), QStringLiteral("N"), 10);
     if (AdicionaLog)
         AdicionaLog(QStringLiteral(" NF: ") + numero + QLatin1Char('/') + mensagem);
 }
 
-TAtualizaXProd::TDestino TAtualizaXProd::RegistraEMoveXML(TNotaFiscalEletronica *nota, const QString &mensagem,
+TAtualizaXProd::TDestino TAtualizaXProd::RegistraEMoveXML(qint64 nNF, const QString &mensagem,
                                                           TDestino destino, const QByteArray &arquivo)
 {
-    Registra(nota, mensagem);
+    Registra(nNF, mensagem);
     const QString pasta = destino == TDestino::Lidos ? DirXMLLidos(PastaDe(arquivo)) : DirXMLNaoLidos(PastaDe(arquivo));
     const QString nome = NomeNoLog(NomeNativo(arquivo));
     const auto trocado = [&] {
-        Registra(nota, QStringLiteral("Aviso: XML [%1] foi substituído na pasta por outro arquivo depois de lido; o "
+        Registra(nNF, QStringLiteral("Aviso: XML [%1] foi substituído na pasta por outro arquivo depois de lido; o "
                                       "novo arquivo ficou na pasta para a próxima execução.")
                            .arg(nome));
         return TDestino::Mantido;
@@ -822,7 +914,7 @@ TAtualizaXProd::TDestino TAtualizaXProd::RegistraEMoveXML(TNotaFiscalEletronica 
     if (alvo.isEmpty()) {
         const QString causa = Causa(errno);
         const bool naPasta = AindaNaPasta(arquivo);
-        Registra(nota, QStringLiteral("Erro: Não foi possível mover o arquivo XML [%1] para [%2]: %3. %4")
+        Registra(nNF, QStringLiteral("Erro: Não foi possível mover o arquivo XML [%1] para [%2]: %3. %4")
                            .arg(nome, NomeNoLog(pasta) + nome, causa,
                                 naPasta ? QStringLiteral("O arquivo ficou na pasta.")
                                         : QStringLiteral("O arquivo não está mais na pasta.")));
@@ -832,7 +924,7 @@ TAtualizaXProd::TDestino TAtualizaXProd::RegistraEMoveXML(TNotaFiscalEletronica 
     if (m_lido.conhecida && !EntradaDe(alvo).MesmoArquivo(m_lido) && MoveSemSubstituir(alvo, arquivo))
         return trocado();
     if (NomeNativo(alvo) != NomeNativo(arquivo))
-        Registra(nota, QStringLiteral("Aviso: XML [%1] já existia em [%2]; movido como [%3].")
+        Registra(nNF, QStringLiteral("Aviso: XML [%1] já existia em [%2]; movido como [%3].")
                            .arg(nome, NomeNoLog(pasta), NomeNoLog(NomeNativo(alvo))));
     return destino;
 }

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -56,8 +57,9 @@ public:
                     // the file could not be opened or read, or it was replaced after it was read): it stays in the
                     // folder for the next run
         Sumido,     // it left the folder by other hands (deleted, the folder renamed) before it could be moved
-        Retido,     // the database refused its writes while no file of the run had been done: it waits, unmoved,
-                    // until one is (the refusal was then the document's own) or the run ends (then the database's)
+        Retido,     // the database refused its writes while no file of the job had been done: it waits, unmoved,
+                    // until one is (the refusal was then the document's own) or the job has tried every file (then
+                    // it was the database's)
         Ausente,    // it left the folder before it could be read: nothing was done, and nothing is left to do
     };
     // Told as each file of ProcessaXMLs settles (ignorado: it went to "XMLNaoLidos" matching no invoice), so what a
@@ -79,6 +81,8 @@ public:
         bool loteCheio = false;    // kLimiteArquivos files left the folder: others may wait for the next copy
         QList<QByteArray> mantidas; // ChaveEntrada of each file kept in the folder (TDestino Mantido, NaoMovido)
         bool gravou = false;       // rows were written and committed in this run or an earlier copy of the job
+        int retidos = 0;           // files refused before anything of the job was written, left in the folder when
+                                   // the run was cut short: the next copy or run tries them again
     };
     // Handles the folder's "*.xml" entries in name order until kLimiteArquivos of them have left the folder (a file kept
     // in it, or one whose move failed, does not count, so none holds back the files behind it): every one gets its log
@@ -138,8 +142,11 @@ private:
     struct LinhaNota;
     bool BuscaNotaEntrada(TNotaFiscalEletronica &nota, const TFiltroAtualizacao &filtro, QList<LinhaNota> &linhas,
                           QString &erro);
-    // Answers how many rows it wrote.
-    int AtualizaNota(TNotaFiscalEletronica &nota, const QList<LinhaNota> &linhas);
+    // Answers how many rows it wrote; each row read empty that no statement changed and that is still empty (or gone)
+    // is named in naoGravadas.
+    int AtualizaNota(TNotaFiscalEletronica &nota, const QList<LinhaNota> &linhas, QStringList &naoGravadas);
+    // Rows are found again by their database key (Firebird's), else by the invoice's keys.
+    bool ChaveDaLinha() const;
     // The query for the filter's number of branches, built again only when that number changes.
     const QString &ConsultaNotaEntrada(const TFiltroAtualizacao &filtro);
     // A failed statement: the file goes to "XMLNaoLidos" when the failure is the document's own; when the database
@@ -147,25 +154,27 @@ private:
     // and so do the files after it. A document refused before any file of the run was done is held (TDestino::Retido).
     TDestino FalhaDoBanco(TNotaFiscalEletronica &nota, const QString &erro, TFalhaBanco falha,
                           const QByteArray &arquivo);
-    // Settles the held files: to "XMLNaoLidos" once a file of the run was done; at the end of a run where none was, a
-    // rule of the database refused every write, and they stay in the folder for the next run.
+    // Settles the held files: to "XMLNaoLidos" once a file of the job was done; at the end of a job that tried every
+    // file and wrote none, a rule of the database refused every write, and they stay in the folder for the next run.
+    // A run cut short leaves them to the next copy or run.
     void ResolveRetidos(Resultado &r);
     // Logs the file's line and moves it to "XMLLidos" or "XMLNaoLidos", when its name still holds the file that was
     // read; a move that fails, or a file replaced meanwhile, adds a second line.
-    TDestino RegistraEMoveXML(TNotaFiscalEletronica *nota, const QString &mensagem, TDestino destino,
+    TDestino RegistraEMoveXML(qint64 nNF, const QString &mensagem, TDestino destino,
                               const QByteArray &arquivo);
-    void Registra(TNotaFiscalEletronica *nota, const QString &mensagem);
+    void Registra(qint64 nNF, const QString &mensagem);
 
     bool m_bancoPerdido = false;
     bool m_ignorado = false; // the file in hand matched no invoice
     bool m_bancoRecusa = false; // the database answers but refuses what every file needs
     QString m_paradaNoBanco;    // the stop that cut the database work of the file in hand
     bool m_gravou = false;      // a file of the run had its rows written and committed
+    // A held file by name and identity alone, with what its line will say.
     struct Retido {
-        std::unique_ptr<TNotaFiscalEletronica> nota;
         QByteArray arquivo;
         Entrada entrada;
         QString erro;
+        qint64 nNF = 0;
     };
     std::vector<Retido> m_retidos;
     Entrada m_lido; // the entry of the file in hand, as it was read
@@ -178,7 +187,10 @@ private:
 
 // The task's query for one invoice by its access key: the recipient's CNPJ, the key, the company, the branches
 // (one "?" each), the date range, then the same again for the vehicle rows.
-QString ConsultaNotaEntrada(int revendas);
+QString ConsultaNotaEntrada(int revendas, bool chaveDaLinha = false);
+
+// Empty as the database compares XPROD_XML: null, '' and blanks only (a CHAR column reads back padded).
+bool XProdVazio(const QString &xprod);
 
 // The description of the product at the row's position, or an empty text when the row already has one or the
 // position is not a product of the document (1-based).

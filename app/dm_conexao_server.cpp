@@ -250,6 +250,18 @@ bool TdmConexaoServer::ExecutaDML(const QString &sPfComando, bool pClonaConexao)
 
 bool TdmConexaoServer::ExecutaDML(const QString &sPfComando, const QVariantList &parametros)
 {
+    return ExecutaComParametros(sPfComando, parametros, false).has_value();
+}
+
+std::optional<int> TdmConexaoServer::ExecutaDMLContando(const QString &sPfComando, const QVariantList &parametros)
+{
+    return ExecutaComParametros(sPfComando, parametros, true);
+}
+
+// The count costs the engine a call to give: only a caller that looks at it asks for it.
+std::optional<int> TdmConexaoServer::ExecutaComParametros(const QString &sPfComando, const QVariantList &parametros,
+                                                          bool conta)
+{
     sdsExecutaDML->Close();
     sdsExecutaDML->SetSQLConnection(sqlCon);
     sdsExecutaDML->SetCommandText(sPfComando);
@@ -257,14 +269,18 @@ bool TdmConexaoServer::ExecutaDML(const QString &sPfComando, const QVariantList 
     for (const QVariant &v : parametros)
         sdsExecutaDML->Params().Add(QString(), v);
     try {
-        sdsExecutaDML->ExecutaSemContagem();
+        int linhas = -1;
+        if (conta)
+            linhas = sdsExecutaDML->ExecSQL();
+        else
+            sdsExecutaDML->ExecutaSemContagem();
         sdsExecutaDML->Params().Clear();
-        return true;
+        return linhas;
     } catch (const Exception &e) {
         sdsExecutaDML->Params().Clear();
         GuardaErro(e);
         GravaErro(QStringLiteral("ExecutaDML"), sPfComando, e.Message());
-        return false;
+        return std::nullopt;
     }
 }
 

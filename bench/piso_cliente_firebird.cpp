@@ -159,7 +159,7 @@ double PisoClienteFirebird(const QString &banco, const QString &pastaXml)
                 entrada.Grava(base + 2, "1");
                 entrada.Grava(base + 3, "1");
                 entrada.Grava(base + 4, "2026-11-01");
-                entrada.Grava(base + 5, "2026-11-30");
+                entrada.Grava(base + 5, "2026-12-01"); // the period ends before this day begins
             }
             IResultSet *rs = busca->openCursor(&st, t, entrada.meta, entrada.buffer.data(), saida.meta, 0);
             struct Linha {
@@ -192,6 +192,9 @@ double PisoClienteFirebird(const QString &banco, const QString &pastaXml)
                     u.Grava(k + 1, l.chaves[k]);
                 u.Grava(7, l.ordem);
                 atualiza[l.tabela]->execute(&st, t, u.meta, u.buffer.data(), nullptr, nullptr);
+                // A file is done only when every row it fills was written: the count is asked, as the task asks it.
+                if (atualiza[l.tabela]->getAffectedRecords(&st) == 0)
+                    std::fprintf(stderr, "Piso: linha não gravada\n");
             }
             t->commit(&st);
             QFile::rename(pasta.filePath(arquivo),

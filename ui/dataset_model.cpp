@@ -43,6 +43,30 @@ void TDataSetModel::Atualiza()
     endResetModel();
 }
 
+int TDataSetModel::Acrescenta()
+{
+    const int antes = static_cast<int>(m_linhas.size());
+    if (!m_dataSet || !m_dataSet->Active() || m_dataSet->RecordCount() < antes) {
+        Atualiza();
+        return 0;
+    }
+    TPacoteDados pacote = m_dataSet->Data();
+    QStringList campos;
+    for (const TFieldDef &d : pacote.campos)
+        campos << d.nome;
+    if (campos != m_campos) {
+        Atualiza();
+        return 0;
+    }
+    const int depois = static_cast<int>(pacote.linhas.size());
+    if (depois > antes) {
+        beginInsertRows(QModelIndex(), antes, depois - 1);
+        m_linhas = std::move(pacote.linhas);
+        endInsertRows();
+    }
+    return antes;
+}
+
 void TDataSetModel::AdicionaColuna(const TColunaView &coluna, int posicao)
 {
     beginResetModel();

@@ -32,6 +32,10 @@ public:
     TDataSet *DataSet() const { return m_dataSet; }
     void SetDataSet(TDataSet *ds);
     void Atualiza();
+    // For a dataset that only grows at its end (a log): the rows it gained since the last look come in as rows
+    // inserted, so a view measures only those; any other change is taken as Atualiza() takes it. Answers the first
+    // row that came in (the row count when none did).
+    int Acrescenta();
 
     const QVector<TColunaView> &Colunas() const { return m_colunas; }
     // Inserts a view column at the position (appends when out of range).

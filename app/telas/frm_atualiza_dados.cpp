@@ -186,9 +186,11 @@ TfrmAtualizaDados::TfrmAtualizaDados(TdmConexao &conexao, TAplicacao &aplicacao,
     // A line longer than the grid is wide (an error with its file's path) wraps in a row as tall as it needs.
     grdLog->setWordWrap(true);
     grdLog->setTextElideMode(Qt::ElideNone);
-    grdLog->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    // A narrower column takes more lines: the rows are measured again when it changes.
+    // Each row is measured once, when it comes in (a run of thousands of lines would otherwise measure every line
+    // again at each repaint); a narrower column takes more lines, and a log filled anew is new rows: then all are
+    // measured again.
     connect(grdLog->horizontalHeader(), &QHeaderView::sectionResized, grdLog, [this]() { grdLog->resizeRowsToContents(); });
+    connect(m_modeloLog, &QAbstractItemModel::modelReset, grdLog, [this]() { grdLog->resizeRowsToContents(); });
     // Resting the mouse on a line shows it whole, wrapped, whatever the grid's width.
     grdLog->viewport()->installEventFilter(this);
     colunaLog->addWidget(grdLog);
@@ -404,7 +406,8 @@ void TfrmAtualizaDados::Pinta(bool sempre)
     }
     if (p.logPendente) {
         p.logPendente = false;
-        m_modeloLog->Atualiza();
+        for (int linha = m_modeloLog->Acrescenta(); linha < m_modeloLog->rowCount(); ++linha)
+            grdLog->resizeRowToContents(linha);
     }
 }
 

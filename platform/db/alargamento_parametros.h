@@ -12,6 +12,8 @@
 namespace ombrexa {
 
 inline constexpr unsigned kCharsetUtf8 = 4;
+// Bytes that are no text at all (a row's database key among them).
+inline constexpr unsigned kCharsetOctets = 1;
 // The longest VARCHAR in bytes.
 inline constexpr unsigned kMaiorVarchar = 32765;
 // The capacity of a parameter that is no text of a known character set: nothing is measured against it.

@@ -1,5 +1,6 @@
 #include "platform/db/comando_firebird.h"
 
+#include "platform/db/alargamento_parametros.h"
 #include "platform/db/driver_firebird_dados.h"
 
 #include <QSqlField>
@@ -87,6 +88,9 @@ std::vector<Coluna> Colunas(Status &st, IMessageMetadata *meta)
         c.subtipo = meta->getSubType(st(), i);
         c.charset = CharsetDoTipo(meta->getCharSet(st(), i));
         c.meta = MetaTipo(c.tipo, c.escala);
+        // Octets are read as the bytes they are: decoded as text they would not make their way back unchanged.
+        if (c.meta == QMetaType::QString && c.charset == kCharsetOctets)
+            c.meta = QMetaType::QByteArray;
     }
     return colunas;
 }

@@ -26,7 +26,8 @@ QString NovoNomeQt()
 bool ColunaTextoFixo(const QSqlField &campo)
 {
     constexpr int kSqlText = 452; // the lowest bit marks a nullable column
-    return (campo.typeID() & ~1) == kSqlText;
+    // Octets (a row's database key) are bytes, not text padded with blanks.
+    return (campo.typeID() & ~1) == kSqlText && campo.metaType().id() == QMetaType::QString;
 }
 
 QString TextoSemPreenchimento(QString texto)

@@ -157,12 +157,16 @@ bool Decodifica(DriverFirebird::Dados &d, const Preparado &p, ITransaction *t, Q
         QVariant valor;
         switch (c.tipo) {
         case SQL_TEXT:
-            valor = QString::fromUtf8(reinterpret_cast<const char *>(v), c.comprimento);
+        case SQL_VARYING: {
+            const bool varia = c.tipo == SQL_VARYING;
+            const char *texto = reinterpret_cast<const char *>(v) + (varia ? sizeof(short) : 0);
+            const qsizetype n = varia ? static_cast<unsigned short>(Le<short>(v)) : c.comprimento;
+            if (c.meta == QMetaType::QByteArray)
+                valor = QByteArray(texto, n);
+            else
+                valor = QString::fromUtf8(texto, n);
             break;
-        case SQL_VARYING:
-            valor = QString::fromUtf8(reinterpret_cast<const char *>(v) + sizeof(short),
-                                      static_cast<unsigned short>(Le<short>(v)));
-            break;
+        }
         case SQL_SHORT:
         case SQL_LONG:
         case SQL_INT64: {

@@ -620,9 +620,9 @@ TEST_P(AtualizaXProdTeste, ARuleThatRefusesEveryWriteKeepsEveryFile)
     }
 }
 
-// Behind a rule that refuses every write a backlog longer than a batch is not worked through to its end: the run
-// ends after a batch of refused files, each still in the folder, with no more documents held than a batch.
-TEST_P(AtualizaXProdTeste, ARuleThatRefusesEveryWriteEndsTheRunAfterOneBatch)
+// Behind a rule that refuses every write the whole backlog is tried, longer than a batch as it may be: nothing of it
+// is written, and every file stays in the folder for the next run.
+TEST_P(AtualizaXProdTeste, ARuleThatRefusesEveryWriteTriesTheWholeBacklogAndKeepsIt)
 {
     const int total = TAtualizaXProd::kLimiteArquivos + 5;
     for (int n = 701; n < 701 + total; ++n) {
@@ -638,13 +638,134 @@ TEST_P(AtualizaXProdTeste, ARuleThatRefusesEveryWriteEndsTheRunAfterOneBatch)
 
     const auto r = execucao.ProcessaXMLs(filtro);
     EXPECT_TRUE(r.bancoPerdido);
-    EXPECT_EQ(r.processados, TAtualizaXProd::kLimiteArquivos);
-    EXPECT_EQ(r.mantidos, TAtualizaXProd::kLimiteArquivos);
+    EXPECT_FALSE(r.gravou);
+    EXPECT_EQ(r.processados, total);
+    EXPECT_EQ(r.mantidos, total);
+    EXPECT_EQ(r.retidos, 0);
     EXPECT_EQ(r.movidos, 0);
     EXPECT_FALSE(r.loteCheio);
     EXPECT_EQ(TAtualizaXProd::ContaXMLs(c.pasta.path()), total);
     EXPECT_TRUE(QDir(c.pasta.filePath(QStringLiteral("XMLNaoLidos"))).isEmpty());
-    EXPECT_EQ(log.filter(QStringLiteral("falha do banco de dados: ")).size(), TAtualizaXProd::kLimiteArquivos);
+    EXPECT_EQ(log.filter(QStringLiteral("falha do banco de dados: ")).size(), total);
+    EXPECT_EQ(log.filter(QStringLiteral("O banco de dados recusou a gravação de todos os XMLs desta execução")).size(), 1);
+}
+
+// Invoices a rule refuses on their own (a closed fiscal period) named first in the folder, as access keys sort a
+// closed month first, ahead of files that other reasons send away: none of them holds back the good files behind,
+// within the run or in the next copy of the job. Once anything of the job is written, the refused ones go to
+// "XMLNaoLidos" with the database's message; a run whose batch fills before that leaves them to the next copy.
+TEST_P(AtualizaXProdTeste, DocumentsTheDatabaseRefusesNeverHoldBackTheFilesBehindThem)
+{
+    c.banco.Executa(QStringLiteral(
+        "create exception E_PERIODO_FECHADO 'periodo fiscal encerrado';"
+        "SET TERM ^ ;"
+        "create trigger T_PERIODO for FAT_MOVIMENTO_ITEM before update as begin "
+        "if (new.NUMERO_NOTA_FISCAL < 2000) then exception E_PERIODO_FECHADO; end^"
+        "SET TERM ; ^"));
+    struct Caso {
+        const char *nome;
+        int recusados;  // invoices 1001.. that the rule refuses, named first
+        int ignorados;  // then files of no invoice of the period
+        int bons;       // then invoices 2001.. that are written
+        // the first copy: files in "XMLNaoLidos" (refused and ignored), in "XMLLidos", held for the next copy
+        int naoLidos1, lidos1, retidos1;
+    };
+    const Caso casos[] = {
+        {"55 recusados e 65 bons", 55, 0, 65, 55, 1, 0},
+        {"49 ignorados e 1 recusado à frente de 20 bons", 1, 49, 20, 50, 1, 0},
+        {"um lote de ignorados antes de qualquer gravação", 1, 50, 5, 50, 0, 1},
+    };
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        QTemporaryDir pasta;
+        QDir(pasta.path()).mkdir(QStringLiteral("XMLLidos"));
+        QDir(pasta.path()).mkdir(QStringLiteral("XMLNaoLidos"));
+        filtro.pasta = pasta.path();
+        c.banco.Executa(QStringLiteral("delete from FAT_MOVIMENTO_ITEM; delete from FAT_MOVIMENTO_CAPA;"));
+        const auto arquivo = [&](const QString &nome, const TNotaDemo &nota) {
+            QFile f(pasta.filePath(nome));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(GeraXMLNFe(nota));
+        };
+        for (int i = 0; i < caso.recusados; ++i) {
+            const TNotaDemo nota = CenarioAtualizacao::Nota(1001 + i, {QStringLiteral("FECHADO")});
+            c.CriaNota(nota, 1, QDate(2026, 11, 10), {1});
+            arquivo(QStringLiteral("1-%1.xml").arg(i, 3, 10, QLatin1Char('0')), nota);
+        }
+        for (int i = 0; i < caso.ignorados; ++i)
+            arquivo(QStringLiteral("2-%1.xml").arg(i, 3, 10, QLatin1Char('0')),
+                    CenarioAtualizacao::Nota(5001 + i, {QStringLiteral("SEM NOTA")}));
+        for (int i = 0; i < caso.bons; ++i) {
+            const TNotaDemo nota = CenarioAtualizacao::Nota(2001 + i, {QStringLiteral("BOM %1").arg(i)});
+            c.CriaNota(nota, 1, QDate(2026, 11, 10), {1});
+            arquivo(QStringLiteral("3-%1.xml").arg(i, 3, 10, QLatin1Char('0')), nota);
+        }
+        const auto conta = [&](const QString &sub) {
+            return static_cast<int>(QDir(pasta.filePath(sub)).entryList(QDir::Files).size());
+        };
+
+        log.clear();
+        TAtualizaXProd primeira(*c.dm, c.apl);
+        primeira.AdicionaLog = [this](const QString &linha) { log << linha; };
+        const auto r1 = primeira.ProcessaXMLs(filtro);
+        EXPECT_FALSE(r1.bancoPerdido) << log.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(r1.loteCheio);
+        EXPECT_EQ(conta(QStringLiteral("XMLNaoLidos")), caso.naoLidos1);
+        EXPECT_EQ(conta(QStringLiteral("XMLLidos")), caso.lidos1);
+        EXPECT_EQ(r1.retidos, caso.retidos1);
+        EXPECT_EQ(r1.gravou, caso.lidos1 > 0);
+        EXPECT_TRUE(r1.mantidas.isEmpty());
+        if (caso.lidos1 > 0) {
+            const QStringList linha = log.filter(QStringLiteral("Erro: XML [1-000.xml]: "));
+            ASSERT_EQ(linha.size(), 1) << log.join(QLatin1Char('\n')).toStdString();
+            EXPECT_TRUE(linha.first().contains(QLatin1String("periodo fiscal encerrado"))) << linha.first().toStdString();
+        }
+
+        // The next copies of the job, each on what the one before left, until the folder is done.
+        bool gravou = r1.gravou;
+        for (int copia = 2; TAtualizaXProd::ContaXMLs(pasta.path()) > 0 && copia < 10; ++copia) {
+            TFiltroAtualizacao seguinte = filtro;
+            seguinte.jaGravou = gravou;
+            TAtualizaXProd proxima(*c.dm, c.apl);
+            proxima.AdicionaLog = [this](const QString &linha) { log << linha; };
+            const auto r = proxima.ProcessaXMLs(seguinte);
+            EXPECT_FALSE(r.bancoPerdido) << log.join(QLatin1Char('\n')).toStdString();
+            gravou = r.gravou;
+        }
+        EXPECT_EQ(TAtualizaXProd::ContaXMLs(pasta.path()), 0);
+        EXPECT_EQ(conta(QStringLiteral("XMLNaoLidos")), caso.recusados + caso.ignorados);
+        EXPECT_EQ(conta(QStringLiteral("XMLLidos")), caso.bons);
+        EXPECT_EQ(c.banco.Valor(QStringLiteral("select count(*) from FAT_MOVIMENTO_ITEM where XPROD_XML like 'BOM %'"))
+                      .toInt(),
+                  caso.bons);
+        EXPECT_EQ(c.banco.Valor(QStringLiteral("select count(*) from FAT_MOVIMENTO_ITEM where XPROD_XML is not null "
+                                               "and NUMERO_NOTA_FISCAL < 2000"))
+                      .toInt(),
+                  0);
+    }
+}
+
+// A copy of the job after one that wrote rows: a document the database refuses is refused for its own data and goes
+// to "XMLNaoLidos" at once, though nothing of this copy was written.
+TEST_P(AtualizaXProdTeste, AfterAnEarlierCopyWroteARefusedDocumentIsItsOwn)
+{
+    c.banco.Executa(QStringLiteral(
+        "alter table FAT_MOVIMENTO_ITEM add constraint CK_SO_UM check (XPROD_XML is null)"));
+    c.NovaConexao();
+    const TNotaDemo nota = CenarioAtualizacao::Nota(77, {QStringLiteral("ITEM")});
+    c.CriaNota(nota, 1, QDate(2026, 11, 10), {1});
+    c.Arquivo(QStringLiteral("77.xml"), GeraXMLNFe(nota));
+    filtro.jaGravou = true;
+    TAtualizaXProd execucao(*c.dm, c.apl);
+    execucao.AdicionaLog = [this](const QString &linha) { log << linha; };
+
+    const auto r = execucao.ProcessaXMLs(filtro);
+    EXPECT_FALSE(r.bancoPerdido);
+    EXPECT_TRUE(r.gravou);
+    EXPECT_TRUE(c.Existe(QStringLiteral("XMLNaoLidos/77.xml")));
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_TRUE(log[0].startsWith(QStringLiteral(" NF: 0000000077/Erro: XML [77.xml]: "))) << log[0].toStdString();
+    EXPECT_TRUE(log[0].contains(QLatin1String("CK_SO_UM"))) << log[0].toStdString();
 }
 
 // A rule that refuses only some invoices while others are written: those are the documents' own refusals and go to
@@ -1139,10 +1260,105 @@ TEST(BuscaXProdOrdem, PositionRules)
         int ordem;
         const char *esperado;
     };
-    const Caso casos[] = {{"", 1, "A"}, {"", 2, "B"}, {"", 0, ""}, {"", 3, ""}, {"", -1, ""}, {"X", 1, ""}};
+    const Caso casos[] = {{"", 1, "A"},   {"", 2, "B"},     {"", 0, ""},     {"", 3, ""},     {"", -1, ""},
+                          {"X", 1, ""},  {"   ", 1, "A"},  {" X ", 1, ""},  {"\t", 1, ""}};
     for (const auto &caso : casos)
         EXPECT_EQ(BuscaXProdOrdem(nota, QString::fromLatin1(caso.atual), caso.ordem), QString::fromLatin1(caso.esperado))
             << caso.ordem;
+}
+
+// Empty is what the database compares as empty: a row holding only blanks, and a CHAR column holding '' (which reads
+// back as its whole width of blanks), gets the description like a null one; a row with text keeps it.
+TEST_P(AtualizaXProdTeste, RowsOfBlanksAreEmptyAsTheDatabaseComparesThem)
+{
+    c.banco.Executa(QStringLiteral("alter table FAT_MOVIMENTO_ITEM drop XPROD_XML;"
+                                   "alter table FAT_MOVIMENTO_ITEM add XPROD_XML char(120);"));
+    c.NovaConexao();
+    TAtualizaXProd execucao(*c.dm, c.apl);
+    execucao.AdicionaLog = [this](const QString &linha) { log << linha; };
+    const TNotaDemo nota = CenarioAtualizacao::Nota(
+        61, {QStringLiteral("PRIMEIRA"), QStringLiteral("SEGUNDA"), QStringLiteral("TERCEIRA"), QStringLiteral("QUARTA")});
+    c.CriaNota(nota, 1, QDate(2026, 11, 10), {1, 2, 3}, {4});
+    c.banco.Executa(QStringLiteral(
+        "update FAT_MOVIMENTO_ITEM set XPROD_XML = '' where NUMERO_NOTA_FISCAL = 61 and ORDEM = 1;"
+        "update FAT_MOVIMENTO_ITEM set XPROD_XML = '   ' where NUMERO_NOTA_FISCAL = 61 and ORDEM = 2;"
+        "update FAT_MOVIMENTO_ITEM set XPROD_XML = 'JA TINHA' where NUMERO_NOTA_FISCAL = 61 and ORDEM = 3;"
+        "update FAT_MOVIMENTO_VEICULO set XPROD_XML = '    ' where NUMERO_NOTA_FISCAL = 61 and ORDEM = 4;"));
+    c.Arquivo(QStringLiteral("brancos.xml"), GeraXMLNFe(nota));
+
+    const auto r = execucao.ProcessaXMLs(filtro);
+    EXPECT_EQ(r.lidos, 1) << log.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(c.XProd("FAT_MOVIMENTO_ITEM", 61, 1).trimmed(), QStringLiteral("PRIMEIRA"));
+    EXPECT_EQ(c.XProd("FAT_MOVIMENTO_ITEM", 61, 2).trimmed(), QStringLiteral("SEGUNDA"));
+    EXPECT_EQ(c.XProd("FAT_MOVIMENTO_ITEM", 61, 3).trimmed(), QStringLiteral("JA TINHA"));
+    EXPECT_EQ(c.XProd("FAT_MOVIMENTO_VEICULO", 61, 4), QStringLiteral("QUARTA"));
+}
+
+// An entry date kept with its time (a TIMESTAMP column): an invoice entered on the period's last day in the afternoon
+// is in the period, one entered at the first instant of the next day is not.
+TEST_P(AtualizaXProdTeste, ThePeriodsLastDayCountsWholeWhereTheEntryDateHasATime)
+{
+    c.banco.Executa(QStringLiteral("alter table FAT_MOVIMENTO_CAPA alter DTA_ENTRADA_SAIDA type timestamp;"));
+    c.NovaConexao();
+    TAtualizaXProd execucao(*c.dm, c.apl);
+    execucao.AdicionaLog = [this](const QString &linha) { log << linha; };
+    struct Caso {
+        int nNF;
+        const char *entrada;
+        bool noPeriodo;
+    };
+    const Caso casos[] = {{71, "2026-11-30 15:42:10", true},
+                          {72, "2026-11-30 23:59:59.999", true},
+                          {73, "2026-11-01 00:00:00", true},
+                          {74, "2026-12-01 00:00:00", false},
+                          {75, "2026-10-31 23:59:59", false}};
+    for (const Caso &caso : casos) {
+        const TNotaDemo nota = CenarioAtualizacao::Nota(caso.nNF, {QStringLiteral("ITEM %1").arg(caso.nNF)});
+        c.CriaNota(nota, 1, QDate(2026, 11, 10), {1});
+        c.banco.Executa(QStringLiteral("update FAT_MOVIMENTO_CAPA set DTA_ENTRADA_SAIDA = '%1' where "
+                                       "NUMERO_NOTA_FISCAL = %2")
+                            .arg(QLatin1String(caso.entrada))
+                            .arg(caso.nNF));
+        c.Arquivo(QStringLiteral("%1.xml").arg(caso.nNF), GeraXMLNFe(nota));
+    }
+
+    execucao.ProcessaXMLs(filtro);
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.entrada);
+        EXPECT_EQ(c.Existe(QStringLiteral("XMLLidos/%1.xml").arg(caso.nNF)), caso.noPeriodo);
+        EXPECT_EQ(c.Existe(QStringLiteral("XMLNaoLidos/%1.xml").arg(caso.nNF)), !caso.noPeriodo);
+        EXPECT_EQ(c.XProd("FAT_MOVIMENTO_ITEM", caso.nNF, 1),
+                  caso.noPeriodo ? QStringLiteral("ITEM %1").arg(caso.nNF) : QString());
+    }
+}
+
+// A row read empty that no statement changed (here another transaction deletes it while the task writes the row
+// before it): the file is not done, none of its rows stay written, its line names the row, and it waits in the
+// folder for the next run.
+TEST_P(AtualizaXProdTeste, AFileIsOKOnlyWhenEveryRowItFillsWasWritten)
+{
+    c.banco.Executa(QStringLiteral(
+        "SET TERM ^ ;"
+        "create trigger T_SOME for FAT_MOVIMENTO_ITEM after update as begin "
+        "if (new.ORDEM = 1) then in autonomous transaction do "
+        "delete from FAT_MOVIMENTO_ITEM where NUMERO_NOTA_FISCAL = new.NUMERO_NOTA_FISCAL and ORDEM = 2; end^"
+        "SET TERM ; ^"));
+    c.NovaConexao();
+    TAtualizaXProd execucao(*c.dm, c.apl);
+    execucao.AdicionaLog = [this](const QString &linha) { log << linha; };
+    const TNotaDemo nota = CenarioAtualizacao::Nota(81, {QStringLiteral("UM"), QStringLiteral("DOIS")});
+    c.CriaNota(nota, 1, QDate(2026, 11, 10), {1, 2});
+    c.Arquivo(QStringLiteral("81.xml"), GeraXMLNFe(nota));
+
+    const auto r = execucao.ProcessaXMLs(filtro);
+    EXPECT_EQ(r.lidos, 0);
+    EXPECT_EQ(r.mantidos, 1);
+    EXPECT_TRUE(c.Existe(QStringLiteral("81.xml")));
+    EXPECT_EQ(c.XProd("FAT_MOVIMENTO_ITEM", 81, 1), QString());
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_EQ(log[0], QStringLiteral(" NF: 0000000081/Erro: XML [81.xml] ficou na pasta para a próxima execução: o "
+                                     "banco de dados não gravou XPROD_XML em FAT_MOVIMENTO_ITEM ORDEM 2 (a linha não "
+                                     "existe mais); nenhuma linha da nota foi gravada."));
 }
 
 // The server goes away between two files: the run stops at the second, which blames nothing and stays, and the

@@ -238,3 +238,134 @@ TEST(BancosDasRevendas, ADescriptionAPersonCommitsMeanwhileIsNeverReplaced)
     EXPECT_EQ(a.XProd("FAT_MOVIMENTO_VEICULO", 3002, 2), QStringLiteral("DIGITADO POR UMA PESSOA"));
     EXPECT_EQ(a.Arquivos(QStringLiteral("XMLLidos")).size(), 2);
 }
+
+// Documents the database refuses on their own ahead of the good ones, as a dealership's folder meets them: a closed
+// fiscal period's invoices (whose access keys sort first), descriptions longer than an older schema's column. However
+// many there are, the job does every good file behind them and sends the refused ones to "XMLNaoLidos" with the
+// database's message, across its copies, and ends well.
+TEST(BancosDasRevendas, RefusedDocumentsAtTheHeadNeverHoldBackTheJob)
+{
+    enum class Regra { PeriodoFechado, ColunaEstreita };
+    struct Caso {
+        const char *nome;
+        Regra regra;
+        int recusados;
+        int bons;
+        const char *mensagem;
+    };
+    const Caso casos[] = {
+        {"período fechado das notas 1001 a 1055", Regra::PeriodoFechado, 55, 65, "periodo fiscal encerrado"},
+        {"descrições de 80 caracteres numa coluna de 60", Regra::ColunaEstreita, 55, 20, "string right truncation"},
+    };
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        Area a(caso.regra == Regra::PeriodoFechado ? caso.recusados + caso.bons : 0);
+        TConexaoDemo c(a.banco);
+        if (caso.regra == Regra::PeriodoFechado) {
+            c.Executa(QStringLiteral("create exception E_PERIODO_FECHADO 'periodo fiscal encerrado'"));
+            for (const char *tabela : {"FAT_MOVIMENTO_ITEM", "FAT_MOVIMENTO_VEICULO"})
+                c.Executa(QStringLiteral("create trigger T_PERIODO_%1 for %1 before update as begin "
+                                         "if (new.NUMERO_NOTA_FISCAL <= %2) then exception E_PERIODO_FECHADO; end")
+                              .arg(QLatin1String(tabela))
+                              .arg(1000 + caso.recusados));
+        } else {
+            c.Executa(QStringLiteral("alter table FAT_MOVIMENTO_ITEM drop XPROD_XML"));
+            c.Executa(QStringLiteral("alter table FAT_MOVIMENTO_ITEM add XPROD_XML varchar(60)"));
+            for (int i = 1; i <= caso.recusados + caso.bons; ++i)
+                a.AcrescentaNota(Nota(1000 + i, {i <= caso.recusados ? QStringLiteral("DESCRICAO LONGA %1 ").arg(i)
+                                                                           .leftJustified(80, QLatin1Char('X'))
+                                                                     : QStringLiteral("BOA %1").arg(i)}),
+                                 {1});
+        }
+
+        const ProgramaTeste::Saida s = a.Executa();
+        EXPECT_EQ(s.codigo, 0) << s.erro.toStdString() << s.saida.toStdString();
+        EXPECT_EQ(a.Arquivos().size(), 0) << s.saida.toStdString();
+        EXPECT_EQ(a.Arquivos(QStringLiteral("XMLNaoLidos")).size(), caso.recusados) << s.saida.toStdString();
+        EXPECT_EQ(a.Arquivos(QStringLiteral("XMLLidos")).size(), caso.bons) << s.saida.toStdString();
+        EXPECT_EQ(s.saida.count(QLatin1String(caso.mensagem)), caso.recusados) << s.saida.toStdString();
+        EXPECT_EQ(a.Valor(QStringLiteral("select count(*) from FAT_MOVIMENTO_ITEM where XPROD_XML is null and "
+                                         "NUMERO_NOTA_FISCAL > %1")
+                              .arg(1000 + caso.recusados))
+                      .toInt(),
+                  0);
+        EXPECT_EQ(a.Valor(QStringLiteral("select count(*) from FAT_MOVIMENTO_ITEM where XPROD_XML is not null and "
+                                         "NUMERO_NOTA_FISCAL <= %1")
+                              .arg(1000 + caso.recusados))
+                      .toInt(),
+                  0);
+    }
+}
+
+// A rule that refuses every write, over a backlog of thousands of files: the job tries them all and writes nothing,
+// every file stays in the folder, and it ends with the status of a failed database, naming the rule's message once.
+TEST(BancosDasRevendas, ARuleThatRefusesEveryWriteOverAGreatBacklogKeepsEveryFile)
+{
+    const int total = 5000;
+    // One invoice's document delivered again and again: each copy finds the invoice and is refused like the first.
+    Area a(1);
+    const QString original = QDir(a.xml).filePath(a.Arquivos().value(0));
+    for (int i = 1; i < total; ++i)
+        ASSERT_TRUE(QFile::copy(original, QDir(a.xml).filePath(QStringLiteral("copia-%1.xml").arg(i, 4, 10, QLatin1Char('0')))));
+    TConexaoDemo c(a.banco);
+    c.Executa(QStringLiteral("create exception E_PERIODO_FECHADO 'periodo fiscal encerrado'"));
+    for (const char *tabela : {"FAT_MOVIMENTO_ITEM", "FAT_MOVIMENTO_VEICULO"})
+        c.Executa(QStringLiteral("create trigger T_PERIODO_%1 for %1 before update as begin exception "
+                                 "E_PERIODO_FECHADO; end")
+                      .arg(QLatin1String(tabela)));
+
+    const ProgramaTeste::Saida s = a.Executa();
+    EXPECT_EQ(s.codigo, kSaidaFalhaBanco) << s.erro.toStdString();
+    EXPECT_EQ(a.Arquivos().size(), total);
+    EXPECT_TRUE(a.Arquivos(QStringLiteral("XMLNaoLidos")).isEmpty());
+    EXPECT_TRUE(a.Arquivos(QStringLiteral("XMLLidos")).isEmpty());
+    EXPECT_EQ(s.saida.count(QStringLiteral("ficou na pasta para a próxima execução, falha do banco de dados: ")), total);
+    EXPECT_EQ(s.saida.count(QStringLiteral("O banco de dados recusou a gravação de todos os XMLs desta execução")), 1);
+    EXPECT_EQ(a.Valor(QStringLiteral("select count(*) from FAT_MOVIMENTO_ITEM where XPROD_XML is not null")).toInt(), 0);
+}
+
+// A database of character set NONE, as Delphi-era databases are, its key texts in Windows-1252 bytes (a transaction
+// code "EÇ1", a series "Ú"): the rows the task finds are the rows it writes, and a file says "OK" only for them.
+TEST(BancosDasRevendas, KeyTextsOfADatabaseInCharacterSetNoneFindTheirRows)
+{
+    QTemporaryDir fora;
+    const QString banco = fora.filePath(QStringLiteral("none.fdb"));
+    CriaBancoPeloScript(banco, {QStringLiteral("--charset"), QStringLiteral("NONE")});
+    Area a(1, banco);
+    // The bytes as a Windows-1252 program stored them, written as such: "E\xC7" "1" and "\xDA".
+    const QString transacao = QStringLiteral("_none x'45C731'");
+    const QString serie = QStringLiteral("_none x'DA'");
+    {
+        TConexaoDemo c(banco);
+        c.Executa(QStringLiteral("insert into FAT_TIPO_TRANSACAO (TIPO_TRANSACAO, DESCRICAO, TIPO) values (%1, "
+                                 "'COMPRA ANTIGA', 'E')")
+                      .arg(transacao));
+        const TNotaDemo nota = Nota(4001, {QStringLiteral("PARAFUSO"), QStringLiteral("CAMINHAO")});
+        const QString capa = QStringLiteral("1, 1, %1, %2, %3, 1").arg(nota.nNF).arg(serie, transacao);
+        c.Executa(QStringLiteral("insert into FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, "
+                                 "SERIE_NOTA_FISCAL, TIPO_TRANSACAO, CONTADOR, DTA_ENTRADA_SAIDA, NFE_CHAVE_ACESSO) "
+                                 "values (%1, ?, ?)")
+                      .arg(capa),
+                  {QDate(2026, 11, 10), ChaveAcessoDemo(nota)});
+        for (const auto &[tabela, ordem] : {std::pair{"FAT_MOVIMENTO_ITEM", 1}, std::pair{"FAT_MOVIMENTO_VEICULO", 2}})
+            c.Executa(QStringLiteral("insert into %1 (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, "
+                                     "TIPO_TRANSACAO, CONTADOR, ORDEM) values (%2, %3)")
+                          .arg(QLatin1String(tabela), capa)
+                          .arg(ordem));
+        QFile f(QDir(a.xml).filePath(QStringLiteral("NFe4001.xml")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(GeraXMLNFe(nota));
+    }
+    ASSERT_EQ(a.Valor(QStringLiteral("select octet_length(TIPO_TRANSACAO) from FAT_MOVIMENTO_CAPA where "
+                                     "NUMERO_NOTA_FISCAL = 4001"))
+                  .toInt(),
+              3);
+
+    const ProgramaTeste::Saida s = a.Executa();
+    EXPECT_EQ(s.codigo, 0) << s.erro.toStdString() << s.saida.toStdString();
+    EXPECT_TRUE(s.saida.contains(QStringLiteral(" NF: 0000004001/OK: Atualizou XPROD_XML do XML [NFe4001.xml].")))
+        << s.saida.toStdString();
+    EXPECT_EQ(a.XProd("FAT_MOVIMENTO_ITEM", 4001, 1), QStringLiteral("PARAFUSO"));
+    EXPECT_EQ(a.XProd("FAT_MOVIMENTO_VEICULO", 4001, 2), QStringLiteral("CAMINHAO"));
+    EXPECT_EQ(a.Arquivos(QStringLiteral("XMLLidos")).size(), 2);
+}
