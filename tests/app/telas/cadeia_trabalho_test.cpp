@@ -256,8 +256,8 @@ TEST(CadeiaDoTrabalho, ACopyKilledOutrightIsToldByItsExitStatus)
     const pid_t trabalho = static_cast<pid_t>(p->processId());
     // The first copy is the job's child from the start.
     QList<pid_t> iniciais;
-    while ((iniciais = a.programa.Processos()).size() < 2 && p->state() != QProcess::NotRunning)
-        QThread::msleep(1);
+    while ((iniciais = a.programa.Processos()).size() < 2 && teste::AindaRodando(*p, 1)) {
+    }
     iniciais.removeAll(trabalho);
     ASSERT_EQ(iniciais.size(), 1);
     QByteArray saida;

@@ -97,12 +97,12 @@ public:
 };
 
 // Waits until the run has moved its first file to "XMLLidos" (false when it ended or a minute went by first).
-bool EsperaPrimeiroArquivo(const QProcess &p, const QString &lidos)
+bool EsperaPrimeiroArquivo(QProcess &p, const QString &lidos)
 {
     QElapsedTimer relogio;
     relogio.start();
-    while (ContaXML(lidos) == 0 && p.state() != QProcess::NotRunning && relogio.elapsed() < 60000)
-        QThread::msleep(1);
+    while (ContaXML(lidos) == 0 && teste::AindaRodando(p, 1) && relogio.elapsed() < 60000) {
+    }
     return ContaXML(lidos) > 0;
 }
 
@@ -221,13 +221,13 @@ TEST(EstacaoServidor, AServerThatStopsMidRunEndsTheRunWithoutBlamingAFile)
 // The main thread of the job's first copy (the child of the process the scheduler started) sleeps (the unattended
 // login's pause, after the start-up has connected): it waits in the kernel's nanosleep. False when the process ended
 // or a minute went by first.
-bool EsperaPausaDoLogin(const QProcess &p)
+bool EsperaPausaDoLogin(QProcess &p)
 {
     QFile filhos(QStringLiteral("/proc/%1/task/%1/children").arg(p.processId()));
     QFile chamada;
     QElapsedTimer relogio;
     relogio.start();
-    while (p.state() != QProcess::NotRunning && relogio.elapsed() < 60000) {
+    while (teste::AindaRodando(p, 0) && relogio.elapsed() < 60000) {
         if (chamada.fileName().isEmpty() && filhos.open(QIODevice::ReadOnly)) {
             const QByteArray copia = filhos.readAll().split(' ').value(0).trimmed();
             filhos.close();
@@ -442,8 +442,8 @@ TEST_F(EstacoesLogin, TwoUsersAtOnceAndOneSessionPerSingleSessionUser)
     QElapsedTimer relogio;
     relogio.start();
     while (banco.Conta(QStringLiteral("GER_SESSAO_USUARIO"), QStringLiteral("USUARIO = 15")) == 0 &&
-           aberta->state() == QProcess::Running && relogio.elapsed() < 60000)
-        QThread::msleep(50);
+           teste::AindaRodando(*aberta, 50) && relogio.elapsed() < 60000) {
+    }
     ASSERT_EQ(banco.Conta(QStringLiteral("GER_SESSAO_USUARIO"), QStringLiteral("USUARIO = 15")), 1)
         << aberta->readAllStandardError().toStdString();
 

@@ -160,13 +160,31 @@ class ServidorX {
 public:
     ServidorX()
     {
+        // Without -noreset the server starts over whenever its last client leaves (each look at its windows is a
+        // client of its own), and a program connecting just then finds no display and goes on headless.
         m_processo.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                                                  QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+                                                  QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                                                  QStringLiteral("-noreset")});
         QByteArray numero;
         while (!numero.contains('\n') && m_processo.waitForReadyRead(30000))
             numero += m_processo.readAllStandardOutput();
-        if (!numero.trimmed().isEmpty())
-            m_tela = ':' + numero.trimmed();
+        if (numero.trimmed().isEmpty())
+            return;
+        // The program takes a display it cannot reach for none and goes on headless: it is started only once the
+        // server takes a client.
+        const QByteArray tela = ':' + numero.trimmed();
+        QElapsedTimer relogio;
+        relogio.start();
+        while (relogio.elapsed() < 30000) {
+            xcb_connection_t *conexao = xcb_connect(tela.constData(), nullptr);
+            const bool aceita = xcb_connection_has_error(conexao) == 0;
+            xcb_disconnect(conexao);
+            if (aceita) {
+                m_tela = tela;
+                return;
+            }
+            QThread::msleep(20);
+        }
     }
     ~ServidorX()
     {
@@ -391,11 +409,13 @@ TEST(ExecucaoBordas, OnADisplayAStopWhileTheLastDialogWaitsEndsTheProgram)
         QElapsedTimer relogio;
         relogio.start();
         QStringList titulos;
-        while (!(titulos = servidor.TitulosVisiveis()).contains(titulo) && p->state() == QProcess::Running &&
-               relogio.elapsed() < 120000)
-            QThread::msleep(50);
+        while (!(titulos = servidor.TitulosVisiveis()).contains(titulo) && teste::AindaRodando(*p, 50) &&
+               relogio.elapsed() < 120000) {
+        }
         ASSERT_TRUE(titulos.contains(titulo))
-            << titulos.join(QLatin1Char('|')).toStdString() << " " << p->readAllStandardError().toStdString();
+            << titulos.join(QLatin1Char('|')).toStdString() << " ended: " << (p->state() == QProcess::NotRunning)
+            << " status " << p->exitCode() << " " << p->readAllStandardError().toStdString()
+            << p->readAllStandardOutput().toStdString();
         EXPECT_EQ(TAtualizaXProd::ContaXMLs(a.xml), c.restantes);
         if (c.preparo != Preparo::PastaOcupada) {
             TTravaPasta proxima;
@@ -473,8 +493,8 @@ TEST(ExecucaoBordas, OnADisplayClosingTheMainWindowDuringARunEndsItAndLosesNothi
         QElapsedTimer relogio;
         relogio.start();
         bool visto = false;
-        while (!(visto = emAndamento()) && p->state() == QProcess::Running && relogio.elapsed() < 120000)
-            QThread::msleep(20);
+        while (!(visto = emAndamento()) && teste::AindaRodando(*p, 20) && relogio.elapsed() < 120000) {
+        }
         ASSERT_TRUE(visto) << p->readAllStandardError().toStdString();
         EXPECT_EQ(servidor.PedeFechamento(QStringLiteral("Importa campo XProd do XML")), 1)
             << servidor.TitulosVisiveis().join(QLatin1Char('|')).toStdString();
@@ -523,7 +543,7 @@ TEST(ExecucaoBordas, OnADisplayTheMainWindowIsPaintedWhileTheAutomaticLogonWaits
     bool antesDoLogin = false;
     QElapsedTimer relogio;
     relogio.start();
-    while (!pintada && p->state() == QProcess::Running && relogio.elapsed() < 60000) {
+    while (!pintada && teste::AindaRodando(*p, 0) && relogio.elapsed() < 60000) {
         pintada = servidor.Pintada(QStringLiteral("Importa campo XProd do XML"));
         if (pintada)
             antesDoLogin = sessoes() == antes;
@@ -555,8 +575,8 @@ TEST(ExecucaoBordas, OnADisplayClosingTheMainWindowWhileTheAutomaticLogonWaitsEn
     relogio.start();
     bool mostrada = false;
     while (!(mostrada = servidor.TitulosVisiveis().contains(QStringLiteral("Importa campo XProd do XML"))) &&
-           p->state() == QProcess::Running && relogio.elapsed() < 60000)
-        QThread::msleep(20);
+           teste::AindaRodando(*p, 20) && relogio.elapsed() < 60000) {
+    }
     ASSERT_TRUE(mostrada) << p->readAllStandardError().toStdString();
     ASSERT_EQ(sessoes(), antes) << "the logon was over before the main window showed";
     EXPECT_EQ(servidor.PedeFechamento(QStringLiteral("Importa campo XProd do XML")), 1);

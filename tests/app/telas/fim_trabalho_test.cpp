@@ -48,8 +48,8 @@ struct Area : teste::AreaDemo {
     // ahead of it no next copy can start until the hold ends.
     void EsperaPrimeiroArquivo(QProcess &p) const
     {
-        while (Arquivos(QStringLiteral("XMLLidos")).isEmpty() && p.state() != QProcess::NotRunning)
-            QThread::msleep(20);
+        while (Arquivos(QStringLiteral("XMLLidos")).isEmpty() && teste::AindaRodando(p, 20)) {
+        }
         ASSERT_NE(p.state(), QProcess::NotRunning) << p.readAllStandardError().toStdString();
     }
 

@@ -19,6 +19,14 @@
 
 namespace ombrexa::teste {
 
+// Waits up to ms for the process to end and tells whether it still runs. A loop that only slept and asked state()
+// would never see the end: a QProcess learns of it in an event loop or a wait.
+inline bool AindaRodando(QProcess &p, int ms)
+{
+    p.waitForFinished(ms);
+    return p.state() != QProcess::NotRunning;
+}
+
 class ProgramaTeste {
 public:
     struct Saida {
