@@ -52,8 +52,8 @@ public:
     {
         m_servidor.start(QStringLiteral("Xvfb"),
                          {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                          QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                          QStringLiteral("1280x1024x24")});
+                          QStringLiteral("tcp"), QStringLiteral("-noreset"), QStringLiteral("-screen"),
+                          QStringLiteral("0"), QStringLiteral("1280x1024x24")});
         QByteArray numero;
         while (!numero.contains('\n') && m_servidor.waitForReadyRead(30000))
             numero += m_servidor.readAllStandardOutput();
