@@ -20,6 +20,7 @@
 
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -96,27 +97,26 @@ QString TabelaLinha(const QString &tipoNF)
 
 const QString &ComandoLinha(TComandoLinha comando, const QString &tipoNF, bool chaveDaLinha)
 {
-    static const auto texto = [](TComandoLinha c, const char *tabela, bool chave) {
+    static const auto texto = [](TComandoLinha c, const QString &tabela, bool chave) {
         const QString inicio = c == TComandoLinha::Atualiza ? QStringLiteral("UPDATE %1  SET XPROD_XML = ?")
                                                              : QStringLiteral("SELECT XPROD_XML FROM %1");
         const QString condicao = chave ? QStringLiteral(" WHERE RDB$DB_KEY = ?")
                                        : QStringLiteral(" WHERE EMPRESA = ?   AND REVENDA = ?"
                                                         "   AND NUMERO_NOTA_FISCAL = ?   AND SERIE_NOTA_FISCAL = ?"
                                                         "   AND TIPO_TRANSACAO = ?   AND CONTADOR = ?   AND ORDEM = ?");
-        return inicio.arg(QLatin1String(tabela)) + condicao +
+        return inicio.arg(tabela) + condicao +
                (c == TComandoLinha::Atualiza ? QStringLiteral("   AND (XPROD_XML IS NULL OR XPROD_XML = '')")
                                               : QString());
     };
-    static const QString comandos[2][2][2] = {
-        {{texto(TComandoLinha::Atualiza, "FAT_MOVIMENTO_VEICULO", false),
-          texto(TComandoLinha::Atualiza, "FAT_MOVIMENTO_VEICULO", true)},
-         {texto(TComandoLinha::Atualiza, "FAT_MOVIMENTO_ITEM", false),
-          texto(TComandoLinha::Atualiza, "FAT_MOVIMENTO_ITEM", true)}},
-        {{texto(TComandoLinha::Rele, "FAT_MOVIMENTO_VEICULO", false),
-          texto(TComandoLinha::Rele, "FAT_MOVIMENTO_VEICULO", true)},
-         {texto(TComandoLinha::Rele, "FAT_MOVIMENTO_ITEM", false), texto(TComandoLinha::Rele, "FAT_MOVIMENTO_ITEM", true)}},
-    };
-    return comandos[static_cast<int>(comando)][tipoNF == QLatin1String("I")][chaveDaLinha];
+    // By statement, then vehicle (0) or parts (1) row, then without (0) or with (1) the database key.
+    static const std::array<QString, 8> comandos = [] {
+        std::array<QString, 8> t;
+        for (int i = 0; i < 8; ++i)
+            t[i] = texto(static_cast<TComandoLinha>(i / 4), TabelaLinha(i / 2 % 2 ? QStringLiteral("I") : QString()),
+                         i % 2);
+        return t;
+    }();
+    return comandos[static_cast<size_t>(comando) * 4 + (tipoNF == QLatin1String("I")) * 2 + chaveDaLinha];
 }
 
 // The number the log shows a document by.
