@@ -17,6 +17,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QSet>
 
 
 #include <algorithm>
@@ -66,10 +68,15 @@ QString ConsultaNotaEntrada(int revendas, bool chaveDaLinha)
         "        FMC.CONTADOR, FMC.DTA_ENTRADA_SAIDA,        '%1' TIPO_NF,        %2.ORDEM AS ORDEM,"
         "        %2.XPROD_XML AS XPROD_XML%3 ");
     // Firebird's own key of each row: the update finds the very row that was read, whatever its key texts hold (in a
-    // database of character set NONE they are bytes no decoding gives back unchanged).
+    // database of character set NONE they are bytes no decoding gives back unchanged). A table's key is 8 bytes, a
+    // view's 8 for each table under it: put through the union as they are, the shorter would be padded to the longer
+    // and find no row, so each keeps its own length.
     const auto colunasDe = [&](const char *tipo, const char *alias) {
         const QString chave =
-            chaveDaLinha ? QStringLiteral(", %1.RDB$DB_KEY AS CHAVE_LINHA").arg(QLatin1String(alias)) : QString();
+            chaveDaLinha
+                ? QStringLiteral(", CAST(%1.RDB$DB_KEY AS VARCHAR(256) CHARACTER SET OCTETS) AS CHAVE_LINHA")
+                      .arg(QLatin1String(alias))
+                : QString();
         return colunas.arg(QLatin1String(tipo), QLatin1String(alias), chave);
     };
     return colunasDe("I", "FMI") + capa +
@@ -83,40 +90,33 @@ namespace {
 // Tries of one file whose rows another transaction updated meanwhile.
 constexpr int kTentativasConflito = 3;
 
-// The statements on one invoice row: the update of XPROD_XML, and the look at what the column holds now, which tells
-// why an update changed nothing. The row is found by its database key where the database has one, else by the
+// The update of XPROD_XML on one invoice row, found by its database key where the database has one, else by the
 // invoice's keys and ORDEM. The row was read empty, but a person may have typed a description and committed it since:
 // the update itself writes only a row whose column is still empty, so theirs stays. The texts are built once per
 // process.
-enum class TComandoLinha { Atualiza = 0, Rele = 1 };
-
 QString TabelaLinha(const QString &tipoNF)
 {
     return tipoNF == QLatin1String("I") ? QStringLiteral("FAT_MOVIMENTO_ITEM") : QStringLiteral("FAT_MOVIMENTO_VEICULO");
 }
 
-const QString &ComandoLinha(TComandoLinha comando, const QString &tipoNF, bool chaveDaLinha)
+const QString &AtualizacaoDaLinha(const QString &tipoNF, bool chaveDaLinha)
 {
-    static const auto texto = [](TComandoLinha c, const QString &tabela, bool chave) {
-        const QString inicio = c == TComandoLinha::Atualiza ? QStringLiteral("UPDATE %1  SET XPROD_XML = ?")
-                                                             : QStringLiteral("SELECT XPROD_XML FROM %1");
+    static const auto texto = [](const QString &tabela, bool chave) {
         const QString condicao = chave ? QStringLiteral(" WHERE RDB$DB_KEY = ?")
                                        : QStringLiteral(" WHERE EMPRESA = ?   AND REVENDA = ?"
                                                         "   AND NUMERO_NOTA_FISCAL = ?   AND SERIE_NOTA_FISCAL = ?"
                                                         "   AND TIPO_TRANSACAO = ?   AND CONTADOR = ?   AND ORDEM = ?");
-        return inicio.arg(tabela) + condicao +
-               (c == TComandoLinha::Atualiza ? QStringLiteral("   AND (XPROD_XML IS NULL OR XPROD_XML = '')")
-                                              : QString());
+        return QStringLiteral("UPDATE %1  SET XPROD_XML = ?").arg(tabela) + condicao +
+               QStringLiteral("   AND (XPROD_XML IS NULL OR XPROD_XML = '')");
     };
-    // By statement, then vehicle (0) or parts (1) row, then without (0) or with (1) the database key.
-    static const std::array<QString, 8> comandos = [] {
-        std::array<QString, 8> t;
-        for (int i = 0; i < 8; ++i)
-            t[i] = texto(static_cast<TComandoLinha>(i / 4), TabelaLinha(i / 2 % 2 ? QStringLiteral("I") : QString()),
-                         i % 2);
+    // Vehicle (0) or parts (1) row, then without (0) or with (1) the database key.
+    static const std::array<QString, 4> comandos = [] {
+        std::array<QString, 4> t;
+        for (int i = 0; i < 4; ++i)
+            t[i] = texto(TabelaLinha(i / 2 ? QStringLiteral("I") : QString()), i % 2);
         return t;
     }();
-    return comandos[static_cast<size_t>(comando) * 4 + (tipoNF == QLatin1String("I")) * 2 + chaveDaLinha];
+    return comandos[(tipoNF == QLatin1String("I")) * 2 + chaveDaLinha];
 }
 
 // The number the log shows a document by.
@@ -308,6 +308,14 @@ struct TAtualizaXProd::LinhaNota {
             return {chaveLinha};
         return {empresa, revenda, numero, serie, transacao, contador, ordem};
     }
+    // The same row among the invoice's rows read again: by its database key, else by its table and ORDEM (the
+    // invoice's keys are the same for all of them).
+    QByteArray Identidade(bool chaveDaLinha) const
+    {
+        return chaveDaLinha ? chaveLinha.toByteArray() : (tipoNF + QLatin1Char(':') + ordem.toString()).toUtf8();
+    }
+    // The row as a line names it.
+    QString Nome() const { return QStringLiteral("%1 ORDEM %2").arg(TabelaLinha(tipoNF), ordem.toString()); }
 };
 
 TAtualizaXProd::TAtualizaXProd(TdmConexao &conexao, TAplicacao &aplicacao) : m_conexao(conexao), m_apl(aplicacao) {}
@@ -471,11 +479,13 @@ TAtualizaXProd::Resultado TAtualizaXProd::ProcessaXMLs(const TFiltroAtualizacao 
     const QByteArray pastaNativa = QFile::encodeName(pasta) + '/';
     // Files an earlier copy of the job kept wait for the next job: trying them again would keep them again, and in
     // front of the files behind them.
-    if (!filtro.jaMantidos.isEmpty())
+    if (!filtro.jaMantidos.isEmpty()) {
+        const QSet<QByteArray> mantidos(filtro.jaMantidos.cbegin(), filtro.jaMantidos.cend());
         arquivos.removeIf([&](const QByteArray &nome) {
             const Entrada entrada = EntradaDe(pastaNativa + nome);
-            return entrada.conhecida && filtro.jaMantidos.contains(ChaveEntrada(entrada));
+            return entrada.conhecida && mantidos.contains(ChaveEntrada(entrada));
         });
+    }
     if (arquivos.isEmpty()) {
         if (AdicionaLog)
             AdicionaLog(QStringLiteral("Na pasta [%1] não há XMLs a processar.").arg(filtro.pasta));
@@ -697,20 +707,43 @@ TAtualizaXProd::TDestino TAtualizaXProd::ProcessaLeitura(Leitura &leitura, const
                                             .arg(nome),
                                         TDestino::NaoLidos, arquivo);
             }
-            QStringList naoGravadas;
-            const int gravadas = AtualizaNota(nota, linhas, naoGravadas);
-            if (!naoGravadas.isEmpty()) {
+            // The invoice's rows are keyed apart from its header (a key column left null, a series written
+            // otherwise): nothing can be filled, and the file goes where a person looks.
+            if (std::all_of(linhas.cbegin(), linhas.cend(), [](const LinhaNota &l) { return l.ordem.isNull(); })) {
+                m_conexao.RollbackTransacao();
+                return RegistraEMoveXML(
+                    NF(nota),
+                    QStringLiteral("Erro: XML [%1]: a nota de entrada foi encontrada, mas nenhuma linha dela em "
+                                   "FAT_MOVIMENTO_ITEM ou FAT_MOVIMENTO_VEICULO (com EMPRESA, REVENDA, "
+                                   "NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO e CONTADOR da capa); nada "
+                                   "foi gravado.")
+                        .arg(nome),
+                    TDestino::NaoLidos, arquivo);
+            }
+            const Gravacao g = AtualizaNota(nota, filtro, linhas);
+            if (!g.naoGravadas.isEmpty()) {
                 // A file is done only when every row it fills was written: none of it is kept, and it waits.
                 m_conexao.RollbackTransacao();
                 Registra(NF(nota), QStringLiteral("Erro: XML [%1] ficou na pasta para a próxima execução: o banco de "
                                                   "dados não gravou XPROD_XML em %2; nenhuma linha da nota foi "
                                                   "gravada.")
-                                       .arg(nome, naoGravadas.join(QStringLiteral(", "))));
+                                       .arg(nome, g.naoGravadas.join(QStringLiteral(", "))));
                 return TDestino::Mantido;
             }
             if (!m_conexao.ComitaTransacao())
                 m_conexao.LancaErro();
-            m_gravou = m_gravou || gravadas > 0;
+            // A file of the job is done, or had rows written: the database takes the job's work, and a document it
+            // refuses from now on is refused for its own data, not by a rule that refuses every write.
+            if (g.tentadas > 0 || g.semDescricao.isEmpty())
+                m_gravou = true;
+            if (!g.semDescricao.isEmpty())
+                return RegistraEMoveXML(
+                    NF(nota),
+                    QStringLiteral("Erro: XML [%1]: XPROD_XML não foi preenchido em %2: a descrição do produto no XML "
+                                   "está vazia ou não tem letra, dígito ou pontuação que possa ser gravada%3.")
+                        .arg(nome, g.semDescricao.join(QStringLiteral(", ")),
+                             g.tentadas > 0 ? QStringLiteral("; as outras linhas da nota foram gravadas") : QString()),
+                    TDestino::NaoLidos, arquivo);
             break;
         } catch (const Exception &e) {
             if (m_conexao.EmTransacao())
@@ -847,44 +880,51 @@ bool TAtualizaXProd::BuscaNotaEntrada(TNotaFiscalEletronica &nota, const TFiltro
     return true;
 }
 
-int TAtualizaXProd::AtualizaNota(TNotaFiscalEletronica &nota, const QList<LinhaNota> &linhas, QStringList &naoGravadas)
+TAtualizaXProd::Gravacao TAtualizaXProd::AtualizaNota(TNotaFiscalEletronica &nota, const TFiltroAtualizacao &filtro,
+                                                      const QList<LinhaNota> &linhas)
 {
     const bool chaveDaLinha = ChaveDaLinha();
-    int gravadas = 0;
+    Gravacao g;
+    QList<const LinhaNota *> tentadas;
     for (const LinhaNota &l : linhas) {
-        if (l.ordem.isNull())
+        if (l.ordem.isNull() || !XProdVazio(l.xprod))
             continue;
-        const QString xprod = BuscaXProdOrdem(nota, l.xprod, l.ordem.toInt());
-        if (xprod.isEmpty())
+        const int ordem = l.ordem.toInt();
+        if (ordem < 1 || ordem > nota.Produtos()->Count())
             continue;
-        const QVariantList localiza = l.Localiza(chaveDaLinha);
-        const std::optional<int> alteradas =
-            m_conexao.ExecutaDMLContando(ComandoLinha(TComandoLinha::Atualiza, l.tipoNF, chaveDaLinha),
-                                         QVariantList{xprod} + localiza);
-        if (!alteradas)
-            m_conexao.LancaErro();
-        if (*alteradas > 0) {
-            ++gravadas;
+        // A description of nothing but what the database cannot take (a product named in Chinese, Cyrillic or emoji)
+        // is left as nothing: writing it would write the empty text the row already has.
+        const QString xprod = nota.Produtos()->Items(ordem - 1)->xProd();
+        if (XProdVazio(xprod)) {
+            g.semDescricao << l.Nome();
             continue;
         }
-        // Nothing changed (or the driver cannot tell): a row a person filled meanwhile keeps their text; a row still
-        // empty, or gone, was not written, whatever the statement answered.
-        TClientDataSet *cds = nullptr;
-        if (!m_conexao.RetornaDataset(cds, ComandoLinha(TComandoLinha::Rele, l.tipoNF, chaveDaLinha), QString(),
-                                      QString(), localiza))
+        if (!m_conexao.ExecutaDML(AtualizacaoDaLinha(l.tipoNF, chaveDaLinha), QVariantList{xprod} + l.Localiza(chaveDaLinha)))
             m_conexao.LancaErro();
-        const std::unique_ptr<TClientDataSet> atual(cds);
-        if (!cds->IsEmpty() && !XProdVazio(cds->Fields(0)->AsString())) {
-            if (*alteradas < 0)
-                ++gravadas;
-            continue;
-        }
-        naoGravadas << QStringLiteral("%1 ORDEM %2 (%3)")
-                           .arg(TabelaLinha(l.tipoNF), l.ordem.toString(),
-                                cds->IsEmpty() ? QStringLiteral("a linha não existe mais")
-                                               : QStringLiteral("a linha continua vazia"));
+        tentadas << &l;
     }
-    return gravadas;
+    g.tentadas = static_cast<int>(tentadas.size());
+    if (tentadas.isEmpty())
+        return g;
+    // What the rows hold now, read back in the same transaction: the count of rows a statement changed says nothing
+    // of a trigger that kept the old value or blanked the new one, nor of a view whose trigger does not pass the
+    // column on. A row holding any text, ours, a person's or a rule's, holds one.
+    QList<LinhaNota> agora;
+    QString erro;
+    if (!BuscaNotaEntrada(nota, filtro, agora, erro) && !erro.isEmpty())
+        throw EErroBanco(erro, m_conexao.GetErroBanco());
+    QHash<QByteArray, const LinhaNota *> lidas;
+    for (const LinhaNota &l : std::as_const(agora))
+        if (!l.ordem.isNull())
+            lidas.insert(l.Identidade(chaveDaLinha), &l);
+    for (const LinhaNota *l : std::as_const(tentadas)) {
+        const LinhaNota *depois = lidas.value(l->Identidade(chaveDaLinha));
+        if (!depois)
+            g.naoGravadas << l->Nome() + QStringLiteral(" (a linha não existe mais)");
+        else if (XProdVazio(depois->xprod))
+            g.naoGravadas << l->Nome() + QStringLiteral(" (o banco de dados manteve a linha vazia)");
+    }
+    return g;
 }
 
 void TAtualizaXProd::Registra(qint64 nNF, const QString &mensagem)

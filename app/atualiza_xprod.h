@@ -23,8 +23,8 @@ struct TFiltroAtualizacao {
     QList<int> revendas;     // branches of the logged-on company
     // Entries (ChaveEntrada) an earlier copy of the same job kept in the folder: not tried again.
     QList<QByteArray> jaMantidos;
-    // An earlier copy of the same job had rows written and committed: a document the database refuses now is refused
-    // for its own data, not by a rule that refuses every write.
+    // An earlier copy of the same job had a file done (its rows written, or already filled): a document the database
+    // refuses now is refused for its own data, not by a rule that refuses every write.
     bool jaGravou = false;
 };
 
@@ -80,7 +80,8 @@ public:
         QString erroPasta;         // the folder could not be listed: the cause (nothing was touched)
         bool loteCheio = false;    // kLimiteArquivos files left the folder: others may wait for the next copy
         QList<QByteArray> mantidas; // ChaveEntrada of each file kept in the folder (TDestino Mantido, NaoMovido)
-        bool gravou = false;       // rows were written and committed in this run or an earlier copy of the job
+        bool gravou = false;       // a file was done (rows written and committed, or already filled) in this run
+                                   // or an earlier copy of the job
         int retidos = 0;           // files refused before anything of the job was written, left in the folder when
                                    // the run was cut short: the next copy or run tries them again
     };
@@ -142,9 +143,14 @@ private:
     struct LinhaNota;
     bool BuscaNotaEntrada(TNotaFiscalEletronica &nota, const TFiltroAtualizacao &filtro, QList<LinhaNota> &linhas,
                           QString &erro);
-    // Answers how many rows it wrote; each row read empty that no statement changed and that is still empty (or gone)
-    // is named in naoGravadas.
-    int AtualizaNota(TNotaFiscalEletronica &nota, const QList<LinhaNota> &linhas, QStringList &naoGravadas);
+    // What became of one invoice's rows, named as its line names them ("<table> ORDEM <n>").
+    struct Gravacao {
+        int tentadas = 0;         // rows an update was run on
+        QStringList naoGravadas;  // of them, rows that read back empty or gone, each with why
+        QStringList semDescricao; // empty rows whose product has no description the database can take
+    };
+    // Fills the empty rows and reads them back in the same transaction.
+    Gravacao AtualizaNota(TNotaFiscalEletronica &nota, const TFiltroAtualizacao &filtro, const QList<LinhaNota> &linhas);
     // Rows are found again by their database key (Firebird's), else by the invoice's keys.
     bool ChaveDaLinha() const;
     // The query for the filter's number of branches, built again only when that number changes.
@@ -168,7 +174,7 @@ private:
     bool m_ignorado = false; // the file in hand matched no invoice
     bool m_bancoRecusa = false; // the database answers but refuses what every file needs
     QString m_paradaNoBanco;    // the stop that cut the database work of the file in hand
-    bool m_gravou = false;      // a file of the run had its rows written and committed
+    bool m_gravou = false;      // a file of the job was done, or had rows written and committed
     // A held file by name and identity alone, with what its line will say.
     struct Retido {
         QByteArray arquivo;

@@ -189,10 +189,6 @@ void TdmConexao::tmrMemoriaTimer()
 
 bool TdmConexao::ExecutaDML(const QString &c, bool clona) { return dmConexaoServer->ExecutaDML(c, clona); }
 bool TdmConexao::ExecutaDML(const QString &c, const QVariantList &p) { return dmConexaoServer->ExecutaDML(c, p); }
-std::optional<int> TdmConexao::ExecutaDMLContando(const QString &c, const QVariantList &p)
-{
-    return dmConexaoServer->ExecutaDMLContando(c, p);
-}
 bool TdmConexao::ExecutaDireto(const QString &c) { return dmConexaoServer->ExecutaDireto(c); }
 bool TdmConexao::ExecutaDMLParam(TSQLDataSet &s) { return dmConexaoServer->ExecutaDMLParam(s); }
 QString TdmConexao::ExecutaSQLString(const QString &c, const QVariantList &p) { return dmConexaoServer->ExecutaSQLString(c, p); }

@@ -5,7 +5,6 @@
 #include <QObject>
 #include <QStringList>
 #include <functional>
-#include <optional>
 
 class QTimer;
 
@@ -55,9 +54,6 @@ public:
     // Ad-hoc SQL and transactions; see TdmConexaoServer.
     bool ExecutaDML(const QString &sPfComando, bool pClonaConexao = false);
     bool ExecutaDML(const QString &sPfComando, const QVariantList &parametros);
-    // The rows the statement changed, as the database counts them (-1 where the driver cannot tell), or nothing when
-    // it failed (error kept).
-    std::optional<int> ExecutaDMLContando(const QString &sPfComando, const QVariantList &parametros);
     bool ExecutaDireto(const QString &sPfComando);
     bool ExecutaDMLParam(TSQLDataSet &sdsPfDataset);
     QString ExecutaSQLString(const QString &sPfComando, const QVariantList &parametros = {});

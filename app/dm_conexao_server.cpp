@@ -248,19 +248,8 @@ bool TdmConexaoServer::ExecutaDML(const QString &sPfComando, bool pClonaConexao)
     return resultado;
 }
 
+// The count of rows changed costs the engine a call to give, and nobody here looks at it.
 bool TdmConexaoServer::ExecutaDML(const QString &sPfComando, const QVariantList &parametros)
-{
-    return ExecutaComParametros(sPfComando, parametros, false).has_value();
-}
-
-std::optional<int> TdmConexaoServer::ExecutaDMLContando(const QString &sPfComando, const QVariantList &parametros)
-{
-    return ExecutaComParametros(sPfComando, parametros, true);
-}
-
-// The count costs the engine a call to give: only a caller that looks at it asks for it.
-std::optional<int> TdmConexaoServer::ExecutaComParametros(const QString &sPfComando, const QVariantList &parametros,
-                                                          bool conta)
 {
     sdsExecutaDML->Close();
     sdsExecutaDML->SetSQLConnection(sqlCon);
@@ -269,18 +258,14 @@ std::optional<int> TdmConexaoServer::ExecutaComParametros(const QString &sPfComa
     for (const QVariant &v : parametros)
         sdsExecutaDML->Params().Add(QString(), v);
     try {
-        int linhas = -1;
-        if (conta)
-            linhas = sdsExecutaDML->ExecSQL();
-        else
-            sdsExecutaDML->ExecutaSemContagem();
+        sdsExecutaDML->ExecutaSemContagem();
         sdsExecutaDML->Params().Clear();
-        return linhas;
+        return true;
     } catch (const Exception &e) {
         sdsExecutaDML->Params().Clear();
         GuardaErro(e);
         GravaErro(QStringLiteral("ExecutaDML"), sPfComando, e.Message());
-        return std::nullopt;
+        return false;
     }
 }
 

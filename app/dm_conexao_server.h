@@ -6,7 +6,6 @@
 #include <QDateTime>
 #include <QList>
 #include <QObject>
-#include <optional>
 #include <QVariantList>
 #include <functional>
 
@@ -34,9 +33,6 @@ public:
 
     bool ExecutaDML(const QString &sPfComando, bool pClonaConexao);
     bool ExecutaDML(const QString &sPfComando, const QVariantList &parametros);
-    // The rows the statement changed, as the database counts them (-1 where the driver cannot tell), or nothing when
-    // it failed (error kept).
-    std::optional<int> ExecutaDMLContando(const QString &sPfComando, const QVariantList &parametros);
     bool ExecutaDireto(const QString &sPfComando);
     bool ExecutaDMLParam(TSQLDataSet &sdsPfDataset);
     QString ExecutaSQLString(const QString &sPfComando, const QVariantList &parametros = {});
@@ -87,7 +83,6 @@ public:
     double idSessaoAtiva = -1;
 
 private:
-    std::optional<int> ExecutaComParametros(const QString &sPfComando, const QVariantList &parametros, bool conta);
     void sdsConsultaAfterOpen(TDataSet &ds);
     void sdsAgendaAfterOpen(TDataSet &ds);
     void GravaErro(const QString &rotina, const QString &comando, const QString &mensagem);

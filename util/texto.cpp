@@ -145,10 +145,15 @@ QString RetiraCaracteresEspeciais(const QString &texto, const QString &permitido
         reparado.replace(QStringLiteral("Ã‡"), QStringLiteral("Ç"));
     }
 
+    // An accent may come as a mark of its own after the letter (decomposed text): composed first, the letter loses
+    // it as a composed one does; a mark no composed letter takes is dropped with it, never left as a blank.
+    reparado = reparado.normalized(QString::NormalizationForm_C);
     QString resultado;
     resultado.reserve(reparado.size());
     for (const QChar ch : std::as_const(reparado)) {
         const char16_t c = ch.unicode();
+        if (ch.category() == QChar::Mark_NonSpacing && !permitidos.contains(ch))
+            continue;
         if (mantido(ch))
             resultado.append(ch);
         else if (c == u'&')

@@ -26,6 +26,13 @@ TEST(RetiraCaracteresEspeciais, CleansTextsBoundForDocuments)
         // UTF-8 read as single bytes: the four repaired pairs, the capital cedilla then mapped to C.
         {u"aÃ§Ã£o mÃºsica Ã‡A"_qs, {}, false, u"acao musica CA"_qs},
         {u"Å ý"_qs, {}, false, QString()},
+        // Accents written as marks after their letters (decomposed text) go with the letter's accent, as composed
+        // ones do; a mark no composed letter takes goes too, never leaving a blank behind.
+        {u"CAFE\u0301 MOTOR"_qs, {}, false, u"CAFE MOTOR"_qs},
+        {u"PEC\u0327A A\u0301GUA Nº"_qs, {}, false, u"PECA AGUA No"_qs},
+        {u"X\u0301\u0323Y q\u0303"_qs, {}, false, u"XY q"_qs},
+        // Nothing kept at all: a product named only in another script or in emoji.
+        {u"螺丝 болт 🔧"_qs, {}, false, QString()},
         {QString(), {}, false, QString()},
     };
     for (const Caso &c : casos)

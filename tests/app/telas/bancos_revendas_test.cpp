@@ -184,14 +184,21 @@ TEST(BancosDasRevendas, ARuleThatRefusesWritesKeepsTheFilesUnlessOthersAreDone)
         int lidos;
         int naoLidos;
         int naPasta;
+        const char *preenchidas = nullptr; // invoices whose rows were filled before (a document delivered again)
     };
     const Caso casos[] = {
         {"toda gravação recusada", "1 = 1", kSaidaFalhaBanco, 0, 0, 3},
         {"uma nota recusada", "new.NUMERO_NOTA_FISCAL = 1002", 0, 2, 1, 0},
+        // The files behind it needed no write: the database took the job's work, and the refusal is the document's.
+        {"uma nota recusada antes de notas já preenchidas", "1 = 1", 0, 2, 1, 0, "NUMERO_NOTA_FISCAL > 1001"},
     };
     for (const Caso &caso : casos) {
         SCOPED_TRACE(caso.nome);
         Area a(3);
+        if (caso.preenchidas)
+            for (const char *tabela : {"FAT_MOVIMENTO_ITEM", "FAT_MOVIMENTO_VEICULO"})
+                TConexaoDemo(a.banco).Executa(QStringLiteral("update %1 set XPROD_XML = 'JA PREENCHIDA' where %2")
+                                                  .arg(QLatin1String(tabela), QLatin1String(caso.preenchidas)));
         TConexaoDemo(a.banco).Executa(
             QStringLiteral("create exception E_PERIODO_FECHADO 'periodo fiscal encerrado para notas de entrada'"));
         for (const char *tabela : {"FAT_MOVIMENTO_ITEM", "FAT_MOVIMENTO_VEICULO"})
@@ -368,4 +375,177 @@ TEST(BancosDasRevendas, KeyTextsOfADatabaseInCharacterSetNoneFindTheirRows)
     EXPECT_EQ(a.XProd("FAT_MOVIMENTO_ITEM", 4001, 1), QStringLiteral("PARAFUSO"));
     EXPECT_EQ(a.XProd("FAT_MOVIMENTO_VEICULO", 4001, 2), QStringLiteral("CAMINHAO"));
     EXPECT_EQ(a.Arquivos(QStringLiteral("XMLLidos")).size(), 2);
+}
+
+namespace {
+
+// The columns of an invoice row the task reads and writes, with their types.
+constexpr char kColunasLinha[] = "EMPRESA integer not null, REVENDA integer not null, NUMERO_NOTA_FISCAL integer not null, "
+                                 "SERIE_NOTA_FISCAL varchar(5) not null, TIPO_TRANSACAO varchar(10) not null, "
+                                 "CONTADOR integer not null, ORDEM integer not null";
+constexpr char kChaveLinha[] = "EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO, CONTADOR, ORDEM";
+
+QString MesmaLinha(const char *a, const char *b)
+{
+    QStringList condicoes;
+    for (const QString &coluna : QString::fromLatin1(kChaveLinha).split(QStringLiteral(", ")))
+        condicoes << QStringLiteral("%1.%3 = %2.%3").arg(QLatin1String(a), QLatin1String(b), coluna);
+    return condicoes.join(QStringLiteral(" and "));
+}
+
+// The invoice-row table made a view, as compatibility views written by other tools over the years stand in for a
+// table: over one table whose update trigger passes on every column but XPROD_XML (written before the column
+// existed), or over two tables, the description kept in the second, whose trigger passes it on.
+enum class Visao { SemAColuna, DuasTabelas };
+
+void TabelaComoVisao(TConexaoDemo &c, const char *tabela, Visao visao)
+{
+    const QString t = QString::fromLatin1(tabela);
+    const QString chave = QString::fromLatin1(kChaveLinha);
+    const QString colunas = QString::fromLatin1(kColunasLinha);
+    c.Executa(QStringLiteral("create table %1_BASE (%2, XPROD_XML varchar(120), primary key (%3))").arg(t, colunas, chave));
+    c.Executa(QStringLiteral("insert into %1_BASE select %2, XPROD_XML from %1").arg(t, chave));
+    if (visao == Visao::DuasTabelas) {
+        c.Executa(QStringLiteral("create table %1_XML (%2, XPROD_XML varchar(120), primary key (%3))").arg(t, colunas, chave));
+        c.Executa(QStringLiteral("insert into %1_XML select %2, XPROD_XML from %1").arg(t, chave));
+    }
+    c.Executa(QStringLiteral("drop table %1").arg(t));
+    QStringList selecionadas;
+    for (const QString &coluna : chave.split(QStringLiteral(", ")))
+        selecionadas << QStringLiteral("B.") + coluna;
+    if (visao == Visao::SemAColuna) {
+        c.Executa(QStringLiteral("create view %1 as select %2, B.XPROD_XML from %1_BASE B").arg(t, selecionadas.join(u',')));
+        c.Executa(QStringLiteral("create trigger %1_ATUALIZA for %1 before update as begin update %1_BASE B set "
+                                 "B.ORDEM = new.ORDEM where %2; end")
+                      .arg(t, MesmaLinha("B", "old")));
+    } else {
+        c.Executa(QStringLiteral("create view %1 as select %2, X.XPROD_XML from %1_BASE B join %1_XML X on (%3)")
+                      .arg(t, selecionadas.join(u','), MesmaLinha("B", "X")));
+        c.Executa(QStringLiteral("create trigger %1_ATUALIZA for %1 before update as begin update %1_XML X set "
+                                 "X.XPROD_XML = new.XPROD_XML where %2; end")
+                      .arg(t, MesmaLinha("X", "old")));
+    }
+}
+
+} // namespace
+
+// Rules and views of a dealership's own database stand between the task's update and the row: a trigger that keeps the
+// old value of a closed invoice instead of refusing the change, one that blanks the text, a compatibility view whose
+// trigger does not pass the column on. The database says a row changed, yet the row holds nothing: the file is "OK"
+// only when the rows read back hold the text, else it stays in the folder with a line naming each row. A view over two
+// tables has row keys of its own length, and each table's rows are found by theirs.
+TEST(EsquemasDasRevendas, AFileIsOkOnlyWhenItsRowsReadBackHoldTheText)
+{
+    enum class Esquema { GatilhoMantem, GatilhoNulo, GatilhoVazio, VisaoSemColuna, VisaoPecas, VisaoVeiculos };
+    struct Caso {
+        const char *nome;
+        Esquema esquema;
+        bool grava; // the rows end filled
+    };
+    const Caso casos[] = {
+        {"gatilho que mantém o valor antigo", Esquema::GatilhoMantem, false},
+        {"gatilho que grava nulo", Esquema::GatilhoNulo, false},
+        {"gatilho que grava texto vazio", Esquema::GatilhoVazio, false},
+        {"visão de peças cujo gatilho não passa XPROD_XML", Esquema::VisaoSemColuna, false},
+        {"peças numa visão de duas tabelas", Esquema::VisaoPecas, true},
+        {"veículos numa visão de duas tabelas", Esquema::VisaoVeiculos, true},
+    };
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        Area a(0);
+        a.AcrescentaNota(Nota(6001, {QStringLiteral("PASTILHA"), QStringLiteral("CAMINHAO"), QStringLiteral("FILTRO")}),
+                         {1, 3}, {2});
+        a.AcrescentaNota(Nota(6002, {QStringLiteral("CORREIA")}), {1});
+        TConexaoDemo c(a.banco);
+        const auto gatilho = [&](const char *valor) {
+            for (const char *tabela : {"FAT_MOVIMENTO_ITEM", "FAT_MOVIMENTO_VEICULO"})
+                c.Executa(QStringLiteral("create trigger T_FECHADA_%1 for %1 before update as begin "
+                                         "new.XPROD_XML = %2; end")
+                              .arg(QLatin1String(tabela), QLatin1String(valor)));
+        };
+        switch (caso.esquema) {
+        case Esquema::GatilhoMantem: gatilho("old.XPROD_XML"); break;
+        case Esquema::GatilhoNulo: gatilho("null"); break;
+        case Esquema::GatilhoVazio: gatilho("''"); break;
+        case Esquema::VisaoSemColuna: TabelaComoVisao(c, "FAT_MOVIMENTO_ITEM", Visao::SemAColuna); break;
+        case Esquema::VisaoPecas: TabelaComoVisao(c, "FAT_MOVIMENTO_ITEM", Visao::DuasTabelas); break;
+        case Esquema::VisaoVeiculos: TabelaComoVisao(c, "FAT_MOVIMENTO_VEICULO", Visao::DuasTabelas); break;
+        }
+
+        const ProgramaTeste::Saida s = a.Executa();
+        const std::string log = s.erro.toStdString() + s.saida.toStdString();
+        const int preenchidas = a.Valor(QStringLiteral("select count(*) from FAT_MOVIMENTO_ITEM where XPROD_XML > ''")).toInt() +
+                                a.Valor(QStringLiteral("select count(*) from FAT_MOVIMENTO_VEICULO where XPROD_XML > ''")).toInt();
+        if (caso.grava) {
+            EXPECT_EQ(s.codigo, 0) << log;
+            EXPECT_EQ(a.Arquivos(QStringLiteral("XMLLidos")).size(), 2) << log;
+            EXPECT_EQ(preenchidas, 4) << log;
+            EXPECT_EQ(a.XProd("FAT_MOVIMENTO_VEICULO", 6001, 2), QStringLiteral("CAMINHAO"));
+            EXPECT_EQ(a.XProd("FAT_MOVIMENTO_ITEM", 6001, 3), QStringLiteral("FILTRO"));
+            continue;
+        }
+        EXPECT_EQ(s.codigo, kSaidaArquivosMantidos) << log;
+        EXPECT_EQ(a.Arquivos().size(), 2) << log;
+        EXPECT_TRUE(a.Arquivos(QStringLiteral("XMLLidos")).isEmpty()) << log;
+        EXPECT_FALSE(s.saida.contains(QStringLiteral("OK: Atualizou"))) << log;
+        EXPECT_TRUE(s.saida.contains(QStringLiteral(
+            " NF: 0000006002/Erro: XML [NFe6002.xml] ficou na pasta para a próxima execução: o banco de dados não "
+            "gravou XPROD_XML em FAT_MOVIMENTO_ITEM ORDEM 1 (o banco de dados manteve a linha vazia); nenhuma linha da "
+            "nota foi gravada.")))
+            << log;
+        EXPECT_EQ(preenchidas, 0) << log;
+    }
+}
+
+// What a document gives that no row can take is said, file by file, and the file goes where a person looks instead
+// of saying "OK": a product named only in another script or in emoji (nothing of it is kept), an invoice whose rows are
+// keyed apart from its header (found, but no row of it). Such an invoice's rows entered right afterwards are filled
+// once its file is handed back. An accent written as a mark of its own goes as a composed one does.
+TEST(EsquemasDasRevendas, WhatNoRowCanTakeIsSaidAndTheFileGoesWhereAPersonLooks)
+{
+    Area a(0);
+    a.AcrescentaNota(Nota(7001, {QStringLiteral("PARAFUSO"), QStringLiteral("🔧🔩"), QStringLiteral("螺丝 болт")}),
+                     {1, 2}, {3});
+    a.AcrescentaNota(Nota(7002, {QStringLiteral("CAFE\u0301 MOTOR"), QStringLiteral("PEC\u0327A")}), {1, 2});
+    // The rows of 7003 carry another series than its header.
+    a.AcrescentaNota(Nota(7003, {QStringLiteral("JUNTA")}), {});
+    TConexaoDemo(a.banco).Executa(QStringLiteral(
+        "insert into FAT_MOVIMENTO_ITEM (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO, "
+        "CONTADOR, ORDEM) values (1, 1, 7003, '01', 'E01', 1, 1)"));
+
+    ProgramaTeste::Saida s = a.Executa();
+    std::string log = s.erro.toStdString() + s.saida.toStdString();
+    EXPECT_EQ(s.codigo, 0) << log;
+    EXPECT_EQ(a.Arquivos(QStringLiteral("XMLLidos")), QStringList{QStringLiteral("NFe7002.xml")}) << log;
+    EXPECT_EQ(a.Arquivos(QStringLiteral("XMLNaoLidos")),
+              (QStringList{QStringLiteral("NFe7001.xml"), QStringLiteral("NFe7003.xml")}))
+        << log;
+    EXPECT_TRUE(s.saida.contains(QStringLiteral(
+        " NF: 0000007001/Erro: XML [NFe7001.xml]: XPROD_XML não foi preenchido em FAT_MOVIMENTO_ITEM ORDEM 2, "
+        "FAT_MOVIMENTO_VEICULO ORDEM 3: a descrição do produto no XML está vazia ou não tem letra, dígito ou pontuação "
+        "que possa ser gravada; as outras linhas da nota foram gravadas.")))
+        << log;
+    EXPECT_TRUE(s.saida.contains(QStringLiteral(
+        " NF: 0000007003/Erro: XML [NFe7003.xml]: a nota de entrada foi encontrada, mas nenhuma linha dela em "
+        "FAT_MOVIMENTO_ITEM ou FAT_MOVIMENTO_VEICULO")))
+        << log;
+    EXPECT_EQ(a.XProd("FAT_MOVIMENTO_ITEM", 7001, 1), QStringLiteral("PARAFUSO"));
+    EXPECT_TRUE(a.Valor(QStringLiteral("select XPROD_XML from FAT_MOVIMENTO_ITEM where NUMERO_NOTA_FISCAL = 7001 "
+                                       "and ORDEM = 2"))
+                    .isNull());
+    EXPECT_EQ(a.XProd("FAT_MOVIMENTO_ITEM", 7002, 1), QStringLiteral("CAFE MOTOR"));
+    EXPECT_EQ(a.XProd("FAT_MOVIMENTO_ITEM", 7002, 2), QStringLiteral("PECA"));
+    EXPECT_TRUE(a.Valor(QStringLiteral("select XPROD_XML from FAT_MOVIMENTO_ITEM where NUMERO_NOTA_FISCAL = 7003"))
+                    .isNull());
+
+    // The row keyed as its header is, and the file handed back: it is filled.
+    TConexaoDemo(a.banco).Executa(
+        QStringLiteral("update FAT_MOVIMENTO_ITEM set SERIE_NOTA_FISCAL = '1' where NUMERO_NOTA_FISCAL = 7003"));
+    ASSERT_TRUE(QFile::rename(QDir(a.xml).filePath(QStringLiteral("XMLNaoLidos/NFe7003.xml")),
+                              QDir(a.xml).filePath(QStringLiteral("NFe7003.xml"))));
+    s = a.Executa();
+    log = s.erro.toStdString() + s.saida.toStdString();
+    EXPECT_EQ(s.codigo, 0) << log;
+    EXPECT_TRUE(s.saida.contains(QStringLiteral(" NF: 0000007003/OK: Atualizou XPROD_XML do XML [NFe7003.xml]."))) << log;
+    EXPECT_EQ(a.XProd("FAT_MOVIMENTO_ITEM", 7003, 1), QStringLiteral("JUNTA"));
 }
