@@ -429,26 +429,62 @@ void TabelaComoVisao(TConexaoDemo &c, const char *tabela, Visao visao)
 
 } // namespace
 
-// Rules and views of a dealership's own database stand between the task's update and the row: a trigger that keeps the
-// old value of a closed invoice instead of refusing the change, one that blanks the text, a compatibility view whose
-// trigger does not pass the column on. The database says a row changed, yet the row holds nothing: the file is "OK"
-// only when the rows read back hold the text, else it stays in the folder with a line naming each row. A view over two
-// tables has row keys of its own length, and each table's rows are found by theirs.
+// Rules of a dealership's own database stand between the task's update and the row: a trigger that keeps the old
+// value of a closed invoice instead of refusing the change, one that sets it null, one that blanks it. The database
+// says a row changed, yet the row holds nothing: the file is "OK" only when its rows read back hold the text, else it
+// stays in the folder with a line naming the row, and the files the rules leave alone are done.
 TEST(EsquemasDasRevendas, AFileIsOkOnlyWhenItsRowsReadBackHoldTheText)
 {
-    enum class Esquema { GatilhoMantem, GatilhoNulo, GatilhoVazio, VisaoSemColuna, VisaoPecas, VisaoVeiculos };
+    Area a(0);
+    for (int nNF : {6001, 6002, 6003, 6004})
+        a.AcrescentaNota(Nota(nNF, {QStringLiteral("PASTILHA"), QStringLiteral("CAMINHAO")}), {1}, {2});
+    TConexaoDemo c(a.banco);
+    for (const char *tabela : {"FAT_MOVIMENTO_ITEM", "FAT_MOVIMENTO_VEICULO"})
+        c.Executa(QStringLiteral("create trigger T_FECHADA_%1 for %1 before update as begin "
+                                 "if (new.NUMERO_NOTA_FISCAL = 6001) then new.XPROD_XML = old.XPROD_XML; "
+                                 "if (new.NUMERO_NOTA_FISCAL = 6002) then new.XPROD_XML = null; "
+                                 "if (new.NUMERO_NOTA_FISCAL = 6003) then new.XPROD_XML = ''; end")
+                      .arg(QLatin1String(tabela)));
+
+    const ProgramaTeste::Saida s = a.Executa();
+    const std::string log = s.erro.toStdString() + s.saida.toStdString();
+    EXPECT_EQ(s.codigo, kSaidaArquivosMantidos) << log;
+    EXPECT_EQ(a.Arquivos(), (QStringList{QStringLiteral("NFe6001.xml"), QStringLiteral("NFe6002.xml"),
+                                         QStringLiteral("NFe6003.xml")}))
+        << log;
+    EXPECT_EQ(a.Arquivos(QStringLiteral("XMLLidos")), QStringList{QStringLiteral("NFe6004.xml")}) << log;
+    for (int nNF : {6001, 6002, 6003})
+        EXPECT_TRUE(s.saida.contains(
+            QStringLiteral(" NF: %1/Erro: XML [NFe%2.xml] ficou na pasta para a próxima execução: o banco de dados não "
+                           "gravou XPROD_XML em FAT_MOVIMENTO_ITEM ORDEM 1 (o banco de dados manteve a linha vazia), "
+                           "FAT_MOVIMENTO_VEICULO ORDEM 2 (o banco de dados manteve a linha vazia); nenhuma linha da "
+                           "nota foi gravada.")
+                .arg(nNF, 10, 10, QLatin1Char('0'))
+                .arg(nNF)))
+            << log;
+    EXPECT_EQ(c.Valor(QStringLiteral("select (select count(*) from FAT_MOVIMENTO_ITEM where XPROD_XML > '') + "
+                                     "(select count(*) from FAT_MOVIMENTO_VEICULO where XPROD_XML > '') from RDB$DATABASE"))
+                  .toInt(),
+              2)
+        << log;
+    EXPECT_EQ(a.XProd("FAT_MOVIMENTO_VEICULO", 6004, 2), QStringLiteral("CAMINHAO"));
+}
+
+// The invoice-row tables made views, as compatibility views written by other tools over the years stand in for a
+// table. A view whose update trigger does not pass the column on: the database says the row changed, the row reads
+// back empty, and the file stays. A view over two tables has row keys twice a table's length: each table's rows are
+// found by their own keys, and every row is filled.
+TEST(EsquemasDasRevendas, RowsBehindViewsAreFoundByTheirOwnKeysAndReadBack)
+{
     struct Caso {
         const char *nome;
-        Esquema esquema;
-        bool grava; // the rows end filled
+        const char *tabela;
+        Visao visao;
     };
     const Caso casos[] = {
-        {"gatilho que mantém o valor antigo", Esquema::GatilhoMantem, false},
-        {"gatilho que grava nulo", Esquema::GatilhoNulo, false},
-        {"gatilho que grava texto vazio", Esquema::GatilhoVazio, false},
-        {"visão de peças cujo gatilho não passa XPROD_XML", Esquema::VisaoSemColuna, false},
-        {"peças numa visão de duas tabelas", Esquema::VisaoPecas, true},
-        {"veículos numa visão de duas tabelas", Esquema::VisaoVeiculos, true},
+        {"visão de peças cujo gatilho não passa XPROD_XML", "FAT_MOVIMENTO_ITEM", Visao::SemAColuna},
+        {"peças numa visão de duas tabelas", "FAT_MOVIMENTO_ITEM", Visao::DuasTabelas},
+        {"veículos numa visão de duas tabelas", "FAT_MOVIMENTO_VEICULO", Visao::DuasTabelas},
     };
     for (const Caso &caso : casos) {
         SCOPED_TRACE(caso.nome);
@@ -457,26 +493,15 @@ TEST(EsquemasDasRevendas, AFileIsOkOnlyWhenItsRowsReadBackHoldTheText)
                          {1, 3}, {2});
         a.AcrescentaNota(Nota(6002, {QStringLiteral("CORREIA")}), {1});
         TConexaoDemo c(a.banco);
-        const auto gatilho = [&](const char *valor) {
-            for (const char *tabela : {"FAT_MOVIMENTO_ITEM", "FAT_MOVIMENTO_VEICULO"})
-                c.Executa(QStringLiteral("create trigger T_FECHADA_%1 for %1 before update as begin "
-                                         "new.XPROD_XML = %2; end")
-                              .arg(QLatin1String(tabela), QLatin1String(valor)));
-        };
-        switch (caso.esquema) {
-        case Esquema::GatilhoMantem: gatilho("old.XPROD_XML"); break;
-        case Esquema::GatilhoNulo: gatilho("null"); break;
-        case Esquema::GatilhoVazio: gatilho("''"); break;
-        case Esquema::VisaoSemColuna: TabelaComoVisao(c, "FAT_MOVIMENTO_ITEM", Visao::SemAColuna); break;
-        case Esquema::VisaoPecas: TabelaComoVisao(c, "FAT_MOVIMENTO_ITEM", Visao::DuasTabelas); break;
-        case Esquema::VisaoVeiculos: TabelaComoVisao(c, "FAT_MOVIMENTO_VEICULO", Visao::DuasTabelas); break;
-        }
+        TabelaComoVisao(c, caso.tabela, caso.visao);
 
         const ProgramaTeste::Saida s = a.Executa();
         const std::string log = s.erro.toStdString() + s.saida.toStdString();
-        const int preenchidas = a.Valor(QStringLiteral("select count(*) from FAT_MOVIMENTO_ITEM where XPROD_XML > ''")).toInt() +
-                                a.Valor(QStringLiteral("select count(*) from FAT_MOVIMENTO_VEICULO where XPROD_XML > ''")).toInt();
-        if (caso.grava) {
+        const int preenchidas =
+            c.Valor(QStringLiteral("select (select count(*) from FAT_MOVIMENTO_ITEM where XPROD_XML > '') + "
+                                   "(select count(*) from FAT_MOVIMENTO_VEICULO where XPROD_XML > '') from RDB$DATABASE"))
+                .toInt();
+        if (caso.visao == Visao::DuasTabelas) {
             EXPECT_EQ(s.codigo, 0) << log;
             EXPECT_EQ(a.Arquivos(QStringLiteral("XMLLidos")).size(), 2) << log;
             EXPECT_EQ(preenchidas, 4) << log;
@@ -486,7 +511,6 @@ TEST(EsquemasDasRevendas, AFileIsOkOnlyWhenItsRowsReadBackHoldTheText)
         }
         EXPECT_EQ(s.codigo, kSaidaArquivosMantidos) << log;
         EXPECT_EQ(a.Arquivos().size(), 2) << log;
-        EXPECT_TRUE(a.Arquivos(QStringLiteral("XMLLidos")).isEmpty()) << log;
         EXPECT_FALSE(s.saida.contains(QStringLiteral("OK: Atualizou"))) << log;
         EXPECT_TRUE(s.saida.contains(QStringLiteral(
             " NF: 0000006002/Erro: XML [NFe6002.xml] ficou na pasta para a próxima execução: o banco de dados não "
