@@ -298,10 +298,8 @@ TXMLParseResult parseInto(XmlDocData &data, QByteArray bytes, pugi::xml_encoding
         const bool utf8 = encoding == pugi::encoding_utf8 || (encoding == pugi::encoding_auto && !declaresLatin1(bytes));
         if (const char *forbidden = xmlscan::FirstForbiddenCharacter(begin, begin + bytes.size(), utf8))
             malformed = notWellFormed("caractere que o XML não admite", forbidden - begin);
-        else if (scan.badReference)
-            malformed = notWellFormed(scan.badReference[1] == '#' ? "referência a caractere que o XML não admite"
-                                                                  : "referência a entidade não definida",
-                                      scan.badReference - begin);
+        else if (scan.malformed)
+            malformed = notWellFormed(scan.problem, scan.malformed - begin);
         splitText = scan.splitText;
     }
     // Where comments, CDATA sections or processing instructions split some element's text, the whitespace between

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
+#include <vector>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -124,66 +126,221 @@ const char *FirstForbiddenCharacter(const char *p, const char *end, bool utf8)
     return nullptr;
 }
 
-MarkupScan ScanMarkup(const char *p, const char *end, int depthLimit)
+namespace {
+
+const char *const kRepeated = "atributo repetido";
+
+bool isBlank(char c)
 {
-    MarkupScan scan;
-    int depth = 0;
-    auto find = [&](const char *from, const char *what) -> const char * {
-        const size_t n = std::strlen(what);
-        for (const char *q = from; q + n <= end; ++q) {
-            q = static_cast<const char *>(std::memchr(q, what[0], size_t(end - q)));
-            if (!q || q + n > end)
-                return nullptr;
-            if (std::memcmp(q, what, n) == 0)
-                return q;
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// The name of the attribute whose value opens at quote: what stands before its '=', blanks around it skipped. Empty
+// when the start tag (from begin on) does not read name = value there; the parser tells what is wrong then.
+std::string_view attributeName(const char *begin, const char *quote)
+{
+    const char *q = quote;
+    while (q > begin && isBlank(q[-1]))
+        --q;
+    if (q == begin || q[-1] != '=')
+        return {};
+    --q;
+    while (q > begin && isBlank(q[-1]))
+        --q;
+    const char *const nameEnd = q;
+    while (q > begin && !isBlank(q[-1]) && q[-1] != '"' && q[-1] != '\'')
+        --q;
+    return {q, size_t(nameEnd - q)};
+}
+
+// One pass over the text, the state it carries from one piece of markup to the next.
+class Scanner {
+public:
+    Scanner(const char *begin, const char *end, int depthLimit);
+    MarkupScan Run(const char *p);
+
+private:
+    const char *Find(const char *from, const char *what) const;
+    const char *NextAmpersand(const char *from) const;
+    void Malformed(const char *at, const char *what);
+    void CheckReferences(const char *from, const char *to);
+    void CheckText(const char *from, const char *to);
+    void CheckAttributeValue(const char *value, const char *close);
+    void CheckAttributeNames();
+    const char *StartTag(const char *p);
+
+    const char *const m_end;
+    const int m_depthLimit;
+    MarkupScan m_scan;
+    // The next '&' and the next "]]>" (the end of the input when none), kept from one text to the next, and the
+    // nearer of both: the many texts without either cost a comparison, not a search each. Once the text is known
+    // not well-formed, the mark stays at the end.
+    const char *m_amp;
+    const char *m_cdataEnd;
+    const char *m_textMark;
+    std::vector<std::string_view> m_names; // of the start tag being scanned
+};
+
+Scanner::Scanner(const char *begin, const char *end, int depthLimit)
+    : m_end(end), m_depthLimit(depthLimit), m_amp(NextAmpersand(begin)), m_cdataEnd(Find(begin, "]]>")),
+      m_textMark(std::min(m_amp, m_cdataEnd))
+{
+}
+
+// The first what from on, or the end of the input.
+const char *Scanner::Find(const char *from, const char *what) const
+{
+    const size_t n = std::strlen(what);
+    for (const char *q = from; q + n <= m_end; ++q) {
+        q = static_cast<const char *>(std::memchr(q, what[0], size_t(m_end - q)));
+        if (!q || q + n > m_end)
+            return m_end;
+        if (std::memcmp(q, what, n) == 0)
+            return q;
+    }
+    return m_end;
+}
+
+const char *Scanner::NextAmpersand(const char *from) const
+{
+    const void *amp = std::memchr(from, '&', size_t(m_end - from));
+    return amp ? static_cast<const char *>(amp) : m_end;
+}
+
+// The first place that is not well-formed is told: the checks of one text or start tag may find faults out of order.
+// Once one is found, the texts and tags after it are scanned for declarations and nesting alone.
+void Scanner::Malformed(const char *at, const char *what)
+{
+    if (m_scan.malformed && m_scan.malformed <= at)
+        return;
+    m_scan.malformed = at;
+    m_scan.problem = what;
+}
+
+// References count in text and attribute values.
+void Scanner::CheckReferences(const char *from, const char *to)
+{
+    if (m_amp >= to)
+        return;
+    if (m_amp < from) // passed over inside markup, a comment or a CDATA section
+        m_amp = NextAmpersand(from);
+    for (; m_amp < to; m_amp = NextAmpersand(m_amp + 1)) {
+        if (!validReference(m_amp, m_end)) {
+            const bool character = m_end - m_amp > 1 && m_amp[1] == '#';
+            Malformed(m_amp, character ? "referência a caractere que o XML não admite"
+                                       : "referência a entidade não definida");
+            return;
         }
-        return nullptr;
-    };
-    // References count in text and attribute values; a text runs up to the next '<' (or the end of the input). The
-    // next '&' is kept, so that the many texts without one cost a comparison, not a search each.
-    const char *amp = static_cast<const char *>(std::memchr(p, '&', size_t(end - p)));
-    auto searchReferences = [&](const char *from, const char *to) {
-        if (amp < from) // passed over inside markup, a comment or a CDATA section
-            amp = static_cast<const char *>(std::memchr(from, '&', size_t(end - from)));
-        for (; amp && amp < to; amp = static_cast<const char *>(std::memchr(amp + 1, '&', size_t(end - amp - 1)))) {
-            if (!validReference(amp, end)) {
-                scan.badReference = amp;
-                amp = nullptr; // one is enough
-                return;
+    }
+}
+
+// A text runs up to the next '<' (or the end of the input). "]]>" may only end a CDATA section; elsewhere in text it
+// is not XML, though '>' alone and "]]" are.
+void Scanner::CheckText(const char *from, const char *to)
+{
+    if (to <= m_textMark)
+        return;
+    CheckReferences(from, to);
+    if (m_cdataEnd < from) // the end of a CDATA section, or of one inside a comment
+        m_cdataEnd = Find(from, "]]>");
+    if (m_cdataEnd < to)
+        Malformed(m_cdataEnd, "\"]]>\" fora de seção CDATA");
+    m_textMark = m_scan.malformed ? m_end : std::min(m_amp, m_cdataEnd);
+}
+
+// A quoted value runs from value up to close: '>' may stand in it, '<' may not.
+void Scanner::CheckAttributeValue(const char *value, const char *close)
+{
+    CheckReferences(value, close);
+    if (const void *lt = std::memchr(value, '<', size_t(close - value)))
+        Malformed(static_cast<const char *>(lt), "\"<\" em valor de atributo");
+}
+
+// An attribute written twice on one element. The attributes of a start tag are mostly a few: each pair is compared; a
+// tag with many is sorted instead. The same local name under two prefixes is left alone, though both may be bound to
+// one namespace: telling it would take the prefixes in scope.
+void Scanner::CheckAttributeNames()
+{
+    constexpr size_t kFew = 8;
+    if (m_names.size() <= kFew) {
+        for (size_t i = 1; i < m_names.size(); ++i) {
+            for (size_t j = 0; j < i; ++j) {
+                if (m_names[j] == m_names[i]) {
+                    Malformed(m_names[i].data(), kRepeated);
+                    return;
+                }
             }
         }
-    };
-    auto checkReferences = [&](const char *from, const char *to) {
-        if (amp && amp < to)
-            searchReferences(from, to);
-    };
+        return;
+    }
+    std::sort(m_names.begin(), m_names.end());
+    for (size_t i = 1; i < m_names.size(); ++i) {
+        if (m_names[i - 1] == m_names[i])
+            Malformed(std::max(m_names[i - 1].data(), m_names[i].data()), kRepeated);
+    }
+}
+
+// The start tag at p ('<'): its '>' found outside quoted values, its values and names checked; nullptr when the tag
+// does not end.
+const char *Scanner::StartTag(const char *p)
+{
+    const char *const begin = p + 1, *const end = m_end;
+    const bool checking = !m_scan.malformed;
+    m_names.clear();
+    const char *q = begin;
+    for (; q < end; ++q) {
+        if (*q == '>')
+            break;
+        if (*q != '"' && *q != '\'')
+            continue;
+        const char *const open = q;
+        q = nextByte(q + 1, end, *q);
+        if (!q)
+            return nullptr;
+        if (checking) {
+            CheckAttributeValue(open + 1, q);
+            if (const std::string_view name = attributeName(begin, open); !name.empty())
+                m_names.push_back(name);
+        }
+    }
+    if (q >= end)
+        return nullptr;
+    if (checking && m_names.size() > 1)
+        CheckAttributeNames();
+    return q;
+}
+
+MarkupScan Scanner::Run(const char *p)
+{
+    const char *const end = m_end;
+    int depth = 0;
     while (p < end) {
         const char *text = p;
         p = nextByte(p, end, '<');
-        checkReferences(text, p ? p : end);
+        CheckText(text, p ? p : end);
         if (!p || p + 1 >= end)
             break;
         const char next = p[1];
         if (next == '!') {
             if (end - p >= 4 && std::memcmp(p, "<!--", 4) == 0) {
-                p = find(p + 4, "-->");
+                p = Find(p + 4, "-->");
             } else if (end - p >= 9 && std::memcmp(p, "<![CDATA[", 9) == 0) {
-                p = find(p + 9, "]]>");
+                p = Find(p + 9, "]]>");
             } else {
-                scan.declarations = true; // <!DOCTYPE, <!ENTITY, <!ELEMENT, <!ATTLIST
-                return scan;
+                m_scan.declarations = true; // <!DOCTYPE, <!ENTITY, <!ELEMENT, <!ATTLIST
+                return m_scan;
             }
-            if (!p)
+            if (p == end)
                 break;
-            scan.splitText = scan.splitText || depth > 0;
+            m_scan.splitText = m_scan.splitText || depth > 0;
             p += 3;
             continue;
         }
         if (next == '?') {
-            p = find(p + 2, "?>");
-            if (!p)
+            p = Find(p + 2, "?>");
+            if (p == end)
                 break;
-            scan.splitText = scan.splitText || depth > 0;
+            m_scan.splitText = m_scan.splitText || depth > 0;
             p += 2;
             continue;
         }
@@ -194,36 +351,28 @@ MarkupScan ScanMarkup(const char *p, const char *end, int depthLimit)
                 break;
             continue;
         }
-        // A start tag: find its '>' outside quoted values; "/>" closes it at once.
-        const char *q = p + 1;
-        char quote = 0;
-        for (; q < end; ++q) {
-            if (quote) {
-                const char *value = q;
-                q = nextByte(q, end, quote);
-                if (!q)
-                    break;
-                checkReferences(value, q);
-                quote = 0;
-            } else if (*q == '"' || *q == '\'') {
-                quote = *q;
-            } else if (*q == '>') {
-                break;
-            }
-        }
-        if (!q || q >= end)
+        const char *q = StartTag(p);
+        if (!q)
             break;
+        // "/>" closes the element at once.
         if (q[-1] != '/') {
             ++depth;
-            scan.depth = std::max(scan.depth, depth);
-            if (scan.depth > depthLimit)
-                return scan;
+            m_scan.depth = std::max(m_scan.depth, depth);
+            if (m_scan.depth > m_depthLimit)
+                return m_scan;
         } else {
-            scan.depth = std::max(scan.depth, depth + 1);
+            m_scan.depth = std::max(m_scan.depth, depth + 1);
         }
         p = q + 1;
     }
-    return scan;
+    return m_scan;
+}
+
+} // namespace
+
+MarkupScan ScanMarkup(const char *p, const char *end, int depthLimit)
+{
+    return Scanner(p, end, depthLimit).Run(p);
 }
 
 } // namespace ombrexa::xmlscan

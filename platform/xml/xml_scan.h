@@ -3,15 +3,17 @@
 namespace ombrexa::xmlscan {
 
 // What a single pass over the raw text finds before any parsing: declarations that would bring in entities, the
-// deepest element nesting, the first reference XML does not allow (pugixml turns "&#0;" into the end of the text and
-// keeps "&nbsp;" as text), and whether a comment, CDATA section or processing instruction stands inside an element,
-// where it splits the element's text. Works for encodings where markup is ASCII (UTF-8, Latin-1); the insides of
-// comments, CDATA sections and processing instructions are skipped, quoted attribute values may hold '>'. Malformed
-// markup simply ends the scan: the parser reports it.
+// deepest element nesting, the first place where the text is not well-formed though pugixml reads it, and whether a
+// comment, CDATA section or processing instruction stands inside an element, where it splits the element's text.
+// pugixml turns "&#0;" into the end of the text, keeps "&nbsp;" as text and takes "]]>" in text, '<' in an attribute
+// value and an attribute written twice on one element as they come. Works for encodings where markup is ASCII (UTF-8,
+// Latin-1); the insides of comments, CDATA sections and processing instructions are skipped, quoted attribute values
+// may hold '>'. Malformed markup simply ends the scan: the parser reports it.
 struct MarkupScan {
     bool declarations = false;
     int depth = 0;
-    const char *badReference = nullptr;
+    const char *malformed = nullptr; // the first place not well-formed
+    const char *problem = nullptr;   // what is wrong there, in the words of the load's message
     bool splitText = false;
 };
 

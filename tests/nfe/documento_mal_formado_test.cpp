@@ -42,6 +42,16 @@ QString ComXProd(const char *fixture, const QString &conteudo)
     return texto.replace(inicio, fim - inicio, conteudo);
 }
 
+// The first item of the fixture with the given xProd content and more attributes written after its nItem.
+QString ComItem(const char *fixture, const QString &xProd, const QString &atributos)
+{
+    QString texto = ComXProd(fixture, xProd);
+    const QString item = QStringLiteral("<det nItem=\"1\"");
+    const qsizetype pos = texto.indexOf(item);
+    EXPECT_GE(pos, 0) << fixture;
+    return texto.insert(pos + item.size(), atributos);
+}
+
 struct Leitura {
     bool lida;
     QString erro;
@@ -113,6 +123,45 @@ TEST(DocumentoMalFormado, AllowedReferencesAndThePredefinedEntitiesStillRead)
             EXPECT_TRUE(l.lida) << layout << ' ' << c.referencia << ": " << S(l.erro);
             ASSERT_FALSE(l.descricoes.isEmpty()) << layout << ' ' << c.referencia;
             EXPECT_EQ(S(l.descricoes[0]), c.descricao) << layout << ' ' << c.referencia;
+        }
+    }
+}
+
+// "]]>" in text out of a CDATA section, '<' in an attribute value and an attribute written twice are not XML either:
+// such a document is refused as a cut one is, whichever layout reads it. What is near them and allowed still reads.
+TEST(DocumentoMalFormado, MarkupOutOfPlaceIsRefusedAsAMalformedDocument)
+{
+    struct Caso {
+        const char *nome;
+        QString xProd;
+        QString atributos; // written after the first item's nItem
+        const char *descricao; // nullptr: refused
+    };
+    const Caso casos[] = {
+        {"]]> in xProd", u"ANTES]]>DEPOIS"_qs, {}, nullptr},
+        {"]]> after a CDATA section", u"<![CDATA[ANTES]]>]]>DEPOIS"_qs, {}, nullptr},
+        {"< in an attribute value", u"PRIMEIRO"_qs, u" xObs=\"A<B\""_qs, nullptr},
+        {"nItem twice", u"PRIMEIRO"_qs, u" nItem=\"1\""_qs, nullptr},
+        {"an attribute twice", u"PRIMEIRO"_qs, u" xObs='A' xObs='A'"_qs, nullptr},
+        {"'>' and ]] in xProd", u"A > B ]] C"_qs, {}, "A > B ]] C"},
+        {"]]> in a CDATA section", u"<![CDATA[A]]]]> B"_qs, {}, "A]] B"},
+        {"]]> in a comment", u"A<!-- ]]> --> B"_qs, {}, "A B"},
+        {"'>', &lt; and ]]> in an attribute value", u"PRIMEIRO"_qs, u" xObs=\"A>&lt;]]>B\""_qs, "PRIMEIRO"},
+        {"names alike but not the same", u"PRIMEIRO"_qs, u" xobs='1' xObs='2' nItem2='3'"_qs, "PRIMEIRO"},
+    };
+    for (const char *layout : kLayouts) {
+        for (const Caso &c : casos) {
+            SCOPED_TRACE(std::string(layout) + ": " + c.nome);
+            const Leitura l = LeTexto(ComItem(layout, c.xProd, c.atributos));
+            if (!c.descricao) {
+                EXPECT_FALSE(l.lida);
+                EXPECT_EQ(S(l.erro), "Erro ao montar Nota");
+                EXPECT_TRUE(l.descricoes.isEmpty()) << S(l.descricoes.join(u'|'));
+                continue;
+            }
+            EXPECT_TRUE(l.lida) << S(l.erro);
+            ASSERT_FALSE(l.descricoes.isEmpty());
+            EXPECT_EQ(S(l.descricoes[0]), c.descricao);
         }
     }
 }
