@@ -231,6 +231,7 @@ TEST(DocumentoMalFormado, DeclaredEncodingsAreDecodedAsDeclared)
         {"UTF-16 LE with its mark", com(declarada("UTF-16"), QStringConverter::Utf16LE), "PECA ACAO"},
         {"UTF-16 BE with its mark", com(declarada("UTF-16"), QStringConverter::Utf16BE), "PECA ACAO"},
         {"UTF-32 LE with its mark", com(declarada("UTF-32"), QStringConverter::Utf32LE), "PECA ACAO"},
+        {"UTF-32 BE with its mark", com(declarada("UTF-32"), QStringConverter::Utf32BE), "PECA ACAO"},
         {"UTF-16 declared over UTF-8 bytes", declarada("utf-16").toUtf8(), "PECA ACAO"},
     };
     for (const Caso &c : casos) {
@@ -238,6 +239,54 @@ TEST(DocumentoMalFormado, DeclaredEncodingsAreDecodedAsDeclared)
         EXPECT_TRUE(lida.lida) << c.nome << ": " << S(lida.erro);
         ASSERT_FALSE(lida.descricoes.isEmpty()) << c.nome;
         EXPECT_EQ(S(lida.descricoes[0]), c.descricao) << c.nome;
+    }
+}
+
+// A byte-order mark says how the code points are written, whatever the declaration says: each text decodes to the
+// very letters written, accents, the euro sign and a letter beyond 16 bits included. The bytes are put together here
+// code point by code point, not by the decoder's counterpart.
+TEST(DocumentoMalFormado, TextsWithAByteOrderMarkAreDecodedWhole)
+{
+    const QString texto = ComXProd("xprod-comentario.xml", u"PEÇA AÇÃO € 𝄞"_qs)
+                              .replace(u"encoding=\"UTF-8\""_qs, u"encoding=\"UTF-32\""_qs)
+                              .replace(u"SEGUNDO ITEM"_qs, u"SEGUNDA PEÇA"_qs);
+    // Each code point in units of the given size, most significant byte first or last.
+    const auto unidades = [&](const char *marca, int tamanhoMarca, int bytes, bool maiorPrimeiro) {
+        QByteArray r(marca, tamanhoMarca);
+        const auto escreve = [&](char32_t unidade) {
+            for (int i = 0; i < bytes; ++i) {
+                const int desloca = 8 * (maiorPrimeiro ? bytes - 1 - i : i);
+                r += char((unidade >> desloca) & 0xFF);
+            }
+        };
+        for (const char32_t c : texto.toUcs4()) {
+            if (bytes == 2 && c > 0xFFFF) {
+                escreve(QChar::highSurrogate(c));
+                escreve(QChar::lowSurrogate(c));
+            } else {
+                escreve(c);
+            }
+        }
+        return r;
+    };
+    struct Caso {
+        const char *nome;
+        QByteArray bytes;
+    };
+    const Caso casos[] = {
+        {"UTF-32 BE", unidades("\0\0\xFE\xFF", 4, 4, true)},
+        {"UTF-32 LE", unidades("\xFF\xFE\0\0", 4, 4, false)},
+        {"UTF-16 BE", unidades("\xFE\xFF", 2, 2, true)},
+        {"UTF-16 LE", unidades("\xFF\xFE", 2, 2, false)},
+        {"UTF-8", "\xEF\xBB\xBF" + texto.toUtf8()},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        const QString decodificado = DecodificaTextoXML(c.bytes);
+        EXPECT_EQ(S(decodificado), S(texto));
+        const Leitura l = LeTexto(decodificado);
+        EXPECT_TRUE(l.lida) << S(l.erro);
+        EXPECT_EQ(S(l.descricoes.join(u'|')), "PECA ACAO|SEGUNDA PECA");
     }
 }
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QStringEncoder>
+
 using namespace ombrexa;
 using teste::CenarioAtualizacao;
 
@@ -23,12 +25,19 @@ QByteArray ComItemBruto(const TNotaDemo &nota, const QByteArray &xProd, const QB
     return xml.replace(marca, "<xProd>" + xProd + "</xProd>").replace(item, item + atributos);
 }
 
+// The same text in UTF-32 big-endian after its byte-order mark.
+QByteArray EmUtf32BE(const QByteArray &utf8)
+{
+    QStringEncoder codificador(QStringConverter::Utf32BE, QStringConverter::Flag::WriteBom);
+    return codificador.encode(QString::fromUtf8(utf8));
+}
+
 } // namespace
 
 // Before, "ANTES&#0;DEPOIS" was stored as "ANTES", a leading "&#0;" left the row empty and the file said "OK"; "&nbsp;"
 // was stored as "enbsp;"; "]]>" in text, '<' in an attribute value and an attribute written twice were read as if
 // they were XML. Such a document goes to "XMLNaoLidos" as a cut one does, no row of it written; a description with a
-// comment or a CDATA section is stored whole.
+// comment or a CDATA section is stored whole, and one in a UTF-32 big-endian file with its accents.
 TEST(AtualizaXProdDocumentoMalFormado, DocumentsNotWellFormedGoToXMLNaoLidosAndSplitDescriptionsAreStoredWhole)
 {
     CenarioAtualizacao c;
@@ -47,24 +56,27 @@ TEST(AtualizaXProdDocumentoMalFormado, DocumentsNotWellFormedGoToXMLNaoLidosAndS
         const char *arquivo;
         QByteArray xProd;
         QByteArray atributos; // written after the first item's nItem
+        bool utf32be;
         const char *gravado; // nullptr: refused, rows left empty
     };
     const Caso casos[] = {
-        {"1-nul.xml", "ANTES&#0;DEPOIS", {}, nullptr},
-        {"2-nul-no-inicio.xml", "&#0;DEPOIS", {}, nullptr},
-        {"3-nbsp.xml", "PECA&nbsp;NOVA", {}, nullptr},
-        {"4-cdata.xml", "JUNTA <![CDATA[M&M <1/2>]]> TAMPA", {}, "JUNTA MeM <1/2> TAMPA"},
-        {"5-comentario.xml", "FILTRO <!-- codigo 77 -->DE OLEO", {}, "FILTRO DE OLEO"},
-        {"6-fim-de-cdata.xml", "ANTES]]>DEPOIS", {}, nullptr},
-        {"7-menor-em-atributo.xml", "PECA", " xObs=\"A<B\"", nullptr},
-        {"8-atributo-repetido.xml", "PECA", " nItem=\"1\"", nullptr},
+        {"1-nul.xml", "ANTES&#0;DEPOIS", {}, false, nullptr},
+        {"2-nul-no-inicio.xml", "&#0;DEPOIS", {}, false, nullptr},
+        {"3-nbsp.xml", "PECA&nbsp;NOVA", {}, false, nullptr},
+        {"4-cdata.xml", "JUNTA <![CDATA[M&M <1/2>]]> TAMPA", {}, false, "JUNTA MeM <1/2> TAMPA"},
+        {"5-comentario.xml", "FILTRO <!-- codigo 77 -->DE OLEO", {}, false, "FILTRO DE OLEO"},
+        {"6-fim-de-cdata.xml", "ANTES]]>DEPOIS", {}, false, nullptr},
+        {"7-menor-em-atributo.xml", "PECA", " xObs=\"A<B\"", false, nullptr},
+        {"8-atributo-repetido.xml", "PECA", " nItem=\"1\"", false, nullptr},
+        {"9-utf-32-be.xml", "PEÇA AÇÃO > ]]", {}, true, "PECA ACAO > ]]"},
     };
     constexpr int kCasos = int(std::size(casos));
     int nNF = 301;
     for (const Caso &caso : casos) {
         const TNotaDemo nota = CenarioAtualizacao::Nota(nNF++, {QStringLiteral("PRIMEIRO"), QStringLiteral("SEGUNDO")});
         c.CriaNota(nota, 1, QDate(2026, 11, 10), {1, 2});
-        c.Arquivo(QString::fromLatin1(caso.arquivo), ComItemBruto(nota, caso.xProd, caso.atributos));
+        const QByteArray xml = ComItemBruto(nota, caso.xProd, caso.atributos);
+        c.Arquivo(QString::fromLatin1(caso.arquivo), caso.utf32be ? EmUtf32BE(xml) : xml);
     }
 
     const auto r = tarefa.ProcessaXMLs(filtro);
