@@ -42,6 +42,16 @@ QString ComXProd(const char *fixture, const QString &conteudo)
     return texto.replace(inicio, fim - inicio, conteudo);
 }
 
+// The first item of the fixture with the given xProd content and more attributes written after its nItem.
+QString ComItem(const char *fixture, const QString &xProd, const QString &atributos)
+{
+    QString texto = ComXProd(fixture, xProd);
+    const QString item = QStringLiteral("<det nItem=\"1\"");
+    const qsizetype pos = texto.indexOf(item);
+    EXPECT_GE(pos, 0) << fixture;
+    return texto.insert(pos + item.size(), atributos);
+}
+
 struct Leitura {
     bool lida;
     QString erro;
@@ -117,6 +127,45 @@ TEST(DocumentoMalFormado, AllowedReferencesAndThePredefinedEntitiesStillRead)
     }
 }
 
+// "]]>" in text out of a CDATA section, '<' in an attribute value and an attribute written twice are not XML either:
+// such a document is refused as a cut one is, whichever layout reads it. What is near them and allowed still reads.
+TEST(DocumentoMalFormado, MarkupOutOfPlaceIsRefusedAsAMalformedDocument)
+{
+    struct Caso {
+        const char *nome;
+        QString xProd;
+        QString atributos; // written after the first item's nItem
+        const char *descricao; // nullptr: refused
+    };
+    const Caso casos[] = {
+        {"]]> in xProd", u"ANTES]]>DEPOIS"_qs, {}, nullptr},
+        {"]]> after a CDATA section", u"<![CDATA[ANTES]]>]]>DEPOIS"_qs, {}, nullptr},
+        {"< in an attribute value", u"PRIMEIRO"_qs, u" xObs=\"A<B\""_qs, nullptr},
+        {"nItem twice", u"PRIMEIRO"_qs, u" nItem=\"1\""_qs, nullptr},
+        {"an attribute twice", u"PRIMEIRO"_qs, u" xObs='A' xObs='A'"_qs, nullptr},
+        {"'>' and ]] in xProd", u"A > B ]] C"_qs, {}, "A > B ]] C"},
+        {"]]> in a CDATA section", u"<![CDATA[A]]]]> B"_qs, {}, "A]] B"},
+        {"]]> in a comment", u"A<!-- ]]> --> B"_qs, {}, "A B"},
+        {"'>', &lt; and ]]> in an attribute value", u"PRIMEIRO"_qs, u" xObs=\"A>&lt;]]>B\""_qs, "PRIMEIRO"},
+        {"names alike but not the same", u"PRIMEIRO"_qs, u" xobs='1' xObs='2' nItem2='3'"_qs, "PRIMEIRO"},
+    };
+    for (const char *layout : kLayouts) {
+        for (const Caso &c : casos) {
+            SCOPED_TRACE(std::string(layout) + ": " + c.nome);
+            const Leitura l = LeTexto(ComItem(layout, c.xProd, c.atributos));
+            if (!c.descricao) {
+                EXPECT_FALSE(l.lida);
+                EXPECT_EQ(S(l.erro), "Erro ao montar Nota");
+                EXPECT_TRUE(l.descricoes.isEmpty()) << S(l.descricoes.join(u'|'));
+                continue;
+            }
+            EXPECT_TRUE(l.lida) << S(l.erro);
+            ASSERT_FALSE(l.descricoes.isEmpty());
+            EXPECT_EQ(S(l.descricoes[0]), c.descricao);
+        }
+    }
+}
+
 // The description is the whole of xProd's character data, whichever layout reads it.
 TEST(DocumentoMalFormado, CommentsAndCdataInXProdLeaveItsWholeText)
 {
@@ -182,6 +231,7 @@ TEST(DocumentoMalFormado, DeclaredEncodingsAreDecodedAsDeclared)
         {"UTF-16 LE with its mark", com(declarada("UTF-16"), QStringConverter::Utf16LE), "PECA ACAO"},
         {"UTF-16 BE with its mark", com(declarada("UTF-16"), QStringConverter::Utf16BE), "PECA ACAO"},
         {"UTF-32 LE with its mark", com(declarada("UTF-32"), QStringConverter::Utf32LE), "PECA ACAO"},
+        {"UTF-32 BE with its mark", com(declarada("UTF-32"), QStringConverter::Utf32BE), "PECA ACAO"},
         {"UTF-16 declared over UTF-8 bytes", declarada("utf-16").toUtf8(), "PECA ACAO"},
     };
     for (const Caso &c : casos) {
@@ -189,6 +239,54 @@ TEST(DocumentoMalFormado, DeclaredEncodingsAreDecodedAsDeclared)
         EXPECT_TRUE(lida.lida) << c.nome << ": " << S(lida.erro);
         ASSERT_FALSE(lida.descricoes.isEmpty()) << c.nome;
         EXPECT_EQ(S(lida.descricoes[0]), c.descricao) << c.nome;
+    }
+}
+
+// A byte-order mark says how the code points are written, whatever the declaration says: each text decodes to the
+// very letters written, accents, the euro sign and a letter beyond 16 bits included. The bytes are put together here
+// code point by code point, not by the decoder's counterpart.
+TEST(DocumentoMalFormado, TextsWithAByteOrderMarkAreDecodedWhole)
+{
+    const QString texto = ComXProd("xprod-comentario.xml", u"PEÇA AÇÃO € 𝄞"_qs)
+                              .replace(u"encoding=\"UTF-8\""_qs, u"encoding=\"UTF-32\""_qs)
+                              .replace(u"SEGUNDO ITEM"_qs, u"SEGUNDA PEÇA"_qs);
+    // Each code point in units of the given size, most significant byte first or last.
+    const auto unidades = [&](const char *marca, int tamanhoMarca, int bytes, bool maiorPrimeiro) {
+        QByteArray r(marca, tamanhoMarca);
+        const auto escreve = [&](char32_t unidade) {
+            for (int i = 0; i < bytes; ++i) {
+                const int desloca = 8 * (maiorPrimeiro ? bytes - 1 - i : i);
+                r += char((unidade >> desloca) & 0xFF);
+            }
+        };
+        for (const char32_t c : texto.toUcs4()) {
+            if (bytes == 2 && c > 0xFFFF) {
+                escreve(QChar::highSurrogate(c));
+                escreve(QChar::lowSurrogate(c));
+            } else {
+                escreve(c);
+            }
+        }
+        return r;
+    };
+    struct Caso {
+        const char *nome;
+        QByteArray bytes;
+    };
+    const Caso casos[] = {
+        {"UTF-32 BE", unidades("\0\0\xFE\xFF", 4, 4, true)},
+        {"UTF-32 LE", unidades("\xFF\xFE\0\0", 4, 4, false)},
+        {"UTF-16 BE", unidades("\xFE\xFF", 2, 2, true)},
+        {"UTF-16 LE", unidades("\xFF\xFE", 2, 2, false)},
+        {"UTF-8", "\xEF\xBB\xBF" + texto.toUtf8()},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        const QString decodificado = DecodificaTextoXML(c.bytes);
+        EXPECT_EQ(S(decodificado), S(texto));
+        const Leitura l = LeTexto(decodificado);
+        EXPECT_TRUE(l.lida) << S(l.erro);
+        EXPECT_EQ(S(l.descricoes.join(u'|')), "PECA ACAO|SEGUNDA PECA");
     }
 }
 

@@ -6,26 +6,39 @@
 
 #include <gtest/gtest.h>
 
+#include <QStringEncoder>
+
 using namespace ombrexa;
 using teste::CenarioAtualizacao;
 
 namespace {
 
-// The generated document with the first item's description written as it stands in the XML text (markup included).
-QByteArray ComXProdBruto(const TNotaDemo &nota, const QByteArray &xProd)
+// The generated document with the first item's description written as it stands in the XML text (markup included),
+// and more attributes written after the item's nItem.
+QByteArray ComItemBruto(const TNotaDemo &nota, const QByteArray &xProd, const QByteArray &atributos)
 {
     QByteArray xml = GeraXMLNFe(nota);
     const QByteArray marca = "<xProd>" + nota.itens.first().xProd.toUtf8() + "</xProd>";
+    const QByteArray item = "<det nItem=\"1\"";
     EXPECT_TRUE(xml.contains(marca));
-    return xml.replace(marca, "<xProd>" + xProd + "</xProd>");
+    EXPECT_TRUE(xml.contains(item));
+    return xml.replace(marca, "<xProd>" + xProd + "</xProd>").replace(item, item + atributos);
+}
+
+// The same text in UTF-32 big-endian after its byte-order mark.
+QByteArray EmUtf32BE(const QByteArray &utf8)
+{
+    QStringEncoder codificador(QStringConverter::Utf32BE, QStringConverter::Flag::WriteBom);
+    return codificador.encode(QString::fromUtf8(utf8));
 }
 
 } // namespace
 
 // Before, "ANTES&#0;DEPOIS" was stored as "ANTES", a leading "&#0;" left the row empty and the file said "OK"; "&nbsp;"
-// was stored as "enbsp;". Such a document goes to "XMLNaoLidos" as a cut one does, no row of it written; a
-// description with a comment or a CDATA section is stored whole.
-TEST(AtualizaXProdDocumentoMalFormado, ForbiddenReferencesGoToXMLNaoLidosAndSplitDescriptionsAreStoredWhole)
+// was stored as "enbsp;"; "]]>" in text, '<' in an attribute value and an attribute written twice were read as if
+// they were XML. Such a document goes to "XMLNaoLidos" as a cut one does, no row of it written; a description with a
+// comment or a CDATA section is stored whole, and one in a UTF-32 big-endian file with its accents.
+TEST(AtualizaXProdDocumentoMalFormado, DocumentsNotWellFormedGoToXMLNaoLidosAndSplitDescriptionsAreStoredWhole)
 {
     CenarioAtualizacao c;
     TAtualizaXProd tarefa(*c.dm, c.apl);
@@ -42,27 +55,35 @@ TEST(AtualizaXProdDocumentoMalFormado, ForbiddenReferencesGoToXMLNaoLidosAndSpli
     struct Caso {
         const char *arquivo;
         QByteArray xProd;
+        QByteArray atributos; // written after the first item's nItem
+        bool utf32be;
         const char *gravado; // nullptr: refused, rows left empty
     };
     const Caso casos[] = {
-        {"1-nul.xml", "ANTES&#0;DEPOIS", nullptr},
-        {"2-nul-no-inicio.xml", "&#0;DEPOIS", nullptr},
-        {"3-nbsp.xml", "PECA&nbsp;NOVA", nullptr},
-        {"4-cdata.xml", "JUNTA <![CDATA[M&M <1/2>]]> TAMPA", "JUNTA MeM <1/2> TAMPA"},
-        {"5-comentario.xml", "FILTRO <!-- codigo 77 -->DE OLEO", "FILTRO DE OLEO"},
+        {"1-nul.xml", "ANTES&#0;DEPOIS", {}, false, nullptr},
+        {"2-nul-no-inicio.xml", "&#0;DEPOIS", {}, false, nullptr},
+        {"3-nbsp.xml", "PECA&nbsp;NOVA", {}, false, nullptr},
+        {"4-cdata.xml", "JUNTA <![CDATA[M&M <1/2>]]> TAMPA", {}, false, "JUNTA MeM <1/2> TAMPA"},
+        {"5-comentario.xml", "FILTRO <!-- codigo 77 -->DE OLEO", {}, false, "FILTRO DE OLEO"},
+        {"6-fim-de-cdata.xml", "ANTES]]>DEPOIS", {}, false, nullptr},
+        {"7-menor-em-atributo.xml", "PECA", " xObs=\"A<B\"", false, nullptr},
+        {"8-atributo-repetido.xml", "PECA", " nItem=\"1\"", false, nullptr},
+        {"9-utf-32-be.xml", "PEÇA AÇÃO > ]]", {}, true, "PECA ACAO > ]]"},
     };
+    constexpr int kCasos = int(std::size(casos));
     int nNF = 301;
     for (const Caso &caso : casos) {
         const TNotaDemo nota = CenarioAtualizacao::Nota(nNF++, {QStringLiteral("PRIMEIRO"), QStringLiteral("SEGUNDO")});
         c.CriaNota(nota, 1, QDate(2026, 11, 10), {1, 2});
-        c.Arquivo(QString::fromLatin1(caso.arquivo), ComXProdBruto(nota, caso.xProd));
+        const QByteArray xml = ComItemBruto(nota, caso.xProd, caso.atributos);
+        c.Arquivo(QString::fromLatin1(caso.arquivo), caso.utf32be ? EmUtf32BE(xml) : xml);
     }
 
     const auto r = tarefa.ProcessaXMLs(filtro);
-    EXPECT_EQ(r.processados, 5);
-    ASSERT_EQ(log.size(), 5) << log.join(u'|').toStdString();
+    EXPECT_EQ(r.processados, kCasos);
+    ASSERT_EQ(log.size(), kCasos) << log.join(u'|').toStdString();
     nNF = 301;
-    for (int i = 0; i < 5; ++i, ++nNF) {
+    for (int i = 0; i < kCasos; ++i, ++nNF) {
         const Caso &caso = casos[i];
         const QString arquivo = QString::fromLatin1(caso.arquivo);
         SCOPED_TRACE(caso.arquivo);

@@ -92,7 +92,7 @@ TEST(Load, MarkupLookalikesInTextAreNotDeclarations)
         const char *text;
     };
     const Case cases[] = {
-        {"'>' and '<' in attribute values", "<r a=\">\" b='<x>'>t</r>", "t"},
+        {"'>' and \"&lt;\" in attribute values", "<r a=\">\" b='&lt;x>'>t</r>", "t"},
         {"declaration text inside CDATA", "<r><![CDATA[<!DOCTYPE x><a><b>]]></r>", "<!DOCTYPE x><a><b>"},
         {"declaration text inside a comment", "<r><!-- <!ENTITY x 'y'> -->t</r>", "t"},
         {"processing instruction", "<?xml version=\"1.0\"?><?estilo a > b?><r>t</r>", "t"},
@@ -345,4 +345,114 @@ TEST(Load, CharactersXmlDoesNotHaveWrittenAsTheyAreAreRefused)
     // In Latin-1 those bytes are three letters.
     ASSERT_TRUE(doc.LoadFromXML(QByteArray("<?xml version='1.0' encoding='ISO-8859-1'?><r>\xEF\xBF\xBF</r>")));
     EXPECT_EQ(doc.DocumentElement().Text(), QStringLiteral("ï¿¿"));
+}
+
+namespace {
+
+// Attributes enough to have a start tag's names sorted rather than compared in pairs, the last one given.
+QByteArray manyAttributes(const char *last)
+{
+    QByteArray xml = "<r";
+    for (int i = 0; i < 20; ++i)
+        xml += " a" + QByteArray::number(i) + "=\"" + QByteArray::number(i) + '"';
+    return xml + ' ' + last + "/>";
+}
+
+} // namespace
+
+// Markup XML 1.0 does not allow where it stands, which pugixml reads anyway: "]]>" in text out of a CDATA section, '<'
+// in an attribute value, an attribute written twice on one element. The place told is where the fault starts.
+TEST(Load, MarkupOutOfPlaceIsRefused)
+{
+    const char *const fimCdata = "\"]]>\" fora de seção CDATA";
+    const char *const menor = "\"<\" em valor de atributo";
+    const char *const repetido = "atributo repetido";
+    struct Case {
+        const char *name;
+        QByteArray xml;
+        const char *what;
+        qint64 offset;
+    };
+    const QByteArray many = manyAttributes("a7=\"x\"");
+    const Case cases[] = {
+        {"]]> in text", "<r><a>x]]>y</a></r>", fimCdata, 7},
+        {"]]> alone as a text", "<r>]]></r>", fimCdata, 3},
+        {"]]> after a third ]", "<r>]]]></r>", fimCdata, 4},
+        {"]]> right after a CDATA section", "<r><![CDATA[x]]>]]></r>", fimCdata, 16},
+        {"]]> after a comment holding one", "<r><!-- ]]> -->t]]></r>", fimCdata, 16},
+        {"]]> after an attribute value holding one", "<r a=\"]]>\">]]></r>", fimCdata, 11},
+        {"]]> before the root", "]]><r/>", fimCdata, 0},
+        {"< in a value", "<r><a v=\"x<y\"/></r>", menor, 10},
+        {"< alone in a value in apostrophes", "<r a='<'/>", menor, 6},
+        {"< in the last of three values", "<r a=\"1\" b=\"2\" c=\"3<\"></r>", menor, 19},
+        {"< of an element in a value", "<r a=\"<b/>\"/>", menor, 6},
+        {"the same attribute twice", "<r><a v=\"1\" v=\"2\"/></r>", repetido, 12},
+        {"twice, blanks around '='", "<r><a v = \"1\"\n\tw='2' v\t=\t'1'></a></r>", repetido, 21},
+        {"twice with a prefix", "<r xmlns:p=\"u\"><a p:v=\"1\" p:v=\"1\"/></r>", repetido, 26},
+        {"xmlns twice", "<r xmlns=\"u\" xmlns=\"u\"/>", repetido, 13},
+        {"twice among many", many, repetido, many.lastIndexOf("a7=")},
+        {"< before a repeated name", "<r a=\"<\" a=\"1\"/>", menor, 6},
+        {"a repeated name before <", "<r a=\"1\" a=\"2\" b=\"<\"/>", repetido, 9},
+        {"&nbsp; before ]]>", "<r>&nbsp;]]></r>", "referência a entidade não definida", 3},
+        {"]]> before &nbsp;", "<r>]]>&nbsp;</r>", fimCdata, 3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString message =
+            QStringLiteral("Documento XML inválido: %1 na posição %2.").arg(QString::fromUtf8(c.what)).arg(c.offset);
+        IXMLDocument doc = IXMLDocument::NewXMLDocument();
+        for (const TXMLParseResult &r : {doc.LoadFromXML(c.xml), doc.LoadFromXML(QString::fromUtf8(c.xml))}) {
+            EXPECT_EQ(r.status, TXMLParseResult::Syntax);
+            EXPECT_EQ(r.message, message);
+            EXPECT_EQ(r.offset, c.offset);
+            EXPECT_TRUE(doc.DocumentElement().IsNull());
+        }
+        EXPECT_EQ(doc.LoadFromXML(utf16le(c.xml)).status, TXMLParseResult::Syntax) << "UTF-16";
+    }
+}
+
+// What is near those faults but XML allows stays readable, and markup-like text where markup is not read (comments,
+// CDATA sections, processing instructions, the declaration) is never checked as markup.
+TEST(Load, MarkupLikeTheRefusedButAllowedReads)
+{
+    struct Case {
+        const char *name;
+        QByteArray xml;
+        const char *attribute; // the root's attribute read, or nullptr for the root's text
+        const char *value;
+    };
+    const Case cases[] = {
+        {"'>' alone in text", "<r>a > b</r>", nullptr, "a > b"},
+        {"]] not followed by '>'", "<r>a]]b] ]] >]]</r>", nullptr, "a]]b] ]] >]]"},
+        {"]]&gt;", "<r>]]&gt;</r>", nullptr, "]]>"},
+        {"]] before a comment", "<r>]]<!-- x --></r>", nullptr, "]]"},
+        {"] > apart", "<r>]>]]</r>", nullptr, "]>]]"},
+        {"CDATA ending in ]]]]>", "<r><![CDATA[a]]]]></r>", nullptr, "a]]"},
+        {"CDATA section then text", "<r><![CDATA[a]]>]]<![CDATA[]]>b</r>", nullptr, "a]]b"},
+        {"]]> in a comment", "<r><!-- ]]> -->t</r>", nullptr, "t"},
+        {"]]> in a processing instruction", "<r><?p ]]>?>t</r>", nullptr, "t"},
+        {"markup in CDATA", "<r><![CDATA[<a b=\"<\" b='1'>]]></r>", nullptr, "<a b=\"<\" b='1'>"},
+        {"markup in a comment", "<!-- <a b=\"<\" b='1'> ]]> --><r>t</r>", nullptr, "t"},
+        {"markup in a processing instruction", "<?p a=\"<\" a=\"1\"?><r>t</r>", nullptr, "t"},
+        {"a full declaration", "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><r>t</r>", nullptr, "t"},
+        {"]]> in a value", "<r a=\"]]>\"/>", "a", "]]>"},
+        {"'>' in a value", "<r a=\"x>y\"/>", "a", "x>y"},
+        {"&lt; in a value", "<r a='&lt;x&gt;'/>", "a", "<x>"},
+        {"quotes inside the other quotes", "<r a=\"it's\" b='say \"x\"'/>", "b", "say \"x\""},
+        {"names that differ in case or length", "<r a=\"1\" A=\"2\" ab=\"3\" b=\"4\"/>", "ab", "3"},
+        {"one local name under two prefixes", "<r xmlns:p=\"u\" xmlns:q=\"v\" p:a=\"1\" q:a=\"2\" a=\"3\"/>", "q:a", "2"},
+        {"a prefix declared and an attribute of its name", "<r xmlns:a=\"u\" a=\"1\"/>", "a", "1"},
+        {"the same name on two elements", "<r a=\"1\"><s a=\"2\"/></r>", "a", "1"},
+        {"many names, none twice", manyAttributes("a20=\"x\""), "a20", "x"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QByteArray &bytes : {c.xml, utf16le(c.xml)}) {
+            IXMLDocument doc = IXMLDocument::NewXMLDocument();
+            const TXMLParseResult r = doc.LoadFromXML(bytes);
+            ASSERT_TRUE(r) << r.message.toStdString();
+            const IXMLNode root = doc.DocumentElement();
+            EXPECT_EQ(c.attribute ? root.Attribute(c.attribute) : root.Text(), QString::fromUtf8(c.value));
+        }
+    }
 }
