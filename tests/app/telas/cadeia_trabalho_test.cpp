@@ -1,6 +1,6 @@
 // The job a scheduler starts, run by the real program over a backlog: a chain of copies of 50 files each, whose
 // first process waits for the last copy and ends with the job's status; files kept at the head of the folder hold
-// nothing behind them; a limit on open files does not break the chain.
+// nothing behind them; a limit on open files does not break the chain; a hang-up ignored at the start stays ignored.
 
 #include "app/telas/frm_atualiza_dados.h"
 #include "ferramentas/cenario_demo.h"
@@ -201,6 +201,40 @@ TEST(CadeiaDoTrabalho, AStopSentToTheJobReachesTheCopyAtWork)
                                                 .arg(a.Arquivos().size())))
             << UltimaLinha(s).toStdString();
     }
+}
+
+// A job whose starter left the hang-up ignored (nohup) ignores it to its end, and so does every copy: hang-ups sent to
+// the job, to its process group and to each of its processes while the first, the second and the third copy work
+// stop nothing, and every file is done.
+TEST(CadeiaDoTrabalho, AHangUpIgnoredAtTheStartStaysIgnoredByEveryCopy)
+{
+    Area a(150);
+    QProcess p;
+    a.Prepara(p);
+    p.setChildProcessModifier([] {
+        ::setpgid(0, 0);
+        ::signal(SIGHUP, SIG_IGN);
+    });
+    p.start(a.programa.Executavel(), kAutomatico);
+    ASSERT_TRUE(p.waitForStarted());
+    const pid_t trabalho = static_cast<pid_t>(p.processId());
+    for (const int feitos : {10, 60, 110}) {
+        while (a.Arquivos(QStringLiteral("XMLLidos")).size() < feitos && teste::AindaRodando(p, 20)) {
+        }
+        ASSERT_NE(p.state(), QProcess::NotRunning) << p.readAllStandardError().toStdString();
+        EXPECT_EQ(::kill(trabalho, SIGHUP), 0);
+        EXPECT_EQ(::kill(-trabalho, SIGHUP), 0);
+        for (const pid_t processo : a.programa.Processos())
+            ::kill(processo, SIGHUP);
+    }
+    const ProgramaTeste::Saida s = ProgramaTeste::Termina(p);
+    EXPECT_EQ(s.codigo, 0) << s.erro.toStdString();
+    EXPECT_EQ(a.Arquivos(QStringLiteral("XMLLidos")).size(), 150);
+    EXPECT_TRUE(UltimaLinha(s).startsWith(QStringLiteral("Fim do trabalho, status 0: 150 XML(s) em XMLLidos, 0 "
+                                                         "ignorado(s) e 0 com erro em XMLNaoLidos, 0 ficaram na pasta. "
+                                                         "Cópias: 1 (pid ")))
+        << UltimaLinha(s).toStdString();
+    EXPECT_TRUE(UltimaLinha(s).contains(QStringLiteral("; 3 (pid "))) << UltimaLinha(s).toStdString();
 }
 
 // The clock of a job started just before midnight (libfaketime's, the program and its embedded database alike): a
