@@ -333,11 +333,28 @@ private:
         }
     }
 
+    // A copy's status is the one it told: a stop that reached it while it ended after telling it (its batch done, the
+    // next copy at work) ends that process with the stop's status, which is the job's and not the copy's. A copy that
+    // told nothing is told by how it ended.
+    static bool Relatou(const Copia &c) { return c.status >= 0; }
     static int StatusDe(const Copia &c)
     {
-        if (!c.terminou)
+        if (Relatou(c) || !c.terminou)
             return c.status;
         return WIFSIGNALED(c.estado) ? CodigoSaidaSinal(WTERMSIG(c.estado)) : WEXITSTATUS(c.estado);
+    }
+
+    // What waits for the next run is what the folder holds now: the files kept, those a stop, a kill or a failure of
+    // the database left untouched, and any delivered meanwhile. The copies' own count stands in only when the folder
+    // cannot be opened any more after they worked on it; a job that ended before any copy named its folder (a refused
+    // login, a database that failed at the start, a stop during the start-up) says so rather than count nothing.
+    QString Restantes(const TTotaisCopia &soma) const
+    {
+        const int naPasta = m_pasta.isEmpty() ? -1 : ArquivosNaPasta(m_pasta);
+        const bool trabalhada = soma.lidos + soma.ignorados + soma.naoLidos + soma.mantidos > 0;
+        if (naPasta < 0 && !trabalhada)
+            return QStringLiteral("a pasta não foi lida");
+        return QStringLiteral("%1 ficaram na pasta").arg(naPasta >= 0 ? naPasta : soma.mantidos);
     }
 
     int Status() const
@@ -357,25 +374,20 @@ private:
             soma.ignorados += c.totais.ignorados;
             soma.naoLidos += c.totais.naoLidos;
             soma.mantidos += c.totais.mantidos;
-            const QString como = c.terminou && WIFSIGNALED(c.estado)
+            const QString como = !Relatou(c) && c.terminou && WIFSIGNALED(c.estado)
                                      ? QStringLiteral("encerrada pelo sinal %1").arg(NomeSinal(WTERMSIG(c.estado)))
                                      : QStringLiteral("status %1").arg(s);
             copias << QStringLiteral("%1 (pid %2) %3").arg(copias.size() + 1).arg(c.pid).arg(como);
         }
-        // What waits for the next run is what the folder holds now: the files kept, those a stop, a kill or a failure
-        // of the database left untouched, and any delivered meanwhile. The copies' own count stands in only when the
-        // folder cannot be opened any more.
-        const int naPasta = m_pasta.isEmpty() ? -1 : ArquivosNaPasta(m_pasta);
-        const int ficaram = naPasta >= 0 ? naPasta : soma.mantidos;
         // A stop ends the job with the stop's status, whatever the copies did with it.
         const int final = m_sinal != 0 ? CodigoSaidaSinal(m_sinal) : StatusDoTrabalho(status);
         QString linha = QStringLiteral("Fim do trabalho, status %1: %2 XML(s) em XMLLidos, %3 ignorado(s) e %4 com "
-                                       "erro em XMLNaoLidos, %5 ficaram na pasta.")
+                                       "erro em XMLNaoLidos, %5.")
                             .arg(final)
                             .arg(soma.lidos)
                             .arg(soma.ignorados)
                             .arg(soma.naoLidos)
-                            .arg(ficaram);
+                            .arg(Restantes(soma));
         if (m_sinal != 0)
             linha += QStringLiteral(" Parada pedida (%1).").arg(NomeSinal(m_sinal));
         linha += QStringLiteral(" Cópias: ") + copias.join(QStringLiteral("; ")) + QLatin1Char('.');
@@ -516,8 +528,10 @@ void RelataTela(bool comTela)
 
 void RelataPastaDaExecucao(const QString &pasta)
 {
+    if (pasta.isEmpty())
+        return;
     const QByteArray linha = "P " + Pid() + ' ' + QFile::encodeName(QDir(pasta).absolutePath()).toPercentEncoding();
-    // A longer line could mix with another copy's; the job then counts by the copies' own word.
+    // A longer line could mix with another copy's; the job then goes by the copies' own word.
     if (linha.size() < PIPE_BUF)
         Relata(linha);
 }

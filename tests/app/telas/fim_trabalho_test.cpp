@@ -1,6 +1,7 @@
 // How a job of the real program ends whatever ends it, and what its copies hand on to each other and to nothing else:
-// a listing or a wait that fails, a stop that reaches a copy before its first line, a standard output closed from the
-// start, the processing date across the end of a month, and the job's pipe and variables, which stay in the chain.
+// a listing or a wait that fails, a stop that reaches a copy before its first line or while it ends, a standard output
+// closed from the start, a job that never reads its folder, the processing date across the end of a month, and the
+// job's pipe and variables, which stay in the chain.
 
 #include "app/status_saida.h"
 #include "ferramentas/cenario_demo.h"
@@ -20,6 +21,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -188,6 +190,70 @@ TEST(FimDoTrabalho, WithStandardOutputClosedEveryCopySavesItsLines)
             LeLinhasArquivoTexto(pasta.filePath(log)).filter(QStringLiteral("/OK: Atualizou XPROD_XML do XML [")).size());
     EXPECT_EQ(ok, 60) << s.erro.toStdString();
     EXPECT_EQ(a.Arquivos(QStringLiteral("XMLLidos")).size(), 60);
+}
+
+// A copy that told the job its status and gets the stop while it still ends (its batch done and handed over, the next
+// copy at work) keeps its own status in the last line; the copy the stop broke off gets the stop's, and so does the
+// job.
+TEST(FimDoTrabalho, EachCopysStatusInTheLastLineIsItsOwn)
+{
+    Area a(60, 30);
+    const QStringList arquivos = a.Arquivos();
+    NotaEmUso emUso(a.banco, arquivos[55]);
+    // Each copy takes its time to end once it has told its status, as a slow shutdown of the engine would.
+    auto p = a.Inicia(ComFalhas({{"OMBREXA_TESTE_SAIDA_LENTA_PAI", QString::number(::getpid())}}));
+    // The second copy waits on the held invoice, after the five files before it.
+    while (a.Arquivos(QStringLiteral("XMLLidos")).size() < 55 && teste::AindaRodando(*p, 20)) {
+    }
+    ASSERT_NE(p->state(), QProcess::NotRunning) << p->readAllStandardError().toStdString();
+    ASSERT_EQ(a.programa.Processos().size(), 3) << "the first copy is no longer ending";
+    ASSERT_EQ(::kill(static_cast<pid_t>(p->processId()), SIGHUP), 0);
+    const ProgramaTeste::Saida s = ProgramaTeste::Termina(*p);
+    EXPECT_EQ(s.codigo, 128 + SIGHUP) << s.erro.toStdString();
+    const QString ultima = UltimaLinha(s);
+    EXPECT_TRUE(ultima.contains(QStringLiteral(" Parada pedida (SIGHUP). Cópias: 1 (pid "))) << ultima.toStdString();
+    EXPECT_TRUE(ultima.contains(QStringLiteral(") status 0; 2 (pid "))) << ultima.toStdString();
+    EXPECT_TRUE(ultima.endsWith(QStringLiteral(") status 129."))) << ultima.toStdString();
+    EXPECT_EQ(a.Arquivos(QStringLiteral("XMLLidos")).size(), 55);
+}
+
+// The last line counts what the job's folder holds once the job has ended, also when no file was touched: a run
+// refused at its folder (another run holds it) counts the files waiting there, and a job that never learned its folder
+// (a refused login) says so instead of counting none.
+TEST(FimDoTrabalho, TheLastLineCountsTheFolderOrSaysItWasNotRead)
+{
+    struct Caso {
+        const char *nome;
+        const char *senha;
+        bool ocupada;
+        int status;
+        const char *fim;
+    };
+    const Caso casos[] = {
+        {"senha errada", "/SEN=ERRADA", false, kSaidaLoginRecusado, "XMLNaoLidos, a pasta não foi lida. Cópias: 1 (pid "},
+        {"pasta ocupada", "/SEN=DEMO", true, kSaidaPastaOcupada, "XMLNaoLidos, 5 ficaram na pasta. Cópias: 1 (pid "},
+    };
+    Area a(5, 1);
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        // Another run's hold on the folder.
+        const int trava = ::open(QFile::encodeName(a.xml).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(trava, 0);
+        if (c.ocupada) {
+            ASSERT_EQ(::flock(trava, LOCK_EX | LOCK_NB), 0);
+        }
+        const ProgramaTeste::Saida s =
+            a.programa.Executa({QStringLiteral("/USU=DEMO"), QString::fromLatin1(c.senha), QStringLiteral("/AUT=S")},
+                               a.area.path(), ChaveDemo(a.Dados()));
+        ::close(trava);
+        EXPECT_EQ(s.codigo, c.status) << s.erro.toStdString();
+        EXPECT_EQ(a.Arquivos().size(), 5);
+        EXPECT_TRUE(UltimaLinha(s).startsWith(QStringLiteral("Fim do trabalho, status %1: 0 XML(s) em XMLLidos, 0 "
+                                                             "ignorado(s) e 0 com erro em ")
+                                                  .arg(c.status)))
+            << UltimaLinha(s).toStdString();
+        EXPECT_TRUE(UltimaLinha(s).contains(QString::fromUtf8(c.fim))) << UltimaLinha(s).toStdString();
+    }
 }
 
 // A start that only inherited the job's variable (a program a copy started would, had it kept it; a user's shell
