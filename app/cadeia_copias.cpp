@@ -4,9 +4,11 @@
 #include "app/status_saida.h"
 #include "platform/core/dialogos.h"
 #include "platform/core/memoria_processo.h"
+#include "platform/core/programa.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <climits>
 #include <cerrno>
@@ -403,6 +405,26 @@ private:
     QString m_pasta; // the folder the last copy that said one works on
 };
 
+// A job started with standard error closed ("2>&-") would lose its last line and every copy's messages to /dev/null:
+// they go to a log beside the program instead, which the copies get as their standard error. Opened for appending, so
+// the lines the job and its copies write each land whole after the others.
+void DesviaErroPadrao()
+{
+    char executavel[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", executavel, sizeof executavel - 1);
+    if (n <= 0)
+        return;
+    const QString pasta = QFileInfo(QFile::decodeName(QByteArray(executavel, n))).absolutePath();
+    const QString arquivo =
+        QDir(pasta).filePath(QStringLiteral("LogAutomatico_%1_mensagens.log")
+                                 .arg(AgoraLocal().toString(QStringLiteral("yyyyMMddHHmmsszzz"))));
+    const int fd = ::open(QFile::encodeName(arquivo).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return; // nowhere else to tell: the lines go where they went
+    ::dup2(fd, STDERR_FILENO);
+    ::close(fd);
+}
+
 } // namespace
 
 int ConduzTrabalho(int argc, char **argv)
@@ -413,6 +435,8 @@ int ConduzTrabalho(int argc, char **argv)
     }
     if (!Desacompanhado(argc, argv))
         return -1;
+    if (ErroPadraoFechado())
+        DesviaErroPadrao();
     int pipe[2];
     if (::pipe2(pipe, O_CLOEXEC) != 0)
         return -1; // no job then: the program runs as a copy on its own, as it always could

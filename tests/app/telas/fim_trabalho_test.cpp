@@ -1,7 +1,7 @@
 // How a job of the real program ends whatever ends it, and what its copies hand on to each other and to nothing else:
 // a listing or a wait that fails, a stop that reaches a copy before its first line or while it ends, a standard output
-// closed from the start, a job that never reads its folder, the processing date across the end of a month, and the
-// job's pipe and variables, which stay in the chain.
+// or error closed from the start, a job that never reads its folder, the processing date across the end of a month, and
+// the job's pipe and variables, which stay in the chain.
 
 #include "app/status_saida.h"
 #include "ferramentas/cenario_demo.h"
@@ -190,6 +190,49 @@ TEST(FimDoTrabalho, WithStandardOutputClosedEveryCopySavesItsLines)
             LeLinhasArquivoTexto(pasta.filePath(log)).filter(QStringLiteral("/OK: Atualizou XPROD_XML do XML [")).size());
     EXPECT_EQ(ok, 60) << s.erro.toStdString();
     EXPECT_EQ(a.Arquivos(QStringLiteral("XMLLidos")).size(), 60);
+}
+
+// A job started with standard error closed ("2>&-"): its last line and every copy's messages go to one log beside the
+// program instead of nowhere; with standard output closed too, so do the copies' words on where they saved their
+// lines.
+TEST(FimDoTrabalho, WithStandardErrorClosedTheMessagesGoToALogBesideTheProgram)
+{
+    struct Caso {
+        const char *nome;
+        bool saidaFechada;
+    };
+    for (const Caso c : {Caso{"erro fechado", false}, Caso{"saída e erro fechados", true}}) {
+        SCOPED_TRACE(c.nome);
+        Area a(60, 1);
+        QProcess p;
+        a.Prepara(p);
+        const bool saidaFechada = c.saidaFechada;
+        p.setChildProcessModifier([saidaFechada] {
+            ::close(STDERR_FILENO);
+            if (saidaFechada)
+                ::close(STDOUT_FILENO);
+        });
+        p.start(a.programa.Executavel(), kAutomatico);
+        const ProgramaTeste::Saida s = ProgramaTeste::Termina(p);
+        EXPECT_EQ(s.codigo, 0);
+        EXPECT_EQ(a.Arquivos(QStringLiteral("XMLLidos")).size(), 60);
+        const QDir pasta(a.programa.Pasta());
+        const QStringList logs = pasta.entryList({QStringLiteral("LogAutomatico_*_mensagens.log")}, QDir::Files);
+        ASSERT_EQ(logs.size(), 1) << pasta.entryList().join(QLatin1Char(' ')).toStdString();
+        QFile f(pasta.filePath(logs.first()));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QString mensagens = QString::fromUtf8(f.readAll());
+        const QStringList linhas = mensagens.trimmed().split(QLatin1Char('\n'));
+        EXPECT_TRUE(linhas.last().startsWith(QStringLiteral("Fim do trabalho, status 0: 60 XML(s) em XMLLidos, 0 "
+                                                            "ignorado(s) e 0 com erro em XMLNaoLidos, 0 ficaram na "
+                                                            "pasta. Cópias: 1 (pid ")))
+            << mensagens.toStdString();
+        // The last copy's closing message.
+        EXPECT_EQ(linhas.count(QStringLiteral("Informação: Processo Concluído.")), 1) << mensagens.toStdString();
+        EXPECT_EQ(mensagens.count(QStringLiteral("O log desta execução foi salvo em [")), c.saidaFechada ? 2 : 0)
+            << mensagens.toStdString();
+        EXPECT_EQ(s.saida.count(QStringLiteral("/OK: Atualizou XPROD_XML do XML [")), c.saidaFechada ? 0 : 60);
+    }
 }
 
 // A copy that told the job its status and gets the stop while it still ends (its batch done and handed over, the next
