@@ -10,12 +10,14 @@
 #include "util/cp1252.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -90,6 +92,19 @@ QString UltimaLinha(const ProgramaTeste::Saida &s)
     return s.erro.trimmed().split(QLatin1Char('\n')).last();
 }
 
+// The processor time (user and system, in clock ticks) of a running process, from its /proc/<pid>/stat; 0 once it
+// is gone.
+qint64 TiquesDeProcessador(const QString &estatisticas)
+{
+    QFile f(estatisticas);
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray texto = f.readAll();
+    // Past the name in parentheses, which may hold spaces: the state is field 3, utime and stime fields 14 and 15.
+    const QList<QByteArray> campos = texto.mid(texto.lastIndexOf(')') + 2).split(' ');
+    return campos.size() > 12 ? campos[11].toLongLong() + campos[12].toLongLong() : 0;
+}
+
 QProcessEnvironment ComFalhas(std::initializer_list<std::pair<const char *, QString>> variaveis)
 {
     QProcessEnvironment amb;
@@ -127,7 +142,8 @@ TEST(FimDoTrabalho, AListingThatFailsMidwayTouchesNothing)
 }
 
 // Without a signalfd, or with a poll that fails, the job still takes every copy as it ends and ends after the last
-// one with the job's status and line.
+// one with the job's status and line. It sleeps between its looks meanwhile: its processor time stays a small part of
+// the time the copies work (a wait that spins on the failing call takes all of it).
 TEST(FimDoTrabalho, TheJobsWaitSurvivesAFailingSignalfdOrPoll)
 {
     struct Caso {
@@ -140,7 +156,15 @@ TEST(FimDoTrabalho, TheJobsWaitSurvivesAFailingSignalfdOrPoll)
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
         Area a(60, 1);
-        const ProgramaTeste::Saida s = a.Executa(ComFalhas({{c.variavel, c.valor}}));
+        auto p = a.Inicia(ComFalhas({{c.variavel, c.valor}}));
+        QElapsedTimer relogio;
+        relogio.start();
+        const QString estatisticas = QStringLiteral("/proc/%1/stat").arg(p->processId());
+        qint64 tiques = 0;
+        while (teste::AindaRodando(*p, 50))
+            tiques = std::max(tiques, TiquesDeProcessador(estatisticas));
+        const qint64 decorridos = relogio.elapsed();
+        const ProgramaTeste::Saida s = ProgramaTeste::Termina(*p);
         EXPECT_EQ(s.codigo, 0) << s.erro.toStdString();
         EXPECT_FALSE(a.programa.Rodando()) << "a copy went on after the job ended";
         EXPECT_TRUE(UltimaLinha(s).startsWith(QStringLiteral("Fim do trabalho, status 0: 60 XML(s) em XMLLidos, 0 "
@@ -149,6 +173,9 @@ TEST(FimDoTrabalho, TheJobsWaitSurvivesAFailingSignalfdOrPoll)
             << UltimaLinha(s).toStdString();
         EXPECT_TRUE(UltimaLinha(s).contains(QStringLiteral("; 2 (pid "))) << UltimaLinha(s).toStdString();
         EXPECT_EQ(a.Arquivos(QStringLiteral("XMLLidos")).size(), 60);
+        const qint64 processadorMs = tiques * 1000 / ::sysconf(_SC_CLK_TCK);
+        EXPECT_LT(processadorMs, decorridos / 10) << "the job spent " << processadorMs << " ms of processor time in "
+                                                  << decorridos << " ms";
     }
 }
 
