@@ -4,9 +4,11 @@
 #include "app/status_saida.h"
 #include "platform/core/dialogos.h"
 #include "platform/core/memoria_processo.h"
+#include "platform/core/programa.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <climits>
 #include <cerrno>
@@ -333,11 +335,28 @@ private:
         }
     }
 
+    // A copy's status is the one it told: a stop that reached it while it ended after telling it (its batch done, the
+    // next copy at work) ends that process with the stop's status, which is the job's and not the copy's. A copy that
+    // told nothing is told by how it ended.
+    static bool Relatou(const Copia &c) { return c.status >= 0; }
     static int StatusDe(const Copia &c)
     {
-        if (!c.terminou)
+        if (Relatou(c) || !c.terminou)
             return c.status;
         return WIFSIGNALED(c.estado) ? CodigoSaidaSinal(WTERMSIG(c.estado)) : WEXITSTATUS(c.estado);
+    }
+
+    // What waits for the next run is what the folder holds now: the files kept, those a stop, a kill or a failure of
+    // the database left untouched, and any delivered meanwhile. The copies' own count stands in only when the folder
+    // cannot be opened any more after they worked on it; a job that ended before any copy named its folder (a refused
+    // login, a database that failed at the start, a stop during the start-up) says so rather than count nothing.
+    QString Restantes(const TTotaisCopia &soma) const
+    {
+        const int naPasta = m_pasta.isEmpty() ? -1 : ArquivosNaPasta(m_pasta);
+        const bool trabalhada = soma.lidos + soma.ignorados + soma.naoLidos + soma.mantidos > 0;
+        if (naPasta < 0 && !trabalhada)
+            return QStringLiteral("a pasta não foi lida");
+        return QStringLiteral("%1 ficaram na pasta").arg(naPasta >= 0 ? naPasta : soma.mantidos);
     }
 
     int Status() const
@@ -357,25 +376,20 @@ private:
             soma.ignorados += c.totais.ignorados;
             soma.naoLidos += c.totais.naoLidos;
             soma.mantidos += c.totais.mantidos;
-            const QString como = c.terminou && WIFSIGNALED(c.estado)
+            const QString como = !Relatou(c) && c.terminou && WIFSIGNALED(c.estado)
                                      ? QStringLiteral("encerrada pelo sinal %1").arg(NomeSinal(WTERMSIG(c.estado)))
                                      : QStringLiteral("status %1").arg(s);
             copias << QStringLiteral("%1 (pid %2) %3").arg(copias.size() + 1).arg(c.pid).arg(como);
         }
-        // What waits for the next run is what the folder holds now: the files kept, those a stop, a kill or a failure
-        // of the database left untouched, and any delivered meanwhile. The copies' own count stands in only when the
-        // folder cannot be opened any more.
-        const int naPasta = m_pasta.isEmpty() ? -1 : ArquivosNaPasta(m_pasta);
-        const int ficaram = naPasta >= 0 ? naPasta : soma.mantidos;
         // A stop ends the job with the stop's status, whatever the copies did with it.
         const int final = m_sinal != 0 ? CodigoSaidaSinal(m_sinal) : StatusDoTrabalho(status);
         QString linha = QStringLiteral("Fim do trabalho, status %1: %2 XML(s) em XMLLidos, %3 ignorado(s) e %4 com "
-                                       "erro em XMLNaoLidos, %5 ficaram na pasta.")
+                                       "erro em XMLNaoLidos, %5.")
                             .arg(final)
                             .arg(soma.lidos)
                             .arg(soma.ignorados)
                             .arg(soma.naoLidos)
-                            .arg(ficaram);
+                            .arg(Restantes(soma));
         if (m_sinal != 0)
             linha += QStringLiteral(" Parada pedida (%1).").arg(NomeSinal(m_sinal));
         linha += QStringLiteral(" Cópias: ") + copias.join(QStringLiteral("; ")) + QLatin1Char('.');
@@ -391,6 +405,26 @@ private:
     QString m_pasta; // the folder the last copy that said one works on
 };
 
+// A job started with standard error closed ("2>&-") would lose its last line and every copy's messages to /dev/null:
+// they go to a log beside the program instead, which the copies get as their standard error. Opened for appending, so
+// the lines the job and its copies write each land whole after the others.
+void DesviaErroPadrao()
+{
+    char executavel[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", executavel, sizeof executavel - 1);
+    if (n <= 0)
+        return;
+    const QString pasta = QFileInfo(QFile::decodeName(QByteArray(executavel, n))).absolutePath();
+    const QString arquivo =
+        QDir(pasta).filePath(QStringLiteral("LogAutomatico_%1_mensagens.log")
+                                 .arg(AgoraLocal().toString(QStringLiteral("yyyyMMddHHmmsszzz"))));
+    const int fd = ::open(QFile::encodeName(arquivo).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return; // nowhere else to tell: the lines go where they went
+    ::dup2(fd, STDERR_FILENO);
+    ::close(fd);
+}
+
 } // namespace
 
 int ConduzTrabalho(int argc, char **argv)
@@ -401,6 +435,8 @@ int ConduzTrabalho(int argc, char **argv)
     }
     if (!Desacompanhado(argc, argv))
         return -1;
+    if (ErroPadraoFechado())
+        DesviaErroPadrao();
     int pipe[2];
     if (::pipe2(pipe, O_CLOEXEC) != 0)
         return -1; // no job then: the program runs as a copy on its own, as it always could
@@ -516,8 +552,10 @@ void RelataTela(bool comTela)
 
 void RelataPastaDaExecucao(const QString &pasta)
 {
+    if (pasta.isEmpty())
+        return;
     const QByteArray linha = "P " + Pid() + ' ' + QFile::encodeName(QDir(pasta).absolutePath()).toPercentEncoding();
-    // A longer line could mix with another copy's; the job then counts by the copies' own word.
+    // A longer line could mix with another copy's; the job then goes by the copies' own word.
     if (linha.size() < PIPE_BUF)
         Relata(linha);
 }

@@ -33,7 +33,8 @@ TLancadorPrograma &LancadorReinicio();
 
 // Tells the job whether this copy shows windows: the job of a copy with a display waits for that copy alone.
 void RelataTela(bool comTela);
-// The folder this copy's run works on: once the last copy has ended, the job counts the XML files left in it.
+// The folder this copy's run works on, told as soon as the run has it (also a run refused before its first file): once
+// the last copy has ended, the job counts the XML files left in it.
 void RelataPastaDaExecucao(const QString &pasta);
 // Tells the job each file as it settles (TAtualizaXProd::Assentado), so a copy killed afterwards has lost nothing of
 // the job's totals.

@@ -118,18 +118,32 @@ void EsperaSinais(sigset_t sinais)
     }
 }
 
+// The stop signals whoever started the process left ignored (nohup ignores SIGHUP; a script's "cmd &" SIGINT), as
+// found at the first look, which main takes before anything of the program's own changes them. They stay ignored
+// here and in every next copy, which inherits the disposition: held back, one would wait as a stop instead of being
+// dropped, so they are neither held back nor watched.
+const sigset_t &ParadasIgnoradas()
+{
+    static const sigset_t ignoradas = [] {
+        sigset_t sinais;
+        sigemptyset(&sinais);
+        for (const int sinal : kSinaisParada) {
+            struct sigaction atual = {};
+            if (sigaction(sinal, nullptr, &atual) == 0 && atual.sa_handler == SIG_IGN)
+                sigaddset(&sinais, sinal);
+        }
+        return sinais;
+    }();
+    return ignoradas;
+}
+
 void InstalaTratador()
 {
-    // A hang-up ignored by whoever started the program (nohup) stays ignored, here and in every next copy.
-    static const bool hangupIgnorado = [] {
-        struct sigaction atual = {};
-        return sigaction(SIGHUP, nullptr, &atual) == 0 && atual.sa_handler == SIG_IGN;
-    }();
     struct sigaction acao = {};
     sigemptyset(&acao.sa_mask);
     acao.sa_flags = SA_RESTART;
     for (const int sinal : kSinaisParada) {
-        acao.sa_handler = sinal == SIGHUP && hangupIgnorado ? SIG_IGN : RecebeSinal;
+        acao.sa_handler = sigismember(&ParadasIgnoradas(), sinal) ? SIG_IGN : RecebeSinal;
         sigaction(sinal, &acao, nullptr);
     }
 }
@@ -141,7 +155,8 @@ sigset_t SinaisParada()
     sigset_t sinais;
     sigemptyset(&sinais);
     for (const int sinal : kSinaisParada)
-        sigaddset(&sinais, sinal);
+        if (!sigismember(&ParadasIgnoradas(), sinal))
+            sigaddset(&sinais, sinal);
     return sinais;
 }
 

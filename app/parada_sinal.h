@@ -15,8 +15,9 @@ namespace ombrexa {
 // a server that answers nothing ends the process within seconds. The handler only records the signal; the
 // run looks between files, and the event loop hears it through a pipe so an idle program ends too.
 void AdiaParadaPorSinal();
-// The stop signals themselves (SIGTERM, SIGINT and SIGHUP): the ones held back, passed on along a job's copies, and held back
-// in a next copy until it takes them over.
+// The stop signals themselves (SIGTERM, SIGINT and SIGHUP, less those the process's starter left ignored): the ones held
+// back, passed on along a job's copies, and held back in a next copy until it takes them over. The first call, first
+// thing in main, finds which are ignored.
 sigset_t SinaisParada();
 // Installs the handler (again at each run is harmless) and lets the signals in on the calling thread.
 void InstalaParadaPorSinal();

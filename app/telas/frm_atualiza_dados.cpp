@@ -658,6 +658,9 @@ void TfrmAtualizaDados::ProcessaXMLs()
     m_saidaPerdida = false;
     m_logAutomatico.clear();
     m_logAnunciado.clear();
+    // The job counts what this folder holds once it has ended, also after a run refused before its first file.
+    const QString pasta = TAtualizaXProd::NormalizaPasta(edtDirEntradaXML->text());
+    RelataPastaDaExecucao(pasta);
     if (!PodeIniciar()) {
         EncerraAutomatico();
         return;
@@ -665,7 +668,6 @@ void TfrmAtualizaDados::ProcessaXMLs()
     HabilitaControles(false);
     // Two runs on one folder would race for the same files: the second leaves everything as it is.
     TTravaPasta trava;
-    const QString pasta = TAtualizaXProd::NormalizaPasta(edtDirEntradaXML->text());
     if (!trava.Trava(pasta)) {
         m_codigoSaida = trava.Ocupada() ? kSaidaPastaOcupada : kSaidaPastaIlegivel;
         Erro(trava.Ocupada()
@@ -684,7 +686,6 @@ void TfrmAtualizaDados::ProcessaXMLs()
         AdicionaLog(QStringLiteral("Continuação da execução anterior: as linhas dos XMLs já processados estão no log [%1].")
                         .arg(std::exchange(m_logAnterior, QString())));
     const TFiltroAtualizacao filtro = FiltroDaTela();
-    RelataPastaDaExecucao(pasta);
     const TAtualizaXProd::Resultado r = ExecutaTarefa(filtro);
     // Nothing touches the folder from here on: the next copy takes it as soon as it starts, and a scheduler's next
     // start is not refused while this run's last message waits for someone to close it.

@@ -13,8 +13,9 @@ namespace {
 DialogosSemTela g_semTela;
 IDialogos *g_instalado = nullptr;
 
-// Set once at the start of the program: its standard output was closed when it started.
+// Set once at the start of the program: its standard output, or its standard error, was closed when it started.
 bool g_saidaFechada = false;
+bool g_erroFechado = false;
 
 QByteArray BytesDaLinha(const QString &linha)
 {
@@ -44,6 +45,7 @@ void SeguraDescritoresPadrao()
         if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF)
             continue;
         g_saidaFechada = g_saidaFechada || fd == 1;
+        g_erroFechado = g_erroFechado || fd == 2;
         const int nulo = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
         if (nulo >= 0 && nulo != fd) {
             ::dup2(nulo, fd);
@@ -55,6 +57,11 @@ void SeguraDescritoresPadrao()
 bool SaidaPadraoFechada()
 {
     return g_saidaFechada;
+}
+
+bool ErroPadraoFechado()
+{
+    return g_erroFechado;
 }
 
 void EscreveErro(const QString &linha)

@@ -64,6 +64,8 @@ bool EscreveSaida(const QString &linha, QString *causa = nullptr);
 void SeguraDescritoresPadrao();
 // Standard output was closed when the program started (SeguraDescritoresPadrao).
 bool SaidaPadraoFechada();
+// Standard error was closed when the program started (SeguraDescritoresPadrao).
+bool ErroPadraoFechado();
 
 // Without a display: every message goes to standard error and the default answer is taken.
 class DialogosSemTela : public IDialogos {

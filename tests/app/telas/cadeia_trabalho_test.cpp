@@ -1,6 +1,7 @@
 // The job a scheduler starts, run by the real program over a backlog: a chain of copies of 50 files each, whose
 // first process waits for the last copy and ends with the job's status; files kept at the head of the folder hold
-// nothing behind them; a limit on open files does not break the chain.
+// nothing behind them and are not tried again unless delivered anew; a limit on open files does not break the chain; a
+// hang-up ignored at the start stays ignored.
 
 #include "app/telas/frm_atualiza_dados.h"
 #include "ferramentas/cenario_demo.h"
@@ -15,9 +16,11 @@
 #include <QSqlQuery>
 #include <QThread>
 #include <algorithm>
+#include <memory>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace ombrexa;
 using teste::ProgramaTeste;
@@ -200,6 +203,82 @@ TEST(CadeiaDoTrabalho, AStopSentToTheJobReachesTheCopyAtWork)
                                                 .arg(feitos)
                                                 .arg(a.Arquivos().size())))
             << UltimaLinha(s).toStdString();
+    }
+}
+
+// A job whose starter left the hang-up ignored (nohup) ignores it to its end, and so does every copy: hang-ups sent to
+// the job, to its process group and to each of its processes while the first, the second and the third copy work
+// stop nothing, and every file is done.
+TEST(CadeiaDoTrabalho, AHangUpIgnoredAtTheStartStaysIgnoredByEveryCopy)
+{
+    Area a(150);
+    QProcess p;
+    a.Prepara(p);
+    p.setChildProcessModifier([] {
+        ::setpgid(0, 0);
+        ::signal(SIGHUP, SIG_IGN);
+    });
+    p.start(a.programa.Executavel(), kAutomatico);
+    ASSERT_TRUE(p.waitForStarted());
+    const pid_t trabalho = static_cast<pid_t>(p.processId());
+    for (const int feitos : {10, 60, 110}) {
+        while (a.Arquivos(QStringLiteral("XMLLidos")).size() < feitos && teste::AindaRodando(p, 20)) {
+        }
+        ASSERT_NE(p.state(), QProcess::NotRunning) << p.readAllStandardError().toStdString();
+        EXPECT_EQ(::kill(trabalho, SIGHUP), 0);
+        EXPECT_EQ(::kill(-trabalho, SIGHUP), 0);
+        for (const pid_t processo : a.programa.Processos())
+            ::kill(processo, SIGHUP);
+    }
+    const ProgramaTeste::Saida s = ProgramaTeste::Termina(p);
+    EXPECT_EQ(s.codigo, 0) << s.erro.toStdString();
+    EXPECT_EQ(a.Arquivos(QStringLiteral("XMLLidos")).size(), 150);
+    EXPECT_TRUE(UltimaLinha(s).startsWith(QStringLiteral("Fim do trabalho, status 0: 150 XML(s) em XMLLidos, 0 "
+                                                         "ignorado(s) e 0 com erro em XMLNaoLidos, 0 ficaram na pasta. "
+                                                         "Cópias: 1 (pid ")))
+        << UltimaLinha(s).toStdString();
+    EXPECT_TRUE(UltimaLinha(s).contains(QStringLiteral("; 3 (pid "))) << UltimaLinha(s).toStdString();
+}
+
+// A file a copy kept, delivered anew under its name before the next copy lists the folder and written over in place
+// (the same inode), is a new file: the next copy tries it, whether the new one has the old one's size or not.
+TEST(CadeiaDoTrabalho, AKeptFileDeliveredAnewOnItsInodeIsTriedAgain)
+{
+    struct Caso {
+        const char *nome;
+        QByteArray acrescimo; // to the old content
+    };
+    for (const Caso &c : {Caso{"mesmo tamanho", QByteArray()}, Caso{"outro tamanho", QByteArrayLiteral("\n")}}) {
+        SCOPED_TRACE(c.nome);
+        Area a(60);
+        const QString mantido = a.Arquivos().first();
+        const QString caminho = QDir(a.xml).filePath(mantido);
+        auto emUso = std::make_unique<NotasEmUso>(a.banco, QStringList{mantido});
+        auto p = a.programa.Inicia(kAutomatico, a.area.path(), ChaveDemo(a.Dados()));
+        // The first copy kept it, and has its batch ahead of it.
+        QByteArray saida;
+        while (!saida.contains("em uso por outra transação") && p->waitForReadyRead(60000))
+            saida += p->readAllStandardOutput();
+        ASSERT_LT(a.Arquivos(QStringLiteral("XMLLidos")).size(), 40) << "the first copy is past its batch";
+        struct stat antes;
+        ASSERT_EQ(::stat(QFile::encodeName(caminho).constData(), &antes), 0);
+        QFile f(caminho);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        const QByteArray conteudo = f.readAll();
+        ASSERT_TRUE(f.resize(0));
+        ASSERT_TRUE(f.seek(0));
+        ASSERT_EQ(f.write(conteudo + c.acrescimo), conteudo.size() + c.acrescimo.size());
+        f.close();
+        struct stat depois;
+        ASSERT_EQ(::stat(QFile::encodeName(caminho).constData(), &depois), 0);
+        ASSERT_EQ(depois.st_ino, antes.st_ino);
+        emUso.reset();
+        const ProgramaTeste::Saida s = ProgramaTeste::Termina(*p);
+        EXPECT_EQ(s.codigo, kSaidaArquivosMantidos) << s.erro.toStdString();
+        EXPECT_TRUE(a.Arquivos().isEmpty()) << "the file delivered anew was taken for the kept one";
+        EXPECT_TRUE(a.Arquivos(QStringLiteral("XMLLidos")).contains(mantido));
+        EXPECT_EQ(a.Arquivos(QStringLiteral("XMLLidos")).size(), 60);
+        EXPECT_TRUE(UltimaLinha(s).contains(QStringLiteral(") status 16; 2 (pid "))) << UltimaLinha(s).toStdString();
     }
 }
 

@@ -1,6 +1,7 @@
 // How a job of the real program ends whatever ends it, and what its copies hand on to each other and to nothing else:
-// a listing or a wait that fails, a stop that reaches a copy before its first line, a standard output closed from the
-// start, the processing date across the end of a month, and the job's pipe and variables, which stay in the chain.
+// a listing or a wait that fails, a stop that reaches a copy before its first line or while it ends, a standard output
+// or error closed from the start, a job that never reads its folder, the processing date across the end of a month, and
+// the job's pipe and variables, which stay in the chain.
 
 #include "app/status_saida.h"
 #include "ferramentas/cenario_demo.h"
@@ -9,17 +10,20 @@
 #include "util/cp1252.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -88,6 +92,19 @@ QString UltimaLinha(const ProgramaTeste::Saida &s)
     return s.erro.trimmed().split(QLatin1Char('\n')).last();
 }
 
+// The processor time (user and system, in clock ticks) of a running process, from its /proc/<pid>/stat; 0 once it
+// is gone.
+qint64 TiquesDeProcessador(const QString &estatisticas)
+{
+    QFile f(estatisticas);
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray texto = f.readAll();
+    // Past the name in parentheses, which may hold spaces: the state is field 3, utime and stime fields 14 and 15.
+    const QList<QByteArray> campos = texto.mid(texto.lastIndexOf(')') + 2).split(' ');
+    return campos.size() > 12 ? campos[11].toLongLong() + campos[12].toLongLong() : 0;
+}
+
 QProcessEnvironment ComFalhas(std::initializer_list<std::pair<const char *, QString>> variaveis)
 {
     QProcessEnvironment amb;
@@ -125,7 +142,8 @@ TEST(FimDoTrabalho, AListingThatFailsMidwayTouchesNothing)
 }
 
 // Without a signalfd, or with a poll that fails, the job still takes every copy as it ends and ends after the last
-// one with the job's status and line.
+// one with the job's status and line. It sleeps between its looks meanwhile: its processor time stays a small part of
+// the time the copies work (a wait that spins on the failing call takes all of it).
 TEST(FimDoTrabalho, TheJobsWaitSurvivesAFailingSignalfdOrPoll)
 {
     struct Caso {
@@ -138,7 +156,15 @@ TEST(FimDoTrabalho, TheJobsWaitSurvivesAFailingSignalfdOrPoll)
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
         Area a(60, 1);
-        const ProgramaTeste::Saida s = a.Executa(ComFalhas({{c.variavel, c.valor}}));
+        auto p = a.Inicia(ComFalhas({{c.variavel, c.valor}}));
+        QElapsedTimer relogio;
+        relogio.start();
+        const QString estatisticas = QStringLiteral("/proc/%1/stat").arg(p->processId());
+        qint64 tiques = 0;
+        while (teste::AindaRodando(*p, 50))
+            tiques = std::max(tiques, TiquesDeProcessador(estatisticas));
+        const qint64 decorridos = relogio.elapsed();
+        const ProgramaTeste::Saida s = ProgramaTeste::Termina(*p);
         EXPECT_EQ(s.codigo, 0) << s.erro.toStdString();
         EXPECT_FALSE(a.programa.Rodando()) << "a copy went on after the job ended";
         EXPECT_TRUE(UltimaLinha(s).startsWith(QStringLiteral("Fim do trabalho, status 0: 60 XML(s) em XMLLidos, 0 "
@@ -147,6 +173,9 @@ TEST(FimDoTrabalho, TheJobsWaitSurvivesAFailingSignalfdOrPoll)
             << UltimaLinha(s).toStdString();
         EXPECT_TRUE(UltimaLinha(s).contains(QStringLiteral("; 2 (pid "))) << UltimaLinha(s).toStdString();
         EXPECT_EQ(a.Arquivos(QStringLiteral("XMLLidos")).size(), 60);
+        const qint64 processadorMs = tiques * 1000 / ::sysconf(_SC_CLK_TCK);
+        EXPECT_LT(processadorMs, decorridos / 10) << "the job spent " << processadorMs << " ms of processor time in "
+                                                  << decorridos << " ms";
     }
 }
 
@@ -188,6 +217,113 @@ TEST(FimDoTrabalho, WithStandardOutputClosedEveryCopySavesItsLines)
             LeLinhasArquivoTexto(pasta.filePath(log)).filter(QStringLiteral("/OK: Atualizou XPROD_XML do XML [")).size());
     EXPECT_EQ(ok, 60) << s.erro.toStdString();
     EXPECT_EQ(a.Arquivos(QStringLiteral("XMLLidos")).size(), 60);
+}
+
+// A job started with standard error closed ("2>&-"): its last line and every copy's messages go to one log beside the
+// program instead of nowhere; with standard output closed too, so do the copies' words on where they saved their
+// lines.
+TEST(FimDoTrabalho, WithStandardErrorClosedTheMessagesGoToALogBesideTheProgram)
+{
+    struct Caso {
+        const char *nome;
+        bool saidaFechada;
+    };
+    for (const Caso c : {Caso{"erro fechado", false}, Caso{"saída e erro fechados", true}}) {
+        SCOPED_TRACE(c.nome);
+        Area a(60, 1);
+        QProcess p;
+        a.Prepara(p);
+        const bool saidaFechada = c.saidaFechada;
+        p.setChildProcessModifier([saidaFechada] {
+            ::close(STDERR_FILENO);
+            if (saidaFechada)
+                ::close(STDOUT_FILENO);
+        });
+        p.start(a.programa.Executavel(), kAutomatico);
+        const ProgramaTeste::Saida s = ProgramaTeste::Termina(p);
+        EXPECT_EQ(s.codigo, 0);
+        EXPECT_EQ(a.Arquivos(QStringLiteral("XMLLidos")).size(), 60);
+        const QDir pasta(a.programa.Pasta());
+        const QStringList logs = pasta.entryList({QStringLiteral("LogAutomatico_*_mensagens.log")}, QDir::Files);
+        ASSERT_EQ(logs.size(), 1) << pasta.entryList().join(QLatin1Char(' ')).toStdString();
+        QFile f(pasta.filePath(logs.first()));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QString mensagens = QString::fromUtf8(f.readAll());
+        const QStringList linhas = mensagens.trimmed().split(QLatin1Char('\n'));
+        EXPECT_TRUE(linhas.last().startsWith(QStringLiteral("Fim do trabalho, status 0: 60 XML(s) em XMLLidos, 0 "
+                                                            "ignorado(s) e 0 com erro em XMLNaoLidos, 0 ficaram na "
+                                                            "pasta. Cópias: 1 (pid ")))
+            << mensagens.toStdString();
+        // The last copy's closing message.
+        EXPECT_EQ(linhas.count(QStringLiteral("Informação: Processo Concluído.")), 1) << mensagens.toStdString();
+        EXPECT_EQ(mensagens.count(QStringLiteral("O log desta execução foi salvo em [")), c.saidaFechada ? 2 : 0)
+            << mensagens.toStdString();
+        EXPECT_EQ(s.saida.count(QStringLiteral("/OK: Atualizou XPROD_XML do XML [")), c.saidaFechada ? 0 : 60);
+    }
+}
+
+// A copy that told the job its status and gets the stop while it still ends (its batch done and handed over, the next
+// copy at work) keeps its own status in the last line; the copy the stop broke off gets the stop's, and so does the
+// job.
+TEST(FimDoTrabalho, EachCopysStatusInTheLastLineIsItsOwn)
+{
+    Area a(60, 30);
+    const QStringList arquivos = a.Arquivos();
+    NotaEmUso emUso(a.banco, arquivos[55]);
+    // Each copy takes its time to end once it has told its status, as a slow shutdown of the engine would.
+    auto p = a.Inicia(ComFalhas({{"OMBREXA_TESTE_SAIDA_LENTA_PAI", QString::number(::getpid())}}));
+    // The second copy waits on the held invoice, after the five files before it.
+    while (a.Arquivos(QStringLiteral("XMLLidos")).size() < 55 && teste::AindaRodando(*p, 20)) {
+    }
+    ASSERT_NE(p->state(), QProcess::NotRunning) << p->readAllStandardError().toStdString();
+    ASSERT_EQ(a.programa.Processos().size(), 3) << "the first copy is no longer ending";
+    ASSERT_EQ(::kill(static_cast<pid_t>(p->processId()), SIGHUP), 0);
+    const ProgramaTeste::Saida s = ProgramaTeste::Termina(*p);
+    EXPECT_EQ(s.codigo, 128 + SIGHUP) << s.erro.toStdString();
+    const QString ultima = UltimaLinha(s);
+    EXPECT_TRUE(ultima.contains(QStringLiteral(" Parada pedida (SIGHUP). Cópias: 1 (pid "))) << ultima.toStdString();
+    EXPECT_TRUE(ultima.contains(QStringLiteral(") status 0; 2 (pid "))) << ultima.toStdString();
+    EXPECT_TRUE(ultima.endsWith(QStringLiteral(") status 129."))) << ultima.toStdString();
+    EXPECT_EQ(a.Arquivos(QStringLiteral("XMLLidos")).size(), 55);
+}
+
+// The last line counts what the job's folder holds once the job has ended, also when no file was touched: a run
+// refused at its folder (another run holds it) counts the files waiting there, and a job that never learned its folder
+// (a refused login) says so instead of counting none.
+TEST(FimDoTrabalho, TheLastLineCountsTheFolderOrSaysItWasNotRead)
+{
+    struct Caso {
+        const char *nome;
+        const char *senha;
+        bool ocupada;
+        int status;
+        const char *fim;
+    };
+    const Caso casos[] = {
+        {"senha errada", "/SEN=ERRADA", false, kSaidaLoginRecusado, "XMLNaoLidos, a pasta não foi lida. Cópias: 1 (pid "},
+        {"pasta ocupada", "/SEN=DEMO", true, kSaidaPastaOcupada, "XMLNaoLidos, 5 ficaram na pasta. Cópias: 1 (pid "},
+    };
+    Area a(5, 1);
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        // Another run's hold on the folder.
+        const int trava = ::open(QFile::encodeName(a.xml).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(trava, 0);
+        if (c.ocupada) {
+            ASSERT_EQ(::flock(trava, LOCK_EX | LOCK_NB), 0);
+        }
+        const ProgramaTeste::Saida s =
+            a.programa.Executa({QStringLiteral("/USU=DEMO"), QString::fromLatin1(c.senha), QStringLiteral("/AUT=S")},
+                               a.area.path(), ChaveDemo(a.Dados()));
+        ::close(trava);
+        EXPECT_EQ(s.codigo, c.status) << s.erro.toStdString();
+        EXPECT_EQ(a.Arquivos().size(), 5);
+        EXPECT_TRUE(UltimaLinha(s).startsWith(QStringLiteral("Fim do trabalho, status %1: 0 XML(s) em XMLLidos, 0 "
+                                                             "ignorado(s) e 0 com erro em ")
+                                                  .arg(c.status)))
+            << UltimaLinha(s).toStdString();
+        EXPECT_TRUE(UltimaLinha(s).contains(QString::fromUtf8(c.fim))) << UltimaLinha(s).toStdString();
+    }
 }
 
 // A start that only inherited the job's variable (a program a copy started would, had it kept it; a user's shell

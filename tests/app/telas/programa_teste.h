@@ -126,9 +126,10 @@ public:
         return p;
     }
 
+    // Also of a program whose end a wait has seen already.
     static Saida Termina(QProcess &p)
     {
-        EXPECT_TRUE(p.waitForFinished(120000)) << "the program did not end";
+        EXPECT_TRUE(p.state() == QProcess::NotRunning || p.waitForFinished(120000)) << "the program did not end";
         return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromLocal8Bit(p.readAllStandardError()),
                 QString::fromLocal8Bit(p.readAllStandardOutput())};
     }

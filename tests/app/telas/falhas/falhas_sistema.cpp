@@ -7,6 +7,10 @@
 //                                                           that pid (the job, started by the test)
 //   OMBREXA_TESTE_PARADA_NA_PARTIDA                          a next copy of a job (one started with the job's
 //                                                           variable) gets SIGTERM before its first line of main
+//   OMBREXA_TESTE_SAIDA_LENTA_PAI                            a process whose parent is not that pid (a copy of the
+//                                                           job the test started) takes 20 s to end once its main
+//                                                           has returned and its own last steps are done, as an
+//                                                           engine's slow shutdown would; a signal still ends it
 
 #include <dirent.h>
 #include <dlfcn.h>
@@ -15,6 +19,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <poll.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
@@ -48,6 +53,17 @@ __attribute__((constructor)) void ParadaNaPartida()
 {
     if (std::getenv("OMBREXA_TESTE_PARADA_NA_PARTIDA") && std::getenv("OMBREXA_CADEIA"))
         ::kill(::getpid(), SIGTERM);
+}
+
+// Runs after the program's own handlers at exit (a preloaded library's end comes last).
+__attribute__((destructor)) void SaidaLenta()
+{
+    const char *pai = std::getenv("OMBREXA_TESTE_SAIDA_LENTA_PAI");
+    if (!pai || std::atol(pai) == static_cast<long>(::getppid()))
+        return;
+    timespec resta{20, 0};
+    while (::nanosleep(&resta, &resta) != 0 && errno == EINTR) {
+    }
 }
 
 } // namespace
