@@ -493,8 +493,9 @@ TEST_P(AtualizaXProdTeste, AFileWrittenAnewUnderItsNameStaysInTheFolder)
                 ::clock_gettime(CLOCK_REALTIME_COARSE, &agora);
             while (agora.tv_sec < lido.st_ctim.tv_sec ||
                    (agora.tv_sec == lido.st_ctim.tv_sec && agora.tv_nsec <= lido.st_ctim.tv_nsec));
-            if (entrega == Entrega::ApagadoECriado)
+            if (entrega == Entrega::ApagadoECriado) {
                 ASSERT_EQ(::unlink(nativo.constData()), 0);
+            }
             c.Arquivo(QStringLiteral("a.xml"), GeraXMLNFe(nova));
             struct stat agoraNoNome;
             ASSERT_EQ(::stat(nativo.constData(), &agoraNoNome), 0);
