@@ -49,10 +49,17 @@ QString ConsultaNotaEntrada(int revendas, bool chaveDaLinha)
         "                         AND  GR.REVENDA = FMC.REVENDA)"
         " INNER JOIN FAT_TIPO_TRANSACAO FTT ON (FTT.TIPO_TRANSACAO = FMC.TIPO_TRANSACAO "
         "                                   AND  FTT.TIPO = 'E')");
+    // The header is found through its access key alone: company, branch and date are compared as expressions (" + 0",
+    // the cast) that no index serves, since Firebird would otherwise AND the primary key's range over every invoice of
+    // the branch (and a date index's over the period) with the key's own index, and each file would cost more the
+    // longer the branch's history; the rows still come through their tables' primary keys. Both forms hold on every
+    // kind of database (a date plus a number does not, on SQL Server's DATE or on DB2); the cast drops a TIMESTAMP's
+    // time, which changes nothing against bounds of whole days.
     const QString filtro = QStringLiteral(" WHERE FMC.NFE_CHAVE_ACESSO = ?"
-                                          "   AND FMC.EMPRESA = ?"
-                                          "   AND FMC.REVENDA IN ( %1)"
-                                          "   AND FMC.DTA_ENTRADA_SAIDA >= ? AND FMC.DTA_ENTRADA_SAIDA < ?")
+                                          "   AND FMC.EMPRESA + 0 = ?"
+                                          "   AND FMC.REVENDA + 0 IN ( %1)"
+                                          "   AND CAST(FMC.DTA_ENTRADA_SAIDA AS DATE) >= ?"
+                                          "   AND CAST(FMC.DTA_ENTRADA_SAIDA AS DATE) < ?")
                                .arg(marcas.join(QStringLiteral(", ")));
     auto juncao = [](const char *tabela, const char *alias, const char *tipo) {
         return QStringLiteral(" %1 JOIN %2 %3 ON (%3.EMPRESA            = FMC.EMPRESA "

@@ -42,8 +42,41 @@ QString Raiz()
     return QString::fromUtf8(OMBREXA_RAIZ);
 }
 
+// Years of the branch's history beside the files' own invoices: inbound and outbound invoices spread over the twenty
+// years before the period, with two parts rows each or, one in ten, a vehicle row, none of them a file's. The engine
+// inserts them in one block, in one transaction: 220,000 invoices take seconds.
+void AcrescentaHistorico(const QString &pasta, int notas)
+{
+    TConexaoDemo c(BancoDemo(pasta));
+    c.Executa(QStringLiteral(
+        "EXECUTE BLOCK AS"
+        " DECLARE I INTEGER = 0; DECLARE N INTEGER; DECLARE T VARCHAR(10); DECLARE D DATE; DECLARE O INTEGER;"
+        " BEGIN"
+        "  WHILE (I < %1) DO BEGIN"
+        "   N = 1000000 + I; T = IIF(MOD(I, 2) = 0, 'E01', 'S01');"
+        "   D = DATEADD(-1 - MOD(I * 7, 7300) DAY TO DATE '2026-11-01');"
+        "   INSERT INTO FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO,"
+        "     CONTADOR, DTA_ENTRADA_SAIDA, NFE_CHAVE_ACESSO) VALUES (1, 1, :N, '1', :T, 1, :D, '35' ||"
+        "     LPAD(MOD(EXTRACT(YEAR FROM :D), 100), 2, '0') || LPAD(EXTRACT(MONTH FROM :D), 2, '0') || LPAD(:N, 38, '0'));"
+        "   IF (MOD(I, 10) = 9) THEN"
+        "    INSERT INTO FAT_MOVIMENTO_VEICULO (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO,"
+        "      CONTADOR, ORDEM, XPROD_XML) VALUES (1, 1, :N, '1', :T, 1, 1, 'VEICULO');"
+        "   ELSE BEGIN"
+        "    O = 1;"
+        "    WHILE (O <= 2) DO BEGIN"
+        "     INSERT INTO FAT_MOVIMENTO_ITEM (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO,"
+        "       CONTADOR, ORDEM, XPROD_XML) VALUES (1, 1, :N, '1', :T, 1, :O, 'PECA');"
+        "     O = O + 1;"
+        "    END"
+        "   END"
+        "   I = I + 1;"
+        "  END"
+        " END")
+                  .arg(notas));
+}
+
 QString Prepara(const QString &pasta, int arquivos, const QString &programa, int itensMinimo = 5,
-                int itensMaximo = 30)
+                int itensMaximo = 30, int historico = 0)
 {
     TCenarioDemo c;
     c.pasta = pasta;
@@ -53,6 +86,8 @@ QString Prepara(const QString &pasta, int arquivos, const QString &programa, int
     c.itensMinimo = itensMinimo;
     c.itensMaximo = itensMaximo;
     const QString resultado = CriaCenarioDemo(c);
+    if (historico > 0)
+        AcrescentaHistorico(pasta, historico);
     // What the scenario wrote goes to disk now: written back later, it would compete with the commits of whichever
     // run comes first and count against it.
     sync();
@@ -111,6 +146,22 @@ double TarefaEmProcesso(const QString &pasta)
     }
     return static_cast<double>(t.nsecsElapsed()) / 1e6 / total;
 }
+
+// The task and the floor per file, each the best of the rounds measured.
+struct TarefaEPiso {
+    double tarefa = 1e300;
+    double piso = 1e300;
+
+    // One round: the same files and invoices made anew for each, the task measured first.
+    void Mede(const QString &base, int arquivos, int itensMinimo, int itensMaximo, int historico)
+    {
+        Prepara(base + QStringLiteral("/tarefa"), arquivos, QString(), itensMinimo, itensMaximo, historico);
+        Prepara(base + QStringLiteral("/piso"), arquivos, QString(), itensMinimo, itensMaximo, historico);
+        DefineArquivoChave(QString());
+        tarefa = std::min(tarefa, TarefaEmProcesso(base + QStringLiteral("/tarefa")));
+        piso = std::min(piso, Piso(base + QStringLiteral("/piso")));
+    }
+};
 
 // The whole task window in this process (offscreen), its Execute button pressed batch after batch; the restart
 // after a full batch is replaced by pressing it again.
@@ -335,27 +386,33 @@ int main(int argc, char *argv[])
         return 0;
     }
     // "grande [itens]": only the one large document, task against floor, for profiling the per-row work;
-    // "tarefa [arquivos]": only the task against the floor on a generated folder.
+    // "tarefa [arquivos] [notas de histórico]": only the task against the floor on a generated folder and, given a
+    // number of invoices, the same again with that much of the branch's history in the database (the rounds of the two
+    // alternate, so that both meet the same disk).
     if (args.value(0) == u"grande" || args.value(0) == u"tarefa") {
         const bool grande = args.value(0) == u"grande";
         const int n = std::max(1, args.value(1, grande ? QStringLiteral("990") : QStringLiteral("300")).toInt());
+        const int historico = grande ? 0 : args.value(2).toInt();
         const int arquivos = grande ? 1 : n, itensMinimo = grande ? n : 5, itensMaximo = grande ? n : 30;
         const QString base = QDir::temp().filePath(QStringLiteral("ombrexa-bench-") + args.value(0) + u'-' +
                                                    QUuid::createUuid().toString(QUuid::Id128));
-        double msTarefa = 1e300, msPiso = 1e300;
+        TarefaEPiso sem, com;
         for (int rodada = 0; rodada < 3; ++rodada) {
-            Prepara(base + QStringLiteral("/tarefa"), arquivos, QString(), itensMinimo, itensMaximo);
-            Prepara(base + QStringLiteral("/piso"), arquivos, QString(), itensMinimo, itensMaximo);
-            DefineArquivoChave(QString());
-            msTarefa = std::min(msTarefa, TarefaEmProcesso(base + QStringLiteral("/tarefa")));
-            msPiso = std::min(msPiso, Piso(base + QStringLiteral("/piso")));
+            sem.Mede(base + QStringLiteral("/sem"), arquivos, itensMinimo, itensMaximo, 0);
+            if (historico > 0)
+                com.Mede(base + QStringLiteral("/com"), arquivos, itensMinimo, itensMaximo, historico);
         }
         if (grande)
-            std::printf("Documento de %d itens: tarefa %.2f ms, piso %.2f ms -> %.2fx (meta <= 2x)\n", n, msTarefa,
-                        msPiso, msTarefa / msPiso);
+            std::printf("Documento de %d itens: tarefa %.2f ms, piso %.2f ms -> %.2fx (meta <= 2x)\n", n, sem.tarefa,
+                        sem.piso, sem.tarefa / sem.piso);
         else
             std::printf("%d arquivos: tarefa %.3f ms, piso %.3f ms por arquivo -> %.2fx (meta <= 1.25x)\n", n,
-                        msTarefa, msPiso, msTarefa / msPiso);
+                        sem.tarefa, sem.piso, sem.tarefa / sem.piso);
+        if (historico > 0)
+            std::printf("%d arquivos com %d notas de histórico da revenda: tarefa %.3f ms, piso %.3f ms por arquivo -> "
+                        "%.2fx; tarefa %.2fx e piso %.2fx o seu tempo sem o histórico (meta perto de 1x)\n",
+                        n, historico, com.tarefa, com.piso, com.tarefa / com.piso, com.tarefa / sem.tarefa,
+                        com.piso / sem.piso);
         QDir(base).removeRecursively();
         return 0;
     }
@@ -380,6 +437,7 @@ int main(int argc, char *argv[])
     }
     const int arquivos = args.value(0, QStringLiteral("1000")).toInt();
     const QString programa = QDir(args.value(1, QStringLiteral("build/main"))).absolutePath();
+    const int historico = args.value(2, QStringLiteral("220000")).toInt();
     const QString base = QDir::temp().filePath(QStringLiteral("ombrexa-bench-") + QUuid::createUuid().toString(QUuid::Id128));
 
     std::printf("Gerando %d arquivos (5-30 itens) por área de trabalho...\n", arquivos);
@@ -400,14 +458,13 @@ int main(int argc, char *argv[])
     const Leitura leitura = LeitorContraPugixml(PastaXMLDemo(base + QStringLiteral("/leitor")));
 
     // One document of 990 items, three times each, the best kept.
-    double msGrandeTarefa = 1e300, msGrandePiso = 1e300;
-    for (int rodada = 0; rodada < 3; ++rodada) {
-        Prepara(base + QStringLiteral("/grande-tarefa"), 1, QString(), 990, 990);
-        Prepara(base + QStringLiteral("/grande-piso"), 1, QString(), 990, 990);
-        DefineArquivoChave(QString());
-        msGrandeTarefa = std::min(msGrandeTarefa, TarefaEmProcesso(base + QStringLiteral("/grande-tarefa")));
-        msGrandePiso = std::min(msGrandePiso, Piso(base + QStringLiteral("/grande-piso")));
-    }
+    TarefaEPiso grande;
+    for (int rodada = 0; rodada < 3; ++rodada)
+        grande.Mede(base + QStringLiteral("/grande"), 1, 990, 990, 0);
+    // The same files with years of the branch's history in the database, twice each.
+    TarefaEPiso comHistorico;
+    for (int rodada = 0; historico > 0 && rodada < 2; ++rodada)
+        comHistorico.Mede(base + QStringLiteral("/historico"), arquivos, 5, 30, historico);
 
     std::printf("Piso (API cliente do Firebird + pugixml, comandos preparados uma vez): %.3f ms por arquivo\n", msPiso);
     std::printf("Tarefa em lotes, sem janela: %.3f ms por arquivo -> %.2fx o piso (meta <= 1.25x)\n", msTarefa,
@@ -417,8 +474,13 @@ int main(int argc, char *argv[])
     ImprimeTextos(leitura);
     std::printf("Janela inteira: %.3f ms por arquivo -> %.2fx a tarefa sem janela (meta <= 1.2x)\n", msJanela,
                 msJanela / msTarefa);
-    std::printf("Documento de 990 itens: tarefa %.2f ms, piso %.2f ms -> %.2fx (meta <= 2x)\n", msGrandeTarefa,
-                msGrandePiso, msGrandeTarefa / msGrandePiso);
+    std::printf("Documento de 990 itens: tarefa %.2f ms, piso %.2f ms -> %.2fx (meta <= 2x)\n", grande.tarefa,
+                grande.piso, grande.tarefa / grande.piso);
+    if (historico > 0)
+        std::printf("Com %d notas de histórico da revenda: tarefa %.3f ms por arquivo -> %.2fx sem o histórico (meta "
+                    "perto de 1x); piso %.3f ms -> %.2fx o piso\n",
+                    historico, comHistorico.tarefa, comHistorico.tarefa / msTarefa, comHistorico.piso,
+                    comHistorico.tarefa / comHistorico.piso);
     std::fflush(stdout);
 
     Prepara(base + QStringLiteral("/programa"), arquivos, programa);

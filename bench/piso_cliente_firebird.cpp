@@ -2,8 +2,6 @@
 // statements prepared once and every value passed as text (the engine converts), as a careful script would.
 #include "bench/piso_cliente_firebird.h"
 
-#include "app/atualiza_xprod.h"
-
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -77,8 +75,28 @@ struct Mensagem {
     }
 };
 
+// The invoice's rows read the cheapest way: the header once, through its access key alone (company, branch and date
+// compared as expressions no index serves, so that no other index is walked beside the key's), its transaction type
+// by its key, then the parts and vehicle rows through their tables' primary keys; an invoice with neither still
+// answers one row. The branch's record, which the task joins without reading anything of it, is left out.
+constexpr const char *kConsulta =
+    "SELECT FMC.EMPRESA, FMC.REVENDA, FMC.NUMERO_NOTA_FISCAL, FMC.SERIE_NOTA_FISCAL, FMC.TIPO_TRANSACAO, FMC.CONTADOR,"
+    "       L.TIPO_NF, L.ORDEM, L.XPROD_XML"
+    "  FROM FAT_MOVIMENTO_CAPA FMC"
+    "  JOIN FAT_TIPO_TRANSACAO FTT ON FTT.TIPO_TRANSACAO = FMC.TIPO_TRANSACAO AND FTT.TIPO = 'E'"
+    "  LEFT JOIN (SELECT 'I' TIPO_NF, EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO, CONTADOR,"
+    "                    ORDEM, XPROD_XML FROM FAT_MOVIMENTO_ITEM"
+    "             UNION ALL"
+    "             SELECT 'V', EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO, CONTADOR,"
+    "                    ORDEM, XPROD_XML FROM FAT_MOVIMENTO_VEICULO) L"
+    "    ON L.EMPRESA = FMC.EMPRESA AND L.REVENDA = FMC.REVENDA AND L.NUMERO_NOTA_FISCAL = FMC.NUMERO_NOTA_FISCAL"
+    "   AND L.SERIE_NOTA_FISCAL = FMC.SERIE_NOTA_FISCAL AND L.TIPO_TRANSACAO = FMC.TIPO_TRANSACAO"
+    "   AND L.CONTADOR = FMC.CONTADOR"
+    " WHERE FMC.NFE_CHAVE_ACESSO = ? AND FMC.EMPRESA + 0 = ? AND FMC.REVENDA + 0 = ?"
+    "   AND FMC.DTA_ENTRADA_SAIDA + 0 >= ? AND FMC.DTA_ENTRADA_SAIDA + 0 < ?";
+
 struct Documento {
-    std::string chave, cnpj;
+    std::string chave;
     std::vector<std::string> xprod;
 };
 
@@ -94,8 +112,6 @@ bool LeDocumento(const QByteArray &bytes, Documento &d)
     if (std::strncmp(id, "NFe", 3) != 0)
         return false;
     d.chave = id + 3;
-    pugi::xml_node dest = inf.child("dest");
-    d.cnpj = dest.child("CNPJ") ? dest.child_value("CNPJ") : dest.child_value("CPF");
     for (pugi::xml_node det = inf.child("det"); det; det = det.next_sibling("det"))
         d.xprod.emplace_back(det.child("prod").child_value("xProd"));
     return true;
@@ -122,8 +138,7 @@ double PisoClienteFirebird(const QString &banco, const QString &pastaXml)
         QElapsedTimer relogio;
         relogio.start();
         ITransaction *t = anexo->startTransaction(&st, sizeof tpb, tpb);
-        const QByteArray consulta = ConsultaNotaEntrada(1).toUtf8();
-        IStatement *busca = anexo->prepare(&st, t, 0, consulta.constData(), 3, IStatement::PREPARE_PREFETCH_METADATA);
+        IStatement *busca = anexo->prepare(&st, t, 0, kConsulta, 3, IStatement::PREPARE_PREFETCH_METADATA);
         IStatement *atualiza[2];
         const char *tabelas[2] = {"FAT_MOVIMENTO_ITEM", "FAT_MOVIMENTO_VEICULO"};
         for (int i = 0; i < 2; ++i) {
@@ -153,14 +168,11 @@ double PisoClienteFirebird(const QString &banco, const QString &pastaXml)
             }
             f.close();
             t = anexo->startTransaction(&st, sizeof tpb, tpb);
-            for (unsigned base : {0u, 6u}) {
-                entrada.Grava(base + 0, d.cnpj);
-                entrada.Grava(base + 1, d.chave);
-                entrada.Grava(base + 2, "1");
-                entrada.Grava(base + 3, "1");
-                entrada.Grava(base + 4, "2026-11-01");
-                entrada.Grava(base + 5, "2026-12-01"); // the period ends before this day begins
-            }
+            entrada.Grava(0, d.chave);
+            entrada.Grava(1, "1");
+            entrada.Grava(2, "1");
+            entrada.Grava(3, "2026-11-01");
+            entrada.Grava(4, "2026-12-01"); // the period ends before this day begins
             IResultSet *rs = busca->openCursor(&st, t, entrada.meta, entrada.buffer.data(), saida.meta, 0);
             struct Linha {
                 int tabela;
@@ -171,14 +183,14 @@ double PisoClienteFirebird(const QString &banco, const QString &pastaXml)
             bool achou = false;
             while (rs->fetchNext(&st, saida.buffer.data()) == IStatus::RESULT_OK) {
                 achou = true;
-                // 0..5 keys, 7 TIPO_NF, 8 ORDEM, 9 XPROD_XML
-                if (saida.Nulo(8) || (!saida.Nulo(9) && !saida.Le(9).empty()))
+                // 0..5 keys, 6 TIPO_NF, 7 ORDEM, 8 XPROD_XML
+                if (saida.Nulo(7) || (!saida.Nulo(8) && !saida.Le(8).empty()))
                     continue;
                 Linha l;
-                l.tabela = saida.Le(7) == "I" ? 0 : 1;
+                l.tabela = saida.Le(6) == "I" ? 0 : 1;
                 for (unsigned k = 0; k < 6; ++k)
                     l.chaves[k] = saida.Le(k);
-                l.ordem = saida.Le(8);
+                l.ordem = saida.Le(7);
                 linhas.push_back(std::move(l));
             }
             rs->close(&st);

@@ -4,6 +4,7 @@
 #include "cenario_atualizacao.h"
 #include "app/dm_conexao.h"
 #include "app/dm_conexao_server.h"
+#include "platform/db/client_dataset.h"
 #include "platform/db/falha_banco.h"
 #include "platform/db/sql_dataset.h"
 #include "util/cp1252.h"
@@ -1331,6 +1332,76 @@ TEST_P(AtualizaXProdTeste, ThePeriodsLastDayCountsWholeWhereTheEntryDateHasATime
         EXPECT_EQ(c.XProd("FAT_MOVIMENTO_ITEM", caso.nNF, 1),
                   caso.noPeriodo ? QStringLiteral("ITEM %1").arg(caso.nNF) : QString());
     }
+}
+
+// Years of the branch's history cost a file nothing: the invoice's header is read through its access key alone and
+// its rows through their tables' primary keys, so the query fetches as many pages with thousands of the branch's
+// invoices more. An index on the branch's invoices walked beside the key's (the primary key, which starts with company
+// and branch) costs a page for every few hundred of them, on every file. Each count is taken on a connection opened
+// anew, whose statement is prepared on the tables as they are then.
+TEST_P(AtualizaXProdTeste, TheBranchsHistoryAddsNothingToTheInvoiceQuery)
+{
+    const TNotaDemo nota = CenarioAtualizacao::Nota(31, {QStringLiteral("PNEU"), QStringLiteral("ONIX 1.0"),
+                                                         QStringLiteral("CALOTA")});
+    c.CriaNota(nota, 1, QDate(2026, 11, 5), {1, 3}, {2});
+    const QString consulta = ConsultaNotaEntrada(1, true);
+    QVariantList parametros;
+    for (int vez = 0; vez < 2; ++vez)
+        parametros << QStringLiteral("11222333000181") << ChaveAcessoDemo(nota) << 1 << 1 << QDate(2026, 11, 1)
+                   << QDate(2026, 12, 1);
+    // The pages the program's connection fetches through one run of the query (prepared on a first run), and the
+    // plan the database made for it.
+    auto mede = [&](QString &plano) {
+        c.NovaConexao();
+        const int conexao = c.dm->ExecutaSQLInteger(QStringLiteral("select current_connection from rdb$database"));
+        const QString paginas = QStringLiteral("select io.MON$PAGE_FETCHES from MON$IO_STATS io join MON$ATTACHMENTS a "
+                                               "on a.MON$STAT_ID = io.MON$STAT_ID where a.MON$ATTACHMENT_ID = %1")
+                                    .arg(conexao);
+        qint64 lidas = 0;
+        for (int vez = 0; vez < 2; ++vez) {
+            const qint64 antes = c.banco.Valor(paginas).toLongLong();
+            TClientDataSet *cds = nullptr;
+            EXPECT_TRUE(c.dm->RetornaDataset(cds, consulta, QString(), QString(), parametros))
+                << c.dm->GetMensagemErro().toStdString();
+            const std::unique_ptr<TClientDataSet> dono(cds);
+            EXPECT_EQ(cds ? cds->RecordCount() : 0, 3);
+            lidas = c.banco.Valor(paginas).toLongLong() - antes;
+        }
+        plano = c.banco
+                    .Valor(QStringLiteral("select MON$EXPLAINED_PLAN from MON$STATEMENTS where MON$ATTACHMENT_ID = %1 "
+                                          "and MON$SQL_TEXT containing 'NFE_CHAVE_ACESSO'")
+                               .arg(conexao))
+                    .toString();
+        return lidas;
+    };
+    QString plano;
+    const qint64 semHistorico = mede(plano);
+    // Ten thousand inbound and outbound invoices of the same branch over the years before the period, with their rows.
+    c.banco.Executa(QStringLiteral(
+        "SET TERM ^ ;"
+        "EXECUTE BLOCK AS DECLARE I INTEGER = 0; DECLARE T VARCHAR(10); BEGIN"
+        " WHILE (I < 10000) DO BEGIN"
+        "  T = IIF(MOD(I, 2) = 0, 'E01', 'S01');"
+        "  INSERT INTO FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO,"
+        "   CONTADOR, DTA_ENTRADA_SAIDA, NFE_CHAVE_ACESSO) VALUES (1, 1, 100000 + :I, '1', :T, 1,"
+        "   DATEADD(-1 - MOD(:I, 3650) DAY TO DATE '2026-11-01'), '35' || LPAD(100000 + :I, 42, '0'));"
+        "  INSERT INTO FAT_MOVIMENTO_ITEM (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO,"
+        "   CONTADOR, ORDEM) VALUES (1, 1, 100000 + :I, '1', :T, 1, 1);"
+        "  INSERT INTO FAT_MOVIMENTO_VEICULO (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO,"
+        "   CONTADOR, ORDEM) VALUES (1, 1, 100000 + :I, '1', :T, 1, 2);"
+        "  I = I + 1;"
+        " END "
+        "END^"
+        "SET TERM ; ^"));
+    const qint64 comHistorico = mede(plano);
+
+    // A level more in an index's tree as it grows costs a page on each of its look-ups.
+    EXPECT_LE(comHistorico, semHistorico + 6) << plano.toStdString();
+    EXPECT_TRUE(plano.contains(QLatin1String("IX_FAT_MOVIMENTO_CAPA_CHAVE"))) << plano.toStdString();
+    EXPECT_FALSE(plano.contains(QLatin1String("PK_FAT_MOVIMENTO_CAPA"))) << plano.toStdString();
+    EXPECT_TRUE(plano.contains(QLatin1String("PK_FAT_MOVIMENTO_ITEM"))) << plano.toStdString();
+    EXPECT_TRUE(plano.contains(QLatin1String("PK_FAT_MOVIMENTO_VEICULO"))) << plano.toStdString();
+    EXPECT_FALSE(plano.contains(QLatin1String("Full Scan"))) << plano.toStdString();
 }
 
 // A row read empty that no statement changed (here another transaction deletes it while the task writes the row
