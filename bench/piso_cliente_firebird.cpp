@@ -194,6 +194,7 @@ double PisoClienteFirebird(const QString &banco, const QString &pastaXml)
                 linhas.push_back(std::move(l));
             }
             rs->close(&st);
+            int gravadas = 0;
             for (const Linha &l : linhas) {
                 const int ordem = std::stoi(l.ordem);
                 if (ordem < 1 || ordem > static_cast<int>(d.xprod.size()))
@@ -204,9 +205,16 @@ double PisoClienteFirebird(const QString &banco, const QString &pastaXml)
                     u.Grava(k + 1, l.chaves[k]);
                 u.Grava(7, l.ordem);
                 atualiza[l.tabela]->execute(&st, t, u.meta, u.buffer.data(), nullptr, nullptr);
-                // A file is done only when every row it fills was written: the count is asked, as the task asks it.
-                if (atualiza[l.tabela]->getAffectedRecords(&st) == 0)
-                    std::fprintf(stderr, "Piso: linha não gravada\n");
+                ++gravadas;
+            }
+            // A file is done only when the rows it fills hold the text: they are read back, as the task reads them.
+            if (gravadas > 0) {
+                rs = busca->openCursor(&st, t, entrada.meta, entrada.buffer.data(), saida.meta, 0);
+                while (rs->fetchNext(&st, saida.buffer.data()) == IStatus::RESULT_OK)
+                    if (!saida.Nulo(7) && (saida.Nulo(8) || saida.Le(8).empty()) &&
+                        std::stoi(saida.Le(7)) <= static_cast<int>(d.xprod.size()))
+                        std::fprintf(stderr, "Piso: linha não gravada\n");
+                rs->close(&st);
             }
             t->commit(&st);
             QFile::rename(pasta.filePath(arquivo),
