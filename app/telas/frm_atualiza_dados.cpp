@@ -543,11 +543,10 @@ void TfrmAtualizaDados::AnunciaFechamento()
 {
     // The file in hand may wait up to [TEMPO_LOCK] seconds for an invoice held elsewhere, and the window will be gone
     // when the run ends: it says now what happens and where the log goes.
-    m_logAnunciado = NomeLogAutomatico();
     lblDicas->setText(QStringLiteral("Fechamento solicitado: a execução termina quando o XML em andamento for concluído "
                                      "(após a espera pela nota em uso, se houver); nenhum outro XML será processado.\n"
                                      "O log desta execução será salvo em [%1].")
-                          .arg(m_logAnunciado));
+                          .arg(NomeLogAutomatico()));
     lblDicas->repaint();
 }
 
@@ -657,7 +656,7 @@ void TfrmAtualizaDados::ProcessaXMLs()
     m_codigoSaida = 0;
     m_saidaPerdida = false;
     m_logAutomatico.clear();
-    m_logAnunciado.clear();
+    m_nomeLog.clear();
     if (!PodeIniciar()) {
         EncerraAutomatico();
         return;
@@ -871,10 +870,14 @@ QStringList TfrmAtualizaDados::FalhasDaExecucao(const TAtualizaXProd::Resultado 
     return falhas;
 }
 
-QString TfrmAtualizaDados::NomeLogAutomatico()
+const QString &TfrmAtualizaDados::NomeLogAutomatico()
 {
-    return PastaPrograma() + QStringLiteral("LogAutomatico_") +
-           AgoraLocal().toString(QStringLiteral("yyyyMMddHHmmsszzz")) + QStringLiteral(".log");
+    // Named by the moment it is first needed: a close may say the name before the log is saved, or after, and the
+    // file saved is always the one it named.
+    if (m_nomeLog.isEmpty())
+        m_nomeLog = PastaPrograma() + QStringLiteral("LogAutomatico_") +
+                    AgoraLocal().toString(QStringLiteral("yyyyMMddHHmmsszzz")) + QStringLiteral(".log");
+    return m_nomeLog;
 }
 
 void TfrmAtualizaDados::SalvaLogAutomatico()
@@ -882,8 +885,7 @@ void TfrmAtualizaDados::SalvaLogAutomatico()
     const QStringList linhas = LinhasLog();
     if (linhas.isEmpty() || !m_logAutomatico.isEmpty())
         return;
-    // A close during the run already told the person the name.
-    const QString arquivo = m_logAnunciado.isEmpty() ? NomeLogAutomatico() : m_logAnunciado;
+    const QString arquivo = NomeLogAutomatico();
     GravaLinhasArquivoTexto(arquivo, linhas);
     m_logAutomatico = arquivo;
 }
