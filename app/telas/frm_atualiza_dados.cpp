@@ -332,8 +332,8 @@ void TfrmAtualizaDados::Erro(const QString &texto, QWidget *foco)
         return;
     foco->setFocus();
     // An empty date's mask leaves the cursor after its last place, where the digits typed next would be dropped.
-    if (auto *data = qobject_cast<TDatePicker *>(foco))
-        data->Edit()->setCursorPosition(0);
+    if (auto *dia = qobject_cast<TDatePicker *>(foco))
+        dia->Edit()->setCursorPosition(0);
 }
 
 void TfrmAtualizaDados::CriaLog()
@@ -459,13 +459,13 @@ bool TfrmAtualizaDados::ValidaCampos()
         return false;
     }
     // A period without a date, or reversed, matches no invoice: every file would be rejected and moved away.
-    for (TDatePicker *data : {edtDataIni, edtDataFim}) {
-        if (data->Date() != 0)
+    for (TDatePicker *dia : {edtDataIni, edtDataFim}) {
+        if (dia->Date() != 0)
             continue;
         m_codigoSaida = kSaidaPeriodoInvertido;
         Erro(QStringLiteral("Informe o período p/ a atualização: falta a data %1.")
-                 .arg(data == edtDataIni ? QStringLiteral("inicial") : QStringLiteral("final")),
-             data);
+                 .arg(dia == edtDataIni ? QStringLiteral("inicial") : QStringLiteral("final")),
+             dia);
         return false;
     }
     if (edtDataIni->Date() > edtDataFim->Date()) {
