@@ -5,6 +5,7 @@
 #include "app/dm_conexao.h"
 #include "app/parada_sinal.h"
 #include "app/trava_pasta.h"
+#include "app/telas/fechamentos_tela.h"
 #include "app/telas/frm_imp_erros.h"
 #include "app/telas/grava_default.h"
 #include "platform/core/dialogos.h"
@@ -18,7 +19,6 @@
 #include "util/cp1252.h"
 
 #include <QApplication>
-#include <QGuiApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QCheckBox>
@@ -51,7 +51,6 @@
 #include <optional>
 #include <cstring>
 #include <sys/stat.h>
-#include <csignal>
 #include <unistd.h>
 #include <cstdio>
 #include <vector>
@@ -963,24 +962,23 @@ TfrmAtualizaDados::TEntrega TfrmAtualizaDados::EntregaProximaCopia()
                         .arg(QCoreApplication::applicationFilePath()));
         return TEntrega::Falhou;
     }
-    // The windows go at once, so no close can land on this copy unseen while it ends. One that came before they went
-    // is passed on to the next copy as the stop it is: the chain ends there, with a stop's status.
+    // The windows go at once. A close that came before they went, or that a window manager sends from a frame it
+    // still shows a moment (up to this copy's end, see ExecutaPrograma), is passed on to the next copy as the stop it
+    // is: the chain ends there, with a stop's status.
     if (!SemTela()) {
+        EntregaIniciada(m_logAutomatico);
         window()->hide();
         TomaFechamentos();
-        if (std::exchange(m_fechamento, TFechamento::Nenhum) != TFechamento::Nenhum)
-            ::kill(::getpid(), SIGINT);
+        if (AtendeFechamentoAposEntrega(MotivoFechamento()))
+            m_codigoSaida = kSaidaFechamento;
+        m_fechamento = TFechamento::Nenhum;
     }
     return TEntrega::Iniciada;
 }
 
 void TfrmAtualizaDados::TomaFechamentos()
 {
-    // With a display, what the window system sent before this point is in the queue once the round trip is over.
-    if (SemTela())
-        QCoreApplication::processEvents();
-    else
-        QGuiApplication::sync();
+    TomaEventosDaTela();
 }
 
 void TfrmAtualizaDados::btnFecharClick()
