@@ -46,22 +46,17 @@ void TDataSetModel::Atualiza()
 int TDataSetModel::Acrescenta()
 {
     const int antes = static_cast<int>(m_linhas.size());
-    if (!m_dataSet || !m_dataSet->Active() || m_dataSet->RecordCount() < antes) {
+    if (!m_dataSet || !m_dataSet->Active() || m_dataSet->RecordCount() < antes ||
+        m_dataSet->FieldNames() != m_campos) {
         Atualiza();
         return 0;
     }
-    TPacoteDados pacote = m_dataSet->Data();
-    QStringList campos;
-    for (const TFieldDef &d : pacote.campos)
-        campos << d.nome;
-    if (campos != m_campos) {
-        Atualiza();
-        return 0;
-    }
-    const int depois = static_cast<int>(pacote.linhas.size());
+    // Only the rows that came in are read: a log of thousands of lines is drawn a few times a second while it grows.
+    const int depois = m_dataSet->RecordCount();
     if (depois > antes) {
         beginInsertRows(QModelIndex(), antes, depois - 1);
-        m_linhas = std::move(pacote.linhas);
+        for (int linha = antes; linha < depois; ++linha)
+            m_linhas.append(m_dataSet->ValoresLinha(linha));
         endInsertRows();
     }
     return antes;

@@ -32,9 +32,10 @@ public:
     TDataSet *DataSet() const { return m_dataSet; }
     void SetDataSet(TDataSet *ds);
     void Atualiza();
-    // For a dataset that only grows at its end (a log): the rows it gained since the last look come in as rows
-    // inserted, so a view measures only those; any other change is taken as Atualiza() takes it. Answers the first
-    // row that came in (the row count when none did).
+    // For a dataset that only grows at its end (a log): the rows it gained since the last look are read and come in
+    // as rows inserted, so a view measures only those; the rows read before are not read again (a change to one of
+    // them needs Atualiza()). Fewer rows or other fields are taken as Atualiza() takes them. Answers the first row
+    // that came in (the row count when none did).
     int Acrescenta();
 
     const QVector<TColunaView> &Colunas() const { return m_colunas; }

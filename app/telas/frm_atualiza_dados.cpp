@@ -5,6 +5,7 @@
 #include "app/dm_conexao.h"
 #include "app/parada_sinal.h"
 #include "app/trava_pasta.h"
+#include "app/telas/fechamentos_tela.h"
 #include "app/telas/frm_imp_erros.h"
 #include "app/telas/grava_default.h"
 #include "platform/core/dialogos.h"
@@ -18,7 +19,6 @@
 #include "util/cp1252.h"
 
 #include <QApplication>
-#include <QGuiApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QCheckBox>
@@ -51,7 +51,6 @@
 #include <optional>
 #include <cstring>
 #include <sys/stat.h>
-#include <csignal>
 #include <unistd.h>
 #include <cstdio>
 #include <vector>
@@ -332,8 +331,8 @@ void TfrmAtualizaDados::Erro(const QString &texto, QWidget *foco)
         return;
     foco->setFocus();
     // An empty date's mask leaves the cursor after its last place, where the digits typed next would be dropped.
-    if (auto *data = qobject_cast<TDatePicker *>(foco))
-        data->Edit()->setCursorPosition(0);
+    if (auto *dia = qobject_cast<TDatePicker *>(foco))
+        dia->Edit()->setCursorPosition(0);
 }
 
 void TfrmAtualizaDados::CriaLog()
@@ -459,13 +458,13 @@ bool TfrmAtualizaDados::ValidaCampos()
         return false;
     }
     // A period without a date, or reversed, matches no invoice: every file would be rejected and moved away.
-    for (TDatePicker *data : {edtDataIni, edtDataFim}) {
-        if (data->Date() != 0)
+    for (TDatePicker *dia : {edtDataIni, edtDataFim}) {
+        if (dia->Date() != 0)
             continue;
         m_codigoSaida = kSaidaPeriodoInvertido;
         Erro(QStringLiteral("Informe o período p/ a atualização: falta a data %1.")
-                 .arg(data == edtDataIni ? QStringLiteral("inicial") : QStringLiteral("final")),
-             data);
+                 .arg(dia == edtDataIni ? QStringLiteral("inicial") : QStringLiteral("final")),
+             dia);
         return false;
     }
     if (edtDataIni->Date() > edtDataFim->Date()) {
@@ -543,11 +542,10 @@ void TfrmAtualizaDados::AnunciaFechamento()
 {
     // The file in hand may wait up to [TEMPO_LOCK] seconds for an invoice held elsewhere, and the window will be gone
     // when the run ends: it says now what happens and where the log goes.
-    m_logAnunciado = NomeLogAutomatico();
     lblDicas->setText(QStringLiteral("Fechamento solicitado: a execução termina quando o XML em andamento for concluído "
                                      "(após a espera pela nota em uso, se houver); nenhum outro XML será processado.\n"
                                      "O log desta execução será salvo em [%1].")
-                          .arg(m_logAnunciado));
+                          .arg(NomeLogAutomatico()));
     lblDicas->repaint();
 }
 
@@ -657,7 +655,7 @@ void TfrmAtualizaDados::ProcessaXMLs()
     m_codigoSaida = 0;
     m_saidaPerdida = false;
     m_logAutomatico.clear();
-    m_logAnunciado.clear();
+    m_nomeLog.clear();
     // The job counts what this folder holds once it has ended, also after a run refused before its first file.
     const QString pasta = TAtualizaXProd::NormalizaPasta(edtDirEntradaXML->text());
     RelataPastaDaExecucao(pasta);
@@ -872,10 +870,14 @@ QStringList TfrmAtualizaDados::FalhasDaExecucao(const TAtualizaXProd::Resultado 
     return falhas;
 }
 
-QString TfrmAtualizaDados::NomeLogAutomatico()
+const QString &TfrmAtualizaDados::NomeLogAutomatico()
 {
-    return PastaPrograma() + QStringLiteral("LogAutomatico_") +
-           AgoraLocal().toString(QStringLiteral("yyyyMMddHHmmsszzz")) + QStringLiteral(".log");
+    // Named by the moment it is first needed: a close may say the name before the log is saved, or after, and the
+    // file saved is always the one it named.
+    if (m_nomeLog.isEmpty())
+        m_nomeLog = PastaPrograma() + QStringLiteral("LogAutomatico_") +
+                    AgoraLocal().toString(QStringLiteral("yyyyMMddHHmmsszzz")) + QStringLiteral(".log");
+    return m_nomeLog;
 }
 
 void TfrmAtualizaDados::SalvaLogAutomatico()
@@ -883,8 +885,7 @@ void TfrmAtualizaDados::SalvaLogAutomatico()
     const QStringList linhas = LinhasLog();
     if (linhas.isEmpty() || !m_logAutomatico.isEmpty())
         return;
-    // A close during the run already told the person the name.
-    const QString arquivo = m_logAnunciado.isEmpty() ? NomeLogAutomatico() : m_logAnunciado;
+    const QString arquivo = NomeLogAutomatico();
     GravaLinhasArquivoTexto(arquivo, linhas);
     m_logAutomatico = arquivo;
 }
@@ -962,24 +963,23 @@ TfrmAtualizaDados::TEntrega TfrmAtualizaDados::EntregaProximaCopia()
                         .arg(QCoreApplication::applicationFilePath()));
         return TEntrega::Falhou;
     }
-    // The windows go at once, so no close can land on this copy unseen while it ends. One that came before they went
-    // is passed on to the next copy as the stop it is: the chain ends there, with a stop's status.
+    // The windows go at once. A close that came before they went, or that a window manager sends from a frame it
+    // still shows a moment (up to this copy's end, see ExecutaPrograma), is passed on to the next copy as the stop it
+    // is: the chain ends there, with a stop's status.
     if (!SemTela()) {
+        EntregaIniciada(m_logAutomatico);
         window()->hide();
         TomaFechamentos();
-        if (std::exchange(m_fechamento, TFechamento::Nenhum) != TFechamento::Nenhum)
-            ::kill(::getpid(), SIGINT);
+        if (AtendeFechamentoAposEntrega(MotivoFechamento()))
+            m_codigoSaida = kSaidaFechamento;
+        m_fechamento = TFechamento::Nenhum;
     }
     return TEntrega::Iniciada;
 }
 
 void TfrmAtualizaDados::TomaFechamentos()
 {
-    // With a display, what the window system sent before this point is in the queue once the round trip is over.
-    if (SemTela())
-        QCoreApplication::processEvents();
-    else
-        QGuiApplication::sync();
+    TomaEventosDaTela();
 }
 
 void TfrmAtualizaDados::btnFecharClick()

@@ -116,7 +116,8 @@ private:
     QString MotivoFechamento() const;
     void AnunciaFechamento();
     void GuardaLogDoFechamento();
-    static QString NomeLogAutomatico();
+    // This run's "LogAutomatico_*.log" beside the program, named once a run.
+    const QString &NomeLogAutomatico();
     // Delivers a close the window system sent before now (a close is refused and remembered here).
     void TomaFechamentos();
     // While a database call of the run waits (an invoice another workstation holds, a slow trigger): the lines of the
@@ -168,7 +169,7 @@ private:
     int m_codigoSaida = 0;
     bool m_saidaPerdida = false;  // a log line could not be written to the standard output in this run
     QString m_logAutomatico;      // where this run's log was saved beside the program
-    QString m_logAnunciado;       // where a close during the run said the log would be saved
+    QString m_nomeLog;            // this run's log beside the program, saved or not yet
     QString m_logAnterior;        // the saved log of the copy that started this one after its full batch
     // Why the saved values cannot be used by a run nobody attends (empty when they can).
     QString m_valoresInutilizaveis;

@@ -2,6 +2,7 @@
 
 #include "app/parada_sinal.h"
 #include "app/telas/acesso_tela.h"
+#include "app/telas/fechamentos_tela.h"
 #include "app/telas/frm_atualiza_dados.h"
 #include "app/telas/frm_login.h"
 #include "app/telas/frm_menu.h"
@@ -153,6 +154,10 @@ int ExecutaPrograma(QApplication &app)
         // Data-lake posts still running get their time-out before the connection they may restore marks on goes.
         AguardaEnviosDataLake(TempoEsperaEnviosDataLakeMs());
     }
+    // The windows are gone now, and no close can reach them any more: one the display delivered to them after a full
+    // batch started the next copy (a window manager's frame may stay on screen a moment after its window went) still
+    // stops the chain.
+    AtendeFechamentoAposEntrega();
     InstalaDialogos(nullptr);
     return CodigoFinal(codigo);
 }

@@ -136,6 +136,8 @@ public:
 
     // Data packets and files ------------------------------------------------------------------------------------
     TPacoteDados Data() const;
+    // The posted values of the row at that 0-based position, without copying any other row.
+    const QVector<QVariant> &ValoresLinha(int linha) const { return m_linhas[static_cast<size_t>(linha)].valores; }
     void SetData(const TPacoteDados &pacote);
     void SetData(TPacoteDados &&pacote);
     void SaveToFile(const QString &arquivo) const;

@@ -1,6 +1,6 @@
 // Unattended runs of the real program at their edges: stop signals at any moment of the start-up, the batch and the
-// hand-over to the next copy, and on a display while the run's last dialog waits; odd entries in the folder; a folder
-// that cannot be read.
+// hand-over to the next copy, and on a display while the run's last dialog waits; closes on a display, during the run
+// and its hand-over; odd entries in the folder; a folder that cannot be read.
 
 #include "app/atualiza_xprod.h"
 #include "app/trava_pasta.h"
@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QThread>
 #include <algorithm>
@@ -22,6 +23,8 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <linux/capability.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -205,26 +208,64 @@ public:
         return titulos;
     }
 
-    // Asks the shown windows whose title starts so to close, as a click on their close box does (the window
-    // manager's WM_DELETE_WINDOW). Answers how many were asked.
+    // The shown windows whose title starts so.
+    QList<xcb_window_t> Janelas(const QString &titulo) const
+    {
+        QList<xcb_window_t> janelas;
+        PercorreJanelas([&](xcb_connection_t *, xcb_window_t janela, const QString &seuTitulo) {
+            if (seuTitulo.startsWith(titulo))
+                janelas << janela;
+        });
+        return janelas;
+    }
+
+    // The process that made the window (its _NET_WM_PID), or 0.
+    qint64 Processo(xcb_window_t janela) const
+    {
+        qint64 pid = 0;
+        xcb_connection_t *conexao = xcb_connect(m_tela.constData(), nullptr);
+        if (xcb_connection_has_error(conexao) == 0)
+            pid = Processo(conexao, janela);
+        xcb_disconnect(conexao);
+        return pid;
+    }
+
+    // Sends the window a close, as the window manager does for a click on its close box, Alt+F4 or a taskbar's close
+    // (WM_DELETE_WINDOW), shown or not. With a process given, only while that process still owns the window: once the
+    // window is gone the server may give its number to a window of another program. False when not delivered.
+    bool Fecha(xcb_window_t janela, qint64 dono = 0) const
+    {
+        xcb_connection_t *conexao = xcb_connect(m_tela.constData(), nullptr);
+        bool entregue = false;
+        if (xcb_connection_has_error(conexao) == 0) {
+            // Nobody else is served between the look at the owner and the close.
+            xcb_grab_server(conexao);
+            if (dono == 0 || Processo(conexao, janela) == dono) {
+                xcb_client_message_event_t evento{};
+                evento.response_type = XCB_CLIENT_MESSAGE;
+                evento.format = 32;
+                evento.window = janela;
+                evento.type = Atomo(conexao, "WM_PROTOCOLS");
+                evento.data.data32[0] = Atomo(conexao, "WM_DELETE_WINDOW");
+                evento.data.data32[1] = XCB_CURRENT_TIME;
+                RespostaX<xcb_generic_error_t> erro(
+                    xcb_request_check(conexao, xcb_send_event_checked(conexao, 0, janela, XCB_EVENT_MASK_NO_EVENT,
+                                                                      reinterpret_cast<const char *>(&evento))),
+                    &std::free);
+                entregue = !erro;
+            }
+            xcb_ungrab_server(conexao);
+            xcb_flush(conexao);
+        }
+        xcb_disconnect(conexao);
+        return entregue;
+    }
+
+    // Asks the shown windows whose title starts so to close. Answers how many were asked.
     int PedeFechamento(const QString &titulo) const
     {
-        int pedidos = 0;
-        PercorreJanelas([&](xcb_connection_t *conexao, xcb_window_t janela, const QString &seuTitulo) {
-            if (!seuTitulo.startsWith(titulo))
-                return;
-            xcb_client_message_event_t evento{};
-            evento.response_type = XCB_CLIENT_MESSAGE;
-            evento.format = 32;
-            evento.window = janela;
-            evento.type = Atomo(conexao, "WM_PROTOCOLS");
-            evento.data.data32[0] = Atomo(conexao, "WM_DELETE_WINDOW");
-            evento.data.data32[1] = XCB_CURRENT_TIME;
-            xcb_send_event(conexao, 0, janela, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&evento));
-            xcb_flush(conexao);
-            ++pedidos;
-        });
-        return pedidos;
+        const QList<xcb_window_t> janelas = Janelas(titulo);
+        return static_cast<int>(std::count_if(janelas.begin(), janelas.end(), [&](xcb_window_t j) { return Fecha(j); }));
     }
 
     // True when a shown window whose title starts so has anything but black on it: a window nothing has painted yet
@@ -284,6 +325,18 @@ private:
             }
         }
         xcb_disconnect(conexao);
+    }
+
+    static qint64 Processo(xcb_connection_t *conexao, xcb_window_t janela)
+    {
+        RespostaX<xcb_get_property_reply_t> valor(
+            xcb_get_property_reply(
+                conexao, xcb_get_property(conexao, 0, janela, Atomo(conexao, "_NET_WM_PID"), XCB_ATOM_CARDINAL, 0, 1),
+                nullptr),
+            &std::free);
+        if (!valor || valor->format != 32 || xcb_get_property_value_length(valor.get()) != 4)
+            return 0;
+        return *static_cast<const uint32_t *>(xcb_get_property_value(valor.get()));
     }
 
     static xcb_atom_t Atomo(xcb_connection_t *conexao, const char *nome)
@@ -588,6 +641,118 @@ TEST(ExecucaoBordas, OnADisplayClosingTheMainWindowWhileTheAutomaticLogonWaitsEn
     EXPECT_EQ(a.ConfereNadaFoiParaLugarErrado("logon wait"), 0);
     EXPECT_EQ(XMLsEm(a.xml), 3);
     EXPECT_EQ(sessoes(), antes);
+}
+
+namespace {
+
+// Waits for a file whose name starts so to be created in the folder, told by the kernel the moment it is: answers its
+// name, or an empty one after a minute or once the process has ended.
+QString EsperaArquivoNovo(const QString &pasta, const QString &inicio, QProcess &p)
+{
+    const int vigia = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    if (vigia < 0)
+        return {};
+    QString achado;
+    if (::inotify_add_watch(vigia, QFile::encodeName(pasta).constData(), IN_CREATE | IN_MOVED_TO) < 0) {
+        ::close(vigia);
+        return achado;
+    }
+    QElapsedTimer relogio;
+    relogio.start();
+    while (achado.isEmpty() && relogio.elapsed() < 60000 && teste::AindaRodando(p, 0)) {
+        pollfd espera{vigia, POLLIN, 0};
+        if (::poll(&espera, 1, 100) <= 0)
+            continue;
+        alignas(inotify_event) char buffer[4096];
+        const ssize_t lidos = ::read(vigia, buffer, sizeof buffer);
+        for (ssize_t i = 0; i < lidos && achado.isEmpty();) {
+            const auto *evento = reinterpret_cast<const inotify_event *>(buffer + i);
+            const QString nome = evento->len > 0 ? QFile::decodeName(evento->name) : QString();
+            if (nome.startsWith(inicio))
+                achado = nome;
+            i += static_cast<ssize_t>(sizeof(inotify_event) + evento->len);
+        }
+    }
+    ::close(vigia);
+    return achado;
+}
+
+// Ends the copies of the workspace's program still running once the condition holds (or after a minute), answering
+// whether it held: a copy with a display waits at its last message for someone to close it.
+template <typename F>
+bool EncerraCopiasQuando(const Area &a, F condicao)
+{
+    QElapsedTimer relogio;
+    relogio.start();
+    bool cumprida = false;
+    while (!(cumprida = condicao()) && relogio.elapsed() < 60000)
+        QThread::msleep(20);
+    for (const pid_t pid : a.programa.Processos())
+        ::kill(pid, SIGTERM);
+    a.EsperaProgramas();
+    return cumprida;
+}
+
+} // namespace
+
+// On a display, a close of the main window at any moment of a full batch's hand-over to the next copy, from the moment
+// the batch's log is saved beside the program to the copy's end, ends the chain: the copy ends with the status of a run
+// broken off, the next copy (not started, or stopped as it starts) does no file and ends by itself, the folder keeps the
+// rest, and the saved log ends with the line about the close. The close goes to the main window as a window manager
+// sends it, shown or already hidden (a manager may show its frame a moment after the window went), as soon as the log
+// appears and at delays up to the copy's end; one the server no longer delivers (the window is gone) changes nothing.
+TEST(ExecucaoBordas, OnADisplayACloseWhileAFullBatchHandsOverEndsTheChain)
+{
+    const ServidorX servidor;
+    ASSERT_FALSE(servidor.Tela().isEmpty()) << "Xvfb did not start (scripts/deps.sh installs it)";
+    QProcessEnvironment tela;
+    tela.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(servidor.Tela()));
+    const QString titulo = QStringLiteral("Importa campo XProd do XML");
+    const Area modelo(55);
+    int entregues = 0;
+    for (const int atrasoMs : {0, 15, 40, 100, 200, 500, 1000}) {
+        SCOPED_TRACE(atrasoMs);
+        const Area a(modelo);
+        auto p = a.Inicia(tela);
+        QList<xcb_window_t> janelas;
+        QElapsedTimer relogio;
+        relogio.start();
+        while ((janelas = servidor.Janelas(titulo)).isEmpty() && teste::AindaRodando(*p, 5) &&
+               relogio.elapsed() < 60000) {
+        }
+        ASSERT_EQ(janelas.size(), 1) << p->readAllStandardError().toStdString();
+        const qint64 copia = servidor.Processo(janelas[0]);
+        ASSERT_NE(copia, 0);
+        const QString log = EsperaArquivoNovo(a.programa.Pasta(), QStringLiteral("LogAutomatico_"), *p);
+        ASSERT_FALSE(log.isEmpty()) << p->readAllStandardError().toStdString();
+        QThread::msleep(atrasoMs);
+        const bool entregue = servidor.Fecha(janelas[0], copia);
+        const ProgramaTeste::Saida s = ProgramaTeste::Termina(*p);
+        if (!entregue) {
+            EXPECT_EQ(s.codigo, 0) << s.erro.toStdString();
+            EXPECT_TRUE(EncerraCopiasQuando(a, [&]() { return XMLsEm(a.Subpasta("XMLLidos")) == 55; }))
+                << "the next copy did not go on with the rest";
+            continue;
+        }
+        ++entregues;
+        EXPECT_EQ(s.codigo, kSaidaFechamento) << s.erro.toStdString();
+        EXPECT_TRUE(EncerraCopiasQuando(a, [&]() { return !a.ProgramaRodando(); }))
+            << "the next copy went on after the close";
+        EXPECT_EQ(XMLsEm(a.xml), 5) << "a next copy did files after the close";
+        EXPECT_EQ(a.ConfereNadaFoiParaLugarErrado("hand-over close"), 50);
+        const QDir pastaPrograma(a.programa.Pasta());
+        EXPECT_EQ(pastaPrograma.entryList({QStringLiteral("LogAutomatico_*.log")}, QDir::Files), QStringList{log});
+        const QStringList linhas = LeLinhasArquivoTexto(pastaPrograma.filePath(log));
+        EXPECT_EQ(linhas.filter(QStringLiteral("/OK: ")).size(), 50);
+        EXPECT_TRUE(linhas.value(linhas.size() - 1)
+                        .startsWith(QStringLiteral("Processamento interrompido (fechamento do programa solicitado)")))
+            << linhas.value(linhas.size() - 1).toStdString();
+        // Where standard error names the log, it names the file saved.
+        const QRegularExpression nomeado(QStringLiteral("salvo em \\[([^\\]]*)\\]"));
+        for (auto achado = nomeado.globalMatch(s.erro); achado.hasNext();)
+            EXPECT_EQ(achado.next().captured(1), pastaPrograma.filePath(log));
+    }
+    EXPECT_GE(entregues, 2) << "no close reached a copy handing over";
 }
 
 // Each copy started after a full batch shows, saves and prints only its own lines: its log's first line names the

@@ -12,6 +12,7 @@
 #include "util/cp1252.h"
 
 #include <QAbstractItemModel>
+#include <QDateTime>
 #include <QApplication>
 #include <QHeaderView>
 #include <QHelpEvent>
@@ -32,6 +33,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 #include <atomic>
+#include <memory>
 #include <thread>
 
 using namespace ombrexa;
@@ -747,9 +749,14 @@ TEST_F(JanelaAtualizacao, ALongLogLineIsShownWhole)
 
 // A close that comes while a full batch hands over to the next copy (the log and the values being saved) ends the chain
 // as a close during the files does: no next copy, the log says so and is kept, the status says the run was broken off.
+// The window names the log it saved, although the log was named before the close came (a clock that moves at every
+// look tells two names apart).
 TEST_F(JanelaAtualizacao, ACloseDuringTheHandOverStartsNoNextCopy)
 {
     CriaArquivos(51);
+    QDateTime agora(QDate(2026, 11, 20), QTime(10, 0));
+    DefineRelogio([&agora]() { return agora = agora.addMSecs(7); });
+    const std::shared_ptr<void> restauraRelogio(nullptr, [](void *) { DefineRelogio({}); });
     QMdiArea area;
     QMdiSubWindow *moldura = area.addSubWindow(janela.get());
     area.show();
@@ -776,6 +783,9 @@ TEST_F(JanelaAtualizacao, ACloseDuringTheHandOverStartsNoNextCopy)
     const QStringList logs = ArquivosPrograma(QStringLiteral("LogAutomatico_*.log"));
     ASSERT_EQ(logs.size(), 1);
     EXPECT_EQ(LeLinhasArquivoTexto(programa.filePath(logs[0])), linhas);
+    EXPECT_TRUE(janela->lblDicas->text().endsWith(
+        QStringLiteral("O log desta execução será salvo em [%1].").arg(programa.filePath(logs[0]))))
+        << janela->lblDicas->text().toStdString();
     janela->setParent(nullptr);
 }
 

@@ -1,0 +1,179 @@
+#include "app/telas/fechamentos_tela.h"
+
+#include "platform/core/dialogos.h"
+#include "platform/core/exception.h"
+#include "util/cp1252.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QGuiApplication>
+#include <QThread>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+namespace ombrexa {
+
+namespace {
+
+// What the display sent is read by a thread of Qt's own and handled on the next pass of the event loop: a round trip
+// to the server alone does not tell when the events before it have been handled. A message the program sends itself
+// through the server does: the server delivers it after everything it sent before, and once it is seen, they were
+// handled.
+class VigiaTela : public QAbstractNativeEventFilter {
+public:
+    explicit VigiaTela(xcb_connection_t *conexao) : m_conexao(conexao)
+    {
+        m_protocolos = Atomo("WM_PROTOCOLS");
+        m_fechar = Atomo("WM_DELETE_WINDOW");
+        m_marca = Atomo("_OMBREXA_EVENTOS_TOMADOS");
+        // A window of the program's own that is never shown: the server hands what is sent to it to its owner.
+        m_janela = xcb_generate_id(m_conexao);
+        const xcb_window_t raiz = xcb_setup_roots_iterator(xcb_get_setup(m_conexao)).data->root;
+        xcb_create_window(m_conexao, 0, m_janela, raiz, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                          XCB_COPY_FROM_PARENT, 0, nullptr);
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+
+    bool nativeEventFilter(const QByteArray &tipo, void *mensagem, qintptr *) override
+    {
+        if (tipo != "xcb_generic_event_t" ||
+            (static_cast<xcb_generic_event_t *>(mensagem)->response_type & 0x7f) != XCB_CLIENT_MESSAGE)
+            return false;
+        const auto *evento = static_cast<xcb_client_message_event_t *>(mensagem);
+        if (evento->type == m_marca && evento->window == m_janela) {
+            m_vista = evento->data.data32[0];
+            return true;
+        }
+        // Counted only: Qt goes on to take the close to a window that still exists, as always.
+        if (evento->type == m_protocolos && evento->format == 32 && evento->data.data32[0] == m_fechar)
+            ++m_fechamentos;
+        return false;
+    }
+
+    void Toma()
+    {
+        xcb_client_message_event_t evento{};
+        evento.response_type = XCB_CLIENT_MESSAGE;
+        evento.format = 32;
+        evento.window = m_janela;
+        evento.type = m_marca;
+        evento.data.data32[0] = ++m_enviada;
+        xcb_send_event(m_conexao, 0, m_janela, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&evento));
+        xcb_flush(m_conexao);
+        // Timers and sockets wait: the program's timers reach the database. A display that went away sends nothing
+        // more, and the wait ends.
+        constexpr QEventLoop::ProcessEventsFlags kSoTela = QEventLoop::X11ExcludeTimers |
+                                                             QEventLoop::ExcludeSocketNotifiers;
+        const QDeadlineTimer prazo(2000);
+        while (m_vista != m_enviada && !prazo.hasExpired() && xcb_connection_has_error(m_conexao) == 0) {
+            QCoreApplication::processEvents(kSoTela);
+            if (m_vista != m_enviada)
+                QThread::usleep(200);
+        }
+        // What Qt made of the events handled (a close, a key) reaches the windows now.
+        QCoreApplication::processEvents(kSoTela);
+    }
+
+    int Fechamentos() const { return m_fechamentos; }
+
+private:
+    xcb_atom_t Atomo(const char *nome) const
+    {
+        std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atomo(
+            xcb_intern_atom_reply(m_conexao,
+                                  xcb_intern_atom(m_conexao, 0, static_cast<uint16_t>(std::strlen(nome)), nome),
+                                  nullptr),
+            &std::free);
+        return atomo ? atomo->atom : xcb_atom_t{XCB_ATOM_NONE};
+    }
+
+    xcb_connection_t *m_conexao;
+    xcb_window_t m_janela = XCB_WINDOW_NONE;
+    xcb_atom_t m_protocolos = XCB_ATOM_NONE;
+    xcb_atom_t m_fechar = XCB_ATOM_NONE;
+    xcb_atom_t m_marca = XCB_ATOM_NONE;
+    uint32_t m_enviada = 0;
+    uint32_t m_vista = 0;
+    int m_fechamentos = 0;
+};
+
+// Made at the first look and kept to the end of the process: a close counted must stay counted.
+VigiaTela *Vigia()
+{
+    static VigiaTela *vigia = []() -> VigiaTela * {
+        auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+        xcb_connection_t *conexao = x11 ? x11->connection() : nullptr;
+        return conexao && xcb_connection_has_error(conexao) == 0 ? new VigiaTela(conexao) : nullptr;
+    }();
+    return vigia;
+}
+
+int FechamentosRecebidos()
+{
+    VigiaTela *vigia = Vigia();
+    return vigia ? vigia->Fechamentos() : 0;
+}
+
+struct Entrega {
+    bool iniciada = false;
+    bool atendida = false;
+    int fechamentosAntes = 0;
+    QString log;
+};
+
+Entrega &EntregaAtual()
+{
+    static Entrega entrega;
+    return entrega;
+}
+
+} // namespace
+
+void TomaEventosDaTela()
+{
+    if (VigiaTela *vigia = Vigia())
+        vigia->Toma();
+    else
+        QCoreApplication::processEvents();
+}
+
+void EntregaIniciada(const QString &log)
+{
+    EntregaAtual() = {true, false, FechamentosRecebidos(), log};
+}
+
+bool AtendeFechamentoAposEntrega(const QString &motivo)
+{
+    Entrega &entrega = EntregaAtual();
+    if (!entrega.iniciada || entrega.atendida)
+        return false;
+    TomaEventosDaTela();
+    if (motivo.isEmpty() && FechamentosRecebidos() == entrega.fechamentosAntes)
+        return false;
+    entrega.atendida = true;
+    const QString porque = motivo.isEmpty() ? QStringLiteral("fechamento do programa solicitado") : motivo;
+    try {
+        if (!entrega.log.isEmpty())
+            GravaLinhasArquivoTexto(entrega.log,
+                                    LeLinhasArquivoTexto(entrega.log)
+                                        << QStringLiteral("Processamento interrompido (%1) após o início da próxima "
+                                                          "cópia do programa, que foi avisada para parar; os XMLs "
+                                                          "restantes ficam na pasta para a próxima execução.")
+                                               .arg(porque));
+    } catch (const Exception &e) {
+        EscreveErro(QStringLiteral("O log desta execução não pôde ser salvo: %1").arg(e.Message()));
+    }
+    EscreveErro(QStringLiteral("Execução interrompida (%1): a próxima cópia do programa foi avisada para parar; o log "
+                               "desta execução foi salvo em [%2].")
+                    .arg(porque, entrega.log));
+    // The stop this copy hands on to the next one when it ends, and its own status.
+    ::kill(::getpid(), SIGINT);
+    return true;
+}
+
+} // namespace ombrexa
