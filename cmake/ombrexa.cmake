@@ -56,6 +56,39 @@ function(ombrexa_folder_tests name)
   ombrexa_test(${name} SOURCES ${sources} LIBS ${ARG_LIBS})
 endfunction()
 
+# ombrexa_test_entries(<test> <name> <filter> [<name> <filter> ...])
+# Runs parts of a slow test executable as ctest entries of their own, "<test>_<name>", each the tests its GoogleTest
+# filter names, with the executable's environment and limit; they run beside each other under "ctest -j", so that
+# each keeps a wide margin under its limit also on a busy machine. The executable's own entry takes every test that
+# no filter's positive patterns name, new suites included. An entry that names only some tests of a suite leaves the
+# rest of it, new tests included, to another entry that names the suite minus those ("Suite.*-Suite.Part*"). The
+# entry "<test>_entradas" checks that every test of the executable falls in exactly one entry.
+set(OMBREXA_CONFERE_ENTRADAS ${CMAKE_CURRENT_LIST_DIR}/confere_entradas.cmake)
+function(ombrexa_test_entries test)
+  if(NOT TEST ${test})
+    return()
+  endif()
+  get_test_property(${test} ENVIRONMENT ambiente)
+  get_test_property(${test} TIMEOUT limite)
+  set(entradas ${ARGN})
+  set(nomeados "")
+  set(filtros "")
+  while(entradas)
+    list(POP_FRONT entradas nome filtro)
+    add_test(NAME ${test}_${nome} COMMAND ${test} --gtest_filter=${filtro})
+    set_tests_properties(${test}_${nome} PROPERTIES ENVIRONMENT "${ambiente}" TIMEOUT ${limite})
+    string(REGEX REPLACE "-.*" "" positivos "${filtro}")
+    list(APPEND nomeados "${positivos}")
+    list(APPEND filtros "${filtro}")
+  endwhile()
+  list(JOIN nomeados ":" nomeados)
+  set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "GTEST_FILTER=-${nomeados}")
+  add_test(NAME ${test}_entradas
+           COMMAND ${CMAKE_COMMAND} -DPROGRAMA=$<TARGET_FILE:${test}> -P ${OMBREXA_CONFERE_ENTRADAS} --
+                   "-${nomeados}" ${filtros})
+  set_tests_properties(${test}_entradas PROPERTIES ENVIRONMENT "${ambiente}" TIMEOUT 120)
+endfunction()
+
 # ombrexa_fuzz_target(<name> <source> <library>)
 # A libFuzzer executable with address and undefined-behaviour checks over one project library (which brings its own
 # dependencies); built only with -DOMBREXA_FUZZ=ON under Clang and once the library exists. Never part of the tests.

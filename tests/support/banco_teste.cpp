@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QUuid>
 #include <gtest/gtest.h>
+#include <ibase.h>
 
 namespace ombrexa::teste {
 
@@ -51,6 +52,49 @@ void AplicaEsquema(QSqlDatabase &banco)
     }
 }
 
+} // namespace
+
+void EscritaForcada(const QString &caminho, bool forcada, const QString &usuario, const QString &senha)
+{
+    const QByteArray u = usuario.toUtf8();
+    const QByteArray s = senha.toUtf8();
+    QByteArray dpb;
+    dpb.append(char(isc_dpb_version1));
+    dpb.append(char(isc_dpb_user_name)).append(char(u.size())).append(u);
+    dpb.append(char(isc_dpb_password)).append(char(s.size())).append(s);
+    dpb.append(char(isc_dpb_force_write)).append(char(1)).append(char(forcada ? 1 : 0));
+    ISC_STATUS_ARRAY status{};
+    isc_db_handle banco = 0;
+    const QByteArray nome = caminho.toUtf8();
+    if (isc_attach_database(status, 0, nome.constData(), &banco, static_cast<short>(dpb.size()), dpb.constData())) {
+        char texto[512] = {};
+        const ISC_STATUS *cursor = status;
+        fb_interpret(texto, sizeof texto, &cursor);
+        throw EDatabaseError(QStringLiteral("Não foi possível mudar a escrita forçada de %1: %2")
+                                 .arg(caminho, QString::fromLocal8Bit(texto)));
+    }
+    isc_detach_database(status, &banco);
+}
+
+namespace {
+
+// A database with the schema applied, as a model to copy, without forced writes, and so are its copies: a test's
+// database lives no longer than its test, which no crash of the machine outlives, and every commit waiting for the
+// disk (the schema's hundreds of statements, each test's rows) made the database tests several times slower on a
+// busy machine.
+void CriaModelo(const QString &caminho, const QString &usuario, const QString &senha)
+{
+    CriaBancoFirebird(caminho, usuario, senha);
+    EscritaForcada(caminho, false, usuario, senha);
+    const QString nome = QStringLiteral("modelo-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    {
+        QSqlDatabase banco = AbreBanco(nome, caminho, usuario, senha);
+        AplicaEsquema(banco);
+        banco.close();
+    }
+    QSqlDatabase::removeDatabase(nome);
+}
+
 // An embedded database with the schema applied, made once per test program and copied for every test: applying
 // the whole schema costs seconds, copying the closed file a few milliseconds.
 QString ModeloComEsquema()
@@ -60,25 +104,16 @@ QString ModeloComEsquema()
     if (!modelo.isEmpty())
         return modelo;
     const QString caminho = pasta.filePath(QStringLiteral("modelo.fdb"));
-    const QString usuario = QStringLiteral("SYSDBA");
-    const QString senha = QStringLiteral("masterkey");
-    CriaBancoFirebird(caminho, usuario, senha);
-    const QString nome = QStringLiteral("modelo-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    {
-        QSqlDatabase banco = AbreBanco(nome, caminho, usuario, senha);
-        AplicaEsquema(banco);
-        banco.close();
-    }
-    QSqlDatabase::removeDatabase(nome);
+    CriaModelo(caminho, QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
     modelo = caminho;
     return modelo;
 }
 
 // The same for databases on a server, whose tables must belong to the server's test user: made once per test
 // program through the first server that needs one, by that user, and copied once no connection holds it (the
-// server then has the file closed). Over TCP, with every statement of the schema written through to disk, applying
-// it costs tens of seconds. Every server of the tests knows the test user by the same name, which is all the copy
-// keeps of it, so the model serves them all, also after the server that made it has gone.
+// server then has the file closed). Over TCP, statement by statement, applying the schema costs more still. Every
+// server of the tests knows the test user by the same name, which is all the copy keeps of it, so the model serves
+// them all, also after the server that made it has gone.
 QString ModeloNoServidor(const ServidorFirebird &servidor)
 {
     static QTemporaryDir pasta;
@@ -86,16 +121,7 @@ QString ModeloNoServidor(const ServidorFirebird &servidor)
     if (!modelo.isEmpty())
         return modelo;
     const QString arquivo = pasta.filePath(QStringLiteral("modelo-servidor.fdb"));
-    const QString usuario = ServidorFirebird::UsuarioTeste();
-    const QString senha = servidor.SenhaTeste();
-    CriaBancoFirebird(servidor.Endereco(arquivo), usuario, senha);
-    const QString nome = QStringLiteral("modelo-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    {
-        QSqlDatabase banco = AbreBanco(nome, servidor.Endereco(arquivo), usuario, senha);
-        AplicaEsquema(banco);
-        banco.close();
-    }
-    QSqlDatabase::removeDatabase(nome);
+    CriaModelo(servidor.Endereco(arquivo), ServidorFirebird::UsuarioTeste(), servidor.SenhaTeste());
     modelo = arquivo;
     return modelo;
 }
@@ -108,6 +134,11 @@ void CopiaModelo(const QString &modelo, const QString &arquivo)
     QFile::setPermissions(arquivo, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup);
 }
 } // namespace
+
+void CopiaBancoComEsquema(const QString &arquivo, const ServidorFirebird *servidor)
+{
+    CopiaModelo(servidor ? ModeloNoServidor(*servidor) : ModeloComEsquema(), arquivo);
+}
 
 const char *NomeMotor(MotorBanco motor)
 {
@@ -142,7 +173,7 @@ BancoTeste::BancoTeste(const ServidorFirebird *servidor, bool aplicaEsquema)
         }
     }
     if (aplicaEsquema) {
-        CopiaModelo(servidor ? ModeloNoServidor(*servidor) : ModeloComEsquema(), m_arquivo);
+        CopiaBancoComEsquema(m_arquivo, servidor);
         AbreBanco(m_nomeConexao, m_caminho, m_usuario, m_senha);
         return;
     }

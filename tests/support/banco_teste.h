@@ -21,11 +21,11 @@ inline constexpr MotorBanco kMotoresBanco[] = {MotorBanco::Embutido, MotorBanco:
 const char *NomeMotor(MotorBanco motor);
 std::string NomeParametroMotor(const ::testing::TestParamInfo<MotorBanco> &info);
 
-// A fresh Firebird database in a temporary folder with the project's schema applied; removed with the object.
-// Conexao() is a connection of the test's own, apart from the program's shared one. On the server the database
-// belongs to the server's test user, and the fixed user's password settings of the program (the variables
-// OMBREXA_SENHA_FIREBIRD and OMBREXA_SENHA_FIREBIRD_ALTERNATIVA) are set to the server's SYSDBA password, so the
-// program connects as it would at a dealership.
+// A fresh Firebird database in a temporary folder with the project's schema applied, without forced writes (see
+// EscritaForcada); removed with the object. Conexao() is a connection of the test's own, apart from the program's
+// shared one. On the server the database belongs to the server's test user, and the fixed user's password settings
+// of the program (the variables OMBREXA_SENHA_FIREBIRD and OMBREXA_SENHA_FIREBIRD_ALTERNATIVA) are set to the
+// server's SYSDBA password, so the program connects as it would at a dealership.
 class BancoTeste {
 public:
     explicit BancoTeste(bool aplicaEsquema = true, MotorBanco motor = MotorBanco::Embutido);
@@ -66,6 +66,16 @@ private:
     QString m_nomeConexao;
     QList<std::optional<QByteArray>> m_senhasAnteriores; // the program's password settings before this database
 };
+
+// A new database file with the project's schema, as a fresh BancoTeste holds it (without forced writes): a copy of
+// the test program's model, for the embedded engine or, given a server, for that server (its test user owns the
+// tables).
+void CopiaBancoComEsquema(const QString &arquivo, const ServidorFirebird *servidor = nullptr);
+
+// Firebird writes each commit through to disk (forced writes) unless a database is set otherwise: the setting is kept
+// in the file, and an attachment of the database's owner changes it.
+void EscritaForcada(const QString &caminho, bool forcada, const QString &usuario = QStringLiteral("SYSDBA"),
+                    const QString &senha = QStringLiteral("masterkey"));
 
 // Root of the repository, as ctest passes it.
 QString RaizProjeto();

@@ -119,14 +119,18 @@ TEST(BancosDasRevendas, TextsInWin1252AndIso8859_1AreFilledAndReadBackExactly)
         {"banco em WIN1252, o Firebird ao lado do programa", Banco::Win1252, true},
         {"XPROD_XML de peças em WIN1252 e de veículos em ISO8859_1", Banco::ColunasDeUmByte, false},
     };
+    // The script's database is made once, closed, and each case that wants it takes a copy of the file.
+    QTemporaryDir feitoPeloScript;
+    const QString win1252 = feitoPeloScript.filePath(QStringLiteral("win1252.fdb"));
+    CriaBancoPeloScript(win1252, {QStringLiteral("--charset"), QStringLiteral("WIN1252"), QStringLiteral("--collation"),
+                                  QStringLiteral("WIN_PTBR")});
     for (const Caso &caso : casos) {
         SCOPED_TRACE(caso.nome);
         QTemporaryDir fora;
         QString banco;
         if (caso.banco == Banco::Win1252) {
             banco = fora.filePath(QStringLiteral("win1252.fdb"));
-            CriaBancoPeloScript(banco, {QStringLiteral("--charset"), QStringLiteral("WIN1252"),
-                                        QStringLiteral("--collation"), QStringLiteral("WIN_PTBR")});
+            ASSERT_TRUE(QFile::copy(win1252, banco));
         }
         Area a(3, banco);
         if (caso.banco == Banco::ColunasDeUmByte) {
@@ -311,6 +315,9 @@ TEST(BancosDasRevendas, ARuleThatRefusesEveryWriteOverAGreatBacklogKeepsEveryFil
     const int total = 5000;
     // One invoice's document delivered again and again: each copy finds the invoice and is refused like the first.
     Area a(1);
+    // What the job does with thousands of refusals is checked, not the disk: each written through to it would take
+    // minutes on a busy machine.
+    teste::EscritaForcada(a.banco, false);
     const QString original = QDir(a.xml).filePath(a.Arquivos().value(0));
     for (int i = 1; i < total; ++i)
         ASSERT_TRUE(QFile::copy(original, QDir(a.xml).filePath(QStringLiteral("copia-%1.xml").arg(i, 4, 10, QLatin1Char('0')))));

@@ -63,12 +63,18 @@ public:
         if (motor == MotorBanco::Servidor) {
             ServidorFirebird &s = servidor ? *servidor : ServidorFirebird::Compartilhado();
             c.dataBase = s.Endereco(area.filePath(QStringLiteral("ombrexa.fdb")));
+            // The schema over TCP costs tens of seconds: the server opens a copy of the test program's model, which
+            // takes the rows without forced writes and then writes through to disk as the server's databases do.
+            teste::CopiaBancoComEsquema(area.filePath(QStringLiteral("ombrexa.fdb")), &s);
+            c.bancoCriado = true;
             c.usuarioBanco = ServidorFirebird::UsuarioTeste();
             c.senhaBanco = s.SenhaTeste();
             // The program reads the fixed user's password from its setting, as at a dealership.
             extras.insert(QStringLiteral("OMBREXA_SENHA_FIREBIRD"), s.SenhaSysdba());
         }
-        xml = CriaCenarioDemo(c);
+        xml = teste::CriaCenarioDemoDoModelo(c);
+        if (motor == MotorBanco::Servidor)
+            teste::EscritaForcada(c.dataBase, true, c.usuarioBanco, c.senhaBanco);
         banco = BancoDemo(c);
         usuario = c.usuarioBanco;
         senha = c.senhaBanco;

@@ -10,6 +10,7 @@
 #include "platform/core/dialogos.h"
 #include "platform/core/programa.h"
 #include "tests/support/banco_teste.h"
+#include "tests/support/cenario_demo_teste.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -43,7 +44,7 @@ struct AreaDemo {
         c.raizProjeto = teste::RaizProjeto();
         c.pastaPrograma = programa.path();
         c.notas = 0;
-        CriaCenarioDemo(c);
+        teste::CriaCenarioDemoDoModelo(c);
         DefinePastaPrograma(programa.path());
     }
     ~AreaDemo() { DefinePastaPrograma(QString()); }

@@ -118,7 +118,7 @@ protected:
         c.raizProjeto = teste::RaizProjeto();
         c.pastaPrograma = programa.path();
         c.notas = notas;
-        CriaCenarioDemo(c);
+        teste::CriaCenarioDemoDoModelo(c);
         // Only the files of the invoices: the demo's two odd files stay out of these runs.
         QFile::remove(QDir(PastaXMLDemo(c.pasta)).filePath(QStringLiteral("sem-nota-de-entrada.xml")));
         QFile::remove(QDir(PastaXMLDemo(c.pasta)).filePath(QStringLiteral("arquivo-quebrado.xml")));

@@ -6,6 +6,7 @@
 #include "ferramentas/cenario_demo.h"
 #include "tests/app/telas/usuario_restrito.h"
 #include "tests/support/banco_teste.h"
+#include "tests/support/cenario_demo_teste.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -69,7 +70,7 @@ public:
         c.notas = notas;
         c.itensMinimo = 1;
         c.itensMaximo = 2;
-        const QString xml = CriaCenarioDemo(c);
+        const QString xml = CriaCenarioDemoDoModelo(c);
         QFile::remove(QDir(xml).filePath(QStringLiteral("sem-nota-de-entrada.xml")));
         QFile::remove(QDir(xml).filePath(QStringLiteral("arquivo-quebrado.xml")));
         return xml;
