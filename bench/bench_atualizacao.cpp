@@ -157,6 +157,11 @@ struct TarefaEPiso {
     {
         Prepara(base + QStringLiteral("/tarefa"), arquivos, QString(), itensMinimo, itensMaximo, historico);
         Prepara(base + QStringLiteral("/piso"), arquivos, QString(), itensMinimo, itensMaximo, historico);
+        // The virtual machine's disk goes on writing the history's hundreds of megabytes for a while after sync()
+        // returns: measured at once, every commit waited behind them (the task ran 1.3 to 1.6 times slower, reading
+        // and writing the very same pages). Twenty seconds let it settle.
+        if (historico > 0)
+            QThread::sleep(20);
         DefineArquivoChave(QString());
         tarefa = std::min(tarefa, TarefaEmProcesso(base + QStringLiteral("/tarefa")));
         piso = std::min(piso, Piso(base + QStringLiteral("/piso")));
