@@ -159,7 +159,7 @@ struct TarefaEPiso {
         Prepara(base + QStringLiteral("/piso"), arquivos, QString(), itensMinimo, itensMaximo, historico);
         // The virtual machine's disk goes on writing what was just made (the history's hundreds of megabytes above
         // all) for a while after sync() returns: measured at once, every commit waited behind it (with the history,
-        // the task ran 1.3 to 1.6 times slower, reading and writing the very same pages). Twenty seconds let it
+        // the task ran 1.2 to 1.7 times slower, reading and writing the very same pages). Twenty seconds let it
         // settle, with or without the history, so that both are measured alike.
         QThread::sleep(20);
         DefineArquivoChave(QString());
