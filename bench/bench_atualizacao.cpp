@@ -466,10 +466,13 @@ int main(int argc, char *argv[])
     TarefaEPiso grande;
     for (int rodada = 0; rodada < 3; ++rodada)
         grande.Mede(base + QStringLiteral("/grande"), 1, 990, 990, 0);
-    // The same files with years of the branch's history in the database, twice each.
-    TarefaEPiso comHistorico;
-    for (int rodada = 0; historico > 0 && rodada < 2; ++rodada)
+    // The same files with and without years of the branch's history in the database, both passes waiting for the
+    // disk alike (the first figures above do not), alternating, twice each.
+    TarefaEPiso semHistorico, comHistorico;
+    for (int rodada = 0; historico > 0 && rodada < 2; ++rodada) {
+        semHistorico.Mede(base + QStringLiteral("/sem-historico"), arquivos, 5, 30, 0);
         comHistorico.Mede(base + QStringLiteral("/historico"), arquivos, 5, 30, historico);
+    }
 
     std::printf("Piso (API cliente do Firebird + pugixml, comandos preparados uma vez): %.3f ms por arquivo\n", msPiso);
     std::printf("Tarefa em lotes, sem janela: %.3f ms por arquivo -> %.2fx o piso (meta <= 1.25x)\n", msTarefa,
@@ -482,10 +485,10 @@ int main(int argc, char *argv[])
     std::printf("Documento de 990 itens: tarefa %.2f ms, piso %.2f ms -> %.2fx (meta <= 2x)\n", grande.tarefa,
                 grande.piso, grande.tarefa / grande.piso);
     if (historico > 0)
-        std::printf("Com %d notas de histórico da revenda: tarefa %.3f ms por arquivo -> %.2fx sem o histórico (meta "
-                    "perto de 1x); piso %.3f ms -> %.2fx o piso\n",
-                    historico, comHistorico.tarefa, comHistorico.tarefa / msTarefa, comHistorico.piso,
-                    comHistorico.tarefa / comHistorico.piso);
+        std::printf("Com %d notas de histórico da revenda: tarefa %.3f ms por arquivo -> %.2fx sem o histórico (%.3f ms; "
+                    "meta perto de 1x), %.2fx o piso (%.3f ms)\n",
+                    historico, comHistorico.tarefa, comHistorico.tarefa / semHistorico.tarefa, semHistorico.tarefa,
+                    comHistorico.tarefa / comHistorico.piso, comHistorico.piso);
     std::fflush(stdout);
 
     Prepara(base + QStringLiteral("/programa"), arquivos, programa);
