@@ -901,7 +901,7 @@ TAtualizaXProd::Gravacao TAtualizaXProd::AtualizaNota(TNotaFiscalEletronica &not
             continue;
         // A description of nothing but what the database cannot take (a product named in Chinese, Cyrillic or emoji)
         // is left as nothing: writing it would write the empty text the row already has.
-        const QString xprod = nota.Produtos()->Items(ordem - 1)->xProd();
+        const QString xprod = BuscaXProdOrdem(nota, l.xprod, ordem);
         if (XProdVazio(xprod)) {
             g.semDescricao << l.Nome();
             continue;
