@@ -34,8 +34,9 @@
 
 namespace ombrexa {
 
-// Parts rows and vehicle rows of the invoice, each listed once. An invoice with neither still answers one row
-// (its ORDEM null), so it counts as found, as it always did. The period's last day counts whole also where the entry
+// Parts rows and vehicle rows of the invoice, each listed once, with their own key texts beside the header's (the
+// join compares them as the column's collation does). An invoice with neither still answers one row (its ORDEM
+// null), so it counts as found, as it always did. The period's last day counts whole also where the entry
 // date is kept with its time (a TIMESTAMP column, or a dialect-1 DATE): the range ends before the next day begins.
 QString ConsultaNotaEntrada(int revendas, bool chaveDaLinha)
 {
@@ -73,7 +74,8 @@ QString ConsultaNotaEntrada(int revendas, bool chaveDaLinha)
     const QString colunas = QStringLiteral(
         "SELECT FMC.EMPRESA, FMC.REVENDA, FMC.NUMERO_NOTA_FISCAL, FMC.SERIE_NOTA_FISCAL, FMC.TIPO_TRANSACAO,"
         "        FMC.CONTADOR, FMC.DTA_ENTRADA_SAIDA,        '%1' TIPO_NF,        %2.ORDEM AS ORDEM,"
-        "        %2.XPROD_XML AS XPROD_XML%3 ");
+        "        %2.XPROD_XML AS XPROD_XML, %2.SERIE_NOTA_FISCAL AS SERIE_LINHA,"
+        "        %2.TIPO_TRANSACAO AS TRANSACAO_LINHA%3 ");
     // Firebird's own key of each row: the update finds the very row that was read, whatever its key texts hold (in a
     // database of character set NONE they are bytes no decoding gives back unchanged). A table's key is 8 bytes, a
     // view's 8 for each table under it: put through the union as they are, the shorter would be padded to the longer
@@ -124,6 +126,49 @@ const QString &AtualizacaoDaLinha(const QString &tipoNF, bool chaveDaLinha)
         return t;
     }();
     return comandos[(tipoNF == QLatin1String("I")) * 2 + chaveDaLinha];
+}
+
+// The columns that key an invoice row, in the order LinhaNota::Chaves gives their values.
+constexpr char kChavesLinha[] = "EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO, CONTADOR, ORDEM";
+
+// Written rows read back as the database holds them, with their keys (which a rule may have changed): by their
+// database keys, kLeituraPorChave of them a statement (porChave; Firebird reads each directly, with no index), or one
+// row by the invoice's keys and ORDEM, with its database key where there is one.
+constexpr int kLeituraPorChave = 16;
+
+const QString &LeituraDaLinha(const QString &tipoNF, bool porChave, bool chaveDaLinha)
+{
+    static const auto texto = [](const QString &tabela, bool chave, bool comChave) {
+        QStringList marcas;
+        for (int i = 0; i < kLeituraPorChave; ++i)
+            marcas << QStringLiteral("?");
+        const QString condicao = chave ? QStringLiteral(" WHERE RDB$DB_KEY IN (%1)").arg(marcas.join(QStringLiteral(", ")))
+                                       : QStringLiteral(" WHERE EMPRESA = ?   AND REVENDA = ?"
+                                                        "   AND NUMERO_NOTA_FISCAL = ?   AND SERIE_NOTA_FISCAL = ?"
+                                                        "   AND TIPO_TRANSACAO = ?   AND CONTADOR = ?   AND ORDEM = ?");
+        return QStringLiteral("SELECT XPROD_XML, %1%2 FROM %3")
+                   .arg(QLatin1String(kChavesLinha),
+                        comChave ? QStringLiteral(", CAST(RDB$DB_KEY AS VARCHAR(256) CHARACTER SET OCTETS) AS CHAVE_LINHA")
+                                 : QString(),
+                        tabela) +
+               condicao;
+    };
+    // Vehicle (0) or parts (1) row; by the invoice's keys without (0) or with (1) the database key, or by it (2).
+    static const std::array<QString, 6> comandos = [] {
+        std::array<QString, 6> t;
+        for (int i = 0; i < 6; ++i)
+            t[i] = texto(TabelaLinha(i / 3 ? QStringLiteral("I") : QString()), i % 3 == 2, i % 3 >= 1);
+        return t;
+    }();
+    return comandos[(tipoNF == QLatin1String("I")) * 3 + (porChave ? 2 : chaveDaLinha ? 1 : 0)];
+}
+
+// A key text as the database stores it for an exact comparison: a CHAR column reads back padded.
+QString SemBrancosFinais(QString texto)
+{
+    while (texto.endsWith(QLatin1Char(' ')))
+        texto.chop(1);
+    return texto;
 }
 
 // The number the log shows a document by.
@@ -308,19 +353,10 @@ struct TAtualizaXProd::LinhaNota {
     QString xprod;
     QVariant chaveLinha; // the row's database key, where the database has one
 
+    // The row's keys, as kChavesLinha names them.
+    QVariantList Chaves() const { return {empresa, revenda, numero, serie, transacao, contador, ordem}; }
     // What finds this row and no other, after the value written.
-    QVariantList Localiza(bool chaveDaLinha) const
-    {
-        if (chaveDaLinha)
-            return {chaveLinha};
-        return {empresa, revenda, numero, serie, transacao, contador, ordem};
-    }
-    // The same row among the invoice's rows read again: by its database key, else by its table and ORDEM (the
-    // invoice's keys are the same for all of them).
-    QByteArray Identidade(bool chaveDaLinha) const
-    {
-        return chaveDaLinha ? chaveLinha.toByteArray() : (tipoNF + QLatin1Char(':') + ordem.toString()).toUtf8();
-    }
+    QVariantList Localiza(bool chaveDaLinha) const { return chaveDaLinha ? QVariantList{chaveLinha} : Chaves(); }
     // The row as a line names it.
     QString Nome() const { return QStringLiteral("%1 ORDEM %2").arg(TabelaLinha(tipoNF), ordem.toString()); }
 };
@@ -696,6 +732,7 @@ TAtualizaXProd::TDestino TAtualizaXProd::ProcessaLeitura(Leitura &leitura, const
     // so the conflict comes once the other one has ended, and the file is done again over the rows as it left
     // them; an invoice still held when the wait is over keeps its file for the next run.
     const int tempoLock = m_conexao.TempoLock();
+    Gravacao g;
     for (int tentativa = 1;; ++tentativa) {
         QString erro;
         QList<LinhaNota> linhas;
@@ -727,7 +764,7 @@ TAtualizaXProd::TDestino TAtualizaXProd::ProcessaLeitura(Leitura &leitura, const
                         .arg(nome),
                     TDestino::NaoLidos, arquivo);
             }
-            const Gravacao g = AtualizaNota(nota, filtro, linhas);
+            g = AtualizaNota(nota, linhas);
             if (!g.naoGravadas.isEmpty()) {
                 // A file is done only when every row it fills was written: none of it is kept, and it waits.
                 m_conexao.RollbackTransacao();
@@ -739,18 +776,6 @@ TAtualizaXProd::TDestino TAtualizaXProd::ProcessaLeitura(Leitura &leitura, const
             }
             if (!m_conexao.ComitaTransacao())
                 m_conexao.LancaErro();
-            // A file of the job is done, or had rows written: the database takes the job's work, and a document it
-            // refuses from now on is refused for its own data, not by a rule that refuses every write.
-            if (g.tentadas > 0 || g.semDescricao.isEmpty())
-                m_gravou = true;
-            if (!g.semDescricao.isEmpty())
-                return RegistraEMoveXML(
-                    NF(nota),
-                    QStringLiteral("Erro: XML [%1]: XPROD_XML não foi preenchido em %2: a descrição do produto no XML "
-                                   "está vazia ou não tem letra, dígito ou pontuação que possa ser gravada%3.")
-                        .arg(nome, g.semDescricao.join(QStringLiteral(", ")),
-                             g.tentadas > 0 ? QStringLiteral("; as outras linhas da nota foram gravadas") : QString()),
-                    TDestino::NaoLidos, arquivo);
             break;
         } catch (const Exception &e) {
             if (m_conexao.EmTransacao())
@@ -782,8 +807,77 @@ TAtualizaXProd::TDestino TAtualizaXProd::ProcessaLeitura(Leitura &leitura, const
             return TDestino::Mantido;
         }
     }
-    return RegistraEMoveXML(NF(nota), QStringLiteral("OK: Atualizou XPROD_XML do XML [%1].").arg(nome), TDestino::Lidos,
-                            arquivo);
+    return Conclui(nota, g, arquivo);
+}
+
+// The file's line says what a later reader finds: the written rows are read once more after the commit, in a short
+// transaction that only reads, since a rule run at commit (a trigger ON TRANSACTION COMMIT) may empty what the read
+// inside the transaction saw filled. Every row the invoice had empty then holds a text, or the line names it.
+TAtualizaXProd::TDestino TAtualizaXProd::Conclui(TNotaFiscalEletronica &nota, Gravacao &g, const QByteArray &arquivo)
+{
+    const QString nome = NomeNoLog(NomeNativo(arquivo));
+    QStringList vazias;
+    QStringList mudadas;
+    if (!g.gravadas.isEmpty()) {
+        try {
+            if (!m_conexao.IniciaTransacao(0, true))
+                m_conexao.LancaErro();
+            Confere(g.gravadas, vazias, mudadas, QStringLiteral(" (estava vazia depois de confirmada a gravação)"));
+            // What was read stands however the transaction ends: a rule run at commit that writes is refused in a
+            // transaction that only reads, and the commit then rolls back.
+            m_conexao.ComitaTransacao();
+        } catch (const Exception &e) {
+            if (m_conexao.EmTransacao())
+                m_conexao.RollbackTransacao();
+            // The rows are committed; whether they hold the text is what could not be told. The file waits, and the
+            // next run passes over every row it finds filled.
+            m_bancoPerdido = !m_conexao.ExecutaDireto(ComandoSonda(m_apl.BancoDados()));
+            Registra(NF(nota), QStringLiteral("Erro: XML [%1] ficou na pasta para a próxima execução: a gravação foi "
+                                              "confirmada, mas as linhas gravadas não puderam ser lidas de volta: %2")
+                                   .arg(nome, e.Message()));
+            return TDestino::Mantido;
+        }
+    }
+    // Only a write the database took and kept shows it takes the job's work: a document whose rows were all filled
+    // already proves nothing of it.
+    if (vazias.size() < g.gravadas.size())
+        m_gravou = true;
+    if (!vazias.isEmpty()) {
+        Registra(NF(nota), QStringLiteral("Erro: XML [%1] ficou na pasta para a próxima execução: o banco de dados não "
+                                          "gravou XPROD_XML em %2%3.")
+                               .arg(nome, vazias.join(QStringLiteral(", ")),
+                                    vazias.size() < g.gravadas.size()
+                                        ? QStringLiteral("; as outras linhas da nota foram gravadas")
+                                        : QString()));
+        return TDestino::Mantido;
+    }
+    TDestino destino;
+    if (g.semDescricao.isEmpty() && g.semProduto.isEmpty()) {
+        destino = RegistraEMoveXML(NF(nota), QStringLiteral("OK: Atualizou XPROD_XML do XML [%1].").arg(nome),
+                                   TDestino::Lidos, arquivo);
+    } else {
+        QStringList motivos;
+        if (!g.semDescricao.isEmpty())
+            motivos << QStringLiteral("em %1: a descrição do produto no XML está vazia ou não tem letra, dígito ou "
+                                      "pontuação que possa ser gravada")
+                           .arg(g.semDescricao.join(QStringLiteral(", ")));
+        if (!g.semProduto.isEmpty())
+            motivos << QStringLiteral("em %1: a ORDEM da linha não é a de nenhum produto do XML, que tem %2 "
+                                      "produto(s)")
+                           .arg(g.semProduto.join(QStringLiteral(", ")))
+                           .arg(nota.Produtos()->Count());
+        destino = RegistraEMoveXML(
+            NF(nota),
+            QStringLiteral("Erro: XML [%1]: XPROD_XML não foi preenchido %2%3.")
+                .arg(nome, motivos.join(QStringLiteral("; ")),
+                     g.gravadas.isEmpty() ? QString() : QStringLiteral("; as outras linhas da nota foram gravadas")),
+            TDestino::NaoLidos, arquivo);
+    }
+    if (!mudadas.isEmpty())
+        Registra(NF(nota), QStringLiteral("Aviso: XML [%1]: ao gravar XPROD_XML, o banco de dados mudou a chave de %2; "
+                                          "a descrição foi gravada, mas a linha não é mais da nota de entrada do XML.")
+                               .arg(nome, mudadas.join(QStringLiteral(", "))));
+    return destino;
 }
 
 bool TAtualizaXProd::ChaveDaLinha() const
@@ -879,26 +973,38 @@ bool TAtualizaXProd::BuscaNotaEntrada(TNotaFiscalEletronica &nota, const TFiltro
     const TField *ordem = cds->FieldByName(QStringLiteral("ORDEM"));
     const TField *xprod = cds->FieldByName(QStringLiteral("XPROD_XML"));
     const TField *chaveLinha = ChaveDaLinha() ? cds->FieldByName(QStringLiteral("CHAVE_LINHA")) : nullptr;
+    const TField *serieLinha = cds->FieldByName(QStringLiteral("SERIE_LINHA"));
+    const TField *transacaoLinha = cds->FieldByName(QStringLiteral("TRANSACAO_LINHA"));
+    // A collation that ignores case or accents joins the rows of invoice 'a' to the header of invoice 'A': a row whose
+    // key texts are not its header's byte for byte (trailing blanks aside) is another invoice's.
+    const auto daCapa = [&] {
+        return ordem->IsNull() || (SemBrancosFinais(serieLinha->AsString()) == SemBrancosFinais(serie->AsString()) &&
+                                   SemBrancosFinais(transacaoLinha->AsString()) == SemBrancosFinais(transacao->AsString()));
+    };
     linhas.reserve(cds->RecordCount());
     for (cds->First(); !cds->Eof(); cds->Next())
-        linhas.append({tipoNF->AsString(), empresa->Value(), revenda->Value(), numero->Value(), serie->Value(),
-                       transacao->Value(), contador->Value(), ordem->Value(), xprod->AsString(),
-                       chaveLinha ? chaveLinha->Value() : QVariant()});
+        if (daCapa())
+            linhas.append({tipoNF->AsString(), empresa->Value(), revenda->Value(), numero->Value(), serie->Value(),
+                           transacao->Value(), contador->Value(), ordem->Value(), xprod->AsString(),
+                           chaveLinha ? chaveLinha->Value() : QVariant()});
     return true;
 }
 
-TAtualizaXProd::Gravacao TAtualizaXProd::AtualizaNota(TNotaFiscalEletronica &nota, const TFiltroAtualizacao &filtro,
-                                                      const QList<LinhaNota> &linhas)
+TAtualizaXProd::Gravacao TAtualizaXProd::AtualizaNota(TNotaFiscalEletronica &nota, const QList<LinhaNota> &linhas)
 {
     const bool chaveDaLinha = ChaveDaLinha();
+    const int produtos = nota.Produtos()->Count();
     Gravacao g;
-    QList<const LinhaNota *> tentadas;
     for (const LinhaNota &l : linhas) {
         if (l.ordem.isNull() || !XProdVazio(l.xprod))
             continue;
+        // A row numbered otherwise than the document's products (from 101, or from 0) pairs with none of them: it
+        // stays empty, and the line says so.
         const int ordem = l.ordem.toInt();
-        if (ordem < 1 || ordem > nota.Produtos()->Count())
+        if (ordem < 1 || ordem > produtos) {
+            g.semProduto << l.Nome();
             continue;
+        }
         // A description of nothing but what the database cannot take (a product named in Chinese, Cyrillic or emoji)
         // is left as nothing: writing it would write the empty text the row already has.
         const QString xprod = BuscaXProdOrdem(nota, l.xprod, ordem);
@@ -908,30 +1014,122 @@ TAtualizaXProd::Gravacao TAtualizaXProd::AtualizaNota(TNotaFiscalEletronica &not
         }
         if (!m_conexao.ExecutaDML(AtualizacaoDaLinha(l.tipoNF, chaveDaLinha), QVariantList{xprod} + l.Localiza(chaveDaLinha)))
             m_conexao.LancaErro();
-        tentadas << &l;
+        g.gravadas << l;
     }
-    g.tentadas = static_cast<int>(tentadas.size());
-    if (tentadas.isEmpty())
-        return g;
     // What the rows hold now, read back in the same transaction: the count of rows a statement changed says nothing
     // of a trigger that kept the old value or blanked the new one, nor of a view whose trigger does not pass the
-    // column on. A row holding any text, ours, a person's or a rule's, holds one.
-    QList<LinhaNota> agora;
-    QString erro;
-    if (!BuscaNotaEntrada(nota, filtro, agora, erro) && !erro.isEmpty())
-        throw EErroBanco(erro, m_conexao.GetErroBanco());
-    QHash<QByteArray, const LinhaNota *> lidas;
-    for (const LinhaNota &l : std::as_const(agora))
-        if (!l.ordem.isNull())
-            lidas.insert(l.Identidade(chaveDaLinha), &l);
-    for (const LinhaNota *l : std::as_const(tentadas)) {
-        const LinhaNota *depois = lidas.value(l->Identidade(chaveDaLinha));
-        if (!depois)
-            g.naoGravadas << l->Nome() + QStringLiteral(" (a linha não existe mais)");
-        else if (XProdVazio(depois->xprod))
-            g.naoGravadas << l->Nome() + QStringLiteral(" (o banco de dados manteve a linha vazia)");
-    }
+    // column on.
+    QStringList mudadas;
+    Confere(g.gravadas, g.naoGravadas, mudadas, QStringLiteral(" (o banco de dados manteve a linha vazia)"));
     return g;
+}
+
+void TAtualizaXProd::Confere(QList<LinhaNota> &gravadas, QStringList &naoGravadas, QStringList &mudadas,
+                             const QString &vazia)
+{
+    const QHash<QByteArray, LinhaLida> lidas = LePorChave(gravadas);
+    for (LinhaNota &l : gravadas) {
+        QString mudancas;
+        switch (LeGravada(l, lidas, mudancas)) {
+        case TLida::Sumiu: naoGravadas << l.Nome() + QStringLiteral(" (a linha não existe mais)"); break;
+        case TLida::Vazia: naoGravadas << l.Nome() + vazia; break;
+        case TLida::Preenchida:
+            if (!mudancas.isEmpty())
+                mudadas << QStringLiteral("%1 (%2)").arg(l.Nome(), mudancas);
+            break;
+        }
+    }
+}
+
+namespace {
+// The key values of the row a dataset stands on, as kChavesLinha names them.
+QVariantList ChavesDe(const TClientDataSet &cds)
+{
+    QVariantList valores;
+    for (const QString &coluna : QString::fromLatin1(kChavesLinha).split(QStringLiteral(", ")))
+        valores << cds.FieldByName(coluna)->Value();
+    return valores;
+}
+
+// The keys that differ, as "CONTADOR de 1 para 2"; empty when every key is the same text byte for byte (trailing
+// blanks aside), which a collation that ignores case or accents does not tell.
+QString ChavesMudadas(const QVariantList &antes, const QVariantList &agora)
+{
+    const QStringList colunas = QString::fromLatin1(kChavesLinha).split(QStringLiteral(", "));
+    QStringList mudancas;
+    for (qsizetype i = 0; i < colunas.size(); ++i) {
+        const QString a = SemBrancosFinais(antes.value(i).toString());
+        const QString b = SemBrancosFinais(agora.value(i).toString());
+        if (a != b)
+            mudancas << QStringLiteral("%1 de %2 para %3").arg(colunas[i], a, b);
+    }
+    return mudancas.join(QStringLiteral(", "));
+}
+
+std::unique_ptr<TClientDataSet> Le(TdmConexao &conexao, const QString &comando, const QVariantList &parametros)
+{
+    TClientDataSet *cds = nullptr;
+    if (!conexao.RetornaDataset(cds, comando, QString(), QString(), parametros))
+        conexao.LancaErro();
+    return std::unique_ptr<TClientDataSet>(cds);
+}
+
+bool XProdVazioEm(const TClientDataSet &cds)
+{
+    return XProdVazio(cds.FieldByName(QStringLiteral("XPROD_XML"))->AsString());
+}
+} // namespace
+
+QHash<QByteArray, TAtualizaXProd::LinhaLida> TAtualizaXProd::LePorChave(const QList<LinhaNota> &gravadas)
+{
+    QHash<QByteArray, LinhaLida> lidas;
+    if (!ChaveDaLinha())
+        return lidas;
+    for (const char *tipo : {"I", "V"}) {
+        const QString tipoNF = QLatin1String(tipo);
+        QVariantList chaves;
+        for (const LinhaNota &l : gravadas)
+            if (l.tipoNF == tipoNF)
+                chaves << l.chaveLinha;
+        for (qsizetype i = 0; i < chaves.size(); i += kLeituraPorChave) {
+            // Every statement takes the same number of keys, the last repeated, so one text serves every file.
+            QVariantList parte = chaves.mid(i, kLeituraPorChave);
+            while (parte.size() < kLeituraPorChave)
+                parte << parte.last();
+            const std::unique_ptr<TClientDataSet> cds = Le(m_conexao, LeituraDaLinha(tipoNF, true, true), parte);
+            for (cds->First(); !cds->Eof(); cds->Next())
+                lidas.insert(cds->FieldByName(QStringLiteral("CHAVE_LINHA"))->Value().toByteArray(),
+                             {XProdVazioEm(*cds), ChavesDe(*cds)});
+        }
+    }
+    return lidas;
+}
+
+TAtualizaXProd::TLida TAtualizaXProd::LeGravada(LinhaNota &l, const QHash<QByteArray, LinhaLida> &lidas,
+                                                QString &mudancas)
+{
+    const bool chaveDaLinha = ChaveDaLinha();
+    const QVariantList chaves = l.Chaves();
+    const auto porChave = chaveDaLinha ? lidas.constFind(l.chaveLinha.toByteArray()) : lidas.cend();
+    if (porChave != lidas.cend() && ChavesMudadas(chaves, porChave->chaves).isEmpty())
+        return porChave->vazia ? TLida::Vazia : TLida::Preenchida;
+    // The write gave the row a new database key (a view whose trigger enters the row anew, or adds it to a table the
+    // view joins), or its key now finds another row: it is looked for by the invoice's keys and ORDEM, the key texts
+    // its own byte for byte. The key it is found by is the one the next look takes.
+    const std::unique_ptr<TClientDataSet> porNota = Le(m_conexao, LeituraDaLinha(l.tipoNF, false, chaveDaLinha), chaves);
+    for (porNota->First(); !porNota->Eof(); porNota->Next()) {
+        if (!ChavesMudadas(chaves, ChavesDe(*porNota)).isEmpty())
+            continue;
+        if (chaveDaLinha)
+            l.chaveLinha = porNota->FieldByName(QStringLiteral("CHAVE_LINHA"))->Value();
+        return XProdVazioEm(*porNota) ? TLida::Vazia : TLida::Preenchida;
+    }
+    // Found by its database key alone, with keys a rule changed when the row was written.
+    if (porChave != lidas.cend()) {
+        mudancas = ChavesMudadas(chaves, porChave->chaves);
+        return porChave->vazia ? TLida::Vazia : TLida::Preenchida;
+    }
+    return TLida::Sumiu;
 }
 
 void TAtualizaXProd::Registra(qint64 nNF, const QString &mensagem)

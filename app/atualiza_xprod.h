@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -23,8 +25,9 @@ struct TFiltroAtualizacao {
     QList<int> revendas;     // branches of the logged-on company
     // Entries (ChaveEntrada) an earlier copy of the same job kept in the folder: not tried again.
     QList<QByteArray> jaMantidos;
-    // An earlier copy of the same job had a file done (its rows written, or already filled): a document the database
-    // refuses now is refused for its own data, not by a rule that refuses every write.
+    // An earlier copy of the same job had rows written and kept by the database: a document the database refuses now
+    // is refused for its own data, not by a rule that refuses every write. A document whose rows were all filled
+    // already proves nothing of that.
     bool jaGravou = false;
 };
 
@@ -80,8 +83,8 @@ public:
         QString erroPasta;         // the folder could not be listed: the cause (nothing was touched)
         bool loteCheio = false;    // kLimiteArquivos files left the folder: others may wait for the next copy
         QList<QByteArray> mantidas; // ChaveEntrada of each file kept in the folder (TDestino Mantido, NaoMovido)
-        bool gravou = false;       // a file was done (rows written and committed, or already filled) in this run
-                                   // or an earlier copy of the job
+        bool gravou = false;       // rows were written, committed and read back filled, in this run or an earlier
+                                   // copy of the job
         int retidos = 0;           // files refused before anything of the job was written, left in the folder when
                                    // the run was cut short: the next copy or run tries them again
     };
@@ -145,12 +148,27 @@ private:
                           QString &erro);
     // What became of one invoice's rows, named as its line names them ("<table> ORDEM <n>").
     struct Gravacao {
-        int tentadas = 0;         // rows an update was run on
-        QStringList naoGravadas;  // of them, rows that read back empty or gone, each with why
-        QStringList semDescricao; // empty rows whose product has no description the database can take
+        QList<LinhaNota> gravadas; // rows an update was run on, with the database key each was last found by
+        QStringList naoGravadas;   // of them, rows that read back empty or gone, each with why
+        QStringList semDescricao;  // empty rows whose product has no description the database can take
+        QStringList semProduto;    // empty rows whose ORDEM is no product of the document
     };
     // Fills the empty rows and reads them back in the same transaction.
-    Gravacao AtualizaNota(TNotaFiscalEletronica &nota, const TFiltroAtualizacao &filtro, const QList<LinhaNota> &linhas);
+    Gravacao AtualizaNota(TNotaFiscalEletronica &nota, const QList<LinhaNota> &linhas);
+    // After the commit: reads the written rows back once more, then logs the file and moves it.
+    TDestino Conclui(TNotaFiscalEletronica &nota, Gravacao &g, const QByteArray &arquivo);
+    // Reads each written row back: the ones empty or gone go to naoGravadas (an empty one with the reason vazia), the
+    // ones whose keys a rule changed to mudadas.
+    void Confere(QList<LinhaNota> &gravadas, QStringList &naoGravadas, QStringList &mudadas, const QString &vazia);
+    enum class TLida { Preenchida, Vazia, Sumiu };
+    // A written row as read by its database key: whether it is empty, and its keys.
+    struct LinhaLida {
+        bool vazia = true;
+        QVariantList chaves;
+    };
+    // The written rows read by their database keys (Firebird's), by those keys; empty elsewhere.
+    QHash<QByteArray, LinhaLida> LePorChave(const QList<LinhaNota> &gravadas);
+    TLida LeGravada(LinhaNota &linha, const QHash<QByteArray, LinhaLida> &lidas, QString &mudancas);
     // Rows are found again by their database key (Firebird's), else by the invoice's keys.
     bool ChaveDaLinha() const;
     // The query for the filter's number of branches, built again only when that number changes.
@@ -174,7 +192,7 @@ private:
     bool m_ignorado = false; // the file in hand matched no invoice
     bool m_bancoRecusa = false; // the database answers but refuses what every file needs
     QString m_paradaNoBanco;    // the stop that cut the database work of the file in hand
-    bool m_gravou = false;      // a file of the job was done, or had rows written and committed
+    bool m_gravou = false;      // a file of the job had rows written, committed and read back filled
     // A held file by name and identity alone, with what its line will say.
     struct Retido {
         QByteArray arquivo;

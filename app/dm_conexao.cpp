@@ -194,7 +194,10 @@ bool TdmConexao::ExecutaDMLParam(TSQLDataSet &s) { return dmConexaoServer->Execu
 QString TdmConexao::ExecutaSQLString(const QString &c, const QVariantList &p) { return dmConexaoServer->ExecutaSQLString(c, p); }
 int TdmConexao::ExecutaSQLInteger(const QString &c, const QVariantList &p) { return dmConexaoServer->ExecutaSQLInteger(c, p); }
 double TdmConexao::ExecutaSQLFloat(const QString &c, const QVariantList &p) { return dmConexaoServer->ExecutaSQLFloat(c, p); }
-bool TdmConexao::IniciaTransacao(int tempoLock) { return dmConexaoServer->IniciaTransacao(tempoLock); }
+bool TdmConexao::IniciaTransacao(int tempoLock, bool somenteLeitura)
+{
+    return dmConexaoServer->IniciaTransacao(tempoLock, somenteLeitura);
+}
 bool TdmConexao::ComitaTransacao() { return dmConexaoServer->ComitaTransacao(); }
 bool TdmConexao::RollbackTransacao() { return dmConexaoServer->RollbackTransacao(); }
 bool TdmConexao::EmTransacao() const { return SQLConnection->InTransaction(); }

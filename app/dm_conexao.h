@@ -61,7 +61,8 @@ public:
     double ExecutaSQLFloat(const QString &sPfComando, const QVariantList &parametros = {});
     // tempoLockSegundos > 0: a row another transaction holds is waited for that long at most; the connection's
     // other work waits on locks as long as they are held.
-    bool IniciaTransacao(int tempoLockSegundos = 0);
+    // somenteLeitura: a transaction that only reads (on Firebird its writes are refused).
+    bool IniciaTransacao(int tempoLockSegundos = 0, bool somenteLeitura = false);
     bool ComitaTransacao();
     bool RollbackTransacao();
     bool EmTransacao() const;

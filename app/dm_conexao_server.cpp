@@ -347,12 +347,12 @@ double TdmConexaoServer::ExecutaSQLFloat(const QString &sPfComando, const QVaria
 
 // Transactions --------------------------------------------------------------------------------------------------
 
-bool TdmConexaoServer::IniciaTransacao(int tempoLockSegundos)
+bool TdmConexaoServer::IniciaTransacao(int tempoLockSegundos, bool somenteLeitura)
 {
     try {
         // One transaction per connection: a second begin keeps the open one rather than leaving it dangling.
         if (!sqlCon->InTransaction())
-            sqlCon->StartTransaction(tempoLockSegundos);
+            sqlCon->StartTransaction(tempoLockSegundos, somenteLeitura);
         return true;
     } catch (const Exception &e) {
         GuardaErro(e);

@@ -39,7 +39,7 @@ public:
     int ExecutaSQLInteger(const QString &sPfComando, const QVariantList &parametros = {});
     double ExecutaSQLFloat(const QString &sPfComando, const QVariantList &parametros = {});
     // tempoLockSegundos > 0: a row another transaction holds is waited for that long at most (see StartTransaction).
-    bool IniciaTransacao(int tempoLockSegundos = 0);
+    bool IniciaTransacao(int tempoLockSegundos = 0, bool somenteLeitura = false);
     bool ComitaTransacao();
     bool RollbackTransacao();
     bool EmTransacao() const;

@@ -42,20 +42,22 @@ QSqlError ErroConexaoEmEspera(QSqlError::ErrorType tipo)
 
 } // namespace
 
-ITransaction *DriverFirebird::Dados::IniciaTransacao(int tempoLock)
+ITransaction *DriverFirebird::Dados::IniciaTransacao(int tempoLock, bool somenteLeitura)
 {
-    if (tempoLock <= 0) {
-        ITransaction *t = anexo->startTransaction(st(), sizeof kTpb, kTpb);
-        return st.Falhou() ? nullptr : t;
-    }
     unsigned char tpb[sizeof kTpb + 6];
     std::memcpy(tpb, kTpb, sizeof kTpb);
+    // A read-committed transaction that only reads costs the engine nothing to keep: it holds back no garbage
+    // collection and is committed as it starts.
+    if (somenteLeitura)
+        tpb[1] = isc_tpb_read;
     unsigned char *p = tpb + sizeof kTpb;
-    *p++ = isc_tpb_lock_timeout;
-    *p++ = 4;
-    for (int i = 0; i < 4; ++i)
-        *p++ = static_cast<unsigned char>((static_cast<quint32>(tempoLock) >> (8 * i)) & 0xFF);
-    ITransaction *t = anexo->startTransaction(st(), sizeof tpb, tpb);
+    if (tempoLock > 0) {
+        *p++ = isc_tpb_lock_timeout;
+        *p++ = 4;
+        for (int i = 0; i < 4; ++i)
+            *p++ = static_cast<unsigned char>((static_cast<quint32>(tempoLock) >> (8 * i)) & 0xFF);
+    }
+    ITransaction *t = anexo->startTransaction(st(), static_cast<unsigned>(p - tpb), tpb);
     return st.Falhou() ? nullptr : t;
 }
 
@@ -648,7 +650,7 @@ bool DriverFirebird::beginTransaction()
         return false;
     const EmEspera espera(d.get());
     const int tempoLock = std::exchange(d->tempoLockProxima, 0);
-    d->transacao = d->IniciaTransacao(tempoLock);
+    d->transacao = d->IniciaTransacao(tempoLock, std::exchange(d->somenteLeituraProxima, false));
     d->esperaLockMs.store(d->transacao ? qint64(tempoLock) * 1000 : 0);
     if (!d->transacao) {
         setLastError(d->st.Erro(QStringLiteral("Could not start transaction"), QSqlError::TransactionError));
@@ -700,6 +702,11 @@ bool DriverFirebird::rollbackTransaction()
 void DriverFirebird::TempoLockProximaTransacao(int segundos)
 {
     d->tempoLockProxima = std::max(segundos, 0);
+}
+
+void DriverFirebird::SomenteLeituraProximaTransacao()
+{
+    d->somenteLeituraProxima = true;
 }
 
 ErroBanco DriverFirebird::DetalheDoErro(const QSqlError &erro) const

@@ -40,6 +40,8 @@ public:
     // long as it takes again. A call of that transaction is given the wait on top of the limit after which a call is
     // cut (LimiteEsperaMs), so a bounded lock wait always ends as a lock time-out, whatever the two settings.
     void TempoLockProximaTransacao(int segundos);
+    // The next explicit transaction only reads: a write in it fails.
+    void SomenteLeituraProximaTransacao();
 
     // What the engine said of an error this connection reported lately (its codes, the other transaction of an
     // update conflict); empty for any other error.

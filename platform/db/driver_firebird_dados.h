@@ -45,11 +45,13 @@ struct DriverFirebird::Dados {
 
     // Seconds the next explicit transaction waits on a lock before it fails; 0: as long as the lock is held.
     int tempoLockProxima = 0;
+    // The next explicit transaction only reads.
+    bool somenteLeituraProxima = false;
     // The lock wait of the explicit transaction in progress, in ms (0: none, or one without a bound): a call of
     // that transaction may wait that long on a row and is not cut for it, so the watch adds it to its limit.
     std::atomic<qint64> esperaLockMs{0};
 
-    Firebird::ITransaction *IniciaTransacao(int tempoLock = 0);
+    Firebird::ITransaction *IniciaTransacao(int tempoLock = 0, bool somenteLeitura = false);
     // A call of the connection waits in the engine and this thread handles its events meanwhile (see
     // ConexaoEmEspera): nothing may reach the engine on the connection until it has ended.
     bool Ocupada() const { return ConexaoEmEspera(this); }

@@ -189,12 +189,16 @@ bool TSQLConnection::Transacao(bool (QSqlDriver::*operacao)())
     return (m_driverQt->*operacao)();
 }
 
-void TSQLConnection::StartTransaction(int tempoLockSegundos)
+void TSQLConnection::StartTransaction(int tempoLockSegundos, bool somenteLeitura)
 {
     if (!Connected())
         throw EDatabaseError(QStringLiteral("Conexão com o banco de dados não está aberta"));
-    if (auto *firebird = qobject_cast<DriverFirebird *>(m_driverQt); firebird && tempoLockSegundos > 0)
-        firebird->TempoLockProximaTransacao(tempoLockSegundos);
+    if (auto *firebird = qobject_cast<DriverFirebird *>(m_driverQt)) {
+        if (tempoLockSegundos > 0)
+            firebird->TempoLockProximaTransacao(tempoLockSegundos);
+        if (somenteLeitura)
+            firebird->SomenteLeituraProximaTransacao();
+    }
     if (!Transacao(&QSqlDriver::beginTransaction))
         LancaErroSql(m_driverQt);
     m_emTransacao = true;

@@ -54,7 +54,8 @@ public:
     // emitted once a transaction is over: committed, or rolled back (even when the rollback failed).
     // tempoLockSegundos > 0: the transaction waits on a row another one holds that long at most, then the statement
     // fails with a lock time-out (Firebird); 0 waits as long as the lock is held.
-    void StartTransaction(int tempoLockSegundos = 0);
+    // somenteLeitura: the transaction only reads (Firebird refuses its writes; other kinds run it as any other).
+    void StartTransaction(int tempoLockSegundos = 0, bool somenteLeitura = false);
     void Commit();
     void Rollback();
     bool InTransaction() const { return m_emTransacao; }

@@ -2,6 +2,7 @@
 #include "nfe/nfe_serializer.h"
 #include "nfe/nota_fiscal_eletronica.h"
 #include "cenario_atualizacao.h"
+#include "tests/support/linhas_nota_teste.h"
 #include "app/dm_conexao.h"
 #include "app/dm_conexao_server.h"
 #include "platform/db/client_dataset.h"
@@ -133,8 +134,12 @@ TEST_P(AtualizaXProdTeste, FillsEmptyRowsByPositionAndMovesTheFile)
     EXPECT_EQ(c.XProd("FAT_MOVIMENTO_ITEM", 12345, 3), QStringLiteral("JA TINHA"));
     EXPECT_EQ(c.XProd("FAT_MOVIMENTO_ITEM", 12345, 0), QString());
     EXPECT_EQ(c.XProd("FAT_MOVIMENTO_ITEM", 12345, 9), QString());
-    EXPECT_EQ(log, QStringList{QStringLiteral(" NF: 0000012345/OK: Atualizou XPROD_XML do XML [nota.fornecedor.xml].")});
-    EXPECT_TRUE(c.Existe(QStringLiteral("XMLLidos/nota.fornecedor.xml")));
+    // The rows off the document stay empty and are said: the file is no "OK".
+    EXPECT_EQ(log, QStringList{QStringLiteral(
+                       " NF: 0000012345/Erro: XML [nota.fornecedor.xml]: XPROD_XML não foi preenchido em "
+                       "FAT_MOVIMENTO_ITEM ORDEM 0, FAT_MOVIMENTO_ITEM ORDEM 9: a ORDEM da linha não é a de nenhum "
+                       "produto do XML, que tem 3 produto(s); as outras linhas da nota foram gravadas.")});
+    EXPECT_TRUE(c.Existe(QStringLiteral("XMLNaoLidos/nota.fornecedor.xml")));
     EXPECT_FALSE(c.Existe(QStringLiteral("nota.fornecedor.xml")));
 }
 
@@ -1638,4 +1643,329 @@ TEST_P(AtualizaXProdTeste, AFileGoneBeforeItWasReadIsNoFailedMove)
     EXPECT_EQ(tarefa.ProcessaArquivo(c.pasta.filePath(QStringLiteral("sumiu.xml")), filtro), TAtualizaXProd::TDestino::Ausente);
     ASSERT_EQ(log.size(), 1);
     EXPECT_TRUE(log[0].endsWith(QStringLiteral("O arquivo não está mais na pasta."))) << log[0].toStdString();
+}
+
+namespace {
+
+// The invoice rows of one run's files as the database holds them after the run: "<table> <nNF>/<ORDEM>=<text>", null
+// shown as "<nulo>".
+QStringList LinhasDasNotas(CenarioAtualizacao &c, const QList<int> &notas)
+{
+    QStringList linhas;
+    for (const char *tabela : {"FAT_MOVIMENTO_ITEM", "FAT_MOVIMENTO_VEICULO"})
+        for (int nNF : notas)
+            for (int ordem = -1; ordem <= 200; ++ordem) {
+                const QVariant existe = c.banco.Valor(
+                    QStringLiteral("select count(*) from %1 where NUMERO_NOTA_FISCAL = %2 and ORDEM = %3")
+                        .arg(QLatin1String(tabela))
+                        .arg(nNF)
+                        .arg(ordem));
+                if (existe.toInt() == 0)
+                    continue;
+                const QVariant v = c.banco.Valor(
+                    QStringLiteral("select XPROD_XML from %1 where NUMERO_NOTA_FISCAL = %2 and ORDEM = %3")
+                        .arg(QLatin1String(tabela))
+                        .arg(nNF)
+                        .arg(ordem));
+                linhas << QStringLiteral("%1 %2/%3=%4")
+                              .arg(QLatin1String(tabela))
+                              .arg(nNF)
+                              .arg(ordem)
+                              .arg(v.isNull() ? QStringLiteral("<nulo>") : v.toString());
+            }
+    return linhas;
+}
+
+} // namespace
+
+// Rows numbered otherwise than the document's products pair with none of them: each is named on the file's line with
+// why it stays empty, the rows that do pair are written, and the file goes where a person looks. A file is never
+// "OK" while a row its invoice had empty is still empty, also when not a single row was written.
+TEST_P(AtualizaXProdTeste, RowsWhoseOrdemNamesNoProductAreNamedAndTheFileIsNotOk)
+{
+    c.CriaNota(CenarioAtualizacao::Nota(91, {QStringLiteral("UM"), QStringLiteral("DOIS")}), 1, QDate(2026, 11, 10),
+               {101, 102});
+    c.CriaNota(CenarioAtualizacao::Nota(92, {QStringLiteral("UM"), QStringLiteral("DOIS"), QStringLiteral("TRES")}), 1,
+               QDate(2026, 11, 10), {0, 1, 2}, {3, 4});
+    c.CriaNota(CenarioAtualizacao::Nota(93, {QStringLiteral("UNICO")}), 1, QDate(2026, 11, 10), {2});
+    for (int nNF : {91, 92, 93})
+        c.Arquivo(QStringLiteral("%1.xml").arg(nNF),
+                  GeraXMLNFe(CenarioAtualizacao::Nota(
+                      nNF, nNF == 93 ? QStringList{QStringLiteral("UNICO")}
+                                     : nNF == 91 ? QStringList{QStringLiteral("UM"), QStringLiteral("DOIS")}
+                                                 : QStringList{QStringLiteral("UM"), QStringLiteral("DOIS"),
+                                                               QStringLiteral("TRES")})));
+
+    const auto r = tarefa.ProcessaXMLs(filtro);
+    const std::string contexto = log.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(r.lidos, 0) << contexto;
+    EXPECT_EQ(r.movidos, 3) << contexto;
+    EXPECT_EQ(r.ignorados, 0) << contexto;
+    for (const char *nome : {"91.xml", "92.xml", "93.xml"})
+        EXPECT_TRUE(c.Existe(QStringLiteral("XMLNaoLidos/") + QLatin1String(nome))) << nome;
+    EXPECT_EQ(log, (QStringList{
+                       QStringLiteral(" NF: 0000000091/Erro: XML [91.xml]: XPROD_XML não foi preenchido em "
+                                      "FAT_MOVIMENTO_ITEM ORDEM 101, FAT_MOVIMENTO_ITEM ORDEM 102: a ORDEM da linha não "
+                                      "é a de nenhum produto do XML, que tem 2 produto(s)."),
+                       QStringLiteral(" NF: 0000000092/Erro: XML [92.xml]: XPROD_XML não foi preenchido em "
+                                      "FAT_MOVIMENTO_ITEM ORDEM 0, FAT_MOVIMENTO_VEICULO ORDEM 4: a ORDEM da linha não "
+                                      "é a de nenhum produto do XML, que tem 3 produto(s); as outras linhas da nota "
+                                      "foram gravadas."),
+                       QStringLiteral(" NF: 0000000093/Erro: XML [93.xml]: XPROD_XML não foi preenchido em "
+                                      "FAT_MOVIMENTO_ITEM ORDEM 2: a ORDEM da linha não é a de nenhum produto do XML, "
+                                      "que tem 1 produto(s)."),
+                   }));
+    EXPECT_EQ(LinhasDasNotas(c, {91, 92, 93}),
+              (QStringList{QStringLiteral("FAT_MOVIMENTO_ITEM 91/101=<nulo>"), QStringLiteral("FAT_MOVIMENTO_ITEM 91/102=<nulo>"),
+                           QStringLiteral("FAT_MOVIMENTO_ITEM 92/0=<nulo>"), QStringLiteral("FAT_MOVIMENTO_ITEM 92/1=UM"),
+                           QStringLiteral("FAT_MOVIMENTO_ITEM 92/2=DOIS"), QStringLiteral("FAT_MOVIMENTO_ITEM 93/2=<nulo>"),
+                           QStringLiteral("FAT_MOVIMENTO_VEICULO 92/3=TRES"),
+                           QStringLiteral("FAT_MOVIMENTO_VEICULO 92/4=<nulo>")}));
+}
+
+// A rule of the database run at commit (a trigger ON TRANSACTION COMMIT that empties the column of closed invoices)
+// comes after every read inside the transaction: the line says what a later reader finds, so the file whose rows are
+// empty after the commit stays in the folder with its rows named, and the invoice the rule leaves alone is done.
+TEST_P(AtualizaXProdTeste, ARuleRunAtCommitThatEmptiesTheRowsKeepsTheFile)
+{
+    c.banco.Executa(QStringLiteral(
+        "SET TERM ^ ;"
+        "create trigger T_NOTAS_FECHADAS on transaction commit as begin "
+        "update FAT_MOVIMENTO_ITEM set XPROD_XML = null where NUMERO_NOTA_FISCAL = 95 and XPROD_XML is not null; "
+        "update FAT_MOVIMENTO_VEICULO set XPROD_XML = null where NUMERO_NOTA_FISCAL = 95 and XPROD_XML is not null; "
+        "end^"
+        "SET TERM ; ^"));
+    c.NovaConexao();
+    TAtualizaXProd execucao(*c.dm, c.apl);
+    execucao.AdicionaLog = [this](const QString &linha) { log << linha; };
+    for (int nNF : {95, 96}) {
+        const TNotaDemo nota = CenarioAtualizacao::Nota(nNF, {QStringLiteral("PASTILHA"), QStringLiteral("CAMINHAO")});
+        c.CriaNota(nota, 1, QDate(2026, 11, 10), {1}, {2});
+        c.Arquivo(QStringLiteral("%1.xml").arg(nNF), GeraXMLNFe(nota));
+    }
+
+    const auto r = execucao.ProcessaXMLs(filtro);
+    const std::string contexto = log.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(r.lidos, 1) << contexto;
+    EXPECT_EQ(r.mantidos, 1) << contexto;
+    EXPECT_TRUE(c.Existe(QStringLiteral("95.xml"))) << contexto;
+    EXPECT_TRUE(c.Existe(QStringLiteral("XMLLidos/96.xml"))) << contexto;
+    EXPECT_EQ(log, (QStringList{
+                       QStringLiteral(" NF: 0000000095/Erro: XML [95.xml] ficou na pasta para a próxima execução: o "
+                                      "banco de dados não gravou XPROD_XML em FAT_MOVIMENTO_ITEM ORDEM 1 (estava vazia "
+                                      "depois de confirmada a gravação), FAT_MOVIMENTO_VEICULO ORDEM 2 (estava vazia "
+                                      "depois de confirmada a gravação)."),
+                       QStringLiteral(" NF: 0000000096/OK: Atualizou XPROD_XML do XML [96.xml]."),
+                   }));
+    EXPECT_EQ(LinhasDasNotas(c, {95, 96}),
+              (QStringList{QStringLiteral("FAT_MOVIMENTO_ITEM 95/1=<nulo>"), QStringLiteral("FAT_MOVIMENTO_ITEM 96/1=PASTILHA"),
+                           QStringLiteral("FAT_MOVIMENTO_VEICULO 95/2=<nulo>"),
+                           QStringLiteral("FAT_MOVIMENTO_VEICULO 96/2=CAMINHAO")}));
+}
+
+namespace {
+
+// The parts table as other vendors' tools leave it, rows already entered: where the write puts the description.
+enum class Mudanca {
+    Extensao,   // a view over the table LEFT JOIN an extension table, whose trigger "update or insert"s the column there
+    Reinsere,   // a view whose trigger deletes the row and enters it anew
+    Contador,   // a rule that changes CONTADOR when the row is written
+};
+
+QString EsquemaDaMudanca(Mudanca mudanca)
+{
+    const QString chave = QString::fromLatin1(teste::kChaveLinha);
+    const QString colunas = QString::fromLatin1(teste::kColunasLinha);
+    const QStringList novos = teste::ChaveLinhaDe(QStringLiteral("new."));
+    const QStringList antigos = teste::ChaveLinhaDe(QStringLiteral("old."));
+    const QStringList base = teste::ChaveLinhaDe(QStringLiteral("B."));
+    switch (mudanca) {
+    case Mudanca::Contador:
+        return QStringLiteral("SET TERM ^ ;"
+                              "create trigger T_CONTADOR for FAT_MOVIMENTO_ITEM before update as begin "
+                              "new.CONTADOR = old.CONTADOR + 100; end^"
+                              "SET TERM ; ^");
+    case Mudanca::Extensao:
+        return QStringLiteral("create table FMI_BASE (%1, primary key (%2));"
+                              "insert into FMI_BASE select %2 from FAT_MOVIMENTO_ITEM;"
+                              "create table FMI_EXTENSAO (%1, XPROD_XML varchar(120), primary key (%2));"
+                              "drop table FAT_MOVIMENTO_ITEM;"
+                              "create view FAT_MOVIMENTO_ITEM as select %3, X.XPROD_XML from FMI_BASE B "
+                              "left join FMI_EXTENSAO X on (%4);"
+                              "SET TERM ^ ;"
+                              "create trigger T_EXTENSAO for FAT_MOVIMENTO_ITEM before update as begin "
+                              "update or insert into FMI_EXTENSAO (%2, XPROD_XML) values (%5, new.XPROD_XML) "
+                              "matching (%2); end^"
+                              "SET TERM ; ^")
+            .arg(colunas, chave, base.join(u','), teste::MesmaLinha("B", "X"), antigos.join(u','));
+    case Mudanca::Reinsere:
+        return QStringLiteral("create table FMI_BASE (%1, XPROD_XML varchar(120), primary key (%2));"
+                              "insert into FMI_BASE select %2, XPROD_XML from FAT_MOVIMENTO_ITEM;"
+                              "drop table FAT_MOVIMENTO_ITEM;"
+                              "create view FAT_MOVIMENTO_ITEM as select %3, B.XPROD_XML from FMI_BASE B;"
+                              "SET TERM ^ ;"
+                              "create trigger T_REINSERE for FAT_MOVIMENTO_ITEM before update as begin "
+                              "delete from FMI_BASE B where %4; "
+                              "insert into FMI_BASE (%2, XPROD_XML) values (%5, new.XPROD_XML); end^"
+                              "SET TERM ; ^")
+            .arg(colunas, chave, base.join(u','), teste::MesmaLinha("B", "old"), novos.join(u','));
+    }
+    return QString();
+}
+
+} // namespace
+
+// A write that gives the row a new database key, or new keys, is no row gone: the row is looked for by the invoice's
+// keys and ORDEM before it is called gone, so the file is done and its rows hold the text; a row a rule took out of
+// the invoice (its CONTADOR changed) is said on a line of its own.
+TEST_P(AtualizaXProdTeste, ARowTheWriteMovedIsNoRowGone)
+{
+    struct Caso {
+        const char *nome;
+        Mudanca mudanca;
+        int contadorDepois;
+        const char *aviso;
+    };
+    const Caso casos[] = {
+        {"visão com tabela de extensão", Mudanca::Extensao, 1, nullptr},
+        {"visão que apaga e insere a linha", Mudanca::Reinsere, 1, nullptr},
+        {"regra que muda CONTADOR", Mudanca::Contador, 101,
+         " NF: 0000000097/Aviso: XML [97.xml]: ao gravar XPROD_XML, o banco de dados mudou a chave de FAT_MOVIMENTO_ITEM "
+         "ORDEM 1 (CONTADOR de 1 para 101), FAT_MOVIMENTO_ITEM ORDEM 2 (CONTADOR de 1 para 101); a descrição foi "
+         "gravada, mas a linha não é mais da nota de entrada do XML."},
+    };
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        CenarioAtualizacao cenario(GetParam());
+        const TFiltroAtualizacao f = FiltroNovembro(cenario);
+        const TNotaDemo nota = CenarioAtualizacao::Nota(97, {QStringLiteral("PASTILHA"), QStringLiteral("FILTRO")});
+        cenario.CriaNota(nota, 1, QDate(2026, 11, 10), {1, 2});
+        cenario.banco.Executa(EsquemaDaMudanca(caso.mudanca));
+        cenario.NovaConexao();
+        cenario.Arquivo(QStringLiteral("97.xml"), GeraXMLNFe(nota));
+        QStringList linhas;
+        TAtualizaXProd execucao(*cenario.dm, cenario.apl);
+        execucao.AdicionaLog = [&](const QString &linha) { linhas << linha; };
+
+        const auto r = execucao.ProcessaXMLs(f);
+        const std::string contexto = linhas.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(r.lidos, 1) << contexto;
+        EXPECT_TRUE(cenario.Existe(QStringLiteral("XMLLidos/97.xml"))) << contexto;
+        QStringList esperadas{QStringLiteral(" NF: 0000000097/OK: Atualizou XPROD_XML do XML [97.xml].")};
+        if (caso.aviso)
+            esperadas << QString::fromUtf8(caso.aviso);
+        EXPECT_EQ(linhas, esperadas);
+        for (int ordem : {1, 2})
+            EXPECT_EQ(cenario.banco
+                          .Valor(QStringLiteral("select XPROD_XML from FAT_MOVIMENTO_ITEM where NUMERO_NOTA_FISCAL = 97 "
+                                                "and ORDEM = %1 and CONTADOR = %2")
+                                     .arg(ordem)
+                                     .arg(caso.contadorDepois))
+                          .toString(),
+                      ordem == 1 ? QStringLiteral("PASTILHA") : QStringLiteral("FILTRO"));
+    }
+}
+
+// Key columns in a collation that ignores case or accents (UNICODE_CI_AI) join the rows of invoice 'a' to the header
+// of invoice 'A': each document fills only its own invoice's rows, whose key texts are its header's byte for byte.
+TEST_P(AtualizaXProdTeste, KeysTheCollationCallsEqualAreNotTheSameInvoice)
+{
+    struct Caso {
+        const char *nome;
+        const char *coluna;
+        const char *primeira;
+        const char *segunda;
+    };
+    const Caso casos[] = {
+        {"séries 'A' e 'a'", "SERIE_NOTA_FISCAL", "A", "a"},
+        {"séries 'É' e 'e'", "SERIE_NOTA_FISCAL", "É", "e"},
+        {"tipos de transação 'E01' e 'e01'", "TIPO_TRANSACAO", "E01", "e01"},
+    };
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        CenarioAtualizacao cenario(GetParam());
+        const TFiltroAtualizacao f = FiltroNovembro(cenario);
+        const bool serie = QByteArray(caso.coluna) == "SERIE_NOTA_FISCAL";
+        const QString ci = QStringLiteral("character set UTF8 collate UNICODE_CI_AI");
+        // Tables as another tool made them: no primary key, the key column in that collation.
+        const QString chaves = QStringLiteral("EMPRESA integer, REVENDA integer, NUMERO_NOTA_FISCAL integer, "
+                                              "SERIE_NOTA_FISCAL varchar(5) %1, TIPO_TRANSACAO varchar(10) %2, "
+                                              "CONTADOR integer")
+                                   .arg(serie ? ci : QString(), serie ? QString() : ci);
+        cenario.banco.Executa(
+            QStringLiteral("drop table FAT_MOVIMENTO_ITEM; drop table FAT_MOVIMENTO_VEICULO; drop table FAT_MOVIMENTO_CAPA;"
+                           "create table FAT_MOVIMENTO_CAPA (%1, DTA_ENTRADA_SAIDA date, NFE_CHAVE_ACESSO varchar(44));"
+                           "create index IX_CAPA_CHAVE on FAT_MOVIMENTO_CAPA (NFE_CHAVE_ACESSO);"
+                           "create table FAT_MOVIMENTO_ITEM (%1, ORDEM integer, XPROD_XML varchar(120));"
+                           "create table FAT_MOVIMENTO_VEICULO (%1, ORDEM integer, XPROD_XML varchar(120));"
+                           "insert into FAT_TIPO_TRANSACAO (TIPO_TRANSACAO, DESCRICAO, TIPO) values ('e01', 'Compra', 'E');")
+                .arg(chaves));
+        const auto cria = [&](int nNF, const char *texto, const QString &descricao) {
+            const TNotaDemo nota = CenarioAtualizacao::Nota(nNF, {descricao});
+            const QString valor = QString::fromUtf8(texto);
+            const QString capa = QStringLiteral("1, 1, 500, '%1', '%2', 1")
+                                     .arg(serie ? valor : QStringLiteral("1"), serie ? QStringLiteral("E01") : valor);
+            cenario.banco.Executa(QStringLiteral("insert into FAT_MOVIMENTO_CAPA values (%1, '2026-11-10', '%2');"
+                                                 "insert into FAT_MOVIMENTO_ITEM values (%1, 1, null);")
+                                      .arg(capa, ChaveAcessoDemo(nota)));
+            cenario.Arquivo(QStringLiteral("%1.xml").arg(nNF), GeraXMLNFe(nota));
+        };
+        cria(501, caso.primeira, QStringLiteral("DO PRIMEIRO FORNECEDOR"));
+        cria(502, caso.segunda, QStringLiteral("DO SEGUNDO FORNECEDOR"));
+        cenario.NovaConexao();
+        QStringList linhas;
+        TAtualizaXProd execucao(*cenario.dm, cenario.apl);
+        execucao.AdicionaLog = [&](const QString &linha) { linhas << linha; };
+
+        const auto r = execucao.ProcessaXMLs(f);
+        const std::string contexto = linhas.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(r.lidos, 2) << contexto;
+        const auto xprod = [&](const char *texto) {
+            return cenario.banco
+                .Valor(QStringLiteral("select XPROD_XML from FAT_MOVIMENTO_ITEM where cast(%1 as varchar(10) character "
+                                      "set OCTETS) = cast('%2' as varchar(10) character set OCTETS)")
+                           .arg(QLatin1String(caso.coluna), QString::fromUtf8(texto)))
+                .toString();
+        };
+        EXPECT_EQ(xprod(caso.primeira), QStringLiteral("DO PRIMEIRO FORNECEDOR")) << contexto;
+        EXPECT_EQ(xprod(caso.segunda), QStringLiteral("DO SEGUNDO FORNECEDOR")) << contexto;
+    }
+}
+
+// A document re-delivered after its rows were filled writes nothing, so it shows nothing of whether the database
+// takes the task's writes: beside it, the files a rule refuses every write of still wait in the folder, as they would
+// without it, and the run ends as on a failure of the database.
+TEST_P(AtualizaXProdTeste, ARedeliveredFileProvesNothingOfTheDatabasesWrites)
+{
+    const TNotaDemo preenchida = CenarioAtualizacao::Nota(430, {QStringLiteral("JA GRAVADA")});
+    c.CriaNota(preenchida, 1, QDate(2026, 11, 10), {1});
+    c.banco.Executa(QStringLiteral("update FAT_MOVIMENTO_ITEM set XPROD_XML = 'JA GRAVADA' where NUMERO_NOTA_FISCAL = 430"));
+    c.Arquivo(QStringLiteral("430.xml"), GeraXMLNFe(preenchida));
+    for (int nNF : {431, 432}) {
+        const TNotaDemo nota = CenarioAtualizacao::Nota(nNF, {QStringLiteral("ITEM %1").arg(nNF)});
+        c.CriaNota(nota, 1, QDate(2026, 11, 10), {1});
+        c.Arquivo(QStringLiteral("%1.xml").arg(nNF), GeraXMLNFe(nota));
+    }
+    c.banco.Executa(QStringLiteral("create exception E_SOMENTE_LEITURA 'visao somente de leitura';"
+                                   "SET TERM ^ ;"
+                                   "create trigger T_SOMENTE_LEITURA for FAT_MOVIMENTO_ITEM before update as begin "
+                                   "exception E_SOMENTE_LEITURA; end^"
+                                   "SET TERM ; ^"));
+    c.NovaConexao();
+    TAtualizaXProd execucao(*c.dm, c.apl);
+    execucao.AdicionaLog = [this](const QString &linha) { log << linha; };
+
+    const auto r = execucao.ProcessaXMLs(filtro);
+    const std::string contexto = log.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(r.bancoPerdido) << contexto;
+    EXPECT_FALSE(r.gravou) << contexto;
+    EXPECT_EQ(r.lidos, 1) << contexto;
+    EXPECT_EQ(r.mantidos, 2) << contexto;
+    EXPECT_TRUE(c.Existe(QStringLiteral("XMLLidos/430.xml"))) << contexto;
+    EXPECT_TRUE(c.Existe(QStringLiteral("431.xml")) && c.Existe(QStringLiteral("432.xml"))) << contexto;
+    EXPECT_TRUE(QDir(c.pasta.filePath(QStringLiteral("XMLNaoLidos"))).isEmpty()) << contexto;
+    ASSERT_FALSE(log.isEmpty());
+    EXPECT_TRUE(log.last().startsWith(QStringLiteral("O banco de dados recusou a gravação de todos os XMLs desta "
+                                                     "execução (")))
+        << contexto;
 }

@@ -6,6 +6,7 @@
 #include "ferramentas/gerador_nfe.h"
 #include "tests/app/telas/programa_teste.h"
 #include "tests/support/banco_teste.h"
+#include "tests/support/linhas_nota_teste.h"
 
 #include <QDir>
 #include <QFile>
@@ -178,7 +179,8 @@ TEST(BancosDasRevendas, TextsInWin1252AndIso8859_1AreFilledAndReadBackExactly)
 // A rule of the database that refuses the task's writes. Refusing every one (a trigger of a closed fiscal period), it
 // is the database's failure: no file leaves the folder, the run ends with the status of a failed database and says
 // the rule's message. Refusing one invoice while the others are written, it is that document's: only its file goes to
-// "XMLNaoLidos", and the run ends well.
+// "XMLNaoLidos", and the run ends well. Documents delivered again whose rows were filled before write nothing, so they
+// show nothing of the database taking writes: the refused file beside them waits as it would alone.
 TEST(BancosDasRevendas, ARuleThatRefusesWritesKeepsTheFilesUnlessOthersAreDone)
 {
     struct Caso {
@@ -193,8 +195,8 @@ TEST(BancosDasRevendas, ARuleThatRefusesWritesKeepsTheFilesUnlessOthersAreDone)
     const Caso casos[] = {
         {"toda gravação recusada", "1 = 1", kSaidaFalhaBanco, 0, 0, 3},
         {"uma nota recusada", "new.NUMERO_NOTA_FISCAL = 1002", 0, 2, 1, 0},
-        // The files behind it needed no write: the database took the job's work, and the refusal is the document's.
-        {"uma nota recusada antes de notas já preenchidas", "1 = 1", 0, 2, 1, 0, "NUMERO_NOTA_FISCAL > 1001"},
+        {"uma nota recusada antes de notas já preenchidas", "1 = 1", kSaidaFalhaBanco, 2, 0, 1,
+         "NUMERO_NOTA_FISCAL > 1001"},
     };
     for (const Caso &caso : casos) {
         SCOPED_TRACE(caso.nome);
@@ -220,9 +222,11 @@ TEST(BancosDasRevendas, ARuleThatRefusesWritesKeepsTheFilesUnlessOthersAreDone)
             << s.saida.toStdString();
         if (caso.codigo == kSaidaFalhaBanco) {
             EXPECT_EQ(s.saida.count(QStringLiteral("ficou na pasta para a próxima execução, falha do banco de dados: ")),
-                      3)
+                      caso.naPasta)
                 << s.saida.toStdString();
-            EXPECT_EQ(a.Valor(QStringLiteral("select count(*) from FAT_MOVIMENTO_ITEM where XPROD_XML is not null")).toInt(),
+            EXPECT_EQ(a.Valor(QStringLiteral("select count(*) from FAT_MOVIMENTO_ITEM where XPROD_XML is not null and "
+                                             "XPROD_XML <> 'JA PREENCHIDA'"))
+                          .toInt(),
                       0);
         }
     }
@@ -386,24 +390,16 @@ TEST(BancosDasRevendas, KeyTextsOfADatabaseInCharacterSetNoneFindTheirRows)
 
 namespace {
 
-// The columns of an invoice row the task reads and writes, with their types.
-constexpr char kColunasLinha[] = "EMPRESA integer not null, REVENDA integer not null, NUMERO_NOTA_FISCAL integer not null, "
-                                 "SERIE_NOTA_FISCAL varchar(5) not null, TIPO_TRANSACAO varchar(10) not null, "
-                                 "CONTADOR integer not null, ORDEM integer not null";
-constexpr char kChaveLinha[] = "EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO, CONTADOR, ORDEM";
-
-QString MesmaLinha(const char *a, const char *b)
-{
-    QStringList condicoes;
-    for (const QString &coluna : QString::fromLatin1(kChaveLinha).split(QStringLiteral(", ")))
-        condicoes << QStringLiteral("%1.%3 = %2.%3").arg(QLatin1String(a), QLatin1String(b), coluna);
-    return condicoes.join(QStringLiteral(" and "));
-}
+using teste::kChaveLinha;
+using teste::kColunasLinha;
+using teste::MesmaLinha;
 
 // The invoice-row table made a view, as compatibility views written by other tools over the years stand in for a
 // table: over one table whose update trigger passes on every column but XPROD_XML (written before the column
-// existed), or over two tables, the description kept in the second, whose trigger passes it on.
-enum class Visao { SemAColuna, DuasTabelas };
+// existed), or over two tables, the description kept in the second, whose trigger passes it on; or over the table
+// LEFT JOIN an extension table that has no row until a description is written, which the trigger then enters there
+// (a common way to add a column to a table another vendor owns).
+enum class Visao { SemAColuna, DuasTabelas, Extensao };
 
 void TabelaComoVisao(TConexaoDemo &c, const char *tabela, Visao visao)
 {
@@ -412,19 +408,24 @@ void TabelaComoVisao(TConexaoDemo &c, const char *tabela, Visao visao)
     const QString colunas = QString::fromLatin1(kColunasLinha);
     c.Executa(QStringLiteral("create table %1_BASE (%2, XPROD_XML varchar(120), primary key (%3))").arg(t, colunas, chave));
     c.Executa(QStringLiteral("insert into %1_BASE select %2, XPROD_XML from %1").arg(t, chave));
-    if (visao == Visao::DuasTabelas) {
+    if (visao != Visao::SemAColuna)
         c.Executa(QStringLiteral("create table %1_XML (%2, XPROD_XML varchar(120), primary key (%3))").arg(t, colunas, chave));
+    if (visao == Visao::DuasTabelas)
         c.Executa(QStringLiteral("insert into %1_XML select %2, XPROD_XML from %1").arg(t, chave));
-    }
     c.Executa(QStringLiteral("drop table %1").arg(t));
-    QStringList selecionadas;
-    for (const QString &coluna : chave.split(QStringLiteral(", ")))
-        selecionadas << QStringLiteral("B.") + coluna;
+    const QStringList selecionadas = teste::ChaveLinhaDe(QStringLiteral("B."));
     if (visao == Visao::SemAColuna) {
         c.Executa(QStringLiteral("create view %1 as select %2, B.XPROD_XML from %1_BASE B").arg(t, selecionadas.join(u',')));
         c.Executa(QStringLiteral("create trigger %1_ATUALIZA for %1 before update as begin update %1_BASE B set "
                                  "B.ORDEM = new.ORDEM where %2; end")
                       .arg(t, MesmaLinha("B", "old")));
+    } else if (visao == Visao::Extensao) {
+        const QStringList antigos = teste::ChaveLinhaDe(QStringLiteral("old."));
+        c.Executa(QStringLiteral("create view %1 as select %2, X.XPROD_XML from %1_BASE B left join %1_XML X on (%3)")
+                      .arg(t, selecionadas.join(u','), MesmaLinha("B", "X")));
+        c.Executa(QStringLiteral("create trigger %1_ATUALIZA for %1 before update as begin update or insert into "
+                                 "%1_XML (%2, XPROD_XML) values (%3, new.XPROD_XML) matching (%2); end")
+                      .arg(t, chave, antigos.join(u',')));
     } else {
         c.Executa(QStringLiteral("create view %1 as select %2, X.XPROD_XML from %1_BASE B join %1_XML X on (%3)")
                       .arg(t, selecionadas.join(u','), MesmaLinha("B", "X")));
@@ -579,4 +580,44 @@ TEST(EsquemasDasRevendas, WhatNoRowCanTakeIsSaidAndTheFileGoesWhereAPersonLooks)
     EXPECT_EQ(s.codigo, 0) << log;
     EXPECT_TRUE(s.saida.contains(QStringLiteral(" NF: 0000007003/OK: Atualizou XPROD_XML do XML [NFe7003.xml]."))) << log;
     EXPECT_EQ(a.XProd("FAT_MOVIMENTO_ITEM", 7003, 1), QStringLiteral("JUNTA"));
+}
+
+// What a file's line says is what the rows hold once the work is committed, on the real program over a dealership's
+// own rules: rows numbered otherwise than the document's products are named and the file goes where a person looks; a
+// rule run at commit that empties a closed invoice's rows keeps its file with the rows named; rows whose write enters
+// them in an extension table under a view (a new row key) are found again and the file is done.
+TEST(EsquemasDasRevendas, EachFilesLineSaysWhatItsRowsHoldAfterTheCommit)
+{
+    Area a(0);
+    a.AcrescentaNota(Nota(8001, {QStringLiteral("PASTILHA"), QStringLiteral("FILTRO")}), {101, 102});
+    a.AcrescentaNota(Nota(8002, {QStringLiteral("CORREIA")}), {1});
+    a.AcrescentaNota(Nota(8003, {QStringLiteral("VELA"), QStringLiteral("BOBINA")}), {1, 2});
+    TConexaoDemo c(a.banco);
+    TabelaComoVisao(c, "FAT_MOVIMENTO_ITEM", Visao::Extensao);
+    c.Executa(QStringLiteral("create trigger T_NOTAS_FECHADAS on transaction commit as begin update FAT_MOVIMENTO_ITEM "
+                             "set XPROD_XML = null where NUMERO_NOTA_FISCAL = 8002 and XPROD_XML is not null; end"));
+
+    const ProgramaTeste::Saida s = a.Executa();
+    const std::string log = s.erro.toStdString() + s.saida.toStdString();
+    EXPECT_EQ(s.codigo, kSaidaArquivosMantidos) << log;
+    EXPECT_EQ(a.Arquivos(), QStringList{QStringLiteral("NFe8002.xml")}) << log;
+    EXPECT_EQ(a.Arquivos(QStringLiteral("XMLNaoLidos")), QStringList{QStringLiteral("NFe8001.xml")}) << log;
+    EXPECT_EQ(a.Arquivos(QStringLiteral("XMLLidos")), QStringList{QStringLiteral("NFe8003.xml")}) << log;
+    EXPECT_TRUE(s.saida.contains(QStringLiteral(
+        " NF: 0000008001/Erro: XML [NFe8001.xml]: XPROD_XML não foi preenchido em FAT_MOVIMENTO_ITEM ORDEM 101, "
+        "FAT_MOVIMENTO_ITEM ORDEM 102: a ORDEM da linha não é a de nenhum produto do XML, que tem 2 produto(s).")))
+        << log;
+    EXPECT_TRUE(s.saida.contains(QStringLiteral(
+        " NF: 0000008002/Erro: XML [NFe8002.xml] ficou na pasta para a próxima execução: o banco de dados não gravou "
+        "XPROD_XML em FAT_MOVIMENTO_ITEM ORDEM 1 (estava vazia depois de confirmada a gravação).")))
+        << log;
+    EXPECT_TRUE(s.saida.contains(QStringLiteral(" NF: 0000008003/OK: Atualizou XPROD_XML do XML [NFe8003.xml]."))) << log;
+    EXPECT_EQ(a.XProd("FAT_MOVIMENTO_ITEM", 8003, 1), QStringLiteral("VELA"));
+    EXPECT_EQ(a.XProd("FAT_MOVIMENTO_ITEM", 8003, 2), QStringLiteral("BOBINA"));
+    EXPECT_TRUE(a.Valor(QStringLiteral("select XPROD_XML from FAT_MOVIMENTO_ITEM where NUMERO_NOTA_FISCAL = 8002"))
+                    .isNull());
+    EXPECT_EQ(a.Valor(QStringLiteral("select count(*) from FAT_MOVIMENTO_ITEM where NUMERO_NOTA_FISCAL = 8001 and "
+                                     "XPROD_XML is null"))
+                  .toInt(),
+              2);
 }
