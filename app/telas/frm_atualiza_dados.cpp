@@ -71,6 +71,23 @@ QString MensagemPastaIlegivel(const QString &pasta, const QString &causa)
     return QStringLiteral("Não foi possível abrir a pasta [%1] para ler os XMLs: %2.").arg(pasta, causa);
 }
 
+// What an unattended run adds to "Informe um diretório de entrada válido.": nobody looks at its field, so the message
+// names the folder it looked for and why it cannot be used, or the values that named none.
+QString MotivoPastaInvalida(const QString &pasta, const QString &valores)
+{
+    if (pasta.isEmpty())
+        return QStringLiteral("Nenhuma pasta em edtDirEntradaXML (%1).").arg(valores);
+    struct stat info;
+    if (::stat(QFile::encodeName(pasta).constData(), &info) == 0)
+        return QStringLiteral("Pasta [%1]: existe, mas não é uma pasta.").arg(pasta);
+    const int erro = errno;
+    if (erro == ENOENT)
+        return QStringLiteral("Pasta [%1]: não existe.").arg(pasta);
+    if (erro == ENOTDIR)
+        return QStringLiteral("Pasta [%1]: não existe (parte do caminho não é uma pasta).").arg(pasta);
+    return QStringLiteral("Pasta [%1]: %2.").arg(pasta, QString::fromLocal8Bit(std::strerror(erro)));
+}
+
 } // namespace
 
 namespace {
@@ -287,6 +304,14 @@ QString TfrmAtualizaDados::ValoresSalvos() const
         .arg(m_apl.Revenda());
 }
 
+QString TfrmAtualizaDados::ValoresDaExecucao() const
+{
+    if (sPvAut == QLatin1String("S"))
+        return QStringLiteral("valores salvos: ") + ValoresSalvos();
+    return QStringLiteral("agenda: GER_AGENDAMENTO, menu %1, contador %2")
+        .arg(m_apl.MenuLoginAutomatico(), m_apl.ProcessoLoginAutomatico());
+}
+
 QString TfrmAtualizaDados::RestauraSemAtendente()
 {
     const QString inicio = QStringLiteral("Os valores salvos (%1) não podem ser usados pela execução automática: ")
@@ -448,7 +473,10 @@ bool TfrmAtualizaDados::ValidaCampos()
     const QString pasta = TAtualizaXProd::NormalizaPasta(edtDirEntradaXML->text());
     if (pasta.isEmpty() || !QDir(pasta).exists()) {
         m_codigoSaida = kSaidaPastaInvalida;
-        Erro(QStringLiteral("Informe um diretório de entrada válido."), edtDirEntradaXML);
+        QString texto = QStringLiteral("Informe um diretório de entrada válido.");
+        if (SemAtendente())
+            texto += QLatin1Char(' ') + MotivoPastaInvalida(pasta, ValoresDaExecucao());
+        Erro(texto, edtDirEntradaXML);
         return false;
     }
     QList<qint64> revendas;

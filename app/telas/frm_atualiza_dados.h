@@ -155,6 +155,9 @@ private:
     QString RestauraSemAtendente();
     // The saved values' row as the message names it.
     QString ValoresSalvos() const;
+    // The row an unattended run took its values from, as its messages name it: the saved values of "/AUT=S", or the
+    // scheduled run's.
+    QString ValoresDaExecucao() const;
 
     TdmConexao &m_conexao;
     TAplicacao &m_apl;

@@ -487,13 +487,14 @@ TEST_F(InicioPrograma, AStartHandedOverToTheUpdaterSaysSoAndEndsEighteen)
 
 TEST_F(InicioPrograma, AnUnattendedRunThatCannotStartEndsWithItsOwnStatus)
 {
+    // <pasta> stands for the workspace's folder of XML files.
     struct Caso {
         const char *nome;
         int codigo;
         const char *mensagem;
     };
     const Caso casos[] = {
-        {"sem pasta", kSaidaPastaInvalida, "Informe um diretório de entrada válido."},
+        {"sem pasta", kSaidaPastaInvalida, "Informe um diretório de entrada válido. Pasta [<pasta>]: não existe.\n"},
         {"sem revendas", kSaidaSemRevendas, "Informe as revendas."},
         {"subpasta impossível", kSaidaSubpastaNaoCriada, "Não conseguiu criar "},
         {"pasta ocupada", kSaidaPastaOcupada, "está sendo processada por outra execução do programa."},
@@ -518,11 +519,73 @@ TEST_F(InicioPrograma, AnUnattendedRunThatCannotStartEndsWithItsOwnStatus)
         const Saida s = Executa({QStringLiteral("/USU=DEMO"), QStringLiteral("/SEN=DEMO"), QStringLiteral("/AUT=S")});
         EXPECT_EQ(s.codigo, caso.codigo) << caso.nome << s.erro.toStdString();
         EXPECT_LT(relogio.elapsed(), 30000) << caso.nome;
-        EXPECT_TRUE(s.erro.contains(QString::fromUtf8(caso.mensagem))) << caso.nome << s.erro.toStdString();
+        EXPECT_TRUE(s.erro.contains(QString::fromUtf8(caso.mensagem).replace(QStringLiteral("<pasta>"), PastaXML())))
+            << caso.nome << s.erro.toStdString();
         EXPECT_FALSE(s.saida.contains(QStringLiteral("Atualizou"))) << caso.nome;
         if (QDir(PastaXML()).exists()) {
             EXPECT_EQ(TAtualizaXProd::ContaXMLs(PastaXML()), 2) << caso.nome;
         }
+    }
+}
+
+// Nobody reads the folder field of a run without a person: its message names the folder it looked for and why it
+// cannot be used, or the row whose values named none, whether an "/AUT=S" run's saved values or a scheduled run's.
+TEST_F(InicioPrograma, TheFolderAnUnattendedRunCannotUseIsNamed)
+{
+    // <pasta> stands for the workspace's folder of XML files; each message is the whole line, but for the one that
+    // ends with a blank (the user's number follows).
+    struct Caso {
+        const char *nome;
+        const char *mensagem;
+        bool agendada;
+    };
+    const Caso casos[] = {
+        {"sem pasta agendada", "Pasta [<pasta>]: não existe.", true},
+        {"pasta é arquivo", "Pasta [<pasta>]: existe, mas não é uma pasta.", false},
+        {"caminho com arquivo", "Pasta [<pasta>/sub]: não existe (parte do caminho não é uma pasta).", false},
+        {"pasta não informada",
+         "Nenhuma pasta em edtDirEntradaXML (valores salvos: GER_DEFAULT, tela frmAtualizaDados, usuário ", false},
+        {"pasta não informada agendada",
+         "Nenhuma pasta em edtDirEntradaXML (agenda: GER_AGENDAMENTO, menu 42900, contador 1).", true},
+    };
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        PreparaArea(2);
+        const QString nome = QString::fromUtf8(caso.nome);
+        const QString pasta = PastaXML();
+        QString pastaDaExecucao = pasta;
+        if (nome == QStringLiteral("sem pasta agendada"))
+            ASSERT_TRUE(QDir(pasta).removeRecursively());
+        else if (nome.startsWith(QStringLiteral("pasta não informada")))
+            pastaDaExecucao.clear();
+        else {
+            ASSERT_TRUE(QDir(pasta).removeRecursively());
+            GravaLinhasArquivoTexto(pasta, {QStringLiteral("x")});
+            if (nome == QStringLiteral("caminho com arquivo"))
+                pastaDaExecucao = pasta + QStringLiteral("/sub");
+        }
+        QStringList argumentos{QStringLiteral("/USU=DEMO"), QStringLiteral("/SEN=DEMO"), QStringLiteral("/AUT=S")};
+        if (caso.agendada) {
+            NoDemo(QStringLiteral("insert into GER_AGENDAMENTO (MENU, CONTADOR, FORMULARIO, CONFIGURACAO, PANEL, BOTAO) "
+                                  "values (42900, 1, 'frmAtualizaDados', 'edtDirEntradaXML||%1;;edtDataIni||01/01/2020;;"
+                                  "edtDataFim||31/12/2030;;edtRevendas||1;;', 'pnlGeral', 'btnExecutar')")
+                       .arg(pastaDaExecucao));
+            argumentos.last() = QStringLiteral("/MEN=42900");
+            argumentos << QStringLiteral("/PRO=1");
+        } else {
+            NoDemo(QStringLiteral("update GER_DEFAULT set CONFIGURACAO = replace(CONFIGURACAO, 'edtDirEntradaXML||%1;;', "
+                                  "'edtDirEntradaXML||%2;;')")
+                       .arg(pasta, pastaDaExecucao));
+        }
+
+        const Saida s = Executa(argumentos);
+        EXPECT_EQ(s.codigo, kSaidaPastaInvalida) << s.erro.toStdString();
+        QString mensagem = QStringLiteral("Informe um diretório de entrada válido. ") +
+                           QString::fromUtf8(caso.mensagem).replace(QStringLiteral("<pasta>"), pasta);
+        if (!mensagem.endsWith(QLatin1Char(' ')))
+            mensagem += QLatin1Char('\n');
+        EXPECT_TRUE(s.erro.contains(mensagem)) << s.erro.toStdString();
+        EXPECT_FALSE(s.saida.contains(QStringLiteral("Atualizou")));
     }
 }
 
