@@ -195,12 +195,12 @@ struct TTotaisCopia {
     int mantidos = 0;  // kept in the folder (by no fault of theirs, or a move that failed)
 };
 
-// What the job knows of one copy.
+// What the job knows of one copy. The system may give a later copy the pid of one that has ended (its pid space wraps
+// on a busy server): the job tells them apart by the reap, after which the pid names the next process that gets it.
 struct Copia {
     pid_t pid = 0;
-    bool copia = false;  // known to be a copy (the first one, announced, or it told something)
-    bool terminou = false;
-    int estado = 0;      // as waitpid gave it
+    bool terminou = false; // reaped
+    int estado = 0;        // as waitpid gave it
     int status = -1;     // as the copy told it
     int tela = -1;       // 1 with a display, 0 without, -1 not told
     TTotaisCopia totais;
@@ -212,7 +212,7 @@ public:
     Trabalho(pid_t primeira, int leitura) : m_leitura(leitura)
     {
         ::fcntl(m_leitura, F_SETFL, O_NONBLOCK);
-        Registro(primeira).copia = true;
+        Registro(primeira);
     }
 
     int Espera(const sigset_t &sinais)
@@ -249,11 +249,21 @@ public:
     }
 
 private:
-    Copia &Registro(pid_t pid)
+    // The copy that holds the pid now: the one of that pid not reaped yet. A pid is nobody else's until this process
+    // reaps its holder, and every line of the holder (and its starter's "I") is read before that (Colhe): a line with
+    // the pid of a copy reaped earlier is a new copy's.
+    Copia *Viva(pid_t pid)
     {
         for (Copia &c : m_copias)
-            if (c.pid == pid)
-                return c;
+            if (c.pid == pid && !c.terminou)
+                return &c;
+        return nullptr;
+    }
+
+    Copia &Registro(pid_t pid)
+    {
+        if (Copia *c = Viva(pid))
+            return *c;
         m_copias.push_back({});
         m_copias.back().pid = pid;
         return m_copias.back();
@@ -293,7 +303,6 @@ private:
         if (pid <= 0)
             return;
         Copia &c = Registro(pid);
-        c.copia = true;
         const QByteArray tipo = campos.value(0);
         if (tipo == "T") {
             c.tela = campos.value(2).toInt();
@@ -303,7 +312,7 @@ private:
             c.totais = {campos[2].toInt(), campos[3].toInt(), campos[4].toInt(), campos[5].toInt()};
         } else if (tipo == "F") {
             c.status = campos.value(2).toInt();
-        } else if (tipo == "I" && m_sinal != 0 && !c.terminou) {
+        } else if (tipo == "I" && m_sinal != 0) {
             ::kill(pid, m_sinal); // started while the stop was being passed on
         }
     }
@@ -312,7 +321,7 @@ private:
     void PassaParada(int sinal)
     {
         for (const Copia &c : m_copias)
-            if (c.copia && !c.terminou)
+            if (!c.terminou)
                 ::kill(c.pid, sinal);
     }
 
@@ -321,16 +330,26 @@ private:
     bool Colhe()
     {
         while (true) {
-            int estado = 0;
-            const pid_t pid = ::waitpid(-1, &estado, WNOHANG);
-            if (pid == 0)
-                return false;
-            if (pid < 0)
+            // Seen ended, but not reaped before the pipe has been read: until then no other process can have its pid,
+            // so the lines with it in the pipe are all its own, and the pipe holds every one of them (written before
+            // it ended; its starter's "I" before the starter ended and left it to this process).
+            siginfo_t fim{};
+            if (::waitid(P_ALL, 0, &fim, WEXITED | WNOHANG | WNOWAIT) != 0)
                 return errno == ECHILD;
-            Copia &c = Registro(pid);
-            c.terminou = true;
-            c.estado = estado;
-            if (pid == m_copias.front().pid && m_copias.front().tela == 1)
+            if (fim.si_pid == 0)
+                return false;
+            if (m_leitura >= 0)
+                Le();
+            int estado = 0;
+            if (::waitpid(fim.si_pid, &estado, WNOHANG) != fim.si_pid)
+                continue;
+            // A process that never said it was a copy, nor was announced, is no copy the job knows of.
+            Copia *c = Viva(fim.si_pid);
+            if (!c)
+                continue;
+            c->terminou = true;
+            c->estado = estado;
+            if (c == &m_copias.front() && c->tela == 1)
                 return true;
         }
     }
@@ -368,8 +387,6 @@ private:
         TTotaisCopia soma;
         QStringList copias;
         for (const Copia &c : m_copias) {
-            if (!c.copia)
-                continue;
             const int s = StatusDe(c);
             status << s;
             soma.lidos += c.totais.lidos;

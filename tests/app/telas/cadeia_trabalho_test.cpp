@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QThread>
 #include <algorithm>
@@ -68,6 +69,42 @@ private:
 QString UltimaLinha(const ProgramaTeste::Saida &s)
 {
     return s.erro.trimmed().split(QLatin1Char('\n')).last();
+}
+
+// How unshare gives the test a pid namespace of its own whose next pid can be set (ns_last_pid): as root, or as the
+// root of a user namespace. Empty when the kernel refuses both; `recusas` then says why.
+QStringList NamespaceDePids(QString &recusas)
+{
+    const QList<QStringList> formas{
+        {QStringLiteral("--pid"), QStringLiteral("--fork"), QStringLiteral("--mount-proc")},
+        {QStringLiteral("--user"), QStringLiteral("--map-root-user"), QStringLiteral("--pid"), QStringLiteral("--fork"),
+         QStringLiteral("--mount-proc")}};
+    for (const QStringList &forma : formas) {
+        QProcess p;
+        const QString prova = QStringLiteral("echo 1 > /proc/sys/kernel/ns_last_pid");
+        p.start(QStringLiteral("unshare"), forma + QStringList{QStringLiteral("sh"), QStringLiteral("-c"), prova});
+        if (p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
+            return forma;
+        recusas += QStringLiteral("unshare %1: %2 %3\n")
+                       .arg(forma.join(QLatin1Char(' ')), p.errorString(),
+                            QString::fromLocal8Bit(p.readAllStandardError()).trimmed());
+    }
+    return {};
+}
+
+// The job among the program's processes: the one whose parent is none of them.
+pid_t ProcessoDoTrabalho(const ProgramaTeste &programa)
+{
+    const QList<pid_t> processos = programa.Processos();
+    for (const pid_t pid : processos) {
+        QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+        if (!status.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &linha : status.readAll().split('\n'))
+            if (linha.startsWith("PPid:") && !processos.contains(static_cast<pid_t>(linha.mid(5).trimmed().toInt())))
+                return pid;
+    }
+    return 0;
 }
 
 } // namespace
@@ -363,4 +400,47 @@ TEST(CadeiaDoTrabalho, ACopyKilledOutrightIsToldByItsExitStatus)
                                               .arg(a.Arquivos().size())))
         << UltimaLinha(s).toStdString();
     EXPECT_GT(a.Arquivos(QStringLiteral("XMLLidos")).size(), 50) << "the killed copy had settled files of its own";
+}
+
+// On a busy server the pid space wraps, and a copy may get the pid of an earlier copy that has ended: here the third
+// copy gets the first copy's, in a pid namespace of the test's own (whose first process is a shell, as on any machine).
+// It is a copy of its own all the same: a stop sent to the job while it works reaches it, its files count beside the
+// first copy's, and the last line lists it apart.
+TEST(CadeiaDoTrabalho, ACopyGivenAnEarlierCopysPidIsACopyOfItsOwn)
+{
+    QString recusas;
+    const QStringList namespacePids = NamespaceDePids(recusas);
+    if (namespacePids.isEmpty())
+        GTEST_SKIP() << "the kernel gives no pid namespace whose next pid can be set:\n" << recusas.toStdString();
+    Area a(120);
+    QProcess p;
+    a.Prepara(p);
+    QProcessEnvironment amb = p.processEnvironment();
+    amb.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(OMBREXA_FALHAS_SISTEMA));
+    amb.insert(QStringLiteral("OMBREXA_TESTE_PID_REPETIDO"), QStringLiteral("1"));
+    p.setProcessEnvironment(amb);
+    p.start(QStringLiteral("unshare"), namespacePids +
+                                           QStringList{QStringLiteral("sh"), QStringLiteral("-c"),
+                                                       QStringLiteral("\"$@\"; exit $?"), QStringLiteral("sh"),
+                                                       a.programa.Executavel()} +
+                                           kAutomatico);
+    // The third copy has moved its first file, and waits for a signal.
+    while (a.Arquivos(QStringLiteral("XMLLidos")).size() < 101 && teste::AindaRodando(p, 20)) {
+    }
+    ASSERT_NE(p.state(), QProcess::NotRunning) << p.readAllStandardError().toStdString();
+    const pid_t trabalho = ProcessoDoTrabalho(a.programa);
+    ASSERT_NE(trabalho, 0);
+    ASSERT_EQ(::kill(trabalho, SIGTERM), 0);
+    const ProgramaTeste::Saida s = ProgramaTeste::Termina(p);
+    EXPECT_FALSE(a.programa.Rodando()) << "a copy went on after the job ended";
+    EXPECT_EQ(s.codigo, 128 + SIGTERM) << s.erro.toStdString();
+    EXPECT_EQ(a.Arquivos(QStringLiteral("XMLLidos")).size(), 101) << "the third copy went on after the stop";
+    const QString ultima = UltimaLinha(s);
+    const QRegularExpression esperada(QStringLiteral(
+        "^Fim do trabalho, status 143: 101 XML\\(s\\) em XMLLidos, 0 ignorado\\(s\\) e 0 com erro em XMLNaoLidos, 19 "
+        "ficaram na pasta\\. Parada pedida \\(SIGTERM\\)\\. Cópias: 1 \\(pid (\\d+)\\) status 0; "
+        "2 \\(pid \\d+\\) status 0; 3 \\(pid (\\d+)\\) status 143\\.$"));
+    const QRegularExpressionMatch copias = esperada.match(ultima);
+    ASSERT_TRUE(copias.hasMatch()) << ultima.toStdString();
+    EXPECT_EQ(copias.captured(2), copias.captured(1)) << "the third copy did not get the first copy's pid";
 }

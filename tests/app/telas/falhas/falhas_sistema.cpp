@@ -11,9 +11,22 @@
 //                                                           job the test started) takes 20 s to end once its main
 //                                                           has returned and its own last steps are done, as an
 //                                                           engine's slow shutdown would; a signal still ends it
+//   OMBREXA_TESTE_ESPERA_APOS_ENTREGA                        a copy of a job that has just started the next copy waits
+//                                                           there for a signal (a minute at most), as a loaded
+//                                                           machine keeps a copy that ends after its batch
+//   OMBREXA_TESTE_PID_REPETIDO                               the next copy a copy starts gets the pid of the copy that
+//                                                           started this one, once that one has been reaped (through
+//                                                           ns_last_pid, which root may write in a pid namespace of
+//                                                           its own); a copy that got it waits for a signal (30 s at
+//                                                           most) once it has moved its first file
 
 #include <dirent.h>
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <cstdio>
+#include <string>
+#include <vector>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -66,9 +79,100 @@ __attribute__((destructor)) void SaidaLenta()
     }
 }
 
+// Sleeps until a signal's handler has run, or the seconds are over.
+void EsperaSinal(time_t segundos)
+{
+    timespec resta{segundos, 0};
+    while (::nanosleep(&resta, &resta) != 0 && errno != EINTR) {
+    }
+}
+
+constexpr char kPidAnterior[] = "OMBREXA_TESTE_PID_ANTERIOR=";
+constexpr char kPidEsperado[] = "OMBREXA_TESTE_PID_ESPERADO=";
+
+bool Comeca(const char *texto, const char *prefixo)
+{
+    return std::strncmp(texto, prefixo, std::strlen(prefixo)) == 0;
+}
+
+// The environment of a next copy of a job: it carries the job's variable.
+bool ProximaCopia(char *const ambiente[])
+{
+    for (char *const *v = ambiente; v && *v; ++v)
+        if (Comeca(*v, "OMBREXA_CADEIA="))
+            return true;
+    return false;
+}
+
+// The pid of the copy that started this one, when it is to be handed on; 0 otherwise.
+pid_t PidAnterior()
+{
+    const char *anterior = std::getenv("OMBREXA_TESTE_PID_ANTERIOR");
+    return anterior ? static_cast<pid_t>(std::atol(anterior)) : 0;
+}
+
+// Once the job has reaped the process of that pid (until then the pid is taken), it is the next one the kernel hands
+// out in this pid namespace.
+void DaOPidAoProximo(pid_t alvo)
+{
+    for (int i = 0; i < 600 && (::kill(alvo, 0) == 0 || errno != ESRCH); ++i) {
+        timespec espera{0, 100 * 1000 * 1000};
+        ::nanosleep(&espera, nullptr);
+    }
+    const int fd = ::open("/proc/sys/kernel/ns_last_pid", O_WRONLY | O_CLOEXEC);
+    const std::string ultimo = std::to_string(alvo - 1);
+    if (fd < 0 || ::write(fd, ultimo.data(), ultimo.size()) != static_cast<ssize_t>(ultimo.size()))
+        std::fprintf(stderr, "falhas_sistema: ns_last_pid: %s\n", std::strerror(errno));
+    if (fd >= 0)
+        ::close(fd);
+}
+
 } // namespace
 
 extern "C" {
+
+int posix_spawn(pid_t *pid, const char *caminho, const posix_spawn_file_actions_t *acoes,
+                const posix_spawnattr_t *atributos, char *const argv[], char *const envp[])
+{
+    using Funcao = int (*)(pid_t *, const char *, const posix_spawn_file_actions_t *, const posix_spawnattr_t *,
+                           char *const[], char *const[]);
+    static auto proxima = Proxima<Funcao>("posix_spawn");
+    if (!ProximaCopia(envp))
+        return proxima(pid, caminho, acoes, atributos, argv, envp);
+    std::vector<char *> ambiente;
+    std::string anterior = kPidAnterior + std::to_string(::getpid());
+    std::string esperado = kPidEsperado + std::to_string(PidAnterior());
+    const bool repete = std::getenv("OMBREXA_TESTE_PID_REPETIDO") != nullptr;
+    if (repete) {
+        for (char *const *v = envp; *v; ++v)
+            if (!Comeca(*v, kPidAnterior) && !Comeca(*v, kPidEsperado))
+                ambiente.push_back(*v);
+        ambiente.push_back(anterior.data());
+        if (PidAnterior() > 0)
+            ambiente.push_back(esperado.data());
+        ambiente.push_back(nullptr);
+        // Last, right before the new process takes its pid.
+        if (PidAnterior() > 0)
+            DaOPidAoProximo(PidAnterior());
+    }
+    const int erro = proxima(pid, caminho, acoes, atributos, argv, ambiente.empty() ? envp : ambiente.data());
+    if (erro == 0 && std::getenv("OMBREXA_TESTE_ESPERA_APOS_ENTREGA"))
+        EsperaSinal(60);
+    return erro;
+}
+
+int renameat2(int de, const char *origem, int para, const char *destino, unsigned int flags)
+{
+    static auto proxima = Proxima<int (*)(int, const char *, int, const char *, unsigned int)>("renameat2");
+    const int r = proxima(de, origem, para, destino, flags);
+    static bool esperou = false;
+    const char *esperado = std::getenv("OMBREXA_TESTE_PID_ESPERADO");
+    if (r == 0 && !esperou && esperado && std::atol(esperado) == static_cast<long>(::getpid())) {
+        esperou = true;
+        EsperaSinal(30);
+    }
+    return r;
+}
 
 DIR *opendir(const char *nome)
 {
