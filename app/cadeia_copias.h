@@ -39,7 +39,8 @@ void RelataPastaDaExecucao(const QString &pasta);
 // Tells the job each file as it settles (TAtualizaXProd::Assentado), so a copy killed afterwards has lost nothing of
 // the job's totals.
 void RelataArquivoAssentado(TAtualizaXProd::TDestino destino, bool ignorado);
-// Tells the job this copy ends with that status (once; a copy of no job tells nobody).
+// Tells the job this copy ends with that status (once: the first word stands, whatever ends the process afterwards; a
+// copy of no job tells nobody).
 void RelataFimCopia(int status);
 
 // Values a copy hands on to the next one in the next one's environment. Like the job's own variable, each copy takes

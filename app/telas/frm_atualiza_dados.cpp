@@ -936,9 +936,15 @@ bool TfrmAtualizaDados::Reinicia()
     m_entregando = false;
     if (entrega == TEntrega::Falhou)
         return false;
-    // This copy's status still tells how its own batch went.
-    if (entrega == TEntrega::Iniciada)
-        Encerra(m_codigoSaida);
+    if (entrega != TEntrega::Iniciada)
+        return true;
+    // This copy's status still tells how its own batch went. Without a display nothing reaches it from here on but a
+    // stop, which is the job's and goes on to the next copy: the job hears the status now, not at this copy's end,
+    // which a loaded machine may take seconds to reach. On a display a close of its windows up to its end is its own
+    // (AtendeFechamentoAposEntrega), and the status goes with the end.
+    if (SemTela())
+        RelataFimCopia(m_codigoSaida);
+    Encerra(m_codigoSaida);
     return true;
 }
 

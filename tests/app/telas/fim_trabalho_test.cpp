@@ -262,29 +262,42 @@ TEST(FimDoTrabalho, WithStandardErrorClosedTheMessagesGoToALogBesideTheProgram)
     }
 }
 
-// A copy that told the job its status and gets the stop while it still ends (its batch done and handed over, the next
-// copy at work) keeps its own status in the last line; the copy the stop broke off gets the stop's, and so does the
-// job.
+// A copy that has done its batch and started the next copy, and gets the stop while it still ends (the next copy at
+// work), keeps its own status in the last line; the copy the stop broke off gets the stop's, and so does the job. The
+// copy is held there as a loaded machine holds it: right after it started the next copy, until the stop comes, or once
+// its main has returned, as a slow shutdown of the engine would.
 TEST(FimDoTrabalho, EachCopysStatusInTheLastLineIsItsOwn)
 {
-    Area a(60, 30);
-    const QStringList arquivos = a.Arquivos();
-    NotaEmUso emUso(a.banco, arquivos[55]);
-    // Each copy takes its time to end once it has told its status, as a slow shutdown of the engine would.
-    auto p = a.Inicia(ComFalhas({{"OMBREXA_TESTE_SAIDA_LENTA_PAI", QString::number(::getpid())}}));
-    // The second copy waits on the held invoice, after the five files before it.
-    while (a.Arquivos(QStringLiteral("XMLLidos")).size() < 55 && teste::AindaRodando(*p, 20)) {
+    struct Caso {
+        const char *nome;
+        const char *variavel;
+        QString valor;
+    };
+    const Caso casos[] = {
+        {"logo após iniciar a próxima", "OMBREXA_TESTE_ESPERA_APOS_ENTREGA", QStringLiteral("1")},
+        {"no fim do processo", "OMBREXA_TESTE_SAIDA_LENTA_PAI", QString::number(::getpid())},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        Area a(60, 30);
+        const QStringList arquivos = a.Arquivos();
+        NotaEmUso emUso(a.banco, arquivos[55]);
+        auto p = a.Inicia(ComFalhas({{c.variavel, c.valor}}));
+        // The second copy waits on the held invoice, after the five files before it.
+        while (a.Arquivos(QStringLiteral("XMLLidos")).size() < 55 && teste::AindaRodando(*p, 20)) {
+        }
+        ASSERT_NE(p->state(), QProcess::NotRunning) << p->readAllStandardError().toStdString();
+        ASSERT_EQ(a.programa.Processos().size(), 3) << "the first copy is no longer ending";
+        ASSERT_EQ(::kill(static_cast<pid_t>(p->processId()), SIGHUP), 0);
+        const ProgramaTeste::Saida s = ProgramaTeste::Termina(*p);
+        EXPECT_EQ(s.codigo, 128 + SIGHUP) << s.erro.toStdString();
+        const QString ultima = UltimaLinha(s);
+        EXPECT_TRUE(ultima.contains(QStringLiteral(" Parada pedida (SIGHUP). Cópias: 1 (pid ")))
+            << ultima.toStdString();
+        EXPECT_TRUE(ultima.contains(QStringLiteral(") status 0; 2 (pid "))) << ultima.toStdString();
+        EXPECT_TRUE(ultima.endsWith(QStringLiteral(") status 129."))) << ultima.toStdString();
+        EXPECT_EQ(a.Arquivos(QStringLiteral("XMLLidos")).size(), 55);
     }
-    ASSERT_NE(p->state(), QProcess::NotRunning) << p->readAllStandardError().toStdString();
-    ASSERT_EQ(a.programa.Processos().size(), 3) << "the first copy is no longer ending";
-    ASSERT_EQ(::kill(static_cast<pid_t>(p->processId()), SIGHUP), 0);
-    const ProgramaTeste::Saida s = ProgramaTeste::Termina(*p);
-    EXPECT_EQ(s.codigo, 128 + SIGHUP) << s.erro.toStdString();
-    const QString ultima = UltimaLinha(s);
-    EXPECT_TRUE(ultima.contains(QStringLiteral(" Parada pedida (SIGHUP). Cópias: 1 (pid "))) << ultima.toStdString();
-    EXPECT_TRUE(ultima.contains(QStringLiteral(") status 0; 2 (pid "))) << ultima.toStdString();
-    EXPECT_TRUE(ultima.endsWith(QStringLiteral(") status 129."))) << ultima.toStdString();
-    EXPECT_EQ(a.Arquivos(QStringLiteral("XMLLidos")).size(), 55);
 }
 
 // The last line counts what the job's folder holds once the job has ended, also when no file was touched: a run
