@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build ccache pkg-config git
+  build-essential cmake ninja-build ccache pkg-config git util-linux
   qt6-base-dev libqt6sql6-ibase libqt6sql6-odbc qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev
   libfbclient2 firebird3.0-server-core firebird3.0-utils firebird-dev firebird3.0-server
   libpugixml-dev libcurl4-openssl-dev libcpp-httplib-dev libssl-dev openssl
@@ -13,7 +13,7 @@ packages=(
   libgtest-dev libgmock-dev googletest
   unixodbc-dev tdsodbc
   fonts-dejavu-core poppler-utils qt6-translations-l10n unzip
-  xvfb libxcb1-dev libfaketime openbox util-linux
+  xvfb libxcb1-dev libfaketime openbox
 )
 
 missing=()
