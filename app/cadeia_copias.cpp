@@ -201,8 +201,8 @@ struct Copia {
     pid_t pid = 0;
     bool terminou = false; // reaped
     int estado = 0;        // as waitpid gave it
-    int status = -1;     // as the copy told it
-    int tela = -1;       // 1 with a display, 0 without, -1 not told
+    int status = -1;       // as the copy told it
+    int tela = -1;         // 1 with a display, 0 without, -1 not told
     TTotaisCopia totais;
 };
 
