@@ -38,7 +38,7 @@ namespace ombrexa {
 // join compares them as the column's collation does). An invoice with neither still answers one row (its ORDEM
 // null), so it counts as found, as it always did. The period's last day counts whole also where the entry
 // date is kept with its time (a TIMESTAMP column, or a dialect-1 DATE): the range ends before the next day begins.
-QString ConsultaNotaEntrada(int revendas, bool chaveDaLinha)
+QString ConsultaNotaEntrada(int revendas, bool chaveDaLinha, TAcessoCapa acesso)
 {
     QStringList marcas;
     for (int i = 0; i < revendas; ++i)
@@ -50,18 +50,27 @@ QString ConsultaNotaEntrada(int revendas, bool chaveDaLinha)
         "                         AND  GR.REVENDA = FMC.REVENDA)"
         " INNER JOIN FAT_TIPO_TRANSACAO FTT ON (FTT.TIPO_TRANSACAO = FMC.TIPO_TRANSACAO "
         "                                   AND  FTT.TIPO = 'E')");
-    // The header is found through its access key alone: company, branch and date are compared as expressions (" + 0",
-    // the cast) that no index serves, since Firebird would otherwise AND the primary key's range over every invoice of
-    // the branch (and a date index's over the period) with the key's own index, and each file would cost more the
-    // longer the branch's history; the rows still come through their tables' primary keys. Both forms hold on every
-    // kind of database (a date plus a number does not, on SQL Server's DATE or on DB2); the cast drops a TIMESTAMP's
-    // time, which changes nothing against bounds of whole days.
+    // With an index on the access key the header is found through it alone: company, branch and date are compared as
+    // expressions (" + 0", the cast) that no index serves, since Firebird would otherwise AND the primary key's range
+    // over every invoice of the branch (and a date index's over the period) with the key's own index, and each file
+    // would cost more the longer the branch's history; the rows still come through their tables' primary keys. Both
+    // forms hold on every kind of database (a date plus a number does not, on SQL Server's DATE or on DB2); the cast
+    // drops a TIMESTAMP's time, which changes nothing against bounds of whole days.
+    // Without that index (a database made by another tool) the same expressions leave Firebird nothing but reading
+    // every invoice of the table, twice per query. Compared plainly, company and branch narrow it to the branch's
+    // invoices through the primary key, and the dates to the period's through an index on the entry date where there
+    // is one: with 220,000 invoices of the branch and a date index, 1,777 pages fetched per query (679 with the indexes'
+    // statistics up to date) against 449,631 with the cast; without a date index the plain dates cost nothing more.
+    const bool pelaChave = acesso == TAcessoCapa::ChaveDeAcesso;
+    const QString somaZero = pelaChave ? QStringLiteral(" + 0") : QString();
+    const QString data = pelaChave ? QStringLiteral("CAST(FMC.DTA_ENTRADA_SAIDA AS DATE)")
+                                   : QStringLiteral("FMC.DTA_ENTRADA_SAIDA");
     const QString filtro = QStringLiteral(" WHERE FMC.NFE_CHAVE_ACESSO = ?"
-                                          "   AND FMC.EMPRESA + 0 = ?"
-                                          "   AND FMC.REVENDA + 0 IN ( %1)"
-                                          "   AND CAST(FMC.DTA_ENTRADA_SAIDA AS DATE) >= ?"
-                                          "   AND CAST(FMC.DTA_ENTRADA_SAIDA AS DATE) < ?")
-                               .arg(marcas.join(QStringLiteral(", ")));
+                                          "   AND FMC.EMPRESA%1 = ?"
+                                          "   AND FMC.REVENDA%1 IN ( %2)"
+                                          "   AND %3 >= ?"
+                                          "   AND %3 < ?")
+                               .arg(somaZero, marcas.join(QStringLiteral(", ")), data);
     auto juncao = [](const char *tabela, const char *alias, const char *tipo) {
         return QStringLiteral(" %1 JOIN %2 %3 ON (%3.EMPRESA            = FMC.EMPRESA "
                               "                                  AND  %3.REVENDA            = FMC.REVENDA "
@@ -885,12 +894,36 @@ bool TAtualizaXProd::ChaveDaLinha() const
     return m_apl.BancoDados() == QLatin1String("INTERBASE");
 }
 
+TAcessoCapa TAtualizaXProd::AcessoCapa()
+{
+    // Only Firebird is asked: the other kinds of database plan the query on their own statistics.
+    if (m_apl.BancoDados() != QLatin1String("INTERBASE"))
+        return TAcessoCapa::ChaveDeAcesso;
+    if (m_acessoCapa)
+        return *m_acessoCapa;
+    // An index serves the key when its first column is the key (more columns after it change nothing) and it is
+    // active; an index on an expression has no segments.
+    const int indices = m_conexao.ExecutaSQLInteger(QStringLiteral(
+        "select count(*) from RDB$INDICES I"
+        "  join RDB$INDEX_SEGMENTS S on S.RDB$INDEX_NAME = I.RDB$INDEX_NAME"
+        " where I.RDB$RELATION_NAME = 'FAT_MOVIMENTO_CAPA' and coalesce(I.RDB$INDEX_INACTIVE, 0) = 0"
+        "   and S.RDB$FIELD_POSITION = 0 and S.RDB$FIELD_NAME = 'NFE_CHAVE_ACESSO'"));
+    // Not answered (the connection failing): the invoice query run next meets the same failure, and the next file
+    // asks again.
+    if (indices < 0)
+        return TAcessoCapa::ChaveDeAcesso;
+    m_acessoCapa = indices > 0 ? TAcessoCapa::ChaveDeAcesso : TAcessoCapa::Revenda;
+    return *m_acessoCapa;
+}
+
 const QString &TAtualizaXProd::ConsultaNotaEntrada(const TFiltroAtualizacao &filtro)
 {
     const int revendas = static_cast<int>(filtro.revendas.size());
-    if (m_revendasDaConsulta != revendas) {
-        m_consulta = ombrexa::ConsultaNotaEntrada(revendas, ChaveDaLinha());
+    const TAcessoCapa acesso = AcessoCapa();
+    if (m_revendasDaConsulta != revendas || m_acessoDaConsulta != acesso) {
+        m_consulta = ombrexa::ConsultaNotaEntrada(revendas, ChaveDaLinha(), acesso);
         m_revendasDaConsulta = revendas;
+        m_acessoDaConsulta = acesso;
     }
     return m_consulta;
 }

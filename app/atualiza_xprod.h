@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace ombrexa {
@@ -16,6 +17,12 @@ class TAplicacao;
 class TdmConexao;
 class TNotaFiscalEletronica;
 enum class TFalhaBanco;
+
+// How the task's query reaches the invoice's header on Firebird.
+enum class TAcessoCapa {
+    ChaveDeAcesso, // through an index on NFE_CHAVE_ACESSO alone (any other kind of database: its own planner's choice)
+    Revenda,       // no such index: through the primary key (company, branch, ...) and any index on the entry date
+};
 
 // What one run of the update task works on.
 struct TFiltroAtualizacao {
@@ -171,8 +178,10 @@ private:
     TLida LeGravada(LinhaNota &linha, const QHash<QByteArray, LinhaLida> &lidas, QString &mudancas);
     // Rows are found again by their database key (Firebird's), else by the invoice's keys.
     bool ChaveDaLinha() const;
-    // The query for the filter's number of branches, built again only when that number changes.
+    // The query for the filter's number of branches and the header's path, built again only when either changes.
     const QString &ConsultaNotaEntrada(const TFiltroAtualizacao &filtro);
+    // Whether the database has an index that finds the header by its access key, asked once per task object.
+    TAcessoCapa AcessoCapa();
     // A failed statement: the file goes to "XMLNaoLidos" when the failure is the document's own; when the database
     // no longer answers, or answers but refuses what every document needs, it stays in the folder for the next run,
     // and so do the files after it. A document refused before any file of the run was done is held (TDestino::Retido).
@@ -204,6 +213,8 @@ private:
     Entrada m_lido; // the entry of the file in hand, as it was read
     QString m_consulta;
     int m_revendasDaConsulta = -1;
+    TAcessoCapa m_acessoDaConsulta = TAcessoCapa::ChaveDeAcesso;
+    std::optional<TAcessoCapa> m_acessoCapa; // the database's answer, once it gave one
 
     TdmConexao &m_conexao;
     TAplicacao &m_apl;
@@ -211,7 +222,8 @@ private:
 
 // The task's query for one invoice by its access key: the recipient's CNPJ, the key, the company, the branches
 // (one "?" each), the date range, then the same again for the vehicle rows.
-QString ConsultaNotaEntrada(int revendas, bool chaveDaLinha = false);
+QString ConsultaNotaEntrada(int revendas, bool chaveDaLinha = false,
+                            TAcessoCapa acesso = TAcessoCapa::ChaveDeAcesso);
 
 // Empty as the database compares XPROD_XML: null, '' and blanks only (a CHAR column reads back padded).
 bool XProdVazio(const QString &xprod);

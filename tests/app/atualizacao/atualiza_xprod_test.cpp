@@ -1302,13 +1302,11 @@ TEST_P(AtualizaXProdTeste, RowsOfBlanksAreEmptyAsTheDatabaseComparesThem)
 }
 
 // An entry date kept with its time (a TIMESTAMP column): an invoice entered on the period's last day in the afternoon
-// is in the period, one entered at the first instant of the next day is not.
+// is in the period, one entered at the first instant of the next day is not; so too where the database has no index
+// on the access key, and the query compares the dates as they are.
 TEST_P(AtualizaXProdTeste, ThePeriodsLastDayCountsWholeWhereTheEntryDateHasATime)
 {
     c.banco.Executa(QStringLiteral("alter table FAT_MOVIMENTO_CAPA alter DTA_ENTRADA_SAIDA type timestamp;"));
-    c.NovaConexao();
-    TAtualizaXProd execucao(*c.dm, c.apl);
-    execucao.AdicionaLog = [this](const QString &linha) { log << linha; };
     struct Caso {
         int nNF;
         const char *entrada;
@@ -1319,25 +1317,109 @@ TEST_P(AtualizaXProdTeste, ThePeriodsLastDayCountsWholeWhereTheEntryDateHasATime
                           {73, "2026-11-01 00:00:00", true},
                           {74, "2026-12-01 00:00:00", false},
                           {75, "2026-10-31 23:59:59", false}};
-    for (const Caso &caso : casos) {
-        const TNotaDemo nota = CenarioAtualizacao::Nota(caso.nNF, {QStringLiteral("ITEM %1").arg(caso.nNF)});
-        c.CriaNota(nota, 1, QDate(2026, 11, 10), {1});
-        c.banco.Executa(QStringLiteral("update FAT_MOVIMENTO_CAPA set DTA_ENTRADA_SAIDA = '%1' where "
-                                       "NUMERO_NOTA_FISCAL = %2")
-                            .arg(QLatin1String(caso.entrada))
-                            .arg(caso.nNF));
-        c.Arquivo(QStringLiteral("%1.xml").arg(caso.nNF), GeraXMLNFe(nota));
-    }
+    for (const char *indices : {"", "drop index IX_FAT_MOVIMENTO_CAPA_CHAVE;"}) {
+        SCOPED_TRACE(indices);
+        const int primeiro = indices[0] ? 100 : 0;
+        c.dm.reset();
+        c.banco.Executa(QString::fromUtf8(indices));
+        c.NovaConexao();
+        TAtualizaXProd execucao(*c.dm, c.apl);
+        execucao.AdicionaLog = [this](const QString &linha) { log << linha; };
+        for (const Caso &caso : casos) {
+            const int nNF = primeiro + caso.nNF;
+            const TNotaDemo nota = CenarioAtualizacao::Nota(nNF, {QStringLiteral("ITEM %1").arg(nNF)});
+            c.CriaNota(nota, 1, QDate(2026, 11, 10), {1});
+            c.banco.Executa(QStringLiteral("update FAT_MOVIMENTO_CAPA set DTA_ENTRADA_SAIDA = '%1' where "
+                                           "NUMERO_NOTA_FISCAL = %2")
+                                .arg(QLatin1String(caso.entrada))
+                                .arg(nNF));
+            c.Arquivo(QStringLiteral("%1.xml").arg(nNF), GeraXMLNFe(nota));
+        }
 
-    execucao.ProcessaXMLs(filtro);
-    for (const Caso &caso : casos) {
-        SCOPED_TRACE(caso.entrada);
-        EXPECT_EQ(c.Existe(QStringLiteral("XMLLidos/%1.xml").arg(caso.nNF)), caso.noPeriodo);
-        EXPECT_EQ(c.Existe(QStringLiteral("XMLNaoLidos/%1.xml").arg(caso.nNF)), !caso.noPeriodo);
-        EXPECT_EQ(c.XProd("FAT_MOVIMENTO_ITEM", caso.nNF, 1),
-                  caso.noPeriodo ? QStringLiteral("ITEM %1").arg(caso.nNF) : QString());
+        execucao.ProcessaXMLs(filtro);
+        for (const Caso &caso : casos) {
+            SCOPED_TRACE(caso.entrada);
+            const int nNF = primeiro + caso.nNF;
+            EXPECT_EQ(c.Existe(QStringLiteral("XMLLidos/%1.xml").arg(nNF)), caso.noPeriodo);
+            EXPECT_EQ(c.Existe(QStringLiteral("XMLNaoLidos/%1.xml").arg(nNF)), !caso.noPeriodo);
+            EXPECT_EQ(c.XProd("FAT_MOVIMENTO_ITEM", nNF, 1), caso.noPeriodo ? QStringLiteral("ITEM %1").arg(nNF)
+                                                                            : QString());
+        }
     }
 }
+
+namespace {
+
+// Invoices of a branch beside the test's own, none of them a file's: inbound and outbound alternating, numbered from
+// "primeiro", entered on the days before "ate" (spread over "dias" of them), each with a parts row and a vehicle row.
+void AcrescentaHistorico(CenarioAtualizacao &c, int notas, int revenda, int primeiro, const QDate &ate, int dias)
+{
+    c.banco.Executa(
+        QStringLiteral(
+            "SET TERM ^ ;"
+            "EXECUTE BLOCK AS DECLARE I INTEGER = 0; DECLARE N INTEGER; DECLARE T VARCHAR(10); BEGIN"
+            " WHILE (I < %1) DO BEGIN"
+            "  N = %3 + I; T = IIF(MOD(I, 2) = 0, 'E01', 'S01');"
+            "  INSERT INTO FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO,"
+            "   CONTADOR, DTA_ENTRADA_SAIDA, NFE_CHAVE_ACESSO) VALUES (1, %2, :N, '1', :T, 1,"
+            "   DATEADD(-1 - MOD(:I, %5) DAY TO DATE '%4'), '35' || LPAD(:N, 42, '0'));"
+            "  INSERT INTO FAT_MOVIMENTO_ITEM (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO,"
+            "   CONTADOR, ORDEM) VALUES (1, %2, :N, '1', :T, 1, 1);"
+            "  INSERT INTO FAT_MOVIMENTO_VEICULO (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO,"
+            "   CONTADOR, ORDEM) VALUES (1, %2, :N, '1', :T, 1, 2);"
+            "  I = I + 1;"
+            " END "
+            "END^"
+            "SET TERM ; ^")
+            .arg(notas)
+            .arg(revenda)
+            .arg(primeiro)
+            .arg(ate.toString(Qt::ISODate))
+            .arg(dias));
+}
+
+// What one run of the invoice query costs the program's connection: the pages it fetched (the statement prepared and
+// run once before, so that only a run is counted) and the plan the database made for it.
+struct CustoConsulta {
+    qint64 paginas = 0;
+    QString plano;
+};
+
+CustoConsulta MedeConsulta(CenarioAtualizacao &c, const QString &consulta, const QVariantList &parametros, int linhas)
+{
+    const int conexao = c.dm->ExecutaSQLInteger(QStringLiteral("select current_connection from rdb$database"));
+    const QString paginas = QStringLiteral("select io.MON$PAGE_FETCHES from MON$IO_STATS io join MON$ATTACHMENTS a "
+                                           "on a.MON$STAT_ID = io.MON$STAT_ID where a.MON$ATTACHMENT_ID = %1")
+                                .arg(conexao);
+    CustoConsulta custo;
+    for (int vez = 0; vez < 2; ++vez) {
+        const qint64 antes = c.banco.Valor(paginas).toLongLong();
+        TClientDataSet *cds = nullptr;
+        EXPECT_TRUE(c.dm->RetornaDataset(cds, consulta, QString(), QString(), parametros))
+            << c.dm->GetMensagemErro().toStdString();
+        const std::unique_ptr<TClientDataSet> dono(cds);
+        EXPECT_EQ(cds ? cds->RecordCount() : 0, linhas);
+        custo.paginas = c.banco.Valor(paginas).toLongLong() - antes;
+    }
+    custo.plano = c.banco
+                      .Valor(QStringLiteral("select MON$EXPLAINED_PLAN from MON$STATEMENTS where MON$ATTACHMENT_ID = "
+                                            "%1 and MON$SQL_TEXT containing 'FMC.NFE_CHAVE_ACESSO'")
+                                 .arg(conexao))
+                      .toString();
+    return custo;
+}
+
+// The invoice query's values for one branch and November 2026, as the task binds them.
+QVariantList ParametrosNovembro(const TNotaDemo &nota)
+{
+    QVariantList parametros;
+    for (int vez = 0; vez < 2; ++vez)
+        parametros << QStringLiteral("11222333000181") << ChaveAcessoDemo(nota) << 1 << 1 << QDate(2026, 11, 1)
+                   << QDate(2026, 12, 1);
+    return parametros;
+}
+
+} // namespace
 
 // Years of the branch's history cost a file nothing: the invoice's header is read through its access key alone and
 // its rows through their tables' primary keys, so the query fetches as many pages with thousands of the branch's
@@ -1350,63 +1432,130 @@ TEST_P(AtualizaXProdTeste, TheBranchsHistoryAddsNothingToTheInvoiceQuery)
                                                          QStringLiteral("CALOTA")});
     c.CriaNota(nota, 1, QDate(2026, 11, 5), {1, 3}, {2});
     const QString consulta = ConsultaNotaEntrada(1, true);
-    QVariantList parametros;
-    for (int vez = 0; vez < 2; ++vez)
-        parametros << QStringLiteral("11222333000181") << ChaveAcessoDemo(nota) << 1 << 1 << QDate(2026, 11, 1)
-                   << QDate(2026, 12, 1);
-    // The pages the program's connection fetches through one run of the query (prepared on a first run), and the
-    // plan the database made for it.
-    auto mede = [&](QString &plano) {
-        c.NovaConexao();
-        const int conexao = c.dm->ExecutaSQLInteger(QStringLiteral("select current_connection from rdb$database"));
-        const QString paginas = QStringLiteral("select io.MON$PAGE_FETCHES from MON$IO_STATS io join MON$ATTACHMENTS a "
-                                               "on a.MON$STAT_ID = io.MON$STAT_ID where a.MON$ATTACHMENT_ID = %1")
-                                    .arg(conexao);
-        qint64 lidas = 0;
-        for (int vez = 0; vez < 2; ++vez) {
-            const qint64 antes = c.banco.Valor(paginas).toLongLong();
-            TClientDataSet *cds = nullptr;
-            EXPECT_TRUE(c.dm->RetornaDataset(cds, consulta, QString(), QString(), parametros))
-                << c.dm->GetMensagemErro().toStdString();
-            const std::unique_ptr<TClientDataSet> dono(cds);
-            EXPECT_EQ(cds ? cds->RecordCount() : 0, 3);
-            lidas = c.banco.Valor(paginas).toLongLong() - antes;
-        }
-        plano = c.banco
-                    .Valor(QStringLiteral("select MON$EXPLAINED_PLAN from MON$STATEMENTS where MON$ATTACHMENT_ID = %1 "
-                                          "and MON$SQL_TEXT containing 'NFE_CHAVE_ACESSO'")
-                               .arg(conexao))
-                    .toString();
-        return lidas;
-    };
-    QString plano;
-    const qint64 semHistorico = mede(plano);
+    c.NovaConexao();
+    const qint64 semHistorico = MedeConsulta(c, consulta, ParametrosNovembro(nota), 3).paginas;
     // Ten thousand inbound and outbound invoices of the same branch over the years before the period, with their rows.
-    c.banco.Executa(QStringLiteral(
-        "SET TERM ^ ;"
-        "EXECUTE BLOCK AS DECLARE I INTEGER = 0; DECLARE T VARCHAR(10); BEGIN"
-        " WHILE (I < 10000) DO BEGIN"
-        "  T = IIF(MOD(I, 2) = 0, 'E01', 'S01');"
-        "  INSERT INTO FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO,"
-        "   CONTADOR, DTA_ENTRADA_SAIDA, NFE_CHAVE_ACESSO) VALUES (1, 1, 100000 + :I, '1', :T, 1,"
-        "   DATEADD(-1 - MOD(:I, 3650) DAY TO DATE '2026-11-01'), '35' || LPAD(100000 + :I, 42, '0'));"
-        "  INSERT INTO FAT_MOVIMENTO_ITEM (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO,"
-        "   CONTADOR, ORDEM) VALUES (1, 1, 100000 + :I, '1', :T, 1, 1);"
-        "  INSERT INTO FAT_MOVIMENTO_VEICULO (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO,"
-        "   CONTADOR, ORDEM) VALUES (1, 1, 100000 + :I, '1', :T, 1, 2);"
-        "  I = I + 1;"
-        " END "
-        "END^"
-        "SET TERM ; ^"));
-    const qint64 comHistorico = mede(plano);
+    AcrescentaHistorico(c, 10000, 1, 100000, QDate(2026, 11, 1), 3650);
+    c.NovaConexao();
+    const CustoConsulta comHistorico = MedeConsulta(c, consulta, ParametrosNovembro(nota), 3);
+    const std::string plano = comHistorico.plano.toStdString();
 
     // A level more in an index's tree as it grows costs a page on each of its look-ups.
-    EXPECT_LE(comHistorico, semHistorico + 6) << plano.toStdString();
-    EXPECT_TRUE(plano.contains(QLatin1String("IX_FAT_MOVIMENTO_CAPA_CHAVE"))) << plano.toStdString();
-    EXPECT_FALSE(plano.contains(QLatin1String("PK_FAT_MOVIMENTO_CAPA"))) << plano.toStdString();
-    EXPECT_TRUE(plano.contains(QLatin1String("PK_FAT_MOVIMENTO_ITEM"))) << plano.toStdString();
-    EXPECT_TRUE(plano.contains(QLatin1String("PK_FAT_MOVIMENTO_VEICULO"))) << plano.toStdString();
-    EXPECT_FALSE(plano.contains(QLatin1String("Full Scan"))) << plano.toStdString();
+    EXPECT_LE(comHistorico.paginas, semHistorico + 6) << plano;
+    EXPECT_TRUE(comHistorico.plano.contains(QLatin1String("IX_FAT_MOVIMENTO_CAPA_CHAVE"))) << plano;
+    EXPECT_FALSE(comHistorico.plano.contains(QLatin1String("PK_FAT_MOVIMENTO_CAPA"))) << plano;
+    EXPECT_TRUE(comHistorico.plano.contains(QLatin1String("PK_FAT_MOVIMENTO_ITEM"))) << plano;
+    EXPECT_TRUE(comHistorico.plano.contains(QLatin1String("PK_FAT_MOVIMENTO_VEICULO"))) << plano;
+    EXPECT_FALSE(comHistorico.plano.contains(QLatin1String("Full Scan"))) << plano;
+}
+
+// The task's own query takes the best path to the header that the database's indexes offer. With an index whose first
+// column is the access key, that index alone, whatever other index could serve the branch or the period. Without one
+// (a database made by another tool, or the index left inactive), the branch's primary key, and an index on the entry
+// date where there is one: compared as the key's path compares them, no index would serve, and every invoice of the
+// table would be read. Each case runs the task on a connection opened anew and then runs the statement the task
+// prepared once more, counting its pages.
+TEST_P(AtualizaXProdTeste, TheInvoiceQueryTakesTheBestPathTheIndexesOffer)
+{
+    const TNotaDemo nota = CenarioAtualizacao::Nota(32, {QStringLiteral("FILTRO"), QStringLiteral("ONIX 1.0")});
+    c.CriaNota(nota, 1, QDate(2026, 11, 5), {1}, {2});
+    c.NovaConexao();
+    const qint64 semHistorico = MedeConsulta(c, ConsultaNotaEntrada(1, true), ParametrosNovembro(nota), 2).paginas;
+    // The branch's invoices over the years before the period and within it, and more of the other branch's.
+    constexpr int kRevendaAntes = 3000, kRevendaNoPeriodo = 500, kOutraRevenda = 6000;
+    AcrescentaHistorico(c, kRevendaAntes, 1, 100000, QDate(2026, 11, 1), 3650);
+    AcrescentaHistorico(c, kRevendaNoPeriodo, 1, 200000, QDate(2026, 12, 1), 30);
+    AcrescentaHistorico(c, kOutraRevenda, 2, 300000, QDate(2026, 12, 1), 3650);
+    const qint64 daRevenda = kRevendaAntes + kRevendaNoPeriodo + 1;
+    const qint64 daTabela = daRevenda + kOutraRevenda;
+    const char *chave = "IX_FAT_MOVIMENTO_CAPA_CHAVE";
+    const char *primaria = "PK_FAT_MOVIMENTO_CAPA";
+    const char *data = "IX_TESTE_DATA";
+    const char *chaveEmpresa = "IX_TESTE_CHAVE_EMPRESA";
+    const char *empresaChave = "IX_TESTE_EMPRESA_CHAVE";
+    struct Caso {
+        const char *nome;
+        const char *prepara; // the indexes as the case has them
+        const char *desfaz;  // back to the schema's
+        std::vector<const char *> usa, naoUsa;
+        qint64 maximo; // pages per run of the query
+    };
+    const Caso casos[] = {
+        {"o índice da chave e um da data",
+         "create index IX_TESTE_DATA on FAT_MOVIMENTO_CAPA (DTA_ENTRADA_SAIDA);",
+         "drop index IX_TESTE_DATA;",
+         {chave},
+         {primaria, data},
+         semHistorico + 6},
+        {"sem o índice da chave",
+         "drop index IX_FAT_MOVIMENTO_CAPA_CHAVE;",
+         "create index IX_FAT_MOVIMENTO_CAPA_CHAVE on FAT_MOVIMENTO_CAPA (NFE_CHAVE_ACESSO);",
+         {primaria},
+         {},
+         daTabela},
+        {"o índice da chave inativo",
+         "alter index IX_FAT_MOVIMENTO_CAPA_CHAVE inactive;",
+         "alter index IX_FAT_MOVIMENTO_CAPA_CHAVE active;",
+         {primaria},
+         {chave},
+         daTabela},
+        {"sem o índice da chave, com um da data",
+         "drop index IX_FAT_MOVIMENTO_CAPA_CHAVE;"
+         "create index IX_TESTE_DATA on FAT_MOVIMENTO_CAPA (DTA_ENTRADA_SAIDA);",
+         "drop index IX_TESTE_DATA;"
+         "create index IX_FAT_MOVIMENTO_CAPA_CHAVE on FAT_MOVIMENTO_CAPA (NFE_CHAVE_ACESSO);",
+         {data},
+         {},
+         daRevenda},
+        {"a chave à frente da empresa num índice",
+         "drop index IX_FAT_MOVIMENTO_CAPA_CHAVE;"
+         "create index IX_TESTE_CHAVE_EMPRESA on FAT_MOVIMENTO_CAPA (NFE_CHAVE_ACESSO, EMPRESA);",
+         "drop index IX_TESTE_CHAVE_EMPRESA;"
+         "create index IX_FAT_MOVIMENTO_CAPA_CHAVE on FAT_MOVIMENTO_CAPA (NFE_CHAVE_ACESSO);",
+         {chaveEmpresa},
+         {primaria, data},
+         semHistorico + 6},
+        {"a empresa à frente da chave num índice",
+         "drop index IX_FAT_MOVIMENTO_CAPA_CHAVE;"
+         "create index IX_TESTE_EMPRESA_CHAVE on FAT_MOVIMENTO_CAPA (EMPRESA, NFE_CHAVE_ACESSO);",
+         "drop index IX_TESTE_EMPRESA_CHAVE;"
+         "create index IX_FAT_MOVIMENTO_CAPA_CHAVE on FAT_MOVIMENTO_CAPA (NFE_CHAVE_ACESSO);",
+         {empresaChave},
+         {},
+         semHistorico + 6},
+    };
+    int nNF = 40;
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        // An index changes only once no other connection has the table in use: the program's is closed meanwhile.
+        c.dm.reset();
+        c.banco.Executa(QString::fromUtf8(caso.prepara));
+        c.NovaConexao();
+        TAtualizaXProd execucao(*c.dm, c.apl);
+        execucao.AdicionaLog = [this](const QString &linha) { log << linha; };
+        const TNotaDemo arquivo = CenarioAtualizacao::Nota(++nNF, {QStringLiteral("AMORTECEDOR")});
+        c.CriaNota(arquivo, 1, QDate(2026, 11, 20), {1});
+        execucao.ProcessaArquivo(c.Arquivo(QStringLiteral("%1.xml").arg(nNF), GeraXMLNFe(arquivo)), filtro);
+        EXPECT_EQ(c.XProd("FAT_MOVIMENTO_ITEM", nNF, 1), QStringLiteral("AMORTECEDOR"));
+        const int conexao = c.dm->ExecutaSQLInteger(QStringLiteral("select current_connection from rdb$database"));
+        const QString daTarefa = c.banco
+                                     .Valor(QStringLiteral("select MON$SQL_TEXT from MON$STATEMENTS where "
+                                                           "MON$ATTACHMENT_ID = %1 and MON$SQL_TEXT containing "
+                                                           "'FMC.NFE_CHAVE_ACESSO'")
+                                                .arg(conexao))
+                                     .toString();
+        ASSERT_FALSE(daTarefa.isEmpty());
+        const CustoConsulta custo = MedeConsulta(c, daTarefa, ParametrosNovembro(nota), 2);
+        const std::string plano = custo.plano.toStdString();
+        for (const char *indice : caso.usa)
+            EXPECT_TRUE(custo.plano.contains(QLatin1String(indice))) << indice << "\n" << plano;
+        for (const char *indice : caso.naoUsa)
+            EXPECT_FALSE(custo.plano.contains(QLatin1String(indice))) << indice << "\n" << plano;
+        EXPECT_FALSE(custo.plano.contains(QLatin1String("Full Scan"))) << plano;
+        EXPECT_LE(custo.paginas, caso.maximo) << plano;
+        c.dm.reset();
+        c.banco.Executa(QString::fromUtf8(caso.desfaz));
+    }
 }
 
 // A row read empty that no statement changed (here another transaction deletes it while the task writes the row
