@@ -75,8 +75,14 @@ void AcrescentaHistorico(const QString &pasta, int notas)
                   .arg(notas));
 }
 
+// What a workspace's database holds beside the files' invoices.
+struct Banco {
+    int historico = 0;        // invoices of the branch's history (AcrescentaHistorico)
+    bool indiceDaChave = true; // false: the access key's index dropped, as in a database made by another tool
+};
+
 QString Prepara(const QString &pasta, int arquivos, const QString &programa, int itensMinimo = 5,
-                int itensMaximo = 30, int historico = 0)
+                int itensMaximo = 30, const Banco &banco = {})
 {
     TCenarioDemo c;
     c.pasta = pasta;
@@ -86,8 +92,10 @@ QString Prepara(const QString &pasta, int arquivos, const QString &programa, int
     c.itensMinimo = itensMinimo;
     c.itensMaximo = itensMaximo;
     const QString resultado = CriaCenarioDemo(c);
-    if (historico > 0)
-        AcrescentaHistorico(pasta, historico);
+    if (banco.historico > 0)
+        AcrescentaHistorico(pasta, banco.historico);
+    if (!banco.indiceDaChave)
+        TConexaoDemo(BancoDemo(pasta)).Executa(QStringLiteral("DROP INDEX IX_FAT_MOVIMENTO_CAPA_CHAVE"));
     // What the scenario wrote goes to disk now: written back later, it would compete with the commits of whichever
     // run comes first and count against it.
     sync();
@@ -105,9 +113,9 @@ long PicoMemoriaKB(qint64 pid)
     return 0;
 }
 
-double Piso(const QString &pasta)
+double Piso(const QString &pasta, bool indiceDaChave = true)
 {
-    return PisoClienteFirebird(BancoDemo(pasta), PastaXMLDemo(pasta));
+    return PisoClienteFirebird(BancoDemo(pasta), PastaXMLDemo(pasta), indiceDaChave);
 }
 
 // The task's own work in one process, batch after batch, without the window.
@@ -153,10 +161,10 @@ struct TarefaEPiso {
     double piso = 1e300;
 
     // One round: the same files and invoices made anew for each, the task measured first.
-    void Mede(const QString &base, int arquivos, int itensMinimo, int itensMaximo, int historico)
+    void Mede(const QString &base, int arquivos, int itensMinimo, int itensMaximo, const Banco &banco)
     {
-        Prepara(base + QStringLiteral("/tarefa"), arquivos, QString(), itensMinimo, itensMaximo, historico);
-        Prepara(base + QStringLiteral("/piso"), arquivos, QString(), itensMinimo, itensMaximo, historico);
+        Prepara(base + QStringLiteral("/tarefa"), arquivos, QString(), itensMinimo, itensMaximo, banco);
+        Prepara(base + QStringLiteral("/piso"), arquivos, QString(), itensMinimo, itensMaximo, banco);
         // The virtual machine's disk goes on writing what was just made (the history's hundreds of megabytes above
         // all) for a while after sync() returns: measured at once, every commit waited behind it (with the history,
         // the task ran 1.2 to 1.7 times slower, reading and writing the very same pages). Twenty seconds let it
@@ -164,9 +172,19 @@ struct TarefaEPiso {
         QThread::sleep(20);
         DefineArquivoChave(QString());
         tarefa = std::min(tarefa, TarefaEmProcesso(base + QStringLiteral("/tarefa")));
-        piso = std::min(piso, Piso(base + QStringLiteral("/piso")));
+        piso = std::min(piso, Piso(base + QStringLiteral("/piso"), banco.indiceDaChave));
     }
 };
+
+// The line of a case with the branch's history: the task against the floor, and each against its own time in the
+// case it is compared with.
+void ImprimeHistorico(const QString &caso, const TarefaEPiso &medido, const TarefaEPiso &comparado,
+                      const QString &comparacao)
+{
+    std::printf("%s: tarefa %.3f ms, piso %.3f ms por arquivo -> %.2fx; tarefa %.2fx e piso %.2fx o seu tempo %s\n",
+                qPrintable(caso), medido.tarefa, medido.piso, medido.tarefa / medido.piso,
+                medido.tarefa / comparado.tarefa, medido.piso / comparado.piso, qPrintable(comparacao));
+}
 
 // The whole task window in this process (offscreen), its Execute button pressed batch after batch; the restart
 // after a full batch is replaced by pressing it again.
@@ -393,31 +411,42 @@ int main(int argc, char *argv[])
     // "grande [itens]": only the one large document, task against floor, for profiling the per-row work;
     // "tarefa [arquivos] [notas de histórico]": only the task against the floor on a generated folder and, given a
     // number of invoices, the same again with that much of the branch's history in the database (the rounds of the two
-    // alternate, so that both meet the same disk).
-    if (args.value(0) == u"grande" || args.value(0) == u"tarefa") {
+    // alternate, so that both meet the same disk);
+    // "semindice [arquivos] [notas de histórico]": the task against the floor with the branch's history (220,000
+    // invoices unless given) in a database without the access key's index, in rounds alternating with the same in one
+    // with it; 100 files unless given, since every query then reads the branch's invoices.
+    if (args.value(0) == u"grande" || args.value(0) == u"tarefa" || args.value(0) == u"semindice") {
         const bool grande = args.value(0) == u"grande";
-        const int n = std::max(1, args.value(1, grande ? QStringLiteral("990") : QStringLiteral("300")).toInt());
-        const int historico = grande ? 0 : args.value(2).toInt();
+        const bool semIndice = args.value(0) == u"semindice";
+        const QString arquivosPadrao = grande ? QStringLiteral("990") : semIndice ? QStringLiteral("100")
+                                                                                  : QStringLiteral("300");
+        const int n = std::max(1, args.value(1, arquivosPadrao).toInt());
+        const int historico = grande ? 0 : args.value(2, semIndice ? QStringLiteral("220000") : QString()).toInt();
         const int arquivos = grande ? 1 : n, itensMinimo = grande ? n : 5, itensMaximo = grande ? n : 30;
         const QString base = QDir::temp().filePath(QStringLiteral("ombrexa-bench-") + args.value(0) + u'-' +
                                                    QUuid::createUuid().toString(QUuid::Id128));
+        // "sem" the case compared with, "com" the case measured: the history, or the history without the index.
+        const Banco referencia{semIndice ? historico : 0, true};
+        const Banco caso{historico, !semIndice};
         TarefaEPiso sem, com;
-        for (int rodada = 0; rodada < 3; ++rodada) {
-            sem.Mede(base + QStringLiteral("/sem"), arquivos, itensMinimo, itensMaximo, 0);
+        for (int rodada = 0; rodada < (semIndice ? 2 : 3); ++rodada) {
+            sem.Mede(base + QStringLiteral("/sem"), arquivos, itensMinimo, itensMaximo, referencia);
             if (historico > 0)
-                com.Mede(base + QStringLiteral("/com"), arquivos, itensMinimo, itensMaximo, historico);
+                com.Mede(base + QStringLiteral("/com"), arquivos, itensMinimo, itensMaximo, caso);
         }
+        const QString comHistorico = QStringLiteral("%1 arquivos com %2 notas de histórico da revenda").arg(n).arg(historico);
         if (grande)
             std::printf("Documento de %d itens: tarefa %.2f ms, piso %.2f ms -> %.2fx (meta <= 2x)\n", n, sem.tarefa,
                         sem.piso, sem.tarefa / sem.piso);
         else
-            std::printf("%d arquivos: tarefa %.3f ms, piso %.3f ms por arquivo -> %.2fx (meta <= 1.25x)\n", n,
-                        sem.tarefa, sem.piso, sem.tarefa / sem.piso);
-        if (historico > 0)
-            std::printf("%d arquivos com %d notas de histórico da revenda: tarefa %.3f ms, piso %.3f ms por arquivo -> "
-                        "%.2fx; tarefa %.2fx e piso %.2fx o seu tempo sem o histórico (meta perto de 1x)\n",
-                        n, historico, com.tarefa, com.piso, com.tarefa / com.piso, com.tarefa / sem.tarefa,
-                        com.piso / sem.piso);
+            std::printf("%s: tarefa %.3f ms, piso %.3f ms por arquivo -> %.2fx (meta <= 1.25x)\n",
+                        qPrintable(semIndice ? comHistorico : QStringLiteral("%1 arquivos").arg(n)), sem.tarefa,
+                        sem.piso, sem.tarefa / sem.piso);
+        if (semIndice)
+            ImprimeHistorico(comHistorico + QStringLiteral(", sem o índice da chave de acesso"), com, sem,
+                             QStringLiteral("com o índice"));
+        else if (historico > 0)
+            ImprimeHistorico(comHistorico, com, sem, QStringLiteral("sem o histórico (meta perto de 1x)"));
         QDir(base).removeRecursively();
         return 0;
     }
@@ -465,14 +494,20 @@ int main(int argc, char *argv[])
     // One document of 990 items, three times each, the best kept.
     TarefaEPiso grande;
     for (int rodada = 0; rodada < 3; ++rodada)
-        grande.Mede(base + QStringLiteral("/grande"), 1, 990, 990, 0);
+        grande.Mede(base + QStringLiteral("/grande"), 1, 990, 990, {});
     // The same files with and without years of the branch's history in the database, both passes waiting for the
     // disk alike (the first figures above do not), alternating, twice each.
     TarefaEPiso semHistorico, comHistorico;
     for (int rodada = 0; historico > 0 && rodada < 2; ++rodada) {
-        semHistorico.Mede(base + QStringLiteral("/sem-historico"), arquivos, 5, 30, 0);
-        comHistorico.Mede(base + QStringLiteral("/historico"), arquivos, 5, 30, historico);
+        semHistorico.Mede(base + QStringLiteral("/sem-historico"), arquivos, 5, 30, {});
+        comHistorico.Mede(base + QStringLiteral("/historico"), arquivos, 5, 30, {historico, true});
     }
+    // The same history in a database without the access key's index, once, on a tenth of the files: each query then
+    // reads the branch's invoices.
+    const int arquivosSemIndice = std::max(10, arquivos / 10);
+    TarefaEPiso semIndice;
+    if (historico > 0)
+        semIndice.Mede(base + QStringLiteral("/sem-indice"), arquivosSemIndice, 5, 30, {historico, false});
 
     std::printf("Piso (API cliente do Firebird + pugixml, comandos preparados uma vez): %.3f ms por arquivo\n", msPiso);
     std::printf("Tarefa em lotes, sem janela: %.3f ms por arquivo -> %.2fx o piso (meta <= 1.25x)\n", msTarefa,
@@ -489,6 +524,11 @@ int main(int argc, char *argv[])
                     "meta perto de 1x), %.2fx o piso (%.3f ms)\n",
                     historico, comHistorico.tarefa, comHistorico.tarefa / semHistorico.tarefa, semHistorico.tarefa,
                     comHistorico.tarefa / comHistorico.piso, comHistorico.piso);
+    if (historico > 0)
+        std::printf("  sem o índice da chave de acesso (%d arquivos): tarefa %.3f ms por arquivo -> %.2fx com o índice, "
+                    "%.2fx o piso (%.3f ms)\n",
+                    arquivosSemIndice, semIndice.tarefa, semIndice.tarefa / comHistorico.tarefa,
+                    semIndice.tarefa / semIndice.piso, semIndice.piso);
     std::fflush(stdout);
 
     Prepara(base + QStringLiteral("/programa"), arquivos, programa);

@@ -75,10 +75,9 @@ struct Mensagem {
     }
 };
 
-// The invoice's rows read the cheapest way: the header once, through its access key alone (company, branch and date
-// compared as expressions no index serves, so that no other index is walked beside the key's), its transaction type
-// by its key, then the parts and vehicle rows through their tables' primary keys; an invoice with neither still
-// answers one row. The branch's record, which the task joins without reading anything of it, is left out.
+// The invoice's rows read the cheapest way: the header once, its transaction type by its key, then the parts and
+// vehicle rows through their tables' primary keys; an invoice with neither still answers one row. The branch's
+// record, which the task joins without reading anything of it, is left out.
 constexpr const char *kConsulta =
     "SELECT FMC.EMPRESA, FMC.REVENDA, FMC.NUMERO_NOTA_FISCAL, FMC.SERIE_NOTA_FISCAL, FMC.TIPO_TRANSACAO, FMC.CONTADOR,"
     "       L.TIPO_NF, L.ORDEM, L.XPROD_XML"
@@ -91,9 +90,14 @@ constexpr const char *kConsulta =
     "                    ORDEM, XPROD_XML FROM FAT_MOVIMENTO_VEICULO) L"
     "    ON L.EMPRESA = FMC.EMPRESA AND L.REVENDA = FMC.REVENDA AND L.NUMERO_NOTA_FISCAL = FMC.NUMERO_NOTA_FISCAL"
     "   AND L.SERIE_NOTA_FISCAL = FMC.SERIE_NOTA_FISCAL AND L.TIPO_TRANSACAO = FMC.TIPO_TRANSACAO"
-    "   AND L.CONTADOR = FMC.CONTADOR"
-    " WHERE FMC.NFE_CHAVE_ACESSO = ? AND FMC.EMPRESA + 0 = ? AND FMC.REVENDA + 0 = ?"
-    "   AND FMC.DTA_ENTRADA_SAIDA + 0 >= ? AND FMC.DTA_ENTRADA_SAIDA + 0 < ?";
+    "   AND L.CONTADOR = FMC.CONTADOR";
+// With the access key's index the header comes through it alone: company, branch and date are compared as expressions
+// no index serves, so that no other index is walked beside the key's. Without it, compared plainly, so that the
+// branch's primary key (and an index on the entry date, where there is one) spare reading every invoice.
+constexpr const char *kPelaChave = " WHERE FMC.NFE_CHAVE_ACESSO = ? AND FMC.EMPRESA + 0 = ? AND FMC.REVENDA + 0 = ?"
+                                   "   AND FMC.DTA_ENTRADA_SAIDA + 0 >= ? AND FMC.DTA_ENTRADA_SAIDA + 0 < ?";
+constexpr const char *kPelaRevenda = " WHERE FMC.NFE_CHAVE_ACESSO = ? AND FMC.EMPRESA = ? AND FMC.REVENDA = ?"
+                                     "   AND FMC.DTA_ENTRADA_SAIDA >= ? AND FMC.DTA_ENTRADA_SAIDA < ?";
 
 struct Documento {
     std::string chave;
@@ -119,7 +123,7 @@ bool LeDocumento(const QByteArray &bytes, Documento &d)
 
 } // namespace
 
-double PisoClienteFirebird(const QString &banco, const QString &pastaXml)
+double PisoClienteFirebird(const QString &banco, const QString &pastaXml, bool indiceDaChave)
 {
     IMaster *mestre = fb_get_master_interface();
     ThrowStatusWrapper st(mestre->getStatus());
@@ -140,7 +144,8 @@ double PisoClienteFirebird(const QString &banco, const QString &pastaXml)
         QElapsedTimer relogio;
         relogio.start();
         ITransaction *t = anexo->startTransaction(&st, sizeof tpb, tpb);
-        IStatement *busca = anexo->prepare(&st, t, 0, kConsulta, 3, IStatement::PREPARE_PREFETCH_METADATA);
+        const std::string consulta = std::string(kConsulta) + (indiceDaChave ? kPelaChave : kPelaRevenda);
+        IStatement *busca = anexo->prepare(&st, t, 0, consulta.c_str(), 3, IStatement::PREPARE_PREFETCH_METADATA);
         IStatement *atualiza[2];
         IStatement *le[2];
         const char *tabelas[2] = {"FAT_MOVIMENTO_ITEM", "FAT_MOVIMENTO_VEICULO"};
