@@ -1220,7 +1220,7 @@ TEST_P(AtualizaXProdTeste, AFailureWithoutTheDatabasesCodesKeepsTheFileAndSaysSo
     c.Arquivo(QStringLiteral("2.xml"), GeraXMLNFe(segunda));
     int consultas = 0;
     dmConexaoServer->sdsPadraoBeforeOpen = [&](TSQLDataSet &ds) {
-        if (ds.CommandText().contains(QLatin1String("NFE_CHAVE_ACESSO")) && consultas++ == 0)
+        if (ds.CommandText().contains(QLatin1String("FMC.NFE_CHAVE_ACESSO")) && consultas++ == 0)
             throw EDatabaseError(QStringLiteral("falha sem código do banco"));
     };
     const auto r = tarefa.ProcessaXMLs(filtro);
