@@ -119,7 +119,8 @@ CREATE TABLE FAT_MOVIMENTO_CAPA (
   CONSTRAINT PK_FAT_MOVIMENTO_CAPA PRIMARY KEY (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL,
     TIPO_TRANSACAO, CONTADOR)
 );
--- The update task finds each inbound invoice by its access key.
+-- The update task finds each inbound invoice by its access key; without this index (or with it inactive) each file
+-- reads every invoice of its branch.
 CREATE INDEX IX_FAT_MOVIMENTO_CAPA_CHAVE ON FAT_MOVIMENTO_CAPA (NFE_CHAVE_ACESSO);
 
 CREATE TABLE FAT_MOVIMENTO_ITEM (
