@@ -73,7 +73,7 @@ void EscolhePlataforma()
 // only (the dispatcher is chosen then), so that nothing the program starts inherits it. True when it was asked for here.
 bool PedeDespachanteDoQt()
 {
-    if (!qgetenv("QT_QPA_PLATFORM").contains("xcb") || qEnvironmentVariableIsSet("QT_NO_GLIB"))
+    if (!qgetenv("QT_QPA_PLATFORM").contains("xcb") || !qEnvironmentVariableIsEmpty("QT_NO_GLIB"))
         return false;
     qputenv("QT_NO_GLIB", "1");
     return true;

@@ -41,13 +41,15 @@ bool Espera(F condicao)
 }
 
 // A demo workspace whose invoice of one file another transaction holds from the start (the file of that place in the
-// folder's order), so no copy gets past it for `tempoLock` seconds unless it is stopped.
+// folder's order, none when negative), so no copy gets past it for `tempoLock` seconds unless it is stopped.
 struct Trabalho {
     Trabalho(int notas, int retida, int tempoLock) : area(notas), banco(BancoDemo(area.Dados()))
     {
         const QString conexao = QDir(area.Dados()).filePath(QStringLiteral("conexao.dat"));
         GravaLinhasArquivoTexto(conexao,
                                 LeLinhasArquivoTexto(conexao) << QStringLiteral("[TEMPO_LOCK]=%1").arg(tempoLock));
+        if (retida < 0)
+            return;
         arquivoRetido = area.Arquivos().value(retida);
         emUso = std::make_unique<NotaEmUso>(banco, arquivoRetido);
     }
@@ -247,6 +249,47 @@ TEST(FechamentosDaTela, TheDisplayGoingAwayEndsTheRunAsACloseDoes)
         if (!c.entrega) {
             EXPECT_EQ(linhas.filter(QStringLiteral("a nota está em uso por outra transação")).size(), 1)
                 << linhas.join(QLatin1Char('\n')).toStdString();
+        }
+    }
+}
+
+// The display going away at any other moment, while an automatic logon waits its two seconds or while the run's last
+// message waits for someone, ends the program there with the status of a run broken off, told in Portuguese instead
+// of Qt's own message and status 1: no logon (no file touched), or the files done as they were.
+TEST(FechamentosDaTela, TheDisplayGoingAwayAnywhereElseEndsTheProgramThere)
+{
+    struct Caso {
+        const char *nome;
+        QString janela; // the window that waits when the display goes away
+        int lidos;
+    };
+    const Caso casos[] = {{"an automatic logon's wait", kTituloMenu, 0},
+                          {"the last message waiting", QStringLiteral("Informação"), 3}};
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        TelaComGerenciador tela;
+        ASSERT_FALSE(tela.Tela().isEmpty()) << "Xvfb with openbox did not start (scripts/deps.sh installs both)";
+        Trabalho t(3, -1, 8);
+        TConexaoDemo db(t.banco);
+        const auto sessoes = [&] { return db.Valor(QStringLiteral("select count(*) from GER_SESSAO_USUARIO")).toInt(); };
+        const int antes = sessoes();
+        auto p = t.Inicia(tela.Tela(), false);
+        ASSERT_TRUE(Espera([&] { return tela.Janela(c.janela) != XCB_WINDOW_NONE || !teste::AindaRodando(*p, 0); }));
+        ASSERT_NE(tela.Janela(c.janela), XCB_WINDOW_NONE) << p->readAllStandardError().toStdString();
+        const bool logado = sessoes() != antes;
+        tela.Encerra();
+
+        const ProgramaTeste::Saida s = ProgramaTeste::Termina(*p);
+        EXPECT_EQ(s.codigo, kSaidaFechamento) << s.erro.toStdString();
+        EXPECT_TRUE(s.erro.contains(QStringLiteral("Conexão com a tela perdida (DISPLAY=%1)")
+                                        .arg(QString::fromLatin1(tela.Tela()))))
+            << s.erro.toStdString();
+        EXPECT_FALSE(s.erro.contains(QStringLiteral("X11"))) << s.erro.toStdString();
+        EXPECT_TRUE(t.CopiasTerminam());
+        EXPECT_EQ(t.area.Arquivos(QStringLiteral("XMLLidos")).size(), c.lidos);
+        EXPECT_EQ(t.area.Arquivos().size(), 3 - c.lidos);
+        if (c.lidos == 0) {
+            EXPECT_FALSE(logado || sessoes() != antes) << "the logon went on";
         }
     }
 }
