@@ -9,15 +9,13 @@
 #include "util/cp1252.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QProcess>
-#include <QThread>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <memory>
 
 using namespace ombrexa;
-using teste::NotaEmUso;
+using teste::NotasEmUso;
 using teste::ProgramaTeste;
 using teste::TelaComGerenciador;
 
@@ -30,14 +28,17 @@ const QString kTituloMenu = QStringLiteral("Importa campo XProd do XML");
 template <typename F>
 bool Espera(F condicao)
 {
-    QElapsedTimer relogio;
-    relogio.start();
-    while (!condicao()) {
-        if (relogio.elapsed() > 60000)
-            return false;
-        QThread::msleep(20);
-    }
-    return true;
+    return teste::Espera(condicao, 60000);
+}
+
+// The job ended as the display's loss ends it: the status of a run broken off, said in Portuguese and not in Qt's words.
+void ConfereFimPelaPerda(const ProgramaTeste::Saida &s, const TelaComGerenciador &tela)
+{
+    EXPECT_EQ(s.codigo, kSaidaFechamento) << s.erro.toStdString();
+    EXPECT_TRUE(s.erro.contains(
+        QStringLiteral("Conexão com a tela perdida (DISPLAY=%1)").arg(QString::fromLatin1(tela.Tela()))))
+        << s.erro.toStdString();
+    EXPECT_FALSE(s.erro.contains(QStringLiteral("X11"))) << s.erro.toStdString();
 }
 
 // A demo workspace whose invoice of one file another transaction holds from the start (the file of that place in the
@@ -51,7 +52,7 @@ struct Trabalho {
         if (retida < 0)
             return;
         arquivoRetido = area.Arquivos().value(retida);
-        emUso = std::make_unique<NotaEmUso>(banco, arquivoRetido);
+        emUso = std::make_unique<NotasEmUso>(banco, QStringList{arquivoRetido});
     }
 
     // The job on the display, with SIGINT ignored by its starter. With `entregaLenta` the first copy stays a few
@@ -139,7 +140,7 @@ struct Trabalho {
     teste::AreaDemo area;
     QString banco;
     QString arquivoRetido;
-    std::unique_ptr<NotaEmUso> emUso;
+    std::unique_ptr<NotasEmUso> emUso;
 };
 
 } // namespace
@@ -231,12 +232,7 @@ TEST(FechamentosDaTela, TheDisplayGoingAwayEndsTheRunAsACloseDoes)
         }
         tela.Encerra();
 
-        const ProgramaTeste::Saida s = ProgramaTeste::Termina(*p);
-        EXPECT_EQ(s.codigo, kSaidaFechamento) << s.erro.toStdString();
-        EXPECT_TRUE(s.erro.contains(QStringLiteral("Conexão com a tela perdida (DISPLAY=%1)")
-                                        .arg(QString::fromLatin1(tela.Tela()))))
-            << s.erro.toStdString();
-        EXPECT_FALSE(s.erro.contains(QStringLiteral("X11"))) << s.erro.toStdString();
+        ConfereFimPelaPerda(ProgramaTeste::Termina(*p), tela);
         EXPECT_TRUE(t.CopiasTerminam()) << "a copy went on after the display went away";
         EXPECT_EQ(t.area.Arquivos(QStringLiteral("XMLLidos")).size(), c.lidos);
         EXPECT_EQ(t.area.Arquivos().size(), c.notas - c.lidos) << "a file was taken after the display went away";
@@ -279,12 +275,7 @@ TEST(FechamentosDaTela, TheDisplayGoingAwayAnywhereElseEndsTheProgramThere)
         const bool logado = sessoes() != antes;
         tela.Encerra();
 
-        const ProgramaTeste::Saida s = ProgramaTeste::Termina(*p);
-        EXPECT_EQ(s.codigo, kSaidaFechamento) << s.erro.toStdString();
-        EXPECT_TRUE(s.erro.contains(QStringLiteral("Conexão com a tela perdida (DISPLAY=%1)")
-                                        .arg(QString::fromLatin1(tela.Tela()))))
-            << s.erro.toStdString();
-        EXPECT_FALSE(s.erro.contains(QStringLiteral("X11"))) << s.erro.toStdString();
+        ConfereFimPelaPerda(ProgramaTeste::Termina(*p), tela);
         EXPECT_TRUE(t.CopiasTerminam());
         EXPECT_EQ(t.area.Arquivos(QStringLiteral("XMLLidos")).size(), c.lidos);
         EXPECT_EQ(t.area.Arquivos().size(), 3 - c.lidos);

@@ -28,7 +28,7 @@
 #include <unistd.h>
 
 using namespace ombrexa;
-using teste::NotaEmUso;
+using teste::NotasEmUso;
 using teste::ProgramaTeste;
 
 namespace {
@@ -255,7 +255,7 @@ TEST(FimDoTrabalho, EachCopysStatusInTheLastLineIsItsOwn)
         SCOPED_TRACE(c.nome);
         Area a(60, 30);
         const QStringList arquivos = a.Arquivos();
-        NotaEmUso emUso(a.banco, arquivos[55]);
+        NotasEmUso emUso(a.banco, {arquivos[55]});
         auto p = a.Inicia(ComFalhas({{c.variavel, c.valor}}));
         // The second copy waits on the held invoice, after the five files before it.
         while (a.Arquivos(QStringLiteral("XMLLidos")).size() < 55 && teste::AindaRodando(*p, 20)) {
@@ -364,7 +364,7 @@ TEST(FimDoTrabalho, WhatALaterCopyStartsGetsNothingOfTheChain)
 {
     Area a(60, 120);
     const QStringList arquivos = a.Arquivos();
-    NotaEmUso emUso(a.banco, arquivos[10]);
+    NotasEmUso emUso(a.banco, {arquivos[10]});
     auto p = a.Inicia();
     a.EsperaPrimeiroArquivo(*p);
     // The job's own pipe, as the job holds its reading end: the one pipe it holds that it did not get from the test.
@@ -440,7 +440,7 @@ TEST(FimDoTrabalho, AChainAcrossTheEndOfAMonthKeepsItsProcessingDate)
     };
     acerta(ultimo, "12:00:00");
     Area a(60, 120);
-    NotaEmUso emUso(a.banco, a.Arquivos()[10]);
+    NotasEmUso emUso(a.banco, {a.Arquivos()[10]});
     QProcessEnvironment amb;
     amb.insert(QStringLiteral("LD_PRELOAD"), biblioteca);
     amb.insert(QStringLiteral("FAKETIME_TIMESTAMP_FILE"), relogio);

@@ -20,6 +20,7 @@
 using namespace ombrexa;
 using teste::AreaDemo;
 using teste::ProgramaTeste;
+using teste::Espera;
 using teste::TelaComGerenciador;
 
 namespace {
@@ -41,21 +42,6 @@ constexpr uint32_t kMwmDecorTitulo = 1u << 3;
 constexpr uint32_t kMwmDecorMenu = 1u << 4;
 constexpr uint32_t kMwmDecorMinimiza = 1u << 5;
 constexpr uint32_t kMwmDecorMaximiza = 1u << 6;
-
-// Waits up to half a minute for the condition (the window manager and the
-// program work at their own pace).
-template <typename F>
-bool Espera(F condicao)
-{
-    QElapsedTimer relogio;
-    relogio.start();
-    while (!condicao()) {
-        if (relogio.elapsed() > 30000)
-            return false;
-        QThread::msleep(20);
-    }
-    return true;
-}
 
 // Ends the program started for a look at its windows.
 void Encerra(QProcess &p)

@@ -20,6 +20,20 @@
 
 namespace ombrexa::teste {
 
+// Waits up to `ms` for the condition (the window manager and the program work at their own pace).
+template <typename F>
+bool Espera(F condicao, int ms = 30000)
+{
+    QElapsedTimer relogio;
+    relogio.start();
+    while (!condicao()) {
+        if (relogio.elapsed() > ms)
+            return false;
+        QThread::msleep(20);
+    }
+    return true;
+}
+
 // An X server of the test's own (the server picks a free display number and
 // tells it) with openbox managing it, as a small desktop session gives the
 // program one.
