@@ -8,7 +8,7 @@ namespace ombrexa {
 // Handles every event the display sent before this call (in order, a close of a window among them) before it
 // returns. On an X11 display a close a window manager sends (the close box of a window's frame, Alt+F4, a taskbar's
 // close) is also counted as it arrives, for a window already hidden or gone too. Without a display, the events
-// pending are handled.
+// pending are handled; once the display went away (TelaPerdida), nothing.
 void TomaEventosDaTela();
 
 // A full batch has started the next copy, and its log was saved in `log`. From here to the end of this copy its windows
