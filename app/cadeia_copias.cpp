@@ -534,7 +534,7 @@ TLancadorPrograma &LancadorReinicio()
             posix_spawnattr_destroy(&atributos);
             return false;
         }
-        const sigset_t retidos = SinaisParada();
+        const sigset_t retidos = SinaisDaCopia();
         sigset_t padrao;
         sigemptyset(&padrao);
         sigaddset(&padrao, SIGPIPE);

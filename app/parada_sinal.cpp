@@ -21,8 +21,16 @@ namespace {
 
 // A hang-up (a terminal closing under a job started by hand) is a stop like the others.
 constexpr int kSinaisParada[] = {SIGTERM, SIGINT, SIGHUP};
+// The close a copy passes on to the next one (PedeParadaPorFechamento). No scheduler or terminal sends it, and no
+// library the program loads takes it (the database engine and Qt leave it alone).
+constexpr int kSinalFechamento = SIGUSR2;
+
+// Where the stop recorded came from: a stop signal, a close at this copy's display, or the close the copy before passed
+// on. A close counts as SIGINT, the status of a run broken off.
+enum Origem : int { kPorSinal, kPorFechamento, kPorFechamentoAnterior };
 
 std::atomic<int> g_sinal{0};
+std::atomic<int> g_origem{kPorSinal};
 std::atomic<qint64> g_copiaSeguinte{0};
 // Set by the last look at exit. The libraries' own shutdown still runs after it (the embedded engine's may take a
 // while), and a stop that comes then has nobody left to look at it: the handler ends the process itself.
@@ -35,20 +43,47 @@ std::function<void(int)> &Tratador()
     return tratador;
 }
 
-// What the handler and the waiting thread do with a stop (async-signal-safe).
-void AnotaSinal(int sinal)
+// Stored in this order, so whoever sees the signal sees where it came from.
+void Registra(int sinal, Origem origem)
 {
+    g_origem.store(origem);
     g_sinal.store(sinal);
+}
+
+// The signal the next copy gets for the stop recorded: a close goes on as a close, whatever this copy's starter left
+// ignored.
+int SinalParaSeguinte()
+{
+    return g_origem.load() == kPorSinal ? g_sinal.load() : kSinalFechamento;
+}
+
+void AvisaSeguinte()
+{
+    if (const qint64 seguinte = g_copiaSeguinte.load(); seguinte > 0)
+        ::kill(static_cast<pid_t>(seguinte), SinalParaSeguinte());
+}
+
+// What the handler and the waiting thread do with a stop (async-signal-safe).
+void AnotaParada(int sinal, Origem origem)
+{
+    Registra(sinal, origem);
     // Stored before it is read here and read after it is stored at exit, so either this or the last look sees the
     // stop.
     if (g_saindo.load()) {
-        if (const qint64 seguinte = g_copiaSeguinte.load(); seguinte > 0)
-            ::kill(static_cast<pid_t>(seguinte), sinal);
+        AvisaSeguinte();
         ::_exit(CodigoSaidaSinal(sinal));
     }
     PedeParadaAoBanco();
     const char byte = static_cast<char>(sinal);
     [[maybe_unused]] const ssize_t escrito = ::write(g_pipe[1], &byte, 1);
+}
+
+void AnotaSinal(int sinal)
+{
+    if (sinal == kSinalFechamento)
+        AnotaParada(SIGINT, kPorFechamentoAnterior);
+    else
+        AnotaParada(sinal, kPorSinal);
 }
 
 extern "C" void RecebeSinal(int sinal)
@@ -107,11 +142,11 @@ void EsperaSinais(sigset_t sinais)
                 std::fprintf(stderr, "%s\n",
                              QStringLiteral("Parada pedida (%1) durante a conexão com o servidor, que não responde; "
                                             "nenhum arquivo foi tocado.")
-                                 .arg(NomeSinal(sinal))
+                                 .arg(NomeSinal(g_sinal.load()))
                                  .toLocal8Bit()
                                  .constData());
                 std::fflush(stderr);
-                ::_exit(CodigoSaidaSinal(sinal));
+                ::_exit(CodigoSaidaSinal(g_sinal.load()));
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
@@ -146,6 +181,8 @@ void InstalaTratador()
         acao.sa_handler = sigismember(&ParadasIgnoradas(), sinal) ? SIG_IGN : RecebeSinal;
         sigaction(sinal, &acao, nullptr);
     }
+    acao.sa_handler = RecebeSinal;
+    sigaction(kSinalFechamento, &acao, nullptr);
 }
 
 } // namespace
@@ -160,6 +197,13 @@ sigset_t SinaisParada()
     return sinais;
 }
 
+sigset_t SinaisDaCopia()
+{
+    sigset_t sinais = SinaisParada();
+    sigaddset(&sinais, kSinalFechamento);
+    return sinais;
+}
+
 // The last look, after everything else of the process has ended.
 extern "C" void VerificaParadaNoFim()
 {
@@ -169,13 +213,13 @@ extern "C" void VerificaParadaNoFim()
         ::_exit(CodigoSaidaSinal(sinal));
     }
     // Let the signals in again for the rest of the process's end: one that comes now ends it in the handler.
-    const sigset_t sinais = SinaisParada();
+    const sigset_t sinais = SinaisDaCopia();
     pthread_sigmask(SIG_UNBLOCK, &sinais, nullptr);
 }
 
 void AdiaParadaPorSinal()
 {
-    const sigset_t sinais = SinaisParada();
+    const sigset_t sinais = SinaisDaCopia();
     pthread_sigmask(SIG_BLOCK, &sinais, nullptr);
     CriaPipe();
     InstalaTratador();
@@ -190,29 +234,52 @@ void InstalaParadaPorSinal()
     CriaAvisoNoLaco();
     InstalaTratador();
     g_tratamentoProprio.store(true);
-    const sigset_t sinais = SinaisParada();
+    const sigset_t sinais = SinaisDaCopia();
     pthread_sigmask(SIG_UNBLOCK, &sinais, nullptr);
 }
 
 int EncerraParadaPorSinal()
 {
-    const sigset_t sinais = SinaisParada();
+    const sigset_t sinais = SinaisDaCopia();
     pthread_sigmask(SIG_BLOCK, &sinais, nullptr);
-    int sinal = g_sinal.load();
-    sigset_t pendentes;
-    sigemptyset(&pendentes);
-    sigpending(&pendentes);
-    for (const int pendente : kSinaisParada)
-        if (sinal == 0 && sigismember(&pendentes, pendente))
-            sinal = pendente;
-    if (sinal != 0 && g_copiaSeguinte.load() > 0)
-        ::kill(static_cast<pid_t>(g_copiaSeguinte.load()), sinal);
+    if (g_sinal.load() == 0) {
+        sigset_t pendentes;
+        sigemptyset(&pendentes);
+        sigpending(&pendentes);
+        for (const int pendente : kSinaisParada)
+            if (g_sinal.load() == 0 && sigismember(&pendentes, pendente))
+                Registra(pendente, kPorSinal);
+        if (g_sinal.load() == 0 && sigismember(&pendentes, kSinalFechamento))
+            Registra(SIGINT, kPorFechamentoAnterior);
+    }
+    const int sinal = g_sinal.load();
+    if (sinal != 0)
+        AvisaSeguinte();
     return sinal;
 }
 
 void EncaminhaParadaA(qint64 pid)
 {
     g_copiaSeguinte.store(pid);
+}
+
+void PedeParadaPorFechamento()
+{
+    AnotaParada(SIGINT, kPorFechamento);
+    // The next copy stops at once, not only when this one has ended: it may be about to take its first file.
+    AvisaSeguinte();
+}
+
+QString MotivoParada()
+{
+    const int sinal = g_sinal.load();
+    if (sinal == 0)
+        return QString();
+    switch (g_origem.load()) {
+    case kPorFechamento: return QStringLiteral("fechamento do programa solicitado");
+    case kPorFechamentoAnterior: return QStringLiteral("fechamento do programa na cópia anterior");
+    default: return QStringLiteral("sinal %1 recebido").arg(NomeSinal(sinal));
+    }
 }
 
 int SinalParada()
@@ -242,7 +309,7 @@ void AoSinalParada(std::function<void(int)> tratador)
 
 void LimpaSinalParada()
 {
-    g_sinal.store(0);
+    Registra(0, kPorSinal);
 }
 
 } // namespace ombrexa

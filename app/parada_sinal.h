@@ -19,6 +19,9 @@ void AdiaParadaPorSinal();
 // back, passed on along a job's copies, and held back in a next copy until it takes them over. The first call, first
 // thing in main, finds which are ignored.
 sigset_t SinaisParada();
+// The stop signals and the close a copy passes on to the next one (PedeParadaPorFechamento): what a next copy starts
+// holding back until it takes them over.
+sigset_t SinaisDaCopia();
 // Installs the handler (again at each run is harmless) and lets the signals in on the calling thread.
 void InstalaParadaPorSinal();
 // Holds the signals back again for the program's last steps and tells the signal received, pending ones included;
@@ -28,6 +31,14 @@ int EncerraParadaPorSinal();
 // The next copy this one started: a stop received before this copy ends goes on to it (the scheduler stopped the
 // chain, not only this copy).
 void EncaminhaParadaA(qint64 pid);
+// A close at the display once the next copy was started stops the chain as SIGINT does: this copy ends with 130, and
+// the next copy, told at once, ends its run as a close ends it and passes the close on when it ends. A starter may have
+// left SIGINT ignored (a script's "cmd &"), and it stays ignored in every copy, so the close travels by a signal of the
+// program's own instead, whose handler every copy installs whatever disposition it inherited.
+void PedeParadaPorFechamento();
+// Why the run is to stop, as its lines say it: "sinal SIGTERM recebido", or the close the copy before passed on; empty
+// without a stop.
+QString MotivoParada();
 // The stop signal received, or 0.
 int SinalParada();
 // The exit status of a program stopped by that signal: 128 + its number, as shells report it.

@@ -67,6 +67,18 @@ void EscolhePlataforma()
     qputenv("QT_QPA_PLATFORM", plataformas + "offscreen");
 }
 
+// The loss of an X11 display is taken inside Qt's event dispatcher, which the program leaves there by an exception
+// (see VigiaPerdaDaTela). GLib's dispatcher keeps state across the sources it dispatches and aborts the program on its
+// next pass once one was left that way; Qt's own dispatcher keeps none. Asked for while the application is created
+// only (the dispatcher is chosen then), so that nothing the program starts inherits it. True when it was asked for here.
+bool PedeDespachanteDoQt()
+{
+    if (!qgetenv("QT_QPA_PLATFORM").contains("xcb") || !qEnvironmentVariableIsEmpty("QT_NO_GLIB"))
+        return false;
+    qputenv("QT_NO_GLIB", "1");
+    return true;
+}
+
 // Once the application exists: without a display of its own the program works headless from here on, and so does
 // every copy it starts, without trying the displays again.
 void ConfirmaPlataforma()
@@ -111,7 +123,10 @@ int main(int argc, char *argv[])
     // Before the application, whose platform set-up asks for the runtime folder.
     g_tratadorQt = qInstallMessageHandler(FiltraAvisosDoQt);
     EscolhePlataforma();
+    const bool despachanteDoQt = PedeDespachanteDoQt();
     QApplication app(argc, argv);
+    if (despachanteDoQt)
+        qunsetenv("QT_NO_GLIB");
     ConfirmaPlataforma();
     app.setApplicationName(QStringLiteral("ombrexa"));
 #ifdef OMBREXA_HAS_APP

@@ -13,7 +13,7 @@ packages=(
   libgtest-dev libgmock-dev googletest
   unixodbc-dev tdsodbc
   fonts-dejavu-core poppler-utils qt6-translations-l10n unzip
-  xvfb libxcb1-dev libfaketime openbox
+  xvfb libxcb1-dev libfaketime openbox xdotool
 )
 
 missing=()

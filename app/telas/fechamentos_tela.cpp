@@ -1,5 +1,8 @@
 #include "app/telas/fechamentos_tela.h"
 
+#include "app/cadeia_copias.h"
+#include "app/parada_sinal.h"
+#include "app/status_saida.h"
 #include "platform/core/dialogos.h"
 #include "platform/core/exception.h"
 #include "util/cp1252.h"
@@ -9,11 +12,10 @@
 #include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QThread>
-#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <unistd.h>
 #include <xcb/xcb.h>
 
 namespace ombrexa {
@@ -71,12 +73,13 @@ public:
                                                              QEventLoop::ExcludeSocketNotifiers;
         const QDeadlineTimer prazo(2000);
         while (m_vista != m_enviada && !prazo.hasExpired() && xcb_connection_has_error(m_conexao) == 0) {
-            QCoreApplication::processEvents(kSoTela);
+            if (!ProcessaEventosDaTela(kSoTela))
+                return;
             if (m_vista != m_enviada)
                 QThread::usleep(200);
         }
         // What Qt made of the events handled (a close, a key) reaches the windows now.
-        QCoreApplication::processEvents(kSoTela);
+        ProcessaEventosDaTela(kSoTela);
     }
 
     int Fechamentos() const { return m_fechamentos; }
@@ -136,6 +139,9 @@ Entrega &EntregaAtual()
 
 void TomaEventosDaTela()
 {
+    // Gone with the display: nothing more comes from it.
+    if (TelaPerdida())
+        return;
     if (VigiaTela *vigia = Vigia())
         vigia->Toma();
     else
@@ -152,11 +158,17 @@ bool AtendeFechamentoAposEntrega(const QString &motivo)
     Entrega &entrega = EntregaAtual();
     if (!entrega.iniciada || entrega.atendida)
         return false;
-    TomaEventosDaTela();
-    if (motivo.isEmpty() && FechamentosRecebidos() == entrega.fechamentosAntes)
-        return false;
+    QString porque = motivo;
+    if (porque.isEmpty()) {
+        TomaEventosDaTela();
+        if (TelaPerdida())
+            porque = MotivoTelaPerdida();
+        else if (FechamentosRecebidos() != entrega.fechamentosAntes)
+            porque = QStringLiteral("fechamento do programa solicitado");
+        else
+            return false;
+    }
     entrega.atendida = true;
-    const QString porque = motivo.isEmpty() ? QStringLiteral("fechamento do programa solicitado") : motivo;
     try {
         if (!entrega.log.isEmpty())
             GravaLinhasArquivoTexto(entrega.log,
@@ -171,9 +183,122 @@ bool AtendeFechamentoAposEntrega(const QString &motivo)
     EscreveErro(QStringLiteral("Execução interrompida (%1): a próxima cópia do programa foi avisada para parar; o log "
                                "desta execução foi salvo em [%2].")
                     .arg(porque, entrega.log));
-    // The stop this copy hands on to the next one when it ends, and its own status.
-    ::kill(::getpid(), SIGINT);
+    // This copy's own status, and the next copy's stop.
+    PedeParadaPorFechamento();
     return true;
+}
+
+namespace {
+
+// Thrown from Qt's message handler when Qt tells of the display's loss, and taken where the program handles its events
+// (ProcessaEventosDaTela, ExecutaLacoPrincipal): it never reaches the program's own code.
+struct TTelaPerdida {};
+
+struct PerdaTela {
+    QtMessageHandler anterior = nullptr;
+    bool perdida = false;
+    // The main thread's event loop level where ProcessaEventosDaTela handles events (-1: it does not), and whether
+    // ExecutaLacoPrincipal runs the application's loop.
+    int nivelTomado = -1;
+    bool lacoPrincipal = false;
+};
+
+PerdaTela &Perda()
+{
+    static PerdaTela perda;
+    return perda;
+}
+
+// Ends the program where Qt was about to end it: with the status of a run broken off (or the stop's), the close
+// passed on to a next copy, the job told.
+[[noreturn]] void EncerraSemTela()
+{
+    AtendeFechamentoAposEntrega(MotivoTelaPerdida());
+    const int sinal = EncerraParadaPorSinal();
+    const int status = sinal != 0 ? CodigoSaidaSinal(sinal) : int{kSaidaFechamento};
+    RelataFimCopia(status);
+    std::fflush(nullptr);
+    std::exit(status);
+}
+
+// Qt 6's X11 platform tells of a broken connection with one of two warnings and then calls exit(1): "The X11
+// connection broke (error N). Did the X11 server die?" where it looks at the connection before handling its events,
+// and "The X11 connection broke: ..." from inside Xlib's I/O error handler, whose locks are held.
+void TrataMensagemQt(QtMsgType tipo, const QMessageLogContext &contexto, const QString &texto)
+{
+    PerdaTela &p = Perda();
+    const QCoreApplication *app = QCoreApplication::instance();
+    const bool noLacoDaTela = app && QThread::currentThread() == app->thread();
+    if (tipo == QtWarningMsg && noLacoDaTela && texto.startsWith(QLatin1String("The X11 connection broke"))) {
+        if (!std::exchange(p.perdida, true)) {
+            // Whatever asks something of the person from now on takes the default answer, as without a display.
+            InstalaDialogos(nullptr);
+            EscreveErro(QStringLiteral("Conexão com a tela perdida (DISPLAY=%1): o programa segue sem ela e termina "
+                                       "como num fechamento do programa.")
+                            .arg(qEnvironmentVariable("DISPLAY")));
+        }
+        // Unwinding through an event loop of Qt's own inside the one the program took (a dialog's) would leave that
+        // loop's state behind, and Xlib's locks would stay held: only the program's own loops are left this way.
+        const int nivel = QThread::currentThread()->loopLevel();
+        const bool tomado = nivel == p.nivelTomado || (p.lacoPrincipal && nivel == 1);
+        if (tomado && texto.startsWith(QLatin1String("The X11 connection broke (")))
+            throw TTelaPerdida{};
+        EncerraSemTela();
+    }
+    // Said once the loss left the application's loop, which ends as the program wants it to.
+    if (p.perdida && texto.startsWith(QLatin1String("Qt has caught an exception thrown from an event handler")))
+        return;
+    if (p.anterior)
+        p.anterior(tipo, contexto, texto);
+}
+
+} // namespace
+
+void VigiaPerdaDaTela()
+{
+    static const bool instalado = [] {
+        Perda().anterior = qInstallMessageHandler(TrataMensagemQt);
+        return true;
+    }();
+    (void)instalado;
+}
+
+bool TelaPerdida()
+{
+    return Perda().perdida;
+}
+
+QString MotivoTelaPerdida()
+{
+    const QString tela = qEnvironmentVariable("DISPLAY");
+    return tela.isEmpty() ? QStringLiteral("conexão com a tela perdida")
+                          : QStringLiteral("conexão com a tela %1 perdida").arg(tela);
+}
+
+bool ProcessaEventosDaTela(QEventLoop::ProcessEventsFlags flags)
+{
+    PerdaTela &p = Perda();
+    const int anterior = std::exchange(p.nivelTomado, QThread::currentThread()->loopLevel());
+    try {
+        QCoreApplication::processEvents(flags);
+    } catch (const TTelaPerdida &) {
+        // Qt handled what it had before it looked at the display; the rest goes on without it.
+    }
+    p.nivelTomado = anterior;
+    return !p.perdida;
+}
+
+int ExecutaLacoPrincipal()
+{
+    PerdaTela &p = Perda();
+    const bool anterior = std::exchange(p.lacoPrincipal, true);
+    int codigo = kSaidaFechamento;
+    try {
+        codigo = QCoreApplication::exec();
+    } catch (const TTelaPerdida &) {
+    }
+    p.lacoPrincipal = anterior;
+    return codigo;
 }
 
 } // namespace ombrexa

@@ -548,6 +548,11 @@ void TfrmAtualizaDados::btnExecutarClick()
 
 bool TfrmAtualizaDados::PedeFechamento(bool programa)
 {
+    return SolicitaFechamento(programa ? TFechamento::Programa : TFechamento::Janela);
+}
+
+bool TfrmAtualizaDados::SolicitaFechamento(TFechamento pedido)
+{
     if (std::exchange(m_inicioPendente, false)) {
         // The automatic run was about to start: it never does, and the program's status says it was broken off.
         m_codigoSaida = kSaidaFechamento;
@@ -557,10 +562,7 @@ bool TfrmAtualizaDados::PedeFechamento(bool programa)
     if (!ProcessandoArquivos())
         return false;
     const bool primeiro = m_fechamento == TFechamento::Nenhum;
-    if (programa)
-        m_fechamento = TFechamento::Programa;
-    else if (primeiro)
-        m_fechamento = TFechamento::Janela;
+    m_fechamento = std::max(m_fechamento, pedido);
     if (primeiro)
         AnunciaFechamento();
     return true;
@@ -574,7 +576,8 @@ void TfrmAtualizaDados::AnunciaFechamento()
                                      "(após a espera pela nota em uso, se houver); nenhum outro XML será processado.\n"
                                      "O log desta execução será salvo em [%1].")
                           .arg(NomeLogAutomatico()));
-    lblDicas->repaint();
+    if (!TelaPerdida())
+        lblDicas->repaint();
 }
 
 bool TfrmAtualizaDados::eventFilter(QObject *objeto, QEvent *evento)
@@ -631,7 +634,7 @@ bool TfrmAtualizaDados::FechaAposExecucao()
     const TFechamento fechamento = std::exchange(m_fechamento, TFechamento::Nenhum);
     if (fechamento == TFechamento::Nenhum)
         return false;
-    if (fechamento == TFechamento::Programa && ProgramaLigado()) {
+    if (fechamento >= TFechamento::Programa && ProgramaLigado()) {
         Q_EMIT EncerraPrograma(m_codigoSaida);
         return true;
     }
@@ -650,8 +653,13 @@ void TfrmAtualizaDados::EsperaBanco()
     auto *moldura = qobject_cast<QMdiSubWindow *>(parentWidget());
     const SoAJanela soAJanela(moldura ? static_cast<QWidget *>(moldura) : this);
     // Timers and sockets wait too: the program's timers reach the database, and a stop signal is seen between files.
-    QCoreApplication::processEvents(QEventLoop::X11ExcludeTimers | QEventLoop::ExcludeSocketNotifiers |
-                                    QEventLoop::WaitForMoreEvents);
+    ProcessaEventos(QEventLoop::X11ExcludeTimers | QEventLoop::ExcludeSocketNotifiers | QEventLoop::WaitForMoreEvents);
+}
+
+void TfrmAtualizaDados::ProcessaEventos(QEventLoop::ProcessEventsFlags flags)
+{
+    if (!ProcessaEventosDaTela(flags))
+        SolicitaFechamento(TFechamento::Tela);
 }
 
 void TfrmAtualizaDados::EncerraAutomatico()
@@ -760,11 +768,11 @@ TAtualizaXProd::Resultado TfrmAtualizaDados::ExecutaTarefa(const TFiltroAtualiza
     TAtualizaXProd tarefa(m_conexao, m_apl);
     tarefa.AdicionaLog = [this](const QString &linha) { AdicionaLog(linha); };
     tarefa.Progresso = [this](const QString &texto, int posicao, int maximo) { Progresso(texto, posicao, maximo); };
-    tarefa.ProcessaMensagens = []() { QCoreApplication::processEvents(); };
+    tarefa.ProcessaMensagens = [this]() { ProcessaEventos(); };
     tarefa.Assentado = RelataArquivoAssentado;
     tarefa.Interrompe = [this]() {
-        if (const int sinal = SinalParada(); sinal != 0)
-            return QStringLiteral("sinal %1 recebido").arg(NomeSinal(sinal));
+        if (SinalParada() != 0)
+            return MotivoParada();
         return MotivoFechamento();
     };
     m_pintura->emLote = true;
@@ -786,6 +794,7 @@ QString TfrmAtualizaDados::MotivoFechamento() const
     switch (m_fechamento) {
     case TFechamento::Programa: return QStringLiteral("fechamento do programa solicitado");
     case TFechamento::Janela: return QStringLiteral("fechamento da janela solicitado");
+    case TFechamento::Tela: return MotivoTelaPerdida();
     case TFechamento::Nenhum: break;
     }
     return QString();
@@ -814,9 +823,8 @@ bool TfrmAtualizaDados::EncerraInterrompida(const TAtualizaXProd::Resultado &r)
         // a display, once the file in hand is settled, and no dialog waits for anyone.
         m_codigoSaida = StatusDaExecucao({.sinal = sinal});
         if (SemTela())
-            Erro(QStringLiteral("Processo interrompido (sinal %1 recebido): %2 XMLs processados, os demais ficam na "
-                                "pasta.")
-                     .arg(NomeSinal(sinal))
+            Erro(QStringLiteral("Processo interrompido (%1): %2 XMLs processados, os demais ficam na pasta.")
+                     .arg(MotivoParada())
                      .arg(r.processados));
         if (ProgramaLigado())
             Q_EMIT EncerraPrograma(m_codigoSaida);
@@ -972,9 +980,9 @@ TfrmAtualizaDados::TEntrega TfrmAtualizaDados::EntregaProximaCopia()
     // A stop or a close that came meanwhile means no next copy.
     if (const int sinal = SinalParada(); sinal != 0) {
         m_codigoSaida = CodigoSaidaSinal(sinal);
-        AdicionaLog(QStringLiteral("Processamento interrompido (sinal %1 recebido): o programa não será reiniciado; "
-                                   "os XMLs restantes ficam na pasta para a próxima execução.")
-                        .arg(NomeSinal(sinal)));
+        AdicionaLog(QStringLiteral("Processamento interrompido (%1): o programa não será reiniciado; os XMLs "
+                                   "restantes ficam na pasta para a próxima execução.")
+                        .arg(MotivoParada()));
         if (ProgramaLigado())
             Q_EMIT EncerraPrograma(m_codigoSaida);
         return TEntrega::Interrompida;
@@ -1014,6 +1022,8 @@ TfrmAtualizaDados::TEntrega TfrmAtualizaDados::EntregaProximaCopia()
 void TfrmAtualizaDados::TomaFechamentos()
 {
     TomaEventosDaTela();
+    if (TelaPerdida())
+        SolicitaFechamento(TFechamento::Tela);
 }
 
 void TfrmAtualizaDados::btnFecharClick()

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include <QEventLoop>
 #include <QProcessEnvironment>
 #include <QStringList>
 #include <QWidget>
@@ -120,6 +121,9 @@ private:
     const QString &NomeLogAutomatico();
     // Delivers a close the window system sent before now (a close is refused and remembered here).
     void TomaFechamentos();
+    // The window's events as the run handles them (ProcessaEventosDaTela): the display gone meanwhile ends the run as a
+    // close of the program does.
+    void ProcessaEventos(QEventLoop::ProcessEventsFlags flags = QEventLoop::AllEvents);
     // While a database call of the run waits (an invoice another workstation holds, a slow trigger): the lines of the
     // files done are drawn, the window repaints and takes a close; nothing that could reach the database runs.
     void EsperaBanco();
@@ -167,8 +171,10 @@ private:
     bool m_processandoArquivos = false;
     bool m_entregando = false;    // the full batch's log and values are saved and the next copy started
     bool m_inicioPendente = false; // an automatic run is queued to start
-    enum class TFechamento { Nenhum, Janela, Programa };
-    TFechamento m_fechamento = TFechamento::Nenhum; // a close asked for during the run
+    // Each later one outranks the ones before it: the display gone ends the program whatever was asked before.
+    enum class TFechamento { Nenhum, Janela, Programa, Tela };
+    TFechamento m_fechamento = TFechamento::Nenhum; // a close asked for during the run, or the display gone
+    bool SolicitaFechamento(TFechamento pedido);
     int m_codigoSaida = 0;
     bool m_saidaPerdida = false;  // a log line could not be written to the standard output in this run
     QString m_logAutomatico;      // where this run's log was saved beside the program

@@ -112,6 +112,7 @@ int ExecutaPrograma(QApplication &app)
     DialogosQt dialogosQt;
     InstalaAcessoTela();
     if (!SemTela()) {
+        VigiaPerdaDaTela();
         InstalaDialogos(&dialogosQt);
         InstalaFormularioMsgErro();
         InstalaAvisoEspera();
@@ -147,7 +148,7 @@ int ExecutaPrograma(QApplication &app)
             if (!FormShowProtegido(menu))
                 menu.Encerra(menu.CodigoSaida());
         });
-        codigo = app.exec();
+        codigo = ExecutaLacoPrincipal();
         if (codigo == 0)
             codigo = menu.CodigoSaida();
         AoSinalParada({});
@@ -155,8 +156,8 @@ int ExecutaPrograma(QApplication &app)
         AguardaEnviosDataLake(TempoEsperaEnviosDataLakeMs());
     }
     // The windows are gone now, and no close can reach them any more: one the display delivered to them after a full
-    // batch started the next copy (a window manager's frame may stay on screen a moment after its window went) still
-    // stops the chain.
+    // batch started the next copy (a window manager's frame may stay on screen a moment after its window went), or the
+    // display gone since then, still stops the chain.
     AtendeFechamentoAposEntrega();
     InstalaDialogos(nullptr);
     return CodigoFinal(codigo);

@@ -28,6 +28,7 @@
 #include <unistd.h>
 
 using namespace ombrexa;
+using teste::NotasEmUso;
 using teste::ProgramaTeste;
 
 namespace {
@@ -58,33 +59,6 @@ struct Area : teste::AreaDemo {
     }
 
     QString banco;
-};
-
-// Holds the rows of one file's invoice in a transaction until Libera (or the end of the object).
-class NotaEmUso {
-public:
-    NotaEmUso(const QString &banco, const QString &arquivo) : m_conexao(banco)
-    {
-        EXPECT_TRUE(m_conexao.Banco().transaction());
-        for (const char *tabela : {"FAT_MOVIMENTO_ITEM", "FAT_MOVIMENTO_VEICULO"}) {
-            QSqlQuery q(m_conexao.Banco());
-            EXPECT_TRUE(q.exec(QStringLiteral("update %1 L set XPROD_XML = XPROD_XML where exists (select 1 from "
-                                              "FAT_MOVIMENTO_CAPA C where C.NFE_CHAVE_ACESSO = '%2' and C.EMPRESA = "
-                                              "L.EMPRESA and C.REVENDA = L.REVENDA and C.NUMERO_NOTA_FISCAL = "
-                                              "L.NUMERO_NOTA_FISCAL and C.SERIE_NOTA_FISCAL = L.SERIE_NOTA_FISCAL and "
-                                              "C.TIPO_TRANSACAO = L.TIPO_TRANSACAO and C.CONTADOR = L.CONTADOR)")
-                                   .arg(QLatin1String(tabela), arquivo.mid(3, 44))));
-        }
-    }
-    ~NotaEmUso() { Libera(); }
-    void Libera()
-    {
-        if (m_conexao.Banco().isOpen())
-            m_conexao.Banco().rollback();
-    }
-
-private:
-    TConexaoDemo m_conexao;
 };
 
 QString UltimaLinha(const ProgramaTeste::Saida &s)
@@ -274,14 +248,14 @@ TEST(FimDoTrabalho, EachCopysStatusInTheLastLineIsItsOwn)
         QString valor;
     };
     const Caso casos[] = {
-        {"logo após iniciar a próxima", "OMBREXA_TESTE_ESPERA_APOS_ENTREGA", QStringLiteral("1")},
+        {"logo após iniciar a próxima", "OMBREXA_TESTE_ESPERA_APOS_ENTREGA", QStringLiteral("60")},
         {"no fim do processo", "OMBREXA_TESTE_SAIDA_LENTA_PAI", QString::number(::getpid())},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
         Area a(60, 30);
         const QStringList arquivos = a.Arquivos();
-        NotaEmUso emUso(a.banco, arquivos[55]);
+        NotasEmUso emUso(a.banco, {arquivos[55]});
         auto p = a.Inicia(ComFalhas({{c.variavel, c.valor}}));
         // The second copy waits on the held invoice, after the five files before it.
         while (a.Arquivos(QStringLiteral("XMLLidos")).size() < 55 && teste::AindaRodando(*p, 20)) {
@@ -390,7 +364,7 @@ TEST(FimDoTrabalho, WhatALaterCopyStartsGetsNothingOfTheChain)
 {
     Area a(60, 120);
     const QStringList arquivos = a.Arquivos();
-    NotaEmUso emUso(a.banco, arquivos[10]);
+    NotasEmUso emUso(a.banco, {arquivos[10]});
     auto p = a.Inicia();
     a.EsperaPrimeiroArquivo(*p);
     // The job's own pipe, as the job holds its reading end: the one pipe it holds that it did not get from the test.
@@ -466,7 +440,7 @@ TEST(FimDoTrabalho, AChainAcrossTheEndOfAMonthKeepsItsProcessingDate)
     };
     acerta(ultimo, "12:00:00");
     Area a(60, 120);
-    NotaEmUso emUso(a.banco, a.Arquivos()[10]);
+    NotasEmUso emUso(a.banco, {a.Arquivos()[10]});
     QProcessEnvironment amb;
     amb.insert(QStringLiteral("LD_PRELOAD"), biblioteca);
     amb.insert(QStringLiteral("FAKETIME_TIMESTAMP_FILE"), relogio);

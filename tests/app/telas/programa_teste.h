@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QFile>
 #include <QProcess>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -179,6 +180,34 @@ struct AreaDemo {
     QTemporaryDir area;
     ProgramaTeste programa;
     QString xml;
+};
+
+// Holds the rows of the files' invoices in a transaction until Libera (or the end of the object).
+class NotasEmUso {
+public:
+    NotasEmUso(const QString &banco, const QStringList &arquivos) : m_conexao(banco)
+    {
+        EXPECT_TRUE(m_conexao.Banco().transaction());
+        for (const QString &arquivo : arquivos)
+            for (const char *tabela : {"FAT_MOVIMENTO_ITEM", "FAT_MOVIMENTO_VEICULO"}) {
+                QSqlQuery q(m_conexao.Banco());
+                EXPECT_TRUE(q.exec(QStringLiteral("update %1 L set XPROD_XML = XPROD_XML where exists (select 1 from "
+                                                  "FAT_MOVIMENTO_CAPA C where C.NFE_CHAVE_ACESSO = '%2' and C.EMPRESA "
+                                                  "= L.EMPRESA and C.REVENDA = L.REVENDA and C.NUMERO_NOTA_FISCAL = "
+                                                  "L.NUMERO_NOTA_FISCAL and C.SERIE_NOTA_FISCAL = L.SERIE_NOTA_FISCAL "
+                                                  "and C.TIPO_TRANSACAO = L.TIPO_TRANSACAO and C.CONTADOR = L.CONTADOR)")
+                                       .arg(QLatin1String(tabela), arquivo.mid(3, 44))));
+            }
+    }
+    ~NotasEmUso() { Libera(); }
+    void Libera()
+    {
+        if (m_conexao.Banco().isOpen())
+            m_conexao.Banco().rollback();
+    }
+
+private:
+    TConexaoDemo m_conexao;
 };
 
 } // namespace ombrexa::teste

@@ -12,8 +12,9 @@
 //                                                           has returned and its own last steps are done, as an
 //                                                           engine's slow shutdown would; a signal still ends it
 //   OMBREXA_TESTE_ESPERA_APOS_ENTREGA                        a copy of a job that has just started the next copy waits
-//                                                           there for a signal (a minute at most), as a loaded
-//                                                           machine keeps a copy that ends after its batch
+//                                                           there that many seconds, or until a signal's handler has
+//                                                           run, as a loaded machine keeps a copy that ends after its
+//                                                           batch (its windows stay on the screen meanwhile)
 //   OMBREXA_TESTE_PID_REPETIDO                               the next copy a copy starts gets the pid of the copy that
 //                                                           started this one, once that one has been reaped (through
 //                                                           ns_last_pid, which root may write in a pid namespace of
@@ -156,8 +157,8 @@ int posix_spawn(pid_t *pid, const char *caminho, const posix_spawn_file_actions_
             DaOPidAoProximo(PidAnterior());
     }
     const int erro = proxima(pid, caminho, acoes, atributos, argv, ambiente.empty() ? envp : ambiente.data());
-    if (erro == 0 && std::getenv("OMBREXA_TESTE_ESPERA_APOS_ENTREGA"))
-        EsperaSinal(60);
+    if (const char *segundos = std::getenv("OMBREXA_TESTE_ESPERA_APOS_ENTREGA"); erro == 0 && segundos)
+        EsperaSinal(std::atol(segundos));
     return erro;
 }
 

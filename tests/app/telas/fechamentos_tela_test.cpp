@@ -1,0 +1,286 @@
+// The real program on a person's desktop session (Xvfb with openbox) as it is broken off there: a close once a full
+// batch has started the next copy, through the window manager as a person closes a window, and the display going away
+// during a run (the person logged out, the display's machine restarted). The job is started as a script's "cmd &"
+// starts it, with SIGINT ignored, which every copy keeps ignored.
+
+#include "app/status_saida.h"
+#include "tests/app/telas/programa_teste.h"
+#include "tests/app/telas/tela_com_gerenciador.h"
+#include "util/cp1252.h"
+
+#include <QDir>
+#include <QProcess>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace ombrexa;
+using teste::NotasEmUso;
+using teste::ProgramaTeste;
+using teste::TelaComGerenciador;
+
+namespace {
+
+const QStringList kAutomatico{QStringLiteral("/USU=DEMO"), QStringLiteral("/SEN=DEMO"), QStringLiteral("/AUT=S")};
+const QString kTituloMenu = QStringLiteral("Importa campo XProd do XML");
+
+// Waits up to a minute for the condition.
+template <typename F>
+bool Espera(F condicao)
+{
+    return teste::Espera(condicao, 60000);
+}
+
+// The job ended as the display's loss ends it: the status of a run broken off, said in Portuguese and not in Qt's words.
+void ConfereFimPelaPerda(const ProgramaTeste::Saida &s, const TelaComGerenciador &tela)
+{
+    EXPECT_EQ(s.codigo, kSaidaFechamento) << s.erro.toStdString();
+    EXPECT_TRUE(s.erro.contains(
+        QStringLiteral("Conexão com a tela perdida (DISPLAY=%1)").arg(QString::fromLatin1(tela.Tela()))))
+        << s.erro.toStdString();
+    EXPECT_FALSE(s.erro.contains(QStringLiteral("X11"))) << s.erro.toStdString();
+}
+
+// A demo workspace whose invoice of one file another transaction holds from the start (the file of that place in the
+// folder's order, none when negative), so no copy gets past it for `tempoLock` seconds unless it is stopped.
+struct Trabalho {
+    Trabalho(int notas, int retida, int tempoLock) : area(notas), banco(BancoDemo(area.Dados()))
+    {
+        const QString conexao = QDir(area.Dados()).filePath(QStringLiteral("conexao.dat"));
+        GravaLinhasArquivoTexto(conexao,
+                                LeLinhasArquivoTexto(conexao) << QStringLiteral("[TEMPO_LOCK]=%1").arg(tempoLock));
+        if (retida < 0)
+            return;
+        arquivoRetido = area.Arquivos().value(retida);
+        emUso = std::make_unique<NotasEmUso>(banco, QStringList{arquivoRetido});
+    }
+
+    // The job on the display, with SIGINT ignored by its starter. With `entregaLenta` the first copy stays a few
+    // seconds on the screen once it has started the next one.
+    std::unique_ptr<QProcess> Inicia(const QByteArray &tela, bool entregaLenta) const
+    {
+        auto p = std::make_unique<QProcess>();
+        area.Prepara(*p);
+        QProcessEnvironment amb = p->processEnvironment();
+        amb.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(tela));
+        if (entregaLenta) {
+            amb.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(OMBREXA_FALHAS_SISTEMA));
+            amb.insert(QStringLiteral("OMBREXA_TESTE_ESPERA_APOS_ENTREGA"), QStringLiteral("6"));
+        }
+        p->setProcessEnvironment(amb);
+        p->setChildProcessModifier([] { ::signal(SIGINT, SIG_IGN); });
+        p->start(area.programa.Executavel(), kAutomatico);
+        EXPECT_TRUE(p->waitForStarted()) << p->errorString().toStdString();
+        return p;
+    }
+
+    // The copy whose main window is on the screen first (the job's first copy), or 0.
+    static qint64 PrimeiraNaTela(const TelaComGerenciador &tela, QProcess &p)
+    {
+        xcb_window_t janela = XCB_WINDOW_NONE;
+        Espera([&] { return (janela = tela.Janela(kTituloMenu)) != XCB_WINDOW_NONE || !teste::AindaRodando(p, 0); });
+        return janela == XCB_WINDOW_NONE ? 0 : tela.Processo(janela);
+    }
+
+    // The copy started after the first one's full batch, or 0.
+    qint64 ProximaCopia(qint64 trabalho, qint64 primeira) const
+    {
+        qint64 proxima = 0;
+        Espera([&] {
+            for (const pid_t pid : area.programa.Processos())
+                if (pid != trabalho && pid != primeira)
+                    proxima = pid;
+            return proxima != 0 || area.programa.Processos().isEmpty();
+        });
+        return proxima;
+    }
+
+    // A run that waits on the held invoice: a statement of another attachment updating invoice rows is running.
+    bool RunEsperaANota() const
+    {
+        TConexaoDemo monitor(banco);
+        return monitor
+                   .Valor(QStringLiteral("select count(*) from MON$STATEMENTS where MON$ATTACHMENT_ID <> "
+                                         "CURRENT_CONNECTION and MON$STATE = 1 and MON$SQL_TEXT containing "
+                                         "'UPDATE FAT_MOVIMENTO_ITEM'"))
+                   .toInt() > 0;
+    }
+
+    // Waits for every copy to end by itself (a minute at most, then they are ended) and lets the invoice go.
+    bool CopiasTerminam()
+    {
+        const bool terminaram = Espera([&] { return !area.programa.Rodando(); });
+        for (const pid_t pid : area.programa.Processos())
+            ::kill(pid, SIGKILL);
+        Espera([&] { return !area.programa.Rodando(); });
+        emUso.reset();
+        return terminaram;
+    }
+
+    // The lines of the logs saved beside the program, the first copy's first: a next copy broken off as it began
+    // saves one too.
+    QList<QStringList> Logs() const
+    {
+        const QDir pasta(area.programa.Pasta());
+        QList<QStringList> logs;
+        for (const QString &log : pasta.entryList({QStringLiteral("LogAutomatico_*.log")}, QDir::Files, QDir::Name))
+            logs << LeLinhasArquivoTexto(pasta.filePath(log));
+        return logs;
+    }
+
+    // The files done, as the saved logs tell them.
+    int FeitosNosLogs() const
+    {
+        int feitos = 0;
+        for (const QStringList &linhas : Logs())
+            feitos += static_cast<int>(linhas.filter(QStringLiteral("/OK: ")).size());
+        return feitos;
+    }
+
+    teste::AreaDemo area;
+    QString banco;
+    QString arquivoRetido;
+    std::unique_ptr<NotasEmUso> emUso;
+};
+
+} // namespace
+
+// Once the first copy of a job on a display has started the next one after its full batch, a close of its main window
+// through the window manager (Alt+F4 at the keyboard, a taskbar's close) still stops the chain, although the job's
+// starter left SIGINT ignored: the first copy ends with the status of a run broken off and says the next copy was
+// told to stop, and the next copy ends by itself without doing any of the remaining files.
+TEST(FechamentosDaTela, ACloseOnceTheNextCopyStartedStopsItWhateverTheStarterIgnored)
+{
+    enum class Como { Teclado, Barra };
+    struct Caso {
+        const char *nome;
+        Como como;
+    };
+    const Caso casos[] = {{"Alt+F4 at the keyboard", Como::Teclado}, {"a taskbar's close", Como::Barra}};
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        TelaComGerenciador tela;
+        ASSERT_FALSE(tela.Tela().isEmpty()) << "Xvfb with openbox did not start (scripts/deps.sh installs both)";
+        Trabalho t(55, 50, 60);
+        auto p = t.Inicia(tela.Tela(), true);
+        const qint64 primeira = Trabalho::PrimeiraNaTela(tela, *p);
+        ASSERT_NE(primeira, 0) << p->readAllStandardError().toStdString();
+        const qint64 proxima = t.ProximaCopia(p->processId(), primeira);
+        ASSERT_NE(proxima, 0) << p->readAllStandardError().toStdString();
+        // The next copy's window comes first: shown later, it would take the keyboard from the first copy's.
+        EXPECT_TRUE(Espera([&] { return tela.Janela(kTituloMenu, proxima) != XCB_WINDOW_NONE; }));
+        const xcb_window_t janela = tela.Janela(kTituloMenu, primeira);
+        ASSERT_NE(janela, XCB_WINDOW_NONE) << "the first copy's window went before the close";
+        if (c.como == Como::Teclado)
+            ASSERT_TRUE(tela.AltF4(janela)) << "xdotool could not press the keys (scripts/deps.sh installs it)";
+        else
+            tela.FechaPelaBarra(janela);
+
+        const ProgramaTeste::Saida s = ProgramaTeste::Termina(*p);
+        EXPECT_EQ(s.codigo, kSaidaFechamento) << s.erro.toStdString();
+        EXPECT_TRUE(s.erro.contains(QStringLiteral("Execução interrompida (fechamento do programa solicitado): a "
+                                                   "próxima cópia do programa foi avisada para parar")))
+            << s.erro.toStdString();
+        EXPECT_TRUE(t.CopiasTerminam()) << "the next copy went on after the close";
+        EXPECT_EQ(t.area.Arquivos().size(), 5) << "a next copy did files after the close";
+        EXPECT_EQ(t.area.Arquivos(QStringLiteral("XMLLidos")).size(), 50);
+        EXPECT_EQ(t.FeitosNosLogs(), 50);
+        const QStringList linhas = t.Logs().value(0);
+        EXPECT_TRUE(linhas.value(linhas.size() - 1)
+                        .startsWith(QStringLiteral("Processamento interrompido (fechamento do programa solicitado) "
+                                                   "após o início da próxima cópia do programa, que foi avisada para "
+                                                   "parar;")))
+            << linhas.value(linhas.size() - 1).toStdString();
+    }
+}
+
+// The display going away (its X server ends) while a run waits on an invoice another transaction holds, or once a full
+// batch has started the next copy, ends the run as a close of the program does: the file in hand is settled (the held
+// one stays in the folder), no further file is taken, the run's lines are saved beside the program with the line that
+// says why, a next copy already started is stopped, and the job ends with the status of a run broken off, telling it
+// in Portuguese on standard error instead of Qt's own message and status 1.
+TEST(FechamentosDaTela, TheDisplayGoingAwayEndsTheRunAsACloseDoes)
+{
+    struct Caso {
+        const char *nome;
+        int notas;
+        int retida;
+        bool entrega;
+        int lidos;
+        const char *ultima;
+    };
+    const Caso casos[] = {
+        {"a held invoice waited for", 12, 1, false, 1, "Processamento interrompido (%1) antes do XML ["},
+        {"the next copy started", 55, 50, true, 50,
+         "Processamento interrompido (%1) após o início da próxima cópia do programa, que foi avisada para parar;"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        TelaComGerenciador tela;
+        ASSERT_FALSE(tela.Tela().isEmpty()) << "Xvfb with openbox did not start (scripts/deps.sh installs both)";
+        const QString motivo = QStringLiteral("conexão com a tela %1 perdida").arg(QString::fromLatin1(tela.Tela()));
+        Trabalho t(c.notas, c.retida, c.entrega ? 60 : 8);
+        auto p = t.Inicia(tela.Tela(), c.entrega);
+        const qint64 primeira = Trabalho::PrimeiraNaTela(tela, *p);
+        ASSERT_NE(primeira, 0) << p->readAllStandardError().toStdString();
+        if (c.entrega) {
+            ASSERT_NE(t.ProximaCopia(p->processId(), primeira), 0) << p->readAllStandardError().toStdString();
+        } else {
+            ASSERT_TRUE(Espera([&] {
+                return !t.area.Arquivos(QStringLiteral("XMLLidos")).isEmpty() && t.RunEsperaANota();
+            })) << p->readAllStandardError().toStdString();
+        }
+        tela.Encerra();
+
+        ConfereFimPelaPerda(ProgramaTeste::Termina(*p), tela);
+        EXPECT_TRUE(t.CopiasTerminam()) << "a copy went on after the display went away";
+        EXPECT_EQ(t.area.Arquivos(QStringLiteral("XMLLidos")).size(), c.lidos);
+        EXPECT_EQ(t.area.Arquivos().size(), c.notas - c.lidos) << "a file was taken after the display went away";
+        EXPECT_TRUE(t.area.Arquivos().contains(t.arquivoRetido));
+        EXPECT_TRUE(t.area.Arquivos(QStringLiteral("XMLNaoLidos")).isEmpty());
+        EXPECT_EQ(t.FeitosNosLogs(), c.lidos);
+        const QStringList linhas = t.Logs().value(0);
+        EXPECT_TRUE(linhas.value(linhas.size() - 1).startsWith(QString::fromUtf8(c.ultima).arg(motivo)))
+            << linhas.join(QLatin1Char('\n')).toStdString();
+        if (!c.entrega) {
+            EXPECT_EQ(linhas.filter(QStringLiteral("a nota está em uso por outra transação")).size(), 1)
+                << linhas.join(QLatin1Char('\n')).toStdString();
+        }
+    }
+}
+
+// The display going away at any other moment, while an automatic logon waits its two seconds or while the run's last
+// message waits for someone, ends the program there with the status of a run broken off, told in Portuguese instead
+// of Qt's own message and status 1: no logon (no file touched), or the files done as they were.
+TEST(FechamentosDaTela, TheDisplayGoingAwayAnywhereElseEndsTheProgramThere)
+{
+    struct Caso {
+        const char *nome;
+        QString janela; // the window that waits when the display goes away
+        int lidos;
+    };
+    const Caso casos[] = {{"an automatic logon's wait", kTituloMenu, 0},
+                          {"the last message waiting", QStringLiteral("Informação"), 3}};
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        TelaComGerenciador tela;
+        ASSERT_FALSE(tela.Tela().isEmpty()) << "Xvfb with openbox did not start (scripts/deps.sh installs both)";
+        Trabalho t(3, -1, 8);
+        TConexaoDemo db(t.banco);
+        const auto sessoes = [&] { return db.Valor(QStringLiteral("select count(*) from GER_SESSAO_USUARIO")).toInt(); };
+        const int antes = sessoes();
+        auto p = t.Inicia(tela.Tela(), false);
+        ASSERT_TRUE(Espera([&] { return tela.Janela(c.janela) != XCB_WINDOW_NONE || !teste::AindaRodando(*p, 0); }));
+        ASSERT_NE(tela.Janela(c.janela), XCB_WINDOW_NONE) << p->readAllStandardError().toStdString();
+        const bool logado = sessoes() != antes;
+        tela.Encerra();
+
+        ConfereFimPelaPerda(ProgramaTeste::Termina(*p), tela);
+        EXPECT_TRUE(t.CopiasTerminam());
+        EXPECT_EQ(t.area.Arquivos(QStringLiteral("XMLLidos")).size(), c.lidos);
+        EXPECT_EQ(t.area.Arquivos().size(), 3 - c.lidos);
+        if (c.lidos == 0) {
+            EXPECT_FALSE(logado || sessoes() != antes) << "the logon went on";
+        }
+    }
+}
