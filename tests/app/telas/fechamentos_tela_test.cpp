@@ -65,7 +65,7 @@ struct Trabalho {
         amb.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(tela));
         if (entregaLenta) {
             amb.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(OMBREXA_FALHAS_SISTEMA));
-            amb.insert(QStringLiteral("OMBREXA_TESTE_ESPERA_APOS_ENTREGA"), QStringLiteral("6"));
+            amb.insert(QStringLiteral("OMBREXA_TESTE_ESPERA_APOS_ENTREGA"), QStringLiteral("10"));
         }
         p->setProcessEnvironment(amb);
         p->setChildProcessModifier([] { ::signal(SIGINT, SIG_IGN); });
