@@ -213,6 +213,8 @@ PerdaTela &Perda()
 // passed on to a next copy, the job told.
 [[noreturn]] void EncerraSemTela()
 {
+    if (const std::function<void()> guarda = std::exchange(GuardaAoPerderTela(), nullptr))
+        guarda();
     AtendeFechamentoAposEntrega(MotivoTelaPerdida());
     const int sinal = EncerraParadaPorSinal();
     const int status = sinal != 0 ? CodigoSaidaSinal(sinal) : int{kSaidaFechamento};
@@ -261,6 +263,12 @@ void VigiaPerdaDaTela()
         return true;
     }();
     (void)instalado;
+}
+
+std::function<void()> &GuardaAoPerderTela()
+{
+    static std::function<void()> guarda;
+    return guarda;
 }
 
 bool TelaPerdida()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QEventLoop>
 #include <QString>
 
@@ -30,6 +32,10 @@ bool AtendeFechamentoAposEntrega(const QString &motivo = QString());
 // anywhere else (a dialog waiting, an automatic logon's wait) it ends there, passing the close on to a next copy it
 // started.
 void VigiaPerdaDaTela();
+// What a run under way does when the display's loss ends the program where it cannot go on (Qt reported it outside the
+// program's own event handling): it saves its lines, so the files done are not lost with it. The file in hand rolls
+// back with the connection. Installed for the run's length; empty otherwise.
+std::function<void()> &GuardaAoPerderTela();
 // The display went away.
 bool TelaPerdida();
 // What a run's lines and messages call it, naming the display.

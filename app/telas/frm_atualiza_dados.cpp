@@ -777,6 +777,16 @@ TAtualizaXProd::Resultado TfrmAtualizaDados::ExecutaTarefa(const TFiltroAtualiza
     };
     m_pintura->emLote = true;
     m_processandoArquivos = true;
+    GuardaAoPerderTela() = [this] {
+        m_fechamento = TFechamento::Tela;
+        AdicionaLog(QStringLiteral("Processamento interrompido (%1) durante o XML em andamento, que foi desfeito; os "
+                                   "XMLs restantes ficam na pasta para a próxima execução.")
+                        .arg(MotivoTelaPerdida()));
+        GuardaLogDoFechamento();
+    };
+    struct FimDaGuarda {
+        ~FimDaGuarda() { GuardaAoPerderTela() = nullptr; }
+    } fimDaGuarda;
     TAtualizaXProd::Resultado r;
     {
         std::optional<TEsperaBanco> espera;

@@ -752,7 +752,10 @@ TEST(ExecucaoBordas, OnADisplayACloseWhileAFullBatchHandsOverEndsTheChain)
         for (auto achado = nomeado.globalMatch(s.erro); achado.hasNext();)
             EXPECT_EQ(achado.next().captured(1), pastaPrograma.filePath(log));
     }
-    EXPECT_GE(entregues, 2) << "no close reached a copy handing over";
+    // How long the hand-over keeps the window after the log is the machine's: a copy may be gone 15 ms after it, so
+    // only the first close is sure to reach one (the closes after the hand-over are held open on purpose by the tests
+    // of fechamentos_tela_test.cpp).
+    EXPECT_GE(entregues, 1) << "no close reached a copy handing over";
 }
 
 // Each copy started after a full batch shows, saves and prints only its own lines: its log's first line names the

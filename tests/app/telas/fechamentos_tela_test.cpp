@@ -240,9 +240,17 @@ TEST(FechamentosDaTela, TheDisplayGoingAwayEndsTheRunAsACloseDoes)
         EXPECT_TRUE(t.area.Arquivos(QStringLiteral("XMLNaoLidos")).isEmpty());
         EXPECT_EQ(t.FeitosNosLogs(), c.lidos);
         const QStringList linhas = t.Logs().value(0);
-        EXPECT_TRUE(linhas.value(linhas.size() - 1).startsWith(QString::fromUtf8(c.ultima).arg(motivo)))
+        // Qt may tell of the loss outside the run's own handling of events (a repaint in the lock wait, on a loaded
+        // machine): the program ends there, the held file rolls back with the connection, and the lines are saved all
+        // the same.
+        const QString ultima = linhas.value(linhas.size() - 1);
+        const bool encerradaNaEspera =
+            !c.entrega && ultima.startsWith(QStringLiteral("Processamento interrompido (%1) durante o XML em andamento, "
+                                                           "que foi desfeito;")
+                                                .arg(motivo));
+        EXPECT_TRUE(encerradaNaEspera || ultima.startsWith(QString::fromUtf8(c.ultima).arg(motivo)))
             << linhas.join(QLatin1Char('\n')).toStdString();
-        if (!c.entrega) {
+        if (!c.entrega && !encerradaNaEspera) {
             EXPECT_EQ(linhas.filter(QStringLiteral("a nota está em uso por outra transação")).size(), 1)
                 << linhas.join(QLatin1Char('\n')).toStdString();
         }
