@@ -117,13 +117,16 @@ QString TabelaLinha(const QString &tipoNF)
     return tipoNF == QLatin1String("I") ? QStringLiteral("FAT_MOVIMENTO_ITEM") : QStringLiteral("FAT_MOVIMENTO_VEICULO");
 }
 
+// One invoice row by the invoice's keys and ORDEM.
+constexpr char kCondicaoChaves[] = " WHERE EMPRESA = ?   AND REVENDA = ?   AND NUMERO_NOTA_FISCAL = ?"
+                                   "   AND SERIE_NOTA_FISCAL = ?   AND TIPO_TRANSACAO = ?   AND CONTADOR = ?"
+                                   "   AND ORDEM = ?";
+
 const QString &AtualizacaoDaLinha(const QString &tipoNF, bool chaveDaLinha)
 {
     static const auto texto = [](const QString &tabela, bool chave) {
         const QString condicao = chave ? QStringLiteral(" WHERE RDB$DB_KEY = ?")
-                                       : QStringLiteral(" WHERE EMPRESA = ?   AND REVENDA = ?"
-                                                        "   AND NUMERO_NOTA_FISCAL = ?   AND SERIE_NOTA_FISCAL = ?"
-                                                        "   AND TIPO_TRANSACAO = ?   AND CONTADOR = ?   AND ORDEM = ?");
+                                       : QLatin1String(kCondicaoChaves);
         return QStringLiteral("UPDATE %1  SET XPROD_XML = ?").arg(tabela) + condicao +
                QStringLiteral("   AND (XPROD_XML IS NULL OR XPROD_XML = '')");
     };
@@ -152,9 +155,7 @@ const QString &LeituraDaLinha(const QString &tipoNF, bool porChave, bool chaveDa
         for (int i = 0; i < kLeituraPorChave; ++i)
             marcas << QStringLiteral("?");
         const QString condicao = chave ? QStringLiteral(" WHERE RDB$DB_KEY IN (%1)").arg(marcas.join(QStringLiteral(", ")))
-                                       : QStringLiteral(" WHERE EMPRESA = ?   AND REVENDA = ?"
-                                                        "   AND NUMERO_NOTA_FISCAL = ?   AND SERIE_NOTA_FISCAL = ?"
-                                                        "   AND TIPO_TRANSACAO = ?   AND CONTADOR = ?   AND ORDEM = ?");
+                                       : QLatin1String(kCondicaoChaves);
         return QStringLiteral("SELECT XPROD_XML, %1%2 FROM %3")
                    .arg(QLatin1String(kChavesLinha),
                         comChave ? QStringLiteral(", CAST(RDB$DB_KEY AS VARCHAR(256) CHARACTER SET OCTETS) AS CHAVE_LINHA")
@@ -1075,11 +1076,17 @@ void TAtualizaXProd::Confere(QList<LinhaNota> &gravadas, QStringList &naoGravada
 }
 
 namespace {
+const QStringList &ColunasChave()
+{
+    static const QStringList colunas = QString::fromLatin1(kChavesLinha).split(QStringLiteral(", "));
+    return colunas;
+}
+
 // The key values of the row a dataset stands on, as kChavesLinha names them.
 QVariantList ChavesDe(const TClientDataSet &cds)
 {
     QVariantList valores;
-    for (const QString &coluna : QString::fromLatin1(kChavesLinha).split(QStringLiteral(", ")))
+    for (const QString &coluna : ColunasChave())
         valores << cds.FieldByName(coluna)->Value();
     return valores;
 }
@@ -1088,7 +1095,7 @@ QVariantList ChavesDe(const TClientDataSet &cds)
 // blanks aside), which a collation that ignores case or accents does not tell.
 QString ChavesMudadas(const QVariantList &antes, const QVariantList &agora)
 {
-    const QStringList colunas = QString::fromLatin1(kChavesLinha).split(QStringLiteral(", "));
+    const QStringList &colunas = ColunasChave();
     QStringList mudancas;
     for (qsizetype i = 0; i < colunas.size(); ++i) {
         const QString a = SemBrancosFinais(antes.value(i).toString());

@@ -779,8 +779,8 @@ TAtualizaXProd::Resultado TfrmAtualizaDados::ExecutaTarefa(const TFiltroAtualiza
     m_processandoArquivos = true;
     GuardaAoPerderTela() = [this] {
         m_fechamento = TFechamento::Tela;
-        AdicionaLog(QStringLiteral("Processamento interrompido (%1) durante o XML em andamento, que foi desfeito; os "
-                                   "XMLs restantes ficam na pasta para a próxima execução.")
+        AdicionaLog(QStringLiteral("Processamento interrompido (%1) sem concluir o XML em andamento: ele e os XMLs "
+                                   "restantes ficam na pasta para a próxima execução.")
                         .arg(MotivoTelaPerdida()));
         GuardaLogDoFechamento();
     };

@@ -1797,31 +1797,24 @@ TEST_P(AtualizaXProdTeste, AFileGoneBeforeItWasReadIsNoFailedMove)
 namespace {
 
 // The invoice rows of one run's files as the database holds them after the run: "<table> <nNF>/<ORDEM>=<text>", null
-// shown as "<nulo>".
+// shown as "<nulo>", in table, number and ORDEM order.
 QStringList LinhasDasNotas(CenarioAtualizacao &c, const QList<int> &notas)
 {
+    QStringList numeros;
+    for (int nNF : notas)
+        numeros << QString::number(nNF);
     QStringList linhas;
-    for (const char *tabela : {"FAT_MOVIMENTO_ITEM", "FAT_MOVIMENTO_VEICULO"})
-        for (int nNF : notas)
-            for (int ordem = -1; ordem <= 200; ++ordem) {
-                const QVariant existe = c.banco.Valor(
-                    QStringLiteral("select count(*) from %1 where NUMERO_NOTA_FISCAL = %2 and ORDEM = %3")
-                        .arg(QLatin1String(tabela))
-                        .arg(nNF)
-                        .arg(ordem));
-                if (existe.toInt() == 0)
-                    continue;
-                const QVariant v = c.banco.Valor(
-                    QStringLiteral("select XPROD_XML from %1 where NUMERO_NOTA_FISCAL = %2 and ORDEM = %3")
-                        .arg(QLatin1String(tabela))
-                        .arg(nNF)
-                        .arg(ordem));
-                linhas << QStringLiteral("%1 %2/%3=%4")
-                              .arg(QLatin1String(tabela))
-                              .arg(nNF)
-                              .arg(ordem)
-                              .arg(v.isNull() ? QStringLiteral("<nulo>") : v.toString());
-            }
+    for (const char *tabela : {"FAT_MOVIMENTO_ITEM", "FAT_MOVIMENTO_VEICULO"}) {
+        const QString lista =
+            c.banco
+                .Valor(QStringLiteral("select list(L, '|') from (select '%1 ' || NUMERO_NOTA_FISCAL || '/' || ORDEM || "
+                                      "'=' || coalesce(XPROD_XML, '<nulo>') L from %1 where NUMERO_NOTA_FISCAL in (%2) "
+                                      "order by NUMERO_NOTA_FISCAL, ORDEM)")
+                           .arg(QLatin1String(tabela), numeros.join(u',')))
+                .toString();
+        if (!lista.isEmpty())
+            linhas += lista.split(QLatin1Char('|'));
+    }
     return linhas;
 }
 

@@ -241,12 +241,11 @@ TEST(FechamentosDaTela, TheDisplayGoingAwayEndsTheRunAsACloseDoes)
         EXPECT_EQ(t.FeitosNosLogs(), c.lidos);
         const QStringList linhas = t.Logs().value(0);
         // Qt may tell of the loss outside the run's own handling of events (a repaint in the lock wait, on a loaded
-        // machine): the program ends there, the held file rolls back with the connection, and the lines are saved all
-        // the same.
+        // machine): the program ends there, the held file stays in the folder, and the lines are saved all the same.
         const QString ultima = linhas.value(linhas.size() - 1);
         const bool encerradaNaEspera =
-            !c.entrega && ultima.startsWith(QStringLiteral("Processamento interrompido (%1) durante o XML em andamento, "
-                                                           "que foi desfeito;")
+            !c.entrega && ultima.startsWith(QStringLiteral("Processamento interrompido (%1) sem concluir o XML em "
+                                                           "andamento:")
                                                 .arg(motivo));
         EXPECT_TRUE(encerradaNaEspera || ultima.startsWith(QString::fromUtf8(c.ultima).arg(motivo)))
             << linhas.join(QLatin1Char('\n')).toStdString();
