@@ -34,22 +34,72 @@
 
 namespace ombrexa {
 
-// Parts rows and vehicle rows of the invoice, each listed once, with their own key texts beside the header's (the
-// join compares them as the column's collation does). An invoice with neither still answers one row (its ORDEM
-// null), so it counts as found, as it always did. The period's last day counts whole also where the entry
-// date is kept with its time (a TIMESTAMP column, or a dialect-1 DATE): the range ends before the next day begins.
-QString ConsultaNotaEntrada(int revendas, bool chaveDaLinha, TAcessoCapa acesso)
+namespace {
+
+// What a statement that needs a table but reads none of its rows names after FROM, on each kind of database.
+QString DeUmaLinha(const QString &bancoDados)
+{
+    if (bancoDados == QLatin1String("ORACLE"))
+        return QStringLiteral(" FROM DUAL");
+    if (bancoDados == QLatin1String("SQLSERVER"))
+        return QString();
+    if (bancoDados == QLatin1String("DB2"))
+        return QStringLiteral(" FROM SYSIBM.SYSDUMMY1");
+    return QStringLiteral(" FROM RDB$DATABASE");
+}
+
+// Firebird's own key of a row, in the bytes it is given back in: a table's is 8 bytes.
+QString ChaveDaRelacao(const char *alias)
+{
+    return QStringLiteral("CAST(%1.RDB$DB_KEY AS VARCHAR(8) CHARACTER SET OCTETS)").arg(QLatin1String(alias));
+}
+
+// The header with its parts rows and its vehicle rows, the header read once: it is joined to one row of each kind,
+// and each kind to its own table, so an invoice with neither kind of row still answers (with no row's columns).
+// Each kind's columns come apart (ORDEM_I, ORDEM_V, ...), so the two tables' types never have to be made one; a row's
+// own series and transaction type come beside the header's, which the join compares as the columns' collation does.
+QString NotaComLinhas(const TFormaConsulta &forma, const QString &juncoesDaCapa, const QString &condicao)
+{
+    QString colunas = QStringLiteral("SELECT FMC.EMPRESA, FMC.REVENDA, FMC.NUMERO_NOTA_FISCAL, FMC.SERIE_NOTA_FISCAL,"
+                                     " FMC.TIPO_TRANSACAO, FMC.CONTADOR, T.TIPO_NF");
+    if (forma.chaves.capa)
+        colunas += QStringLiteral(", %1 AS CHAVE_CAPA").arg(ChaveDaRelacao("FMC"));
+    QString juncoes = QStringLiteral(" LEFT JOIN (SELECT 'I' AS TIPO_NF%1 UNION ALL SELECT 'V'%1) T ON (1 = 1)")
+                          .arg(DeUmaLinha(forma.bancoDados));
+    const struct {
+        const char *tipo, *tabela, *alias;
+        bool direta;
+    } tipos[] = {{"I", "FAT_MOVIMENTO_ITEM", "FMI", forma.chaves.item},
+                 {"V", "FAT_MOVIMENTO_VEICULO", "FMV", forma.chaves.veiculo}};
+    for (const auto &t : tipos) {
+        const QLatin1String tipo(t.tipo), alias(t.alias);
+        colunas += QStringLiteral(", %1.ORDEM AS ORDEM_%2, %1.XPROD_XML AS XPROD_XML_%2,"
+                                  " %1.SERIE_NOTA_FISCAL AS SERIE_%2, %1.TIPO_TRANSACAO AS TRANSACAO_%2")
+                       .arg(alias, tipo);
+        if (t.direta)
+            colunas += QStringLiteral(", %1 AS CHAVE_%2").arg(ChaveDaRelacao(t.alias), tipo);
+        juncoes += QStringLiteral(" LEFT JOIN %1 %2 ON (T.TIPO_NF = '%3'"
+                                  " AND %2.EMPRESA = FMC.EMPRESA AND %2.REVENDA = FMC.REVENDA"
+                                  " AND %2.NUMERO_NOTA_FISCAL = FMC.NUMERO_NOTA_FISCAL"
+                                  " AND %2.SERIE_NOTA_FISCAL = FMC.SERIE_NOTA_FISCAL"
+                                  " AND %2.TIPO_TRANSACAO = FMC.TIPO_TRANSACAO AND %2.CONTADOR = FMC.CONTADOR)")
+                       .arg(QLatin1String(t.tabela), alias, tipo);
+    }
+    return colunas + QStringLiteral(" FROM FAT_MOVIMENTO_CAPA FMC") + juncoesDaCapa + juncoes + condicao;
+}
+
+} // namespace
+
+// The period's last day counts whole also where the entry date is kept with its time (a TIMESTAMP column, or a
+// dialect-1 DATE): the range ends before the next day begins.
+QString ConsultaNotaEntrada(int revendas, const TFormaConsulta &forma)
 {
     QStringList marcas;
     for (int i = 0; i < revendas; ++i)
         marcas << QStringLiteral("?");
-    const QString capa = QStringLiteral(
-        "   FROM FAT_MOVIMENTO_CAPA FMC"
-        "   LEFT JOIN GER_REVENDA GR ON (GR.CNPJ = ?"
-        "                         AND  GR.EMPRESA = FMC.EMPRESA "
-        "                         AND  GR.REVENDA = FMC.REVENDA)"
-        " INNER JOIN FAT_TIPO_TRANSACAO FTT ON (FTT.TIPO_TRANSACAO = FMC.TIPO_TRANSACAO "
-        "                                   AND  FTT.TIPO = 'E')");
+    const QString criterios = QStringLiteral(
+        " LEFT JOIN GER_REVENDA GR ON (GR.CNPJ = ? AND GR.EMPRESA = FMC.EMPRESA AND GR.REVENDA = FMC.REVENDA)"
+        " INNER JOIN FAT_TIPO_TRANSACAO FTT ON (FTT.TIPO_TRANSACAO = FMC.TIPO_TRANSACAO AND FTT.TIPO = 'E')");
     // With an index on the access key the header is found through it alone: company, branch and date are compared as
     // expressions (" + 0", the cast) that no index serves, since Firebird would otherwise AND the primary key's range
     // over every invoice of the branch (and a date index's over the period) with the key's own index, and each file
@@ -57,50 +107,31 @@ QString ConsultaNotaEntrada(int revendas, bool chaveDaLinha, TAcessoCapa acesso)
     // forms hold on every kind of database (a date plus a number does not, on SQL Server's DATE or on DB2); the cast
     // drops a TIMESTAMP's time, which changes nothing against bounds of whole days.
     // Without that index (a database made by another tool) the same expressions leave Firebird nothing but reading
-    // every invoice of the table, twice per query. Compared plainly, company and branch narrow it to the branch's
-    // invoices through the primary key, and the dates to the period's through an index on the entry date where there
-    // is one: with 220,000 invoices of the branch and a date index, 1,777 pages fetched per query (679 with the indexes'
-    // statistics up to date) against 449,631 with the cast; without a date index the plain dates cost nothing more.
-    const bool pelaChave = acesso == TAcessoCapa::ChaveDeAcesso;
+    // every invoice of the table. Compared plainly, company and branch narrow it to the branch's invoices through the
+    // primary key, and the dates to the period's through an index on the entry date where there is one: with 220,000
+    // invoices of the branch and a date index, 1,777 pages fetched per query (679 with the indexes' statistics up to
+    // date) against 449,631 with the cast; without a date index the plain dates cost nothing more.
+    const bool pelaChave = forma.acesso == TAcessoCapa::ChaveDeAcesso;
     const QString somaZero = pelaChave ? QStringLiteral(" + 0") : QString();
     const QString data = pelaChave ? QStringLiteral("CAST(FMC.DTA_ENTRADA_SAIDA AS DATE)")
                                    : QStringLiteral("FMC.DTA_ENTRADA_SAIDA");
-    const QString filtro = QStringLiteral(" WHERE FMC.NFE_CHAVE_ACESSO = ?"
-                                          "   AND FMC.EMPRESA%1 = ?"
-                                          "   AND FMC.REVENDA%1 IN ( %2)"
-                                          "   AND %3 >= ?"
-                                          "   AND %3 < ?")
-                               .arg(somaZero, marcas.join(QStringLiteral(", ")), data);
-    auto juncao = [](const char *tabela, const char *alias, const char *tipo) {
-        return QStringLiteral(" %1 JOIN %2 %3 ON (%3.EMPRESA            = FMC.EMPRESA "
-                              "                                  AND  %3.REVENDA            = FMC.REVENDA "
-                              "                                  AND  %3.NUMERO_NOTA_FISCAL = FMC.NUMERO_NOTA_FISCAL "
-                              "                                  AND  %3.SERIE_NOTA_FISCAL  = FMC.SERIE_NOTA_FISCAL "
-                              "                                  AND  %3.TIPO_TRANSACAO     = FMC.TIPO_TRANSACAO "
-                              "                                  AND  %3.CONTADOR           = FMC.CONTADOR) ")
-            .arg(QLatin1String(tipo), QLatin1String(tabela), QLatin1String(alias));
-    };
-    const QString colunas = QStringLiteral(
-        "SELECT FMC.EMPRESA, FMC.REVENDA, FMC.NUMERO_NOTA_FISCAL, FMC.SERIE_NOTA_FISCAL, FMC.TIPO_TRANSACAO,"
-        "        FMC.CONTADOR, FMC.DTA_ENTRADA_SAIDA,        '%1' TIPO_NF,        %2.ORDEM AS ORDEM,"
-        "        %2.XPROD_XML AS XPROD_XML, %2.SERIE_NOTA_FISCAL AS SERIE_LINHA,"
-        "        %2.TIPO_TRANSACAO AS TRANSACAO_LINHA%3 ");
-    // Firebird's own key of each row: the update finds the very row that was read, whatever its key texts hold (in a
-    // database of character set NONE they are bytes no decoding gives back unchanged). A table's key is 8 bytes, a
-    // view's 8 for each table under it: put through the union as they are, the shorter would be padded to the longer
-    // and find no row, so each keeps its own length.
-    const auto colunasDe = [&](const char *tipo, const char *alias) {
-        const QString chave =
-            chaveDaLinha
-                ? QStringLiteral(", CAST(%1.RDB$DB_KEY AS VARCHAR(256) CHARACTER SET OCTETS) AS CHAVE_LINHA")
-                      .arg(QLatin1String(alias))
-                : QString();
-        return colunas.arg(QLatin1String(tipo), QLatin1String(alias), chave);
-    };
-    return colunasDe("I", "FMI") + capa +
-           juncao("FAT_MOVIMENTO_ITEM", "FMI", "LEFT") + filtro + QStringLiteral(" UNION ALL ") +
-           colunasDe("V", "FMV") + capa +
-           juncao("FAT_MOVIMENTO_VEICULO", "FMV", "INNER") + filtro;
+    return NotaComLinhas(forma, criterios,
+                         QStringLiteral(" WHERE FMC.NFE_CHAVE_ACESSO = ?"
+                                        "   AND FMC.EMPRESA%1 = ?"
+                                        "   AND FMC.REVENDA%1 IN ( %2)"
+                                        "   AND %3 >= ?"
+                                        "   AND %3 < ?")
+                             .arg(somaZero, marcas.join(QStringLiteral(", ")), data));
+}
+
+QString CensoNotaEntrada(const TFormaConsulta &forma)
+{
+    return NotaComLinhas(forma, QString(),
+                         forma.chaves.capa
+                             ? QStringLiteral(" WHERE FMC.RDB$DB_KEY = ?")
+                             : QStringLiteral(" WHERE FMC.EMPRESA = ? AND FMC.REVENDA = ? AND FMC.NUMERO_NOTA_FISCAL = ?"
+                                              " AND FMC.SERIE_NOTA_FISCAL = ? AND FMC.TIPO_TRANSACAO = ?"
+                                              " AND FMC.CONTADOR = ?"));
 }
 
 namespace {
@@ -108,75 +139,55 @@ namespace {
 // Tries of one file whose rows another transaction updated meanwhile.
 constexpr int kTentativasConflito = 3;
 
-// The update of XPROD_XML on one invoice row, found by its database key where the database has one, else by the
-// invoice's keys and ORDEM. The row was read empty, but a person may have typed a description and committed it since:
-// the update itself writes only a row whose column is still empty, so theirs stays. The texts are built once per
-// process.
 QString TabelaLinha(const QString &tipoNF)
 {
     return tipoNF == QLatin1String("I") ? QStringLiteral("FAT_MOVIMENTO_ITEM") : QStringLiteral("FAT_MOVIMENTO_VEICULO");
 }
 
-// One invoice row by the invoice's keys and ORDEM.
-constexpr char kCondicaoChaves[] = " WHERE EMPRESA = ?   AND REVENDA = ?   AND NUMERO_NOTA_FISCAL = ?"
-                                   "   AND SERIE_NOTA_FISCAL = ?   AND TIPO_TRANSACAO = ?   AND CONTADOR = ?"
-                                   "   AND ORDEM = ?";
-
-const QString &AtualizacaoDaLinha(const QString &tipoNF, bool chaveDaLinha)
-{
-    static const auto texto = [](const QString &tabela, bool chave) {
-        const QString condicao = chave ? QStringLiteral(" WHERE RDB$DB_KEY = ?")
-                                       : QLatin1String(kCondicaoChaves);
-        return QStringLiteral("UPDATE %1  SET XPROD_XML = ?").arg(tabela) + condicao +
-               QStringLiteral("   AND (XPROD_XML IS NULL OR XPROD_XML = '')");
-    };
-    // Vehicle (0) or parts (1) row, then without (0) or with (1) the database key.
-    static const std::array<QString, 4> comandos = [] {
-        std::array<QString, 4> t;
-        for (int i = 0; i < 4; ++i)
-            t[i] = texto(TabelaLinha(i / 2 ? QStringLiteral("I") : QString()), i % 2);
-        return t;
-    }();
-    return comandos[(tipoNF == QLatin1String("I")) * 2 + chaveDaLinha];
-}
-
 // The columns that key an invoice row, in the order LinhaNota::Chaves gives their values.
 constexpr char kChavesLinha[] = "EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO, CONTADOR, ORDEM";
 
-// Written rows read back as the database holds them, with their keys (which a rule may have changed): by their
-// database keys, kLeituraPorChave of them a statement (porChave; Firebird reads each directly, with no index), or one
-// row by the invoice's keys and ORDEM, with its database key where there is one.
-constexpr int kLeituraPorChave = 16;
-
-const QString &LeituraDaLinha(const QString &tipoNF, bool porChave, bool chaveDaLinha)
+// One invoice row, by Firebird's own key of the row (a table's: a direct read) or by the invoice's keys and ORDEM.
+QString CondicaoDaLinha(bool direta)
 {
-    static const auto texto = [](const QString &tabela, bool chave, bool comChave) {
-        QStringList marcas;
-        for (int i = 0; i < kLeituraPorChave; ++i)
-            marcas << QStringLiteral("?");
-        const QString condicao = chave ? QStringLiteral(" WHERE RDB$DB_KEY IN (%1)").arg(marcas.join(QStringLiteral(", ")))
-                                       : QLatin1String(kCondicaoChaves);
-        return QStringLiteral("SELECT XPROD_XML, %1%2 FROM %3")
-                   .arg(QLatin1String(kChavesLinha),
-                        comChave ? QStringLiteral(", CAST(RDB$DB_KEY AS VARCHAR(256) CHARACTER SET OCTETS) AS CHAVE_LINHA")
-                                 : QString(),
-                        tabela) +
-               condicao;
-    };
-    // Vehicle (0) or parts (1) row; by the invoice's keys without (0) or with (1) the database key, or by it (2).
-    static const std::array<QString, 6> comandos = [] {
-        std::array<QString, 6> t;
-        for (int i = 0; i < 6; ++i)
-            t[i] = texto(TabelaLinha(i / 3 ? QStringLiteral("I") : QString()), i % 3 == 2, i % 3 >= 1);
-        return t;
-    }();
-    return comandos[(tipoNF == QLatin1String("I")) * 3 + (porChave ? 2 : chaveDaLinha ? 1 : 0)];
+    return direta ? QStringLiteral(" WHERE RDB$DB_KEY = ?")
+                  : QStringLiteral(" WHERE EMPRESA = ? AND REVENDA = ? AND NUMERO_NOTA_FISCAL = ?"
+                                   " AND SERIE_NOTA_FISCAL = ? AND TIPO_TRANSACAO = ? AND CONTADOR = ? AND ORDEM = ?");
 }
 
-// A key text as the database stores it for an exact comparison: a CHAR column reads back padded.
+// The update of XPROD_XML on one invoice row. The row was read empty, but a person may have typed a description and
+// committed it since: the update itself writes only a row whose column is still empty, so theirs stays.
+const QString &AtualizacaoDaLinha(const QString &tipoNF, bool direta)
+{
+    // Vehicle (0) or parts (1) row, then by the invoice's keys (0) or by the row's own (1); built once per process.
+    static const std::array<QString, 4> comandos = [] {
+        std::array<QString, 4> t;
+        for (int i = 0; i < 4; ++i)
+            t[i] = QStringLiteral("UPDATE %1 SET XPROD_XML = ?").arg(TabelaLinha(i / 2 ? QStringLiteral("I") : QString())) +
+                   CondicaoDaLinha(i % 2) + QStringLiteral(" AND (XPROD_XML IS NULL OR XPROD_XML = '')");
+        return t;
+    }();
+    return comandos[(tipoNF == QLatin1String("I")) * 2 + direta];
+}
+
+// A written row that left the invoice, read by its own key: what it holds and its keys now.
+QString LeituraDaLinha(const QString &tipoNF)
+{
+    return QStringLiteral("SELECT XPROD_XML, %1 FROM %2").arg(QLatin1String(kChavesLinha), TabelaLinha(tipoNF)) +
+           CondicaoDaLinha(true);
+}
+
+// The headers whose keys the database calls equal to a row's: the row's series and transaction type, then the
+// company, branch, number and counter.
+constexpr char kCapasDaLinha[] =
+    "SELECT SERIE_NOTA_FISCAL, TIPO_TRANSACAO FROM FAT_MOVIMENTO_CAPA WHERE SERIE_NOTA_FISCAL = ?"
+    " AND TIPO_TRANSACAO = ? AND EMPRESA = ? AND REVENDA = ? AND NUMERO_NOTA_FISCAL = ? AND CONTADOR = ?";
+
+// A key text as the database stores it for an exact comparison: a CHAR column reads back padded, with blanks (or with
+// zero bytes, in character set OCTETS).
 QString SemBrancosFinais(QString texto)
 {
-    while (texto.endsWith(QLatin1Char(' ')))
+    while (texto.endsWith(QLatin1Char(' ')) || texto.endsWith(QChar(0)))
         texto.chop(1);
     return texto;
 }
@@ -206,13 +217,7 @@ QString ErroXML(const QString &nome, const QString &texto)
 // The cheapest statement each kind of database answers without touching a table.
 QString ComandoSonda(const QString &bancoDados)
 {
-    if (bancoDados == QLatin1String("ORACLE"))
-        return QStringLiteral("select 1 from DUAL");
-    if (bancoDados == QLatin1String("SQLSERVER"))
-        return QStringLiteral("select 1");
-    if (bancoDados == QLatin1String("DB2"))
-        return QStringLiteral("select 1 from SYSIBM.SYSDUMMY1");
-    return QStringLiteral("select 1 from RDB$DATABASE");
+    return QStringLiteral("select 1") + DeUmaLinha(bancoDados);
 }
 
 // The last part of a path as the file system holds it.
@@ -356,19 +361,41 @@ int AbreArquivoComum(const QByteArray &caminho, qint64 &tamanho, TAtualizaXProd:
 
 } // namespace
 
+// One invoice row, with its own keys (the series and transaction type as the row holds them).
 struct TAtualizaXProd::LinhaNota {
     QString tipoNF;
     QVariant empresa, revenda, numero, serie, transacao, contador;
     QVariant ordem;
     QString xprod;
-    QVariant chaveLinha; // the row's database key, where the database has one
+    QVariant chaveLinha; // the row's database key, where its relation has one
 
     // The row's keys, as kChavesLinha names them.
     QVariantList Chaves() const { return {empresa, revenda, numero, serie, transacao, contador, ordem}; }
-    // What finds this row and no other, after the value written.
-    QVariantList Localiza(bool chaveDaLinha) const { return chaveDaLinha ? QVariantList{chaveLinha} : Chaves(); }
+    // What finds this row and no other.
+    QVariantList Localiza() const { return chaveLinha.isNull() ? Chaves() : QVariantList{chaveLinha}; }
     // The row as a line names it.
-    QString Nome() const { return QStringLiteral("%1 ORDEM %2").arg(TabelaLinha(tipoNF), ordem.toString()); }
+    QString Nome() const
+    {
+        return QStringLiteral("%1 ORDEM %2")
+            .arg(TabelaLinha(tipoNF), ordem.isNull() ? QStringLiteral("nula") : ordem.toString());
+    }
+    // The same row of the same invoice, read twice: its keys the same texts (trailing blanks aside).
+    bool MesmaLinha(const LinhaNota &outra) const
+    {
+        if (tipoNF != outra.tipoNF || ordem.isNull() || outra.ordem.isNull())
+            return false;
+        const QVariantList a = Chaves(), b = outra.Chaves();
+        for (qsizetype i = 0; i < a.size(); ++i)
+            if (SemBrancosFinais(a[i].toString()) != SemBrancosFinais(b[i].toString()))
+                return false;
+        return true;
+    }
+};
+
+// An invoice's header: its row key where it has one, and its six keys.
+struct TAtualizaXProd::Capa {
+    QVariant chave;
+    QVariantList chaves;
 };
 
 TAtualizaXProd::TAtualizaXProd(TdmConexao &conexao, TAplicacao &aplicacao) : m_conexao(conexao), m_apl(aplicacao) {}
@@ -742,17 +769,15 @@ TAtualizaXProd::TDestino TAtualizaXProd::ProcessaLeitura(Leitura &leitura, const
     // so the conflict comes once the other one has ended, and the file is done again over the rows as it left
     // them; an invoice still held when the wait is over keeps its file for the next run.
     const int tempoLock = m_conexao.TempoLock();
-    Gravacao g;
+    NotaLida lida;
+    QList<LinhaNota> gravadas;
     for (int tentativa = 1;; ++tentativa) {
-        QString erro;
-        QList<LinhaNota> linhas;
         if (!m_conexao.IniciaTransacao(tempoLock))
             return FalhaDoBanco(nota, m_conexao.GetMensagemErro(),
                                 m_conexao.ClassificaFalhaBanco(m_conexao.GetErroBanco()), arquivo);
         try {
-            if (!BuscaNotaEntrada(nota, filtro, linhas, erro)) {
-                if (!erro.isEmpty())
-                    throw EErroBanco(erro, m_conexao.GetErroBanco());
+            lida = {};
+            if (!BuscaNotaEntrada(nota, filtro, lida)) {
                 m_conexao.RollbackTransacao();
                 m_ignorado = true;
                 return RegistraEMoveXML(NF(nota),
@@ -761,29 +786,7 @@ TAtualizaXProd::TDestino TAtualizaXProd::ProcessaLeitura(Leitura &leitura, const
                                             .arg(nome),
                                         TDestino::NaoLidos, arquivo);
             }
-            // The invoice's rows are keyed apart from its header (a key column left null, a series written
-            // otherwise): nothing can be filled, and the file goes where a person looks.
-            if (std::all_of(linhas.cbegin(), linhas.cend(), [](const LinhaNota &l) { return l.ordem.isNull(); })) {
-                m_conexao.RollbackTransacao();
-                return RegistraEMoveXML(
-                    NF(nota),
-                    QStringLiteral("Erro: XML [%1]: a nota de entrada foi encontrada, mas nenhuma linha dela em "
-                                   "FAT_MOVIMENTO_ITEM ou FAT_MOVIMENTO_VEICULO (com EMPRESA, REVENDA, "
-                                   "NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO e CONTADOR da capa); nada "
-                                   "foi gravado.")
-                        .arg(nome),
-                    TDestino::NaoLidos, arquivo);
-            }
-            g = AtualizaNota(nota, linhas);
-            if (!g.naoGravadas.isEmpty()) {
-                // A file is done only when every row it fills was written: none of it is kept, and it waits.
-                m_conexao.RollbackTransacao();
-                Registra(NF(nota), QStringLiteral("Erro: XML [%1] ficou na pasta para a próxima execução: o banco de "
-                                                  "dados não gravou XPROD_XML em %2; nenhuma linha da nota foi "
-                                                  "gravada.")
-                                       .arg(nome, g.naoGravadas.join(QStringLiteral(", "))));
-                return TDestino::Mantido;
-            }
+            gravadas = AtualizaNota(nota, lida.linhas);
             if (!m_conexao.ComitaTransacao())
                 m_conexao.LancaErro();
             break;
@@ -817,114 +820,218 @@ TAtualizaXProd::TDestino TAtualizaXProd::ProcessaLeitura(Leitura &leitura, const
             return TDestino::Mantido;
         }
     }
-    return Conclui(nota, g, arquivo);
+    return Conclui(nota, lida.capas, gravadas, arquivo);
 }
 
-// The file's line says what a later reader finds: the written rows are read once more after the commit, in a short
-// transaction that only reads, since a rule run at commit (a trigger ON TRANSACTION COMMIT) may empty what the read
-// inside the transaction saw filled. Every row the invoice had empty then holds a text, or the line names it.
-TAtualizaXProd::TDestino TAtualizaXProd::Conclui(TNotaFiscalEletronica &nota, Gravacao &g, const QByteArray &arquivo)
+namespace {
+const QStringList &ColunasChave()
+{
+    static const QStringList colunas = QString::fromLatin1(kChavesLinha).split(QStringLiteral(", "));
+    return colunas;
+}
+
+// The keys that differ, as "CONTADOR de 1 para 2"; empty when every key is the same text byte for byte (trailing
+// blanks aside), which a collation that ignores case or accents does not tell.
+QString ChavesMudadas(const QVariantList &antes, const QVariantList &agora)
+{
+    const QStringList &colunas = ColunasChave();
+    QStringList mudancas;
+    for (qsizetype i = 0; i < colunas.size(); ++i) {
+        const QString a = SemBrancosFinais(antes.value(i).toString());
+        const QString b = SemBrancosFinais(agora.value(i).toString());
+        if (a != b || antes.value(i).isNull() != agora.value(i).isNull())
+            mudancas << QStringLiteral("%1 de %2 para %3").arg(colunas[i], a, b);
+    }
+    return mudancas.join(QStringLiteral(", "));
+}
+
+std::unique_ptr<TClientDataSet> Le(TdmConexao &conexao, const QString &comando, const QVariantList &parametros)
+{
+    TClientDataSet *cds = nullptr;
+    if (!conexao.RetornaDataset(cds, comando, QString(), QString(), parametros))
+        conexao.LancaErro();
+    return std::unique_ptr<TClientDataSet>(cds);
+}
+} // namespace
+
+// The file's word is what a later reader finds. After the commit (a rule run at commit, a trigger ON TRANSACTION
+// COMMIT, comes after every read inside the transaction) the invoice is read once more as the database joins it, in
+// the connection's transaction that only reads, which costs no transaction of its own. Every row empty then is named
+// with why: one a product of the document can fill keeps the file in the folder for the next run (the database did
+// not keep the text, or the row was filled when read and is empty now, or entered the invoice since); one no product
+// can fill sends it to "XMLNaoLidos". A written row the invoice no longer joins (a rule changed its keys, or it was
+// deleted) is looked for by its own key where it has one, and said on a line of its own.
+TAtualizaXProd::TDestino TAtualizaXProd::Conclui(TNotaFiscalEletronica &nota, const QList<Capa> &capas,
+                                                 const QList<LinhaNota> &gravadas, const QByteArray &arquivo)
 {
     const QString nome = NomeNoLog(NomeNativo(arquivo));
-    QStringList vazias;
-    QStringList mudadas;
-    if (!g.gravadas.isEmpty()) {
-        try {
-            if (!m_conexao.IniciaTransacao(0, true))
-                m_conexao.LancaErro();
-            Confere(g.gravadas, vazias, mudadas, QStringLiteral(" (estava vazia depois de confirmada a gravação)"));
-            // What was read stands however the transaction ends: a rule run at commit that writes is refused in a
-            // transaction that only reads, and the commit then rolls back.
-            m_conexao.ComitaTransacao();
-        } catch (const Exception &e) {
-            if (m_conexao.EmTransacao())
-                m_conexao.RollbackTransacao();
-            // The rows are committed; whether they hold the text is what could not be told. The file waits, and the
-            // next run passes over every row it finds filled.
-            m_bancoPerdido = !m_conexao.ExecutaDireto(ComandoSonda(m_apl.BancoDados()));
-            Registra(NF(nota), QStringLiteral("Erro: XML [%1] ficou na pasta para a próxima execução: a gravação foi "
-                                              "confirmada, mas as linhas gravadas não puderam ser lidas de volta: %2")
-                                   .arg(nome, e.Message()));
-            return TDestino::Mantido;
+    NotaLida agora;
+    QStringList mudadas; // written rows a rule took out of the invoice, with their keys' changes
+    QStringList sumidas; // written rows no longer there
+    int escritas = 0;    // written rows that hold a text now
+    try {
+        if (!m_conexao.IniciaTransacao(0, true))
+            m_conexao.LancaErro();
+        for (const Capa &capa : capas) {
+            const NotaLida lida = LeNota(m_censo, capa.chave.isNull() ? capa.chaves : QVariantList{capa.chave});
+            agora.capas += lida.capas;
+            agora.linhas += lida.linhas;
         }
+        for (const LinhaNota &g : gravadas) {
+            if (std::any_of(agora.linhas.cbegin(), agora.linhas.cend(),
+                            [&](const LinhaNota &l) { return l.MesmaLinha(g); }))
+                continue;
+            if (g.chaveLinha.isNull()) {
+                sumidas << g.Nome();
+                continue;
+            }
+            const std::unique_ptr<TClientDataSet> cds = Le(m_conexao, LeituraDaLinha(g.tipoNF), {g.chaveLinha});
+            if (cds->IsEmpty()) {
+                sumidas << g.Nome();
+                continue;
+            }
+            QVariantList chaves;
+            for (const QString &coluna : ColunasChave())
+                chaves << cds->FieldByName(coluna)->Value();
+            mudadas << QStringLiteral("%1 (%2)").arg(g.Nome(), ChavesMudadas(g.Chaves(), chaves));
+            escritas += XProdVazio(cds->FieldByName(QStringLiteral("XPROD_XML"))->AsString()) ? 0 : 1;
+        }
+        // What was read stands however the transaction ends (where the database refuses a transaction that only
+        // reads, this one is of its own, and a rule run at its commit may refuse it).
+        if (!m_conexao.ComitaTransacao() && m_conexao.EmTransacao())
+            m_conexao.RollbackTransacao();
+    } catch (const Exception &e) {
+        if (m_conexao.EmTransacao())
+            m_conexao.RollbackTransacao();
+        // The rows are committed; whether they hold the text is what could not be told. The file waits, and the
+        // next run passes over every row it finds filled.
+        m_bancoPerdido = !m_conexao.ExecutaDireto(ComandoSonda(m_apl.BancoDados()));
+        Registra(NF(nota), QStringLiteral("Erro: XML [%1] ficou na pasta para a próxima execução: a gravação foi "
+                                          "confirmada, mas as linhas gravadas não puderam ser lidas de volta: %2")
+                               .arg(nome, e.Message()));
+        return TDestino::Mantido;
+    }
+    if (agora.capas.isEmpty()) {
+        Registra(NF(nota), QStringLiteral("Erro: XML [%1] ficou na pasta para a próxima execução: a nota de entrada "
+                                          "não existia mais depois de confirmada a gravação.")
+                               .arg(nome));
+        return TDestino::Mantido;
+    }
+    const int produtos = nota.Produtos()->Count();
+    QStringList vazias, semOrdem, semProduto, semDescricao;
+    for (const LinhaNota &l : agora.linhas) {
+        const bool gravada =
+            std::any_of(gravadas.cbegin(), gravadas.cend(), [&](const LinhaNota &g) { return g.MesmaLinha(l); });
+        if (!XProdVazio(l.xprod)) {
+            escritas += gravada ? 1 : 0;
+            continue;
+        }
+        const int ordem = l.ordem.toInt();
+        if (l.ordem.isNull())
+            semOrdem << l.Nome();
+        else if (ordem < 1 || ordem > produtos)
+            semProduto << l.Nome();
+        else if (XProdVazio(BuscaXProdOrdem(nota, QString(), ordem)))
+            semDescricao << l.Nome();
+        else
+            vazias << l.Nome() + (gravada ? QStringLiteral(" (estava vazia depois de confirmada a gravação)")
+                                          : QStringLiteral(" (estava preenchida quando a nota foi lida, ou entrou "
+                                                           "nela depois)"));
     }
     // Only a write the database took and kept shows it takes the job's work: a document whose rows were all filled
     // already proves nothing of it.
-    if (vazias.size() < g.gravadas.size())
+    if (escritas > 0)
         m_gravou = true;
+    const QString outrasGravadas = escritas > 0 ? QStringLiteral("; as outras linhas da nota foram gravadas") : QString();
+    TDestino destino;
     if (!vazias.isEmpty()) {
         Registra(NF(nota), QStringLiteral("Erro: XML [%1] ficou na pasta para a próxima execução: o banco de dados não "
                                           "gravou XPROD_XML em %2%3.")
-                               .arg(nome, vazias.join(QStringLiteral(", ")),
-                                    vazias.size() < g.gravadas.size()
-                                        ? QStringLiteral("; as outras linhas da nota foram gravadas")
-                                        : QString()));
-        return TDestino::Mantido;
-    }
-    TDestino destino;
-    if (g.semDescricao.isEmpty() && g.semProduto.isEmpty()) {
-        destino = RegistraEMoveXML(NF(nota), QStringLiteral("OK: Atualizou XPROD_XML do XML [%1].").arg(nome),
-                                   TDestino::Lidos, arquivo);
-    } else {
-        QStringList motivos;
-        if (!g.semDescricao.isEmpty())
-            motivos << QStringLiteral("em %1: a descrição do produto no XML está vazia ou não tem letra, dígito ou "
-                                      "pontuação que possa ser gravada")
-                           .arg(g.semDescricao.join(QStringLiteral(", ")));
-        if (!g.semProduto.isEmpty())
-            motivos << QStringLiteral("em %1: a ORDEM da linha não é a de nenhum produto do XML, que tem %2 "
-                                      "produto(s)")
-                           .arg(g.semProduto.join(QStringLiteral(", ")))
-                           .arg(nota.Produtos()->Count());
+                               .arg(nome, vazias.join(QStringLiteral(", ")), outrasGravadas));
+        destino = TDestino::Mantido;
+    } else if (agora.linhas.isEmpty() && gravadas.isEmpty()) {
+        // The invoice's rows are keyed apart from its header (a key column left null, a series written otherwise):
+        // nothing can be filled, and the file goes where a person looks.
         destino = RegistraEMoveXML(
             NF(nota),
-            QStringLiteral("Erro: XML [%1]: XPROD_XML não foi preenchido %2%3.")
-                .arg(nome, motivos.join(QStringLiteral("; ")),
-                     g.gravadas.isEmpty() ? QString() : QStringLiteral("; as outras linhas da nota foram gravadas")),
+            QStringLiteral("Erro: XML [%1]: a nota de entrada foi encontrada, mas nenhuma linha dela em "
+                           "FAT_MOVIMENTO_ITEM ou FAT_MOVIMENTO_VEICULO (com EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, "
+                           "SERIE_NOTA_FISCAL, TIPO_TRANSACAO e CONTADOR da capa); nada foi gravado.")
+                .arg(nome),
             TDestino::NaoLidos, arquivo);
+    } else if (!semOrdem.isEmpty() || !semProduto.isEmpty() || !semDescricao.isEmpty()) {
+        QStringList motivos;
+        if (!semDescricao.isEmpty())
+            motivos << QStringLiteral("em %1: a descrição do produto no XML está vazia ou não tem letra, dígito ou "
+                                      "pontuação que possa ser gravada")
+                           .arg(semDescricao.join(QStringLiteral(", ")));
+        if (!semProduto.isEmpty())
+            motivos << QStringLiteral("em %1: a ORDEM da linha não é a de nenhum produto do XML, que tem %2 "
+                                      "produto(s)")
+                           .arg(semProduto.join(QStringLiteral(", ")))
+                           .arg(produtos);
+        if (!semOrdem.isEmpty())
+            motivos << QStringLiteral("em %1: a linha não tem ORDEM, que diria qual produto do XML é o seu")
+                           .arg(semOrdem.join(QStringLiteral(", ")));
+        destino = RegistraEMoveXML(NF(nota),
+                                   QStringLiteral("Erro: XML [%1]: XPROD_XML não foi preenchido %2%3.")
+                                       .arg(nome, motivos.join(QStringLiteral("; ")), outrasGravadas),
+                                   TDestino::NaoLidos, arquivo);
+    } else {
+        destino = RegistraEMoveXML(NF(nota), QStringLiteral("OK: Atualizou XPROD_XML do XML [%1].").arg(nome),
+                                   TDestino::Lidos, arquivo);
     }
     if (!mudadas.isEmpty())
         Registra(NF(nota), QStringLiteral("Aviso: XML [%1]: ao gravar XPROD_XML, o banco de dados mudou a chave de %2; "
                                           "a descrição foi gravada, mas a linha não é mais da nota de entrada do XML.")
                                .arg(nome, mudadas.join(QStringLiteral(", "))));
+    if (!sumidas.isEmpty())
+        Registra(NF(nota), QStringLiteral("Aviso: XML [%1]: %2 não existe mais: a linha foi apagada da nota de entrada "
+                                          "durante a gravação.")
+                               .arg(nome, sumidas.join(QStringLiteral(", "))));
     return destino;
 }
 
-bool TAtualizaXProd::ChaveDaLinha() const
+TFormaConsulta TAtualizaXProd::Forma()
 {
-    return m_apl.BancoDados() == QLatin1String("INTERBASE");
-}
-
-TAcessoCapa TAtualizaXProd::AcessoCapa()
-{
-    // Only Firebird is asked: the other kinds of database plan the query on their own statistics.
-    if (m_apl.BancoDados() != QLatin1String("INTERBASE"))
-        return TAcessoCapa::ChaveDeAcesso;
-    if (m_acessoCapa)
-        return *m_acessoCapa;
-    // An index serves the key when its first column is the key (more columns after it change nothing) and it is
-    // active; an index on an expression has no segments.
-    const int indices = m_conexao.ExecutaSQLInteger(QStringLiteral(
-        "select count(*) from RDB$INDICES I"
-        "  join RDB$INDEX_SEGMENTS S on S.RDB$INDEX_NAME = I.RDB$INDEX_NAME"
-        " where I.RDB$RELATION_NAME = 'FAT_MOVIMENTO_CAPA' and coalesce(I.RDB$INDEX_INACTIVE, 0) = 0"
-        "   and S.RDB$FIELD_POSITION = 0 and S.RDB$FIELD_NAME = 'NFE_CHAVE_ACESSO'"));
+    if (m_forma)
+        return *m_forma;
+    TFormaConsulta forma;
+    forma.bancoDados = m_apl.BancoDados();
+    // Only Firebird is asked: the other kinds of database plan the query on their own statistics and have no row key.
+    // An index serves the access key when its first column is the key (more columns after it change nothing) and it
+    // is active (an index on an expression has no segments): 8. A relation that is no view (1 the header's, 2 the
+    // parts rows', 4 the vehicle rows') has row keys read directly.
+    const int resposta =
+        forma.bancoDados != QLatin1String("INTERBASE")
+            ? 8
+            : m_conexao.ExecutaSQLInteger(QStringLiteral(
+                  "select iif(exists(select 1 from RDB$INDICES I"
+                  "  join RDB$INDEX_SEGMENTS S on S.RDB$INDEX_NAME = I.RDB$INDEX_NAME"
+                  " where I.RDB$RELATION_NAME = 'FAT_MOVIMENTO_CAPA' and coalesce(I.RDB$INDEX_INACTIVE, 0) = 0"
+                  "   and S.RDB$FIELD_POSITION = 0 and S.RDB$FIELD_NAME = 'NFE_CHAVE_ACESSO'), 8, 0)"
+                  " + (select coalesce(sum(decode(trim(R.RDB$RELATION_NAME), 'FAT_MOVIMENTO_CAPA', 1,"
+                  "    'FAT_MOVIMENTO_ITEM', 2, 'FAT_MOVIMENTO_VEICULO', 4)), 0) from RDB$RELATIONS R"
+                  "     where R.RDB$VIEW_BLR is null and R.RDB$RELATION_NAME in ('FAT_MOVIMENTO_CAPA',"
+                  "       'FAT_MOVIMENTO_ITEM', 'FAT_MOVIMENTO_VEICULO'))"
+                  " from RDB$DATABASE"));
     // Not answered (the connection failing): the invoice query run next meets the same failure, and the next file
     // asks again.
-    if (indices < 0)
-        return TAcessoCapa::ChaveDeAcesso;
-    m_acessoCapa = indices > 0 ? TAcessoCapa::ChaveDeAcesso : TAcessoCapa::Revenda;
-    return *m_acessoCapa;
+    if (resposta >= 0) {
+        forma.acesso = resposta & 8 ? TAcessoCapa::ChaveDeAcesso : TAcessoCapa::Revenda;
+        forma.chaves = {(resposta & 1) != 0, (resposta & 2) != 0, (resposta & 4) != 0};
+        m_forma = forma;
+    }
+    m_censo = CensoNotaEntrada(forma);
+    return forma;
 }
 
 const QString &TAtualizaXProd::ConsultaNotaEntrada(const TFiltroAtualizacao &filtro)
 {
     const int revendas = static_cast<int>(filtro.revendas.size());
-    const TAcessoCapa acesso = AcessoCapa();
-    if (m_revendasDaConsulta != revendas || m_acessoDaConsulta != acesso) {
-        m_consulta = ombrexa::ConsultaNotaEntrada(revendas, ChaveDaLinha(), acesso);
-        m_revendasDaConsulta = revendas;
-        m_acessoDaConsulta = acesso;
+    if (m_revendasDaConsulta != revendas || !m_forma) {
+        m_consulta = ombrexa::ConsultaNotaEntrada(revendas, Forma());
+        m_revendasDaConsulta = m_forma ? revendas : -1;
     }
     return m_consulta;
 }
@@ -967,8 +1074,7 @@ TAtualizaXProd::TDestino TAtualizaXProd::FalhaDoBanco(TNotaFiscalEletronica &not
     return TDestino::Mantido;
 }
 
-bool TAtualizaXProd::BuscaNotaEntrada(TNotaFiscalEletronica &nota, const TFiltroAtualizacao &filtro,
-                                      QList<LinhaNota> &linhas, QString &erro)
+bool TAtualizaXProd::BuscaNotaEntrada(TNotaFiscalEletronica &nota, const TFiltroAtualizacao &filtro, NotaLida &lida)
 {
     QString chave;
     try {
@@ -980,196 +1086,107 @@ bool TAtualizaXProd::BuscaNotaEntrada(TNotaFiscalEletronica &nota, const TFiltro
     // invoice without asking the database.
     if (!ChaveValida(chave))
         return false;
-    const QString cnpj = nota.Destinatario()->CNPJCPF();
     QVariantList parametros;
-    parametros.reserve(2 * (5 + filtro.revendas.size()));
-    for (int vez = 0; vez < 2; ++vez) {
-        parametros << cnpj << chave << m_apl.Empresa();
-        for (int revenda : filtro.revendas)
-            parametros << revenda;
-        parametros << DataOuNulo(filtro.dataIni) << DataOuNulo(filtro.dataFim.addDays(1));
-    }
-    TClientDataSet *cds = nullptr;
-    if (!m_conexao.RetornaDataset(cds, ConsultaNotaEntrada(filtro), QString(), QString(), parametros)) {
-        erro = m_conexao.GetMensagemErro();
-        return false;
-    }
-    std::unique_ptr<TClientDataSet> dono(cds);
-    if (cds->IsEmpty())
-        return false;
-    const TField *tipoNF = cds->FieldByName(QStringLiteral("TIPO_NF"));
-    const TField *empresa = cds->FieldByName(QStringLiteral("EMPRESA"));
-    const TField *revenda = cds->FieldByName(QStringLiteral("REVENDA"));
-    const TField *numero = cds->FieldByName(QStringLiteral("NUMERO_NOTA_FISCAL"));
-    const TField *serie = cds->FieldByName(QStringLiteral("SERIE_NOTA_FISCAL"));
-    const TField *transacao = cds->FieldByName(QStringLiteral("TIPO_TRANSACAO"));
-    const TField *contador = cds->FieldByName(QStringLiteral("CONTADOR"));
-    const TField *ordem = cds->FieldByName(QStringLiteral("ORDEM"));
-    const TField *xprod = cds->FieldByName(QStringLiteral("XPROD_XML"));
-    const TField *chaveLinha = ChaveDaLinha() ? cds->FieldByName(QStringLiteral("CHAVE_LINHA")) : nullptr;
-    const TField *serieLinha = cds->FieldByName(QStringLiteral("SERIE_LINHA"));
-    const TField *transacaoLinha = cds->FieldByName(QStringLiteral("TRANSACAO_LINHA"));
-    // A collation that ignores case or accents joins the rows of invoice 'a' to the header of invoice 'A': a row whose
-    // key texts are not its header's byte for byte (trailing blanks aside) is another invoice's.
-    const auto daCapa = [&] {
-        return ordem->IsNull() || (SemBrancosFinais(serieLinha->AsString()) == SemBrancosFinais(serie->AsString()) &&
-                                   SemBrancosFinais(transacaoLinha->AsString()) == SemBrancosFinais(transacao->AsString()));
-    };
-    linhas.reserve(cds->RecordCount());
-    for (cds->First(); !cds->Eof(); cds->Next())
-        if (daCapa())
-            linhas.append({tipoNF->AsString(), empresa->Value(), revenda->Value(), numero->Value(), serie->Value(),
-                           transacao->Value(), contador->Value(), ordem->Value(), xprod->AsString(),
-                           chaveLinha ? chaveLinha->Value() : QVariant()});
-    return true;
+    parametros.reserve(5 + filtro.revendas.size());
+    parametros << nota.Destinatario()->CNPJCPF() << chave << m_apl.Empresa();
+    for (int revenda : filtro.revendas)
+        parametros << revenda;
+    parametros << DataOuNulo(filtro.dataIni) << DataOuNulo(filtro.dataFim.addDays(1));
+    lida = LeNota(ConsultaNotaEntrada(filtro), parametros);
+    return !lida.capas.isEmpty();
 }
 
-TAtualizaXProd::Gravacao TAtualizaXProd::AtualizaNota(TNotaFiscalEletronica &nota, const QList<LinhaNota> &linhas)
+TAtualizaXProd::NotaLida TAtualizaXProd::LeNota(const QString &comando, const QVariantList &parametros)
 {
-    const bool chaveDaLinha = ChaveDaLinha();
-    const int produtos = nota.Produtos()->Count();
-    Gravacao g;
+    NotaLida lida;
+    const std::unique_ptr<TClientDataSet> cds = Le(m_conexao, comando, parametros);
+    if (cds->IsEmpty())
+        return lida;
+    const auto campo = [&](const QString &nome) { return cds->FindField(nome); };
+    const TField *capa[] = {campo(QStringLiteral("EMPRESA")),           campo(QStringLiteral("REVENDA")),
+                            campo(QStringLiteral("NUMERO_NOTA_FISCAL")), campo(QStringLiteral("SERIE_NOTA_FISCAL")),
+                            campo(QStringLiteral("TIPO_TRANSACAO")),     campo(QStringLiteral("CONTADOR"))};
+    const TField *chaveCapa = campo(QStringLiteral("CHAVE_CAPA"));
+    const TField *tipoNF = campo(QStringLiteral("TIPO_NF"));
+    struct Campos {
+        const TField *ordem, *xprod, *serie, *transacao, *chave;
+    };
+    const auto camposDe = [&](const char *tipo) {
+        const QLatin1String t(tipo);
+        return Campos{campo(QStringLiteral("ORDEM_") + t), campo(QStringLiteral("XPROD_XML_") + t),
+                      campo(QStringLiteral("SERIE_") + t), campo(QStringLiteral("TRANSACAO_") + t),
+                      campo(QStringLiteral("CHAVE_") + t)};
+    };
+    const Campos item = camposDe("I"), veiculo = camposDe("V");
+    // Rows keyed otherwise than their header, by their key texts: whether another header has those texts exactly.
+    QHash<QString, bool> deOutraCapa;
+    lida.linhas.reserve(cds->RecordCount());
+    for (cds->First(); !cds->Eof(); cds->Next()) {
+        Capa c{chaveCapa ? chaveCapa->Value() : QVariant(), {}};
+        for (const TField *f : capa)
+            c.chaves << f->Value();
+        const bool nova = std::none_of(lida.capas.cbegin(), lida.capas.cend(), [&](const Capa &outra) {
+            return c.chave.isNull() ? ChavesMudadas(c.chaves, outra.chaves).isEmpty() : c.chave == outra.chave;
+        });
+        if (nova)
+            lida.capas << c;
+        const QString tipo = tipoNF->AsString().trimmed();
+        const Campos &f = tipo == QLatin1String("I") ? item : veiculo;
+        if (f.serie->IsNull())
+            continue; // the header has no row of this kind
+        LinhaNota l{tipo,
+                    c.chaves[0],
+                    c.chaves[1],
+                    c.chaves[2],
+                    f.serie->Value(),
+                    f.transacao->Value(),
+                    c.chaves[5],
+                    f.ordem->Value(),
+                    f.xprod->AsString(),
+                    f.chave ? f.chave->Value() : QVariant()};
+        const QString serie = SemBrancosFinais(l.serie.toString());
+        const QString transacao = SemBrancosFinais(l.transacao.toString());
+        if (serie != SemBrancosFinais(c.chaves[3].toString()) ||
+            transacao != SemBrancosFinais(c.chaves[4].toString())) {
+            const QString texto = QStringList{serie, transacao, c.chaves[0].toString(), c.chaves[1].toString(),
+                                              c.chaves[2].toString(), c.chaves[5].toString()}
+                                      .join(QChar(0));
+            auto outra = deOutraCapa.find(texto);
+            if (outra == deOutraCapa.end()) {
+                const std::unique_ptr<TClientDataSet> capas =
+                    Le(m_conexao, QLatin1String(kCapasDaLinha),
+                       {l.serie, l.transacao, c.chaves[0], c.chaves[1], c.chaves[2], c.chaves[5]});
+                bool exata = false;
+                for (capas->First(); !capas->Eof() && !exata; capas->Next())
+                    exata = SemBrancosFinais(capas->Fields(0)->AsString()) == serie &&
+                            SemBrancosFinais(capas->Fields(1)->AsString()) == transacao;
+                outra = deOutraCapa.insert(texto, exata);
+            }
+            if (*outra)
+                continue;
+        }
+        lida.linhas << l;
+    }
+    return lida;
+}
+
+QList<TAtualizaXProd::LinhaNota> TAtualizaXProd::AtualizaNota(TNotaFiscalEletronica &nota,
+                                                              const QList<LinhaNota> &linhas)
+{
+    QList<LinhaNota> gravadas;
     for (const LinhaNota &l : linhas) {
         if (l.ordem.isNull() || !XProdVazio(l.xprod))
             continue;
-        // A row numbered otherwise than the document's products (from 101, or from 0) pairs with none of them: it
-        // stays empty, and the line says so.
-        const int ordem = l.ordem.toInt();
-        if (ordem < 1 || ordem > produtos) {
-            g.semProduto << l.Nome();
+        // A row no product of the document fills (numbered from 101, or from 0, or whose product's description has
+        // nothing the database can take) is left as it is: the file's word names it.
+        const QString xprod = BuscaXProdOrdem(nota, l.xprod, l.ordem.toInt());
+        if (XProdVazio(xprod))
             continue;
-        }
-        // A description of nothing but what the database cannot take (a product named in Chinese, Cyrillic or emoji)
-        // is left as nothing: writing it would write the empty text the row already has.
-        const QString xprod = BuscaXProdOrdem(nota, l.xprod, ordem);
-        if (XProdVazio(xprod)) {
-            g.semDescricao << l.Nome();
-            continue;
-        }
-        if (!m_conexao.ExecutaDML(AtualizacaoDaLinha(l.tipoNF, chaveDaLinha), QVariantList{xprod} + l.Localiza(chaveDaLinha)))
+        if (!m_conexao.ExecutaDML(AtualizacaoDaLinha(l.tipoNF, !l.chaveLinha.isNull()), QVariantList{xprod} + l.Localiza()))
             m_conexao.LancaErro();
-        g.gravadas << l;
+        gravadas << l;
     }
-    // What the rows hold now, read back in the same transaction: the count of rows a statement changed says nothing
-    // of a trigger that kept the old value or blanked the new one, nor of a view whose trigger does not pass the
-    // column on.
-    QStringList mudadas;
-    Confere(g.gravadas, g.naoGravadas, mudadas, QStringLiteral(" (o banco de dados manteve a linha vazia)"));
-    return g;
-}
-
-void TAtualizaXProd::Confere(QList<LinhaNota> &gravadas, QStringList &naoGravadas, QStringList &mudadas,
-                             const QString &vazia)
-{
-    const QHash<QByteArray, LinhaLida> lidas = LePorChave(gravadas);
-    for (LinhaNota &l : gravadas) {
-        QString mudancas;
-        switch (LeGravada(l, lidas, mudancas)) {
-        case TLida::Sumiu: naoGravadas << l.Nome() + QStringLiteral(" (a linha não existe mais)"); break;
-        case TLida::Vazia: naoGravadas << l.Nome() + vazia; break;
-        case TLida::Preenchida:
-            if (!mudancas.isEmpty())
-                mudadas << QStringLiteral("%1 (%2)").arg(l.Nome(), mudancas);
-            break;
-        }
-    }
-}
-
-namespace {
-const QStringList &ColunasChave()
-{
-    static const QStringList colunas = QString::fromLatin1(kChavesLinha).split(QStringLiteral(", "));
-    return colunas;
-}
-
-// The key values of the row a dataset stands on, as kChavesLinha names them.
-QVariantList ChavesDe(const TClientDataSet &cds)
-{
-    QVariantList valores;
-    for (const QString &coluna : ColunasChave())
-        valores << cds.FieldByName(coluna)->Value();
-    return valores;
-}
-
-// The keys that differ, as "CONTADOR de 1 para 2"; empty when every key is the same text byte for byte (trailing
-// blanks aside), which a collation that ignores case or accents does not tell.
-QString ChavesMudadas(const QVariantList &antes, const QVariantList &agora)
-{
-    const QStringList &colunas = ColunasChave();
-    QStringList mudancas;
-    for (qsizetype i = 0; i < colunas.size(); ++i) {
-        const QString a = SemBrancosFinais(antes.value(i).toString());
-        const QString b = SemBrancosFinais(agora.value(i).toString());
-        if (a != b)
-            mudancas << QStringLiteral("%1 de %2 para %3").arg(colunas[i], a, b);
-    }
-    return mudancas.join(QStringLiteral(", "));
-}
-
-std::unique_ptr<TClientDataSet> Le(TdmConexao &conexao, const QString &comando, const QVariantList &parametros)
-{
-    TClientDataSet *cds = nullptr;
-    if (!conexao.RetornaDataset(cds, comando, QString(), QString(), parametros))
-        conexao.LancaErro();
-    return std::unique_ptr<TClientDataSet>(cds);
-}
-
-bool XProdVazioEm(const TClientDataSet &cds)
-{
-    return XProdVazio(cds.FieldByName(QStringLiteral("XPROD_XML"))->AsString());
-}
-} // namespace
-
-QHash<QByteArray, TAtualizaXProd::LinhaLida> TAtualizaXProd::LePorChave(const QList<LinhaNota> &gravadas)
-{
-    QHash<QByteArray, LinhaLida> lidas;
-    if (!ChaveDaLinha())
-        return lidas;
-    for (const char *tipo : {"I", "V"}) {
-        const QString tipoNF = QLatin1String(tipo);
-        QVariantList chaves;
-        for (const LinhaNota &l : gravadas)
-            if (l.tipoNF == tipoNF)
-                chaves << l.chaveLinha;
-        for (qsizetype i = 0; i < chaves.size(); i += kLeituraPorChave) {
-            // Every statement takes the same number of keys, the last repeated, so one text serves every file.
-            QVariantList parte = chaves.mid(i, kLeituraPorChave);
-            while (parte.size() < kLeituraPorChave)
-                parte << parte.last();
-            const std::unique_ptr<TClientDataSet> cds = Le(m_conexao, LeituraDaLinha(tipoNF, true, true), parte);
-            for (cds->First(); !cds->Eof(); cds->Next())
-                lidas.insert(cds->FieldByName(QStringLiteral("CHAVE_LINHA"))->Value().toByteArray(),
-                             {XProdVazioEm(*cds), ChavesDe(*cds)});
-        }
-    }
-    return lidas;
-}
-
-TAtualizaXProd::TLida TAtualizaXProd::LeGravada(LinhaNota &l, const QHash<QByteArray, LinhaLida> &lidas,
-                                                QString &mudancas)
-{
-    const bool chaveDaLinha = ChaveDaLinha();
-    const QVariantList chaves = l.Chaves();
-    const auto porChave = chaveDaLinha ? lidas.constFind(l.chaveLinha.toByteArray()) : lidas.cend();
-    if (porChave != lidas.cend() && ChavesMudadas(chaves, porChave->chaves).isEmpty())
-        return porChave->vazia ? TLida::Vazia : TLida::Preenchida;
-    // The write gave the row a new database key (a view whose trigger enters the row anew, or adds it to a table the
-    // view joins), or its key now finds another row: it is looked for by the invoice's keys and ORDEM, the key texts
-    // its own byte for byte. The key it is found by is the one the next look takes.
-    const std::unique_ptr<TClientDataSet> porNota = Le(m_conexao, LeituraDaLinha(l.tipoNF, false, chaveDaLinha), chaves);
-    for (porNota->First(); !porNota->Eof(); porNota->Next()) {
-        if (!ChavesMudadas(chaves, ChavesDe(*porNota)).isEmpty())
-            continue;
-        if (chaveDaLinha)
-            l.chaveLinha = porNota->FieldByName(QStringLiteral("CHAVE_LINHA"))->Value();
-        return XProdVazioEm(*porNota) ? TLida::Vazia : TLida::Preenchida;
-    }
-    // Found by its database key alone, with keys a rule changed when the row was written.
-    if (porChave != lidas.cend()) {
-        mudancas = ChavesMudadas(chaves, porChave->chaves);
-        return porChave->vazia ? TLida::Vazia : TLida::Preenchida;
-    }
-    return TLida::Sumiu;
+    return gravadas;
 }
 
 void TAtualizaXProd::Registra(qint64 nNF, const QString &mensagem)

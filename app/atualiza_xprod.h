@@ -24,6 +24,22 @@ enum class TAcessoCapa {
     Revenda,       // no such index: through the primary key (company, branch, ...) and any index on the entry date
 };
 
+// Which of the invoice's relations Firebird finds a row of by the row's own key (RDB$DB_KEY): a table, which reads the
+// row directly. Through a view every such look reads the view's tables whole, and a view over a selectable procedure
+// has no row key at all: a view's rows are found by the invoice's keys.
+struct TChavesDiretas {
+    bool capa = false;
+    bool item = false;
+    bool veiculo = false;
+};
+
+// How the task's statements are written for one database.
+struct TFormaConsulta {
+    TAcessoCapa acesso = TAcessoCapa::ChaveDeAcesso;
+    TChavesDiretas chaves;
+    QString bancoDados = QStringLiteral("INTERBASE");
+};
+
 // What one run of the update task works on.
 struct TFiltroAtualizacao {
     QString pasta;           // the folder of the XML files, as typed (Windows separators accepted)
@@ -151,37 +167,28 @@ private:
     TDestino ProcessaLeitura(Leitura &leitura, const TFiltroAtualizacao &filtro);
 
     struct LinhaNota;
-    bool BuscaNotaEntrada(TNotaFiscalEletronica &nota, const TFiltroAtualizacao &filtro, QList<LinhaNota> &linhas,
-                          QString &erro);
-    // What became of one invoice's rows, named as its line names them ("<table> ORDEM <n>").
-    struct Gravacao {
-        QList<LinhaNota> gravadas; // rows an update was run on, with the database key each was last found by
-        QStringList naoGravadas;   // of them, rows that read back empty or gone, each with why
-        QStringList semDescricao;  // empty rows whose product has no description the database can take
-        QStringList semProduto;    // empty rows whose ORDEM is no product of the document
+    struct Capa;
+    // The invoice as a statement read it: its headers (one, unless the database has two alike) and the rows the
+    // database joins to them. A row whose series or transaction type is not its header's byte for byte (a collation
+    // that calls 'A' and 'a' equal) is the header's all the same, unless another header has the row's key texts
+    // exactly: then it is that one's, and not listed.
+    struct NotaLida {
+        QList<Capa> capas;
+        QList<LinhaNota> linhas;
     };
-    // Fills the empty rows and reads them back in the same transaction.
-    Gravacao AtualizaNota(TNotaFiscalEletronica &nota, const QList<LinhaNota> &linhas);
-    // After the commit: reads the written rows back once more, then logs the file and moves it.
-    TDestino Conclui(TNotaFiscalEletronica &nota, Gravacao &g, const QByteArray &arquivo);
-    // Reads each written row back: the ones empty or gone go to naoGravadas (an empty one with the reason vazia), the
-    // ones whose keys a rule changed to mudadas.
-    void Confere(QList<LinhaNota> &gravadas, QStringList &naoGravadas, QStringList &mudadas, const QString &vazia);
-    enum class TLida { Preenchida, Vazia, Sumiu };
-    // A written row as read by its database key: whether it is empty, and its keys.
-    struct LinhaLida {
-        bool vazia = true;
-        QVariantList chaves;
-    };
-    // The written rows read by their database keys (Firebird's), by those keys; empty elsewhere.
-    QHash<QByteArray, LinhaLida> LePorChave(const QList<LinhaNota> &gravadas);
-    TLida LeGravada(LinhaNota &linha, const QHash<QByteArray, LinhaLida> &lidas, QString &mudancas);
-    // Rows are found again by their database key (Firebird's), else by the invoice's keys.
-    bool ChaveDaLinha() const;
+    NotaLida LeNota(const QString &comando, const QVariantList &parametros);
+    // The invoice for the document, in the write's transaction: false when none matches the filter.
+    bool BuscaNotaEntrada(TNotaFiscalEletronica &nota, const TFiltroAtualizacao &filtro, NotaLida &lida);
+    // The rows an update was run on: each with the key it was found by.
+    QList<LinhaNota> AtualizaNota(TNotaFiscalEletronica &nota, const QList<LinhaNota> &linhas);
+    // After the commit, the invoice's rows as the database joins them then decide the file's word: every row empty
+    // then is named with why, and the file is "OK" only when there is none. Then the file is logged and moved.
+    TDestino Conclui(TNotaFiscalEletronica &nota, const QList<Capa> &capas, const QList<LinhaNota> &gravadas,
+                     const QByteArray &arquivo);
+    // How the statements are written for this database: asked of Firebird once per task object.
+    TFormaConsulta Forma();
     // The query for the filter's number of branches and the header's path, built again only when either changes.
     const QString &ConsultaNotaEntrada(const TFiltroAtualizacao &filtro);
-    // Whether the database has an index that finds the header by its access key, asked once per task object.
-    TAcessoCapa AcessoCapa();
     // A failed statement: the file goes to "XMLNaoLidos" when the failure is the document's own; when the database
     // no longer answers, or answers but refuses what every document needs, it stays in the folder for the next run,
     // and so do the files after it. A document refused before any file of the run was done is held (TDestino::Retido).
@@ -213,17 +220,19 @@ private:
     Entrada m_lido; // the entry of the file in hand, as it was read
     QString m_consulta;
     int m_revendasDaConsulta = -1;
-    TAcessoCapa m_acessoDaConsulta = TAcessoCapa::ChaveDeAcesso;
-    std::optional<TAcessoCapa> m_acessoCapa; // the database's answer, once it gave one
+    QString m_censo;
+    std::optional<TFormaConsulta> m_forma; // the database's answer, once it gave one
 
     TdmConexao &m_conexao;
     TAplicacao &m_apl;
 };
 
 // The task's query for one invoice by its access key: the recipient's CNPJ, the key, the company, the branches
-// (one "?" each), the date range, then the same again for the vehicle rows.
-QString ConsultaNotaEntrada(int revendas, bool chaveDaLinha = false,
-                            TAcessoCapa acesso = TAcessoCapa::ChaveDeAcesso);
+// (one "?" each) and the date range.
+QString ConsultaNotaEntrada(int revendas, const TFormaConsulta &forma = {});
+// The invoice's rows as the database joins them to its header, the header found by its own row key where it has one
+// (one "?"), else by its six keys.
+QString CensoNotaEntrada(const TFormaConsulta &forma = {});
 
 // Empty as the database compares XPROD_XML: null, '' and blanks only (a CHAR column reads back padded).
 bool XProdVazio(const QString &xprod);

@@ -113,9 +113,9 @@ long PicoMemoriaKB(qint64 pid)
     return 0;
 }
 
-double Piso(const QString &pasta, bool indiceDaChave = true)
+double Piso(const QString &pasta, bool indiceDaChave = true, double *paginas = nullptr)
 {
-    return PisoClienteFirebird(BancoDemo(pasta), PastaXMLDemo(pasta), indiceDaChave);
+    return PisoClienteFirebird(BancoDemo(pasta), PastaXMLDemo(pasta), indiceDaChave, paginas);
 }
 
 // The task's own work in one process, batch after batch, without the window.
@@ -128,7 +128,7 @@ void ConfiguraAplicacao(TAplicacao &apl, const QString &pasta)
     apl.SetUsuario(1);
 }
 
-double TarefaEmProcesso(const QString &pasta)
+double TarefaEmProcesso(const QString &pasta, double *paginas = nullptr)
 {
     TAplicacao apl;
     ConfiguraAplicacao(apl, pasta);
@@ -143,6 +143,13 @@ double TarefaEmProcesso(const QString &pasta)
     filtro.revendas = {1};
     QDir(filtro.pasta).mkdir(QStringLiteral("XMLLidos"));
     QDir(filtro.pasta).mkdir(QStringLiteral("XMLNaoLidos"));
+    // The pages the connection has written so far: the figure per file is the difference over the run.
+    const auto escritas = [&] {
+        return dm.ExecutaSQLInteger(QStringLiteral(
+            "select io.MON$PAGE_WRITES from MON$IO_STATS io join MON$ATTACHMENTS a on a.MON$STAT_ID = io.MON$STAT_ID"
+            " where a.MON$ATTACHMENT_ID = current_connection"));
+    };
+    const int antes = escritas();
     int total = 0;
     QElapsedTimer t;
     t.start();
@@ -152,13 +159,18 @@ double TarefaEmProcesso(const QString &pasta)
         if (n < TAtualizaXProd::kLimiteArquivos)
             break;
     }
-    return static_cast<double>(t.nsecsElapsed()) / 1e6 / total;
+    const double ms = static_cast<double>(t.nsecsElapsed()) / 1e6 / total;
+    if (paginas)
+        *paginas = static_cast<double>(escritas() - antes) / total;
+    return ms;
 }
 
 // The task and the floor per file, each the best of the rounds measured.
 struct TarefaEPiso {
     double tarefa = 1e300;
     double piso = 1e300;
+    double paginasTarefa = 0; // pages written per file, in the last round
+    double paginasPiso = 0;
 
     // One round: the same files and invoices made anew for each, the task measured first.
     void Mede(const QString &base, int arquivos, int itensMinimo, int itensMaximo, const Banco &banco)
@@ -171,8 +183,8 @@ struct TarefaEPiso {
         // settle, with or without the history, so that both are measured alike.
         QThread::sleep(20);
         DefineArquivoChave(QString());
-        tarefa = std::min(tarefa, TarefaEmProcesso(base + QStringLiteral("/tarefa")));
-        piso = std::min(piso, Piso(base + QStringLiteral("/piso"), banco.indiceDaChave));
+        tarefa = std::min(tarefa, TarefaEmProcesso(base + QStringLiteral("/tarefa"), &paginasTarefa));
+        piso = std::min(piso, Piso(base + QStringLiteral("/piso"), banco.indiceDaChave, &paginasPiso));
     }
 };
 
@@ -439,9 +451,10 @@ int main(int argc, char *argv[])
             std::printf("Documento de %d itens: tarefa %.2f ms, piso %.2f ms -> %.2fx (meta <= 2x)\n", n, sem.tarefa,
                         sem.piso, sem.tarefa / sem.piso);
         else
-            std::printf("%s: tarefa %.3f ms, piso %.3f ms por arquivo -> %.2fx (meta <= 1.25x)\n",
+            std::printf("%s: tarefa %.3f ms, piso %.3f ms por arquivo -> %.2fx (meta <= 1.25x); páginas gravadas por "
+                        "arquivo: tarefa %.1f, piso %.1f\n",
                         qPrintable(semIndice ? comHistorico : QStringLiteral("%1 arquivos").arg(n)), sem.tarefa,
-                        sem.piso, sem.tarefa / sem.piso);
+                        sem.piso, sem.tarefa / sem.piso, sem.paginasTarefa, sem.paginasPiso);
         if (semIndice)
             ImprimeHistorico(comHistorico + QStringLiteral(", sem o índice da chave de acesso"), com, sem,
                              QStringLiteral("com o índice"));

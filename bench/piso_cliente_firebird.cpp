@@ -123,14 +123,12 @@ bool LeDocumento(const QByteArray &bytes, Documento &d)
 
 } // namespace
 
-double PisoClienteFirebird(const QString &banco, const QString &pastaXml, bool indiceDaChave)
+double PisoClienteFirebird(const QString &banco, const QString &pastaXml, bool indiceDaChave, double *paginas)
 {
     IMaster *mestre = fb_get_master_interface();
     ThrowStatusWrapper st(mestre->getStatus());
     const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
                                  isc_tpb_wait};
-    const unsigned char tpbLeitura[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version,
-                                        isc_tpb_wait};
     double ms = -1;
     try {
         IXpbBuilder *dpb = mestre->getUtilInterface()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
@@ -147,26 +145,34 @@ double PisoClienteFirebird(const QString &banco, const QString &pastaXml, bool i
         const std::string consulta = std::string(kConsulta) + (indiceDaChave ? kPelaChave : kPelaRevenda);
         IStatement *busca = anexo->prepare(&st, t, 0, consulta.c_str(), 3, IStatement::PREPARE_PREFETCH_METADATA);
         IStatement *atualiza[2];
-        IStatement *le[2];
         const char *tabelas[2] = {"FAT_MOVIMENTO_ITEM", "FAT_MOVIMENTO_VEICULO"};
         const std::string chaves = " WHERE EMPRESA = ? AND REVENDA = ? AND NUMERO_NOTA_FISCAL = ?"
                                    " AND SERIE_NOTA_FISCAL = ? AND TIPO_TRANSACAO = ? AND CONTADOR = ? AND ORDEM = ?";
         for (int i = 0; i < 2; ++i) {
             const std::string sql = std::string("UPDATE ") + tabelas[i] + " SET XPROD_XML = ?" + chaves;
             atualiza[i] = anexo->prepare(&st, t, 0, sql.c_str(), 3, IStatement::PREPARE_PREFETCH_METADATA);
-            const std::string leitura = std::string("SELECT XPROD_XML FROM ") + tabelas[i] + chaves;
-            le[i] = anexo->prepare(&st, t, 0, leitura.c_str(), 3, IStatement::PREPARE_PREFETCH_METADATA);
         }
+        // The pages the connection has written so far: the figure per file is the difference over the run.
+        IStatement *escritas = anexo->prepare(
+            &st, t, 0,
+            "select io.MON$PAGE_WRITES from MON$IO_STATS io join MON$ATTACHMENTS a on a.MON$STAT_ID = io.MON$STAT_ID"
+            " where a.MON$ATTACHMENT_ID = current_connection",
+            3, IStatement::PREPARE_PREFETCH_METADATA);
         t->commit(&st);
-        Mensagem entrada, saida, upd[2], chave[2], lida[2];
+        Mensagem entrada, saida, upd[2], paginasEscritas;
         entrada.Monta(&st, busca->getInputMetadata(&st));
         saida.Monta(&st, busca->getOutputMetadata(&st));
-        for (int i = 0; i < 2; ++i) {
+        paginasEscritas.Monta(&st, escritas->getOutputMetadata(&st));
+        for (int i = 0; i < 2; ++i)
             upd[i].Monta(&st, atualiza[i]->getInputMetadata(&st));
-            chave[i].Monta(&st, le[i]->getInputMetadata(&st));
-            lida[i].Monta(&st, le[i]->getOutputMetadata(&st));
-        }
+        const auto lePaginas = [&] {
+            ITransaction *leitura = anexo->startTransaction(&st, sizeof tpb, tpb);
+            escritas->execute(&st, leitura, nullptr, nullptr, paginasEscritas.meta, paginasEscritas.buffer.data());
+            leitura->commit(&st);
+            return std::stod(paginasEscritas.Le(0));
+        };
 
+        const double paginasAntes = lePaginas();
         QDir pasta(pastaXml);
         pasta.mkdir(QStringLiteral("XMLLidos"));
         pasta.mkdir(QStringLiteral("XMLNaoLidos"));
@@ -207,7 +213,6 @@ double PisoClienteFirebird(const QString &banco, const QString &pastaXml, bool i
                 linhas.push_back(std::move(l));
             }
             rs->close(&st);
-            std::vector<const Linha *> gravadas;
             for (const Linha &l : linhas) {
                 const int ordem = std::stoi(l.ordem);
                 if (ordem < 1 || ordem > static_cast<int>(d.xprod.size()))
@@ -218,38 +223,18 @@ double PisoClienteFirebird(const QString &banco, const QString &pastaXml, bool i
                     u.Grava(k + 1, l.chaves[k]);
                 u.Grava(7, l.ordem);
                 atualiza[l.tabela]->execute(&st, t, u.meta, u.buffer.data(), nullptr, nullptr);
-                gravadas.push_back(&l);
             }
-            // A file is done only when the rows it fills hold the text: each written row is read back, as the task
-            // reads them, in the transaction and again after the commit in one that only reads.
-            const auto confere = [&](ITransaction *tr) {
-                for (const Linha *l : gravadas) {
-                    Mensagem &k = chave[l->tabela];
-                    for (unsigned c = 0; c < 6; ++c)
-                        k.Grava(c, l->chaves[c]);
-                    k.Grava(6, l->ordem);
-                    le[l->tabela]->execute(&st, tr, k.meta, k.buffer.data(), lida[l->tabela].meta,
-                                           lida[l->tabela].buffer.data());
-                    if (lida[l->tabela].Nulo(0) || lida[l->tabela].Le(0).empty())
-                        std::fprintf(stderr, "Piso: linha não gravada\n");
-                }
-            };
-            confere(t);
             t->commit(&st);
-            if (!gravadas.empty()) {
-                t = anexo->startTransaction(&st, sizeof tpbLeitura, tpbLeitura);
-                confere(t);
-                t->commit(&st);
-            }
             QFile::rename(pasta.filePath(arquivo),
                           pasta.filePath((achou ? QStringLiteral("XMLLidos/") : QStringLiteral("XMLNaoLidos/")) +
                                          arquivo));
         }
         ms = arquivos.isEmpty() ? 0 : static_cast<double>(relogio.nsecsElapsed()) / 1e6 / arquivos.size();
+        if (paginas)
+            *paginas = arquivos.isEmpty() ? 0 : (lePaginas() - paginasAntes) / arquivos.size();
         busca->free(&st);
+        escritas->free(&st);
         for (IStatement *a : atualiza)
-            a->free(&st);
-        for (IStatement *a : le)
             a->free(&st);
         anexo->detach(&st);
     } catch (const FbException &e) {

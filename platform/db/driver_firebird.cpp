@@ -61,6 +61,23 @@ ITransaction *DriverFirebird::Dados::IniciaTransacao(int tempoLock, bool somente
     return st.Falhou() ? nullptr : t;
 }
 
+ITransaction *DriverFirebird::Dados::EmprestaLeitura()
+{
+    if (leitura)
+        return leitura;
+    if (!leituraRecusada) {
+        leitura = IniciaTransacao(0, true);
+        if (leitura)
+            return leitura;
+    }
+    // Refused (the database's own rule at every start writes, or the connection failed): a read-write transaction
+    // tells which. Where it starts, the reads take one of their own each time from now on.
+    ITransaction *propria = IniciaTransacao();
+    if (propria)
+        leituraRecusada = true;
+    return propria;
+}
+
 void DriverFirebird::Dados::TerminaAdiados()
 {
     for (const Adiado &a : std::exchange(adiados, {})) {
@@ -605,11 +622,13 @@ void DriverFirebird::close()
         r->Desliga(false);
     d->LiberaLivres();
     d->colacoes.clear();
-    if (d->transacao) {
+    if (d->transacao && !d->Emprestada())
         Desfaz(d->transacao);
-        d->transacao = nullptr;
-        d->esperaLockMs.store(0);
-    }
+    d->transacao = nullptr;
+    d->esperaLockMs.store(0);
+    if (d->leitura)
+        Desfaz(std::exchange(d->leitura, nullptr));
+    d->leituraRecusada = false;
     // The watch may still cut a detach that hangs; the extra reference keeps the attachment alive until the watch
     // has let it go.
     IAttachment *anexo = d->anexo;
@@ -650,8 +669,9 @@ bool DriverFirebird::beginTransaction()
         return false;
     const EmEspera espera(d.get());
     const int tempoLock = std::exchange(d->tempoLockProxima, 0);
-    d->transacao = d->IniciaTransacao(tempoLock, std::exchange(d->somenteLeituraProxima, false));
-    d->esperaLockMs.store(d->transacao ? qint64(tempoLock) * 1000 : 0);
+    d->transacao = std::exchange(d->somenteLeituraProxima, false) ? d->EmprestaLeitura()
+                                                                   : d->IniciaTransacao(tempoLock);
+    d->esperaLockMs.store(d->transacao && !d->Emprestada() ? qint64(tempoLock) * 1000 : 0);
     if (!d->transacao) {
         setLastError(d->st.Erro(QStringLiteral("Could not start transaction"), QSqlError::TransactionError));
         return false;
@@ -671,6 +691,11 @@ bool DriverFirebird::commitTransaction()
         return false;
     const EmEspera espera(d.get());
     d->FechaCursoresDaTransacao();
+    // The kept transaction that only reads is given back, not ended: it has nothing to commit.
+    if (d->Emprestada()) {
+        d->transacao = nullptr;
+        return true;
+    }
     ChamadaQuePodeEsperar(d.get(), [this] { d->transacao->commit(d->st()); });
     if (d->st.Falhou()) {
         setLastError(d->st.Erro(QStringLiteral("Unable to commit transaction"), QSqlError::TransactionError));
@@ -690,6 +715,8 @@ bool DriverFirebird::rollbackTransaction()
     ITransaction *t = d->transacao;
     d->transacao = nullptr;
     d->esperaLockMs.store(0);
+    if (t == d->leitura)
+        return true;
     t->rollback(d->st());
     if (d->st.Falhou()) {
         setLastError(d->st.Erro(QStringLiteral("Unable to rollback transaction"), QSqlError::TransactionError));

@@ -40,7 +40,11 @@ public:
     // long as it takes again. A call of that transaction is given the wait on top of the limit after which a call is
     // cut (LimiteEsperaMs), so a bounded lock wait always ends as a lock time-out, whatever the two settings.
     void TempoLockProximaTransacao(int segundos);
-    // The next explicit transaction only reads: a write in it fails.
+    // The next explicit transaction only reads: a write in it fails. It is the connection's one read-only,
+    // read-committed transaction, started on first use and kept until the connection closes (it sees every commit
+    // as it is made, holds back no garbage collection, and its commit or rollback only gives it back), so reading
+    // after a commit costs no transaction start. Where the database refuses a transaction that only reads (a trigger
+    // ON TRANSACTION START that writes), each is a read-write transaction of its own instead.
     void SomenteLeituraProximaTransacao();
 
     // What the engine said of an error this connection reported lately (its codes, the other transaction of an

@@ -30,6 +30,12 @@ struct DriverFirebird::Dados {
     // reads it from its own thread.
     std::atomic<qint64> emEsperaDesde{0};
     Firebird::ITransaction *transacao = nullptr;
+    // The connection's read-only, read-committed transaction, started once and lent to every explicit transaction
+    // that only reads (see SomenteLeituraProximaTransacao); transacao is it while one is lent.
+    Firebird::ITransaction *leitura = nullptr;
+    // The database refused a transaction that only reads (a trigger ON TRANSACTION START that writes): each one is
+    // then a read-write transaction of its own, never kept.
+    bool leituraRecusada = false;
     // What a result let go of while a call of the connection waited: its cursor, the transaction of its own and its
     // statement, ended by the connection's next call (TerminaAdiados).
     struct Adiado {
@@ -52,6 +58,9 @@ struct DriverFirebird::Dados {
     std::atomic<qint64> esperaLockMs{0};
 
     Firebird::ITransaction *IniciaTransacao(int tempoLock = 0, bool somenteLeitura = false);
+    // The transaction lent to one that only reads: the kept one, started on first use.
+    Firebird::ITransaction *EmprestaLeitura();
+    bool Emprestada() const { return transacao && transacao == leitura; }
     // A call of the connection waits in the engine and this thread handles its events meanwhile (see
     // ConexaoEmEspera): nothing may reach the engine on the connection until it has ended.
     bool Ocupada() const { return ConexaoEmEspera(this); }

@@ -105,6 +105,27 @@ protected:
         tarefa.AdicionaLog = [this](const QString &linha) { log << linha; };
     }
 
+    // Invoices of one parts row each, and their files: the product of invoice n is "ITEM n".
+    void NotasDeUmItem(std::initializer_list<int> notas)
+    {
+        for (int nNF : notas) {
+            const TNotaDemo nota = CenarioAtualizacao::Nota(nNF, {QStringLiteral("ITEM %1").arg(nNF)});
+            c.CriaNota(nota, 1, QDate(2026, 11, 10), {1});
+            c.Arquivo(QStringLiteral("%1.xml").arg(nNF), GeraXMLNFe(nota));
+        }
+    }
+
+    // The database's own rules put in place, then a run on a connection opened anew, which prepares its statements
+    // on them.
+    TAtualizaXProd::Resultado ExecutaComRegras(const QString &regras)
+    {
+        c.banco.Executa(regras);
+        c.NovaConexao();
+        TAtualizaXProd execucao(*c.dm, c.apl);
+        execucao.AdicionaLog = [this](const QString &linha) { log << linha; };
+        return execucao.ProcessaXMLs(filtro);
+    }
+
     CenarioAtualizacao c;
     TAtualizaXProd tarefa;
     TFiltroAtualizacao filtro;
@@ -1409,14 +1430,27 @@ CustoConsulta MedeConsulta(CenarioAtualizacao &c, const QString &consulta, const
     return custo;
 }
 
+// Whether the plan reads a whole table: the one-row system table the query takes its two kinds of row from aside.
+bool LeTabelaInteira(const QString &plano)
+{
+    const QStringList linhas = plano.split(QLatin1Char('\n'));
+    return std::any_of(linhas.cbegin(), linhas.cend(), [](const QString &linha) {
+        return linha.contains(QLatin1String("Full Scan")) && !linha.contains(QLatin1String("\"RDB$DATABASE\""));
+    });
+}
+
 // The invoice query's values for one branch and November 2026, as the task binds them.
 QVariantList ParametrosNovembro(const TNotaDemo &nota)
 {
-    QVariantList parametros;
-    for (int vez = 0; vez < 2; ++vez)
-        parametros << QStringLiteral("11222333000181") << ChaveAcessoDemo(nota) << 1 << 1 << QDate(2026, 11, 1)
-                   << QDate(2026, 12, 1);
-    return parametros;
+    return {QStringLiteral("11222333000181"), ChaveAcessoDemo(nota), 1, 1, QDate(2026, 11, 1), QDate(2026, 12, 1)};
+}
+
+// The invoice query on the schema's tables, each row found by its own key.
+QString ConsultaDasTabelas()
+{
+    TFormaConsulta forma;
+    forma.chaves = {true, true, true};
+    return ConsultaNotaEntrada(1, forma);
 }
 
 } // namespace
@@ -1431,7 +1465,7 @@ TEST_P(AtualizaXProdTeste, TheBranchsHistoryAddsNothingToTheInvoiceQuery)
     const TNotaDemo nota = CenarioAtualizacao::Nota(31, {QStringLiteral("PNEU"), QStringLiteral("ONIX 1.0"),
                                                          QStringLiteral("CALOTA")});
     c.CriaNota(nota, 1, QDate(2026, 11, 5), {1, 3}, {2});
-    const QString consulta = ConsultaNotaEntrada(1, true);
+    const QString consulta = ConsultaDasTabelas();
     c.NovaConexao();
     const qint64 semHistorico = MedeConsulta(c, consulta, ParametrosNovembro(nota), 3).paginas;
     // Ten thousand inbound and outbound invoices of the same branch over the years before the period, with their rows.
@@ -1446,28 +1480,30 @@ TEST_P(AtualizaXProdTeste, TheBranchsHistoryAddsNothingToTheInvoiceQuery)
     EXPECT_FALSE(comHistorico.plano.contains(QLatin1String("PK_FAT_MOVIMENTO_CAPA"))) << plano;
     EXPECT_TRUE(comHistorico.plano.contains(QLatin1String("PK_FAT_MOVIMENTO_ITEM"))) << plano;
     EXPECT_TRUE(comHistorico.plano.contains(QLatin1String("PK_FAT_MOVIMENTO_VEICULO"))) << plano;
-    EXPECT_FALSE(comHistorico.plano.contains(QLatin1String("Full Scan"))) << plano;
+    EXPECT_FALSE(LeTabelaInteira(comHistorico.plano)) << plano;
 }
 
 // The task's own query takes the best path to the header that the database's indexes offer. With an index whose first
 // column is the access key, that index alone, whatever other index could serve the branch or the period. Without one
 // (a database made by another tool, or the index left inactive), the branch's primary key, and an index on the entry
 // date where there is one: compared as the key's path compares them, no index would serve, and every invoice of the
-// table would be read. Each case runs the task on a connection opened anew and then runs the statement the task
+// table would be read. Either way the header is read once, for the parts rows and the vehicle rows alike. Each case runs the task on a connection opened anew and then runs the statement the task
 // prepared once more, counting its pages.
 TEST_P(AtualizaXProdTeste, TheInvoiceQueryTakesTheBestPathTheIndexesOffer)
 {
     const TNotaDemo nota = CenarioAtualizacao::Nota(32, {QStringLiteral("FILTRO"), QStringLiteral("ONIX 1.0")});
     c.CriaNota(nota, 1, QDate(2026, 11, 5), {1}, {2});
     c.NovaConexao();
-    const qint64 semHistorico = MedeConsulta(c, ConsultaNotaEntrada(1, true), ParametrosNovembro(nota), 2).paginas;
+    const qint64 semHistorico = MedeConsulta(c, ConsultaDasTabelas(), ParametrosNovembro(nota), 2).paginas;
     // The branch's invoices over the years before the period and within it, and more of the other branch's.
     constexpr int kRevendaAntes = 3000, kRevendaNoPeriodo = 500, kOutraRevenda = 6000;
     AcrescentaHistorico(c, kRevendaAntes, 1, 100000, QDate(2026, 11, 1), 3650);
     AcrescentaHistorico(c, kRevendaNoPeriodo, 1, 200000, QDate(2026, 12, 1), 30);
     AcrescentaHistorico(c, kOutraRevenda, 2, 300000, QDate(2026, 12, 1), 3650);
     const qint64 daRevenda = kRevendaAntes + kRevendaNoPeriodo + 1;
-    const qint64 daTabela = daRevenda + kOutraRevenda;
+    // The branch's invoices read once through its primary key, with the index's own pages: the header is read once
+    // for both kinds of row.
+    const qint64 umaVezARevenda = daRevenda + daRevenda / 20;
     const char *chave = "IX_FAT_MOVIMENTO_CAPA_CHAVE";
     const char *primaria = "PK_FAT_MOVIMENTO_CAPA";
     const char *data = "IX_TESTE_DATA";
@@ -1492,13 +1528,13 @@ TEST_P(AtualizaXProdTeste, TheInvoiceQueryTakesTheBestPathTheIndexesOffer)
          "create index IX_FAT_MOVIMENTO_CAPA_CHAVE on FAT_MOVIMENTO_CAPA (NFE_CHAVE_ACESSO);",
          {primaria},
          {},
-         daTabela},
+         umaVezARevenda},
         {"o índice da chave inativo",
          "alter index IX_FAT_MOVIMENTO_CAPA_CHAVE inactive;",
          "alter index IX_FAT_MOVIMENTO_CAPA_CHAVE active;",
          {primaria},
          {chave},
-         daTabela},
+         umaVezARevenda},
         {"sem o índice da chave, com um da data",
          "drop index IX_FAT_MOVIMENTO_CAPA_CHAVE;"
          "create index IX_TESTE_DATA on FAT_MOVIMENTO_CAPA (DTA_ENTRADA_SAIDA);",
@@ -1551,17 +1587,16 @@ TEST_P(AtualizaXProdTeste, TheInvoiceQueryTakesTheBestPathTheIndexesOffer)
             EXPECT_TRUE(custo.plano.contains(QLatin1String(indice))) << indice << "\n" << plano;
         for (const char *indice : caso.naoUsa)
             EXPECT_FALSE(custo.plano.contains(QLatin1String(indice))) << indice << "\n" << plano;
-        EXPECT_FALSE(custo.plano.contains(QLatin1String("Full Scan"))) << plano;
+        EXPECT_FALSE(LeTabelaInteira(custo.plano)) << plano;
         EXPECT_LE(custo.paginas, caso.maximo) << plano;
         c.dm.reset();
         c.banco.Executa(QString::fromUtf8(caso.desfaz));
     }
 }
 
-// A row read empty that no statement changed (here another transaction deletes it while the task writes the row
-// before it): the file is not done, none of its rows stay written, its line names the row, and it waits in the
-// folder for the next run.
-TEST_P(AtualizaXProdTeste, AFileIsOKOnlyWhenEveryRowItFillsWasWritten)
+// A row read empty that another transaction deletes while the task writes the row before it: the invoice as it is after
+// the commit has every row filled, so the file is done, and a line of its own says which row went.
+TEST_P(AtualizaXProdTeste, ARowDeletedDuringTheWriteIsSaidAndTheInvoiceIsDone)
 {
     c.banco.Executa(QStringLiteral(
         "SET TERM ^ ;"
@@ -1577,14 +1612,15 @@ TEST_P(AtualizaXProdTeste, AFileIsOKOnlyWhenEveryRowItFillsWasWritten)
     c.Arquivo(QStringLiteral("81.xml"), GeraXMLNFe(nota));
 
     const auto r = execucao.ProcessaXMLs(filtro);
-    EXPECT_EQ(r.lidos, 0);
-    EXPECT_EQ(r.mantidos, 1);
-    EXPECT_TRUE(c.Existe(QStringLiteral("81.xml")));
-    EXPECT_EQ(c.XProd("FAT_MOVIMENTO_ITEM", 81, 1), QString());
-    ASSERT_EQ(log.size(), 1);
-    EXPECT_EQ(log[0], QStringLiteral(" NF: 0000000081/Erro: XML [81.xml] ficou na pasta para a próxima execução: o "
-                                     "banco de dados não gravou XPROD_XML em FAT_MOVIMENTO_ITEM ORDEM 2 (a linha não "
-                                     "existe mais); nenhuma linha da nota foi gravada."));
+    EXPECT_EQ(r.lidos, 1);
+    EXPECT_TRUE(r.gravou);
+    EXPECT_TRUE(c.Existe(QStringLiteral("XMLLidos/81.xml")));
+    EXPECT_EQ(c.XProd("FAT_MOVIMENTO_ITEM", 81, 1), QStringLiteral("UM"));
+    EXPECT_EQ(log, (QStringList{
+                       QStringLiteral(" NF: 0000000081/OK: Atualizou XPROD_XML do XML [81.xml]."),
+                       QStringLiteral(" NF: 0000000081/Aviso: XML [81.xml]: FAT_MOVIMENTO_ITEM ORDEM 2 não existe mais: "
+                                      "a linha foi apagada da nota de entrada durante a gravação."),
+                   }));
 }
 
 // The server goes away between two files: the run stops at the second, which blames nothing and stays, and the
@@ -1912,6 +1948,7 @@ enum class Mudanca {
     Extensao,   // a view over the table LEFT JOIN an extension table, whose trigger "update or insert"s the column there
     Reinsere,   // a view whose trigger deletes the row and enters it anew
     Contador,   // a rule that changes CONTADOR when the row is written
+    Procedimento, // a view over a selectable procedure (no row key at all), whose trigger writes the table under it
 };
 
 QString EsquemaDaMudanca(Mudanca mudanca)
@@ -1940,6 +1977,22 @@ QString EsquemaDaMudanca(Mudanca mudanca)
                               "matching (%2); end^"
                               "SET TERM ; ^")
             .arg(colunas, chave, base.join(u','), teste::MesmaLinha("B", "X"), antigos.join(u','));
+    case Mudanca::Procedimento:
+        return QStringLiteral("create table FMI_BASE (%1, XPROD_XML varchar(120), primary key (%2));"
+                              "insert into FMI_BASE select %2, XPROD_XML from FAT_MOVIMENTO_ITEM;"
+                              "drop table FAT_MOVIMENTO_ITEM;"
+                              "SET TERM ^ ;"
+                              "create procedure P_ITENS returns (EMPRESA integer, REVENDA integer, "
+                              "NUMERO_NOTA_FISCAL integer, SERIE_NOTA_FISCAL varchar(5), TIPO_TRANSACAO varchar(10), "
+                              "CONTADOR integer, ORDEM integer, XPROD_XML varchar(120)) as begin "
+                              "for select %2, XPROD_XML from FMI_BASE into %3, :XPROD_XML do suspend; end^"
+                              "SET TERM ; ^"
+                              "create view FAT_MOVIMENTO_ITEM as select * from P_ITENS;"
+                              "SET TERM ^ ;"
+                              "create trigger T_ITENS for FAT_MOVIMENTO_ITEM before update as begin "
+                              "update FMI_BASE B set XPROD_XML = new.XPROD_XML where %4; end^"
+                              "SET TERM ; ^")
+            .arg(colunas, chave, teste::ChaveLinhaDe(QStringLiteral(":")).join(u','), teste::MesmaLinha("B", "old"));
     case Mudanca::Reinsere:
         return QStringLiteral("create table FMI_BASE (%1, XPROD_XML varchar(120), primary key (%2));"
                               "insert into FMI_BASE select %2, XPROD_XML from FAT_MOVIMENTO_ITEM;"
@@ -1971,6 +2024,7 @@ TEST_P(AtualizaXProdTeste, ARowTheWriteMovedIsNoRowGone)
     const Caso casos[] = {
         {"visão com tabela de extensão", Mudanca::Extensao, 1, nullptr},
         {"visão que apaga e insere a linha", Mudanca::Reinsere, 1, nullptr},
+        {"visão sobre um procedimento", Mudanca::Procedimento, 1, nullptr},
         {"regra que muda CONTADOR", Mudanca::Contador, 101,
          " NF: 0000000097/Aviso: XML [97.xml]: ao gravar XPROD_XML, o banco de dados mudou a chave de FAT_MOVIMENTO_ITEM "
          "ORDEM 1 (CONTADOR de 1 para 101), FAT_MOVIMENTO_ITEM ORDEM 2 (CONTADOR de 1 para 101); a descrição foi "
@@ -2009,7 +2063,8 @@ TEST_P(AtualizaXProdTeste, ARowTheWriteMovedIsNoRowGone)
 }
 
 // Key columns in a collation that ignores case or accents (UNICODE_CI_AI) join the rows of invoice 'a' to the header
-// of invoice 'A': each document fills only its own invoice's rows, whose key texts are its header's byte for byte.
+// of invoice 'A': a row whose key texts another header has exactly (trailing blanks aside, as a CHAR column pads them)
+// is that header's, so each document fills only its own invoice's rows.
 TEST_P(AtualizaXProdTeste, KeysTheCollationCallsEqualAreNotTheSameInvoice)
 {
     struct Caso {
@@ -2017,11 +2072,14 @@ TEST_P(AtualizaXProdTeste, KeysTheCollationCallsEqualAreNotTheSameInvoice)
         const char *coluna;
         const char *primeira;
         const char *segunda;
+        bool linhasEmChar; // the rows' key columns are CHAR, read back padded with blanks
     };
     const Caso casos[] = {
-        {"séries 'A' e 'a'", "SERIE_NOTA_FISCAL", "A", "a"},
-        {"séries 'É' e 'e'", "SERIE_NOTA_FISCAL", "É", "e"},
-        {"tipos de transação 'E01' e 'e01'", "TIPO_TRANSACAO", "E01", "e01"},
+        {"séries 'A' e 'a'", "SERIE_NOTA_FISCAL", "A", "a", false},
+        {"séries 'É' e 'e'", "SERIE_NOTA_FISCAL", "É", "e", false},
+        {"tipos de transação 'E01' e 'e01'", "TIPO_TRANSACAO", "E01", "e01", false},
+        {"séries 'A' e 'a', as das linhas em CHAR", "SERIE_NOTA_FISCAL", "A", "a", true},
+        {"tipos de transação 'E01' e 'e01', os das linhas em CHAR", "TIPO_TRANSACAO", "E01", "e01", true},
     };
     for (const Caso &caso : casos) {
         SCOPED_TRACE(caso.nome);
@@ -2030,18 +2088,19 @@ TEST_P(AtualizaXProdTeste, KeysTheCollationCallsEqualAreNotTheSameInvoice)
         const bool serie = QByteArray(caso.coluna) == "SERIE_NOTA_FISCAL";
         const QString ci = QStringLiteral("character set UTF8 collate UNICODE_CI_AI");
         // Tables as another tool made them: no primary key, the key column in that collation.
-        const QString chaves = QStringLiteral("EMPRESA integer, REVENDA integer, NUMERO_NOTA_FISCAL integer, "
-                                              "SERIE_NOTA_FISCAL varchar(5) %1, TIPO_TRANSACAO varchar(10) %2, "
-                                              "CONTADOR integer")
-                                   .arg(serie ? ci : QString(), serie ? QString() : ci);
+        const auto chaves = [&](const char *texto) {
+            return QStringLiteral("EMPRESA integer, REVENDA integer, NUMERO_NOTA_FISCAL integer, "
+                                  "SERIE_NOTA_FISCAL %3(5) %1, TIPO_TRANSACAO %3(10) %2, CONTADOR integer")
+                .arg(serie ? ci : QString(), serie ? QString() : ci, QLatin1String(texto));
+        };
         cenario.banco.Executa(
             QStringLiteral("drop table FAT_MOVIMENTO_ITEM; drop table FAT_MOVIMENTO_VEICULO; drop table FAT_MOVIMENTO_CAPA;"
                            "create table FAT_MOVIMENTO_CAPA (%1, DTA_ENTRADA_SAIDA date, NFE_CHAVE_ACESSO varchar(44));"
                            "create index IX_CAPA_CHAVE on FAT_MOVIMENTO_CAPA (NFE_CHAVE_ACESSO);"
-                           "create table FAT_MOVIMENTO_ITEM (%1, ORDEM integer, XPROD_XML varchar(120));"
-                           "create table FAT_MOVIMENTO_VEICULO (%1, ORDEM integer, XPROD_XML varchar(120));"
+                           "create table FAT_MOVIMENTO_ITEM (%2, ORDEM integer, XPROD_XML varchar(120));"
+                           "create table FAT_MOVIMENTO_VEICULO (%2, ORDEM integer, XPROD_XML varchar(120));"
                            "insert into FAT_TIPO_TRANSACAO (TIPO_TRANSACAO, DESCRICAO, TIPO) values ('e01', 'Compra', 'E');")
-                .arg(chaves));
+                .arg(chaves("varchar"), chaves(caso.linhasEmChar ? "char" : "varchar")));
         const auto cria = [&](int nNF, const char *texto, const QString &descricao) {
             const TNotaDemo nota = CenarioAtualizacao::Nota(nNF, {descricao});
             const QString valor = QString::fromUtf8(texto);
@@ -2064,8 +2123,9 @@ TEST_P(AtualizaXProdTeste, KeysTheCollationCallsEqualAreNotTheSameInvoice)
         EXPECT_EQ(r.lidos, 2) << contexto;
         const auto xprod = [&](const char *texto) {
             return cenario.banco
-                .Valor(QStringLiteral("select XPROD_XML from FAT_MOVIMENTO_ITEM where cast(%1 as varchar(10) character "
-                                      "set OCTETS) = cast('%2' as varchar(10) character set OCTETS)")
+                .Valor(QStringLiteral("select XPROD_XML from FAT_MOVIMENTO_ITEM where cast(trim(trailing from %1) as "
+                                      "varchar(10) character set OCTETS) = cast('%2' as varchar(10) character set "
+                                      "OCTETS)")
                            .arg(QLatin1String(caso.coluna), QString::fromUtf8(texto)))
                 .toString();
         };
@@ -2110,4 +2170,278 @@ TEST_P(AtualizaXProdTeste, ARedeliveredFileProvesNothingOfTheDatabasesWrites)
     EXPECT_TRUE(log.last().startsWith(QStringLiteral("O banco de dados recusou a gravação de todos os XMLs desta "
                                                      "execução (")))
         << contexto;
+}
+
+namespace {
+
+// One invoice row as another tool entered it: its ORDEM (null where "nulo") and its series and transaction type as SQL
+// literals.
+struct LinhaDoCaso {
+    const char *ordem;
+    const char *serie;
+    const char *transacao;
+};
+
+} // namespace
+
+// Every row the database joins to the invoice's header is filled or named. The tables as other tools made them (no
+// primary key, the key columns in older character sets and collations): a row whose series or transaction type the
+// collation calls the header's, though its bytes differ (case, accent, a composed or decomposed accent, zero bytes
+// padding an OCTETS key), is the invoice's and is filled; a row without ORDEM pairs with no product, and is named on
+// the file's line, which then goes to "XMLNaoLidos", also when it is the invoice's only row.
+TEST_P(AtualizaXProdTeste, EveryRowTheDatabaseJoinsToTheInvoiceIsFilledOrNamed)
+{
+    struct Caso {
+        const char *nome;
+        const char *serie;      // the series column's type
+        const char *transacao;  // the transaction type column's type
+        const char *tipoLinhas; // the rows' series and transaction type columns' types, where not the header's
+        const char *capaSerie;  // the header's key texts, as SQL literals
+        const char *capaTransacao;
+        std::vector<LinhaDoCaso> linhas;
+        QStringList preenchidas; // "ORDEM=XPROD_XML" of the rows filled afterwards, in ORDEM order
+        const char *linha;       // the file's line after " NF: 0000000700/"
+    };
+    const char *ok = "OK: Atualizou XPROD_XML do XML [700.xml].";
+    const Caso casos[] = {
+        {"WIN1252/WIN_PTBR, tipo 'E01' e 'e01'", "varchar(5)", "varchar(10) character set WIN1252 collate WIN_PTBR", nullptr,
+         "'1'",
+         "'E01'", {{"1", "'1'", "'E01'"}, {"2", "'1'", "'e01'"}},
+         {QStringLiteral("1=PRIMEIRO"), QStringLiteral("2=SEGUNDO")}, ok},
+        {"ISO8859_1/PT_BR, série 'A' e 'a'", "varchar(5) character set ISO8859_1 collate PT_BR", "varchar(10)", nullptr, "'A'",
+         "'E01'", {{"1", "'A'", "'E01'"}, {"2", "'a'", "'E01'"}},
+         {QStringLiteral("1=PRIMEIRO"), QStringLiteral("2=SEGUNDO")}, ok},
+        {"UNICODE_CI_AI, série 'É' e 'E'", "varchar(5) character set UTF8 collate UNICODE_CI_AI", "varchar(10)", nullptr, "'É'",
+         "'E01'", {{"1", "'E'", "'E01'"}, {"2", "'É'", "'E01'"}},
+         {QStringLiteral("1=PRIMEIRO"), QStringLiteral("2=SEGUNDO")}, ok},
+        {"UNICODE, série composta e decomposta", "varchar(5) character set UTF8 collate UNICODE", "varchar(10)",
+         nullptr, "'\xC3\x89'", "'E01'", {{"1", "'E\xCC\x81'", "'E01'"}, {"2", "'\xC3\x89'", "'E01'"}},
+         {QStringLiteral("1=PRIMEIRO"), QStringLiteral("2=SEGUNDO")}, ok},
+        {"OCTETS completado com zeros", "char(3) character set OCTETS", "varchar(10)",
+         "SERIE_NOTA_FISCAL varchar(3) character set OCTETS, TIPO_TRANSACAO varchar(10)", "'E1'", "'E01'",
+         {{"1", "'E1'", "'E01'"}, {"2", "x'453100'", "'E01'"}},
+         {QStringLiteral("1=PRIMEIRO"), QStringLiteral("2=SEGUNDO")}, ok},
+        {"CHAR com brancos à direita", "varchar(4)", "varchar(6)",
+         "SERIE_NOTA_FISCAL char(4), TIPO_TRANSACAO char(6)", "'1'", "'E01'", {{"1", "'1'", "'E01'"}, {"2", "'1'", "'E01'"}},
+         {QStringLiteral("1=PRIMEIRO"), QStringLiteral("2=SEGUNDO")}, ok},
+        {"uma linha com ORDEM nula ao lado de outra", "varchar(5)", "varchar(10)", nullptr, "'1'", "'E01'",
+         {{"1", "'1'", "'E01'"}, {nullptr, "'1'", "'E01'"}}, {QStringLiteral("1=PRIMEIRO")},
+         "Erro: XML [700.xml]: XPROD_XML não foi preenchido em FAT_MOVIMENTO_ITEM ORDEM nula: a linha não tem ORDEM, "
+         "que diria qual produto do XML é o seu; as outras linhas da nota foram gravadas."},
+        {"só uma linha, com ORDEM nula", "varchar(5)", "varchar(10)", nullptr, "'1'", "'E01'", {{nullptr, "'1'", "'E01'"}}, {},
+         "Erro: XML [700.xml]: XPROD_XML não foi preenchido em FAT_MOVIMENTO_ITEM ORDEM nula: a linha não tem ORDEM, "
+         "que diria qual produto do XML é o seu."},
+    };
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        CenarioAtualizacao cenario(GetParam());
+        const TFiltroAtualizacao f = FiltroNovembro(cenario);
+        const auto chaves = [](const QString &textos) {
+            return QStringLiteral("EMPRESA integer, REVENDA integer, NUMERO_NOTA_FISCAL integer, %1, CONTADOR integer")
+                .arg(textos);
+        };
+        const QString daCapa = QStringLiteral("SERIE_NOTA_FISCAL %1, TIPO_TRANSACAO %2")
+                                   .arg(QLatin1String(caso.serie), QLatin1String(caso.transacao));
+        const QString dasLinhas = caso.tipoLinhas ? QString::fromUtf8(caso.tipoLinhas) : daCapa;
+        cenario.banco.Executa(
+            QStringLiteral("drop table FAT_MOVIMENTO_ITEM; drop table FAT_MOVIMENTO_VEICULO; drop table FAT_MOVIMENTO_CAPA;"
+                           "create table FAT_MOVIMENTO_CAPA (%1, DTA_ENTRADA_SAIDA date, NFE_CHAVE_ACESSO varchar(44));"
+                           "create index IX_CAPA_CHAVE on FAT_MOVIMENTO_CAPA (NFE_CHAVE_ACESSO);"
+                           "create table FAT_MOVIMENTO_ITEM (%2, ORDEM integer, XPROD_XML varchar(120));"
+                           "create table FAT_MOVIMENTO_VEICULO (%2, ORDEM integer, XPROD_XML varchar(120));")
+                .arg(chaves(daCapa), chaves(dasLinhas)));
+        const TNotaDemo nota = CenarioAtualizacao::Nota(700, {QStringLiteral("PRIMEIRO"), QStringLiteral("SEGUNDO")});
+        cenario.banco.Executa(QStringLiteral("insert into FAT_MOVIMENTO_CAPA values (1, 1, 700, %1, %2, 1, '2026-11-10', "
+                                             "'%3')")
+                                  .arg(QString::fromUtf8(caso.capaSerie), QString::fromUtf8(caso.capaTransacao),
+                                       ChaveAcessoDemo(nota)));
+        for (const LinhaDoCaso &l : caso.linhas)
+            cenario.banco.Executa(QStringLiteral("insert into FAT_MOVIMENTO_ITEM values (1, 1, 700, %1, %2, 1, %3, null)")
+                                      .arg(QString::fromUtf8(l.serie), QString::fromUtf8(l.transacao),
+                                           l.ordem ? QLatin1String(l.ordem) : QLatin1String("null")));
+        cenario.Arquivo(QStringLiteral("700.xml"), GeraXMLNFe(nota));
+        cenario.NovaConexao();
+        QStringList linhas;
+        TAtualizaXProd execucao(*cenario.dm, cenario.apl);
+        execucao.AdicionaLog = [&](const QString &linha) { linhas << linha; };
+
+        execucao.ProcessaXMLs(f);
+        const std::string contexto = linhas.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(linhas, QStringList{QStringLiteral(" NF: 0000000700/") + QString::fromUtf8(caso.linha)});
+        const bool ok = QByteArray(caso.linha).startsWith("OK");
+        EXPECT_TRUE(cenario.Existe(ok ? QStringLiteral("XMLLidos/700.xml") : QStringLiteral("XMLNaoLidos/700.xml")))
+            << contexto;
+        TClientDataSet *cds = nullptr;
+        QStringList preenchidas;
+        ASSERT_TRUE(cenario.dm->RetornaDataset(cds, QStringLiteral("select ORDEM, XPROD_XML from FAT_MOVIMENTO_ITEM "
+                                                                   "where XPROD_XML is not null order by ORDEM")));
+        const std::unique_ptr<TClientDataSet> dono(cds);
+        for (cds->First(); !cds->Eof(); cds->Next())
+            preenchidas << cds->Fields(0)->AsString() + QLatin1Char('=') + cds->Fields(1)->AsString();
+        EXPECT_EQ(preenchidas, caso.preenchidas) << contexto;
+    }
+}
+
+namespace {
+
+// A rule that refuses every write to the parts rows of invoice "nNF", as a closed period's trigger does.
+QString RecusaDaNota(int nNF)
+{
+    return QStringLiteral("create exception E_NOTA_FECHADA 'nota de periodo fechado';"
+                          "SET TERM ^ ;"
+                          "create trigger T_NOTA_FECHADA for FAT_MOVIMENTO_ITEM before update as begin "
+                          "if (new.NUMERO_NOTA_FISCAL = %1) then exception E_NOTA_FECHADA; end^"
+                          "SET TERM ; ^")
+        .arg(nNF);
+}
+
+// The transactions the database has started so far (each look is one more, the same for every count).
+qint64 TransacoesIniciadas(CenarioAtualizacao &c)
+{
+    return c.banco.Valor(QStringLiteral("select MON$NEXT_TRANSACTION from MON$DATABASE")).toLongLong();
+}
+
+} // namespace
+
+// Reading the invoice after the commit costs no transaction of its own: a file is one transaction, whatever else the
+// task does once per run. Runs of two and of six files on one connection, after a first run, differ by four.
+TEST_P(AtualizaXProdTeste, AFileCostsOneTransaction)
+{
+    int nNF = 800;
+    const auto executa = [&](int arquivos) {
+        for (int i = 0; i < arquivos; ++i) {
+            const TNotaDemo nota = CenarioAtualizacao::Nota(++nNF, {QStringLiteral("PECA %1").arg(nNF)});
+            c.CriaNota(nota, 1, QDate(2026, 11, 10), {1});
+            c.Arquivo(QStringLiteral("%1.xml").arg(nNF), GeraXMLNFe(nota));
+        }
+        TAtualizaXProd execucao(*c.dm, c.apl);
+        const qint64 antes = TransacoesIniciadas(c);
+        const auto r = execucao.ProcessaXMLs(filtro);
+        EXPECT_EQ(r.lidos, arquivos);
+        return TransacoesIniciadas(c) - antes;
+    };
+    executa(1);
+    const qint64 duas = executa(2);
+    const qint64 seis = executa(6);
+    EXPECT_EQ(seis - duas, 4);
+}
+
+// A database whose rule at every transaction's start writes (an audit row) refuses a transaction that only reads: the
+// invoice is read after the commit all the same, the written file is done, and a document a rule refuses then goes to
+// "XMLNaoLidos" as its own, since the database took the other file's writes.
+TEST_P(AtualizaXProdTeste, ARuleThatWritesAtEveryTransactionsStartLeavesTheWordToTheInvoice)
+{
+    NotasDeUmItem({821, 822});
+    const auto r = ExecutaComRegras(RecusaDaNota(822) +
+                                    QStringLiteral("create table AUDITORIA (QUANDO timestamp);"
+                                                   "SET TERM ^ ;"
+                                                   "create trigger T_AUDITORIA on transaction start as begin "
+                                                   "insert into AUDITORIA values (current_timestamp); end^"
+                                                   "SET TERM ; ^"));
+    const std::string contexto = log.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(r.bancoPerdido) << contexto;
+    EXPECT_TRUE(r.gravou) << contexto;
+    EXPECT_TRUE(c.Existe(QStringLiteral("XMLLidos/821.xml"))) << contexto;
+    EXPECT_TRUE(c.Existe(QStringLiteral("XMLNaoLidos/822.xml"))) << contexto;
+    EXPECT_EQ(c.XProd("FAT_MOVIMENTO_ITEM", 821, 1), QStringLiteral("ITEM 821"));
+}
+
+// Rows a rule run at commit empties are no write the database took: beside them, a document a rule refuses waits in
+// the folder as it would alone, and the run ends as on a failure of the database.
+TEST_P(AtualizaXProdTeste, RowsEmptiedAtCommitAreNoWriteOfTheJob)
+{
+    NotasDeUmItem({831, 832});
+    const auto r = ExecutaComRegras(RecusaDaNota(832) +
+                                    QStringLiteral("SET TERM ^ ;"
+                                                   "create trigger T_NOTAS_FECHADAS on transaction commit as begin "
+                                                   "update FAT_MOVIMENTO_ITEM set XPROD_XML = null where "
+                                                   "NUMERO_NOTA_FISCAL = 831 and XPROD_XML is not null; end^"
+                                                   "SET TERM ; ^"));
+    const std::string contexto = log.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(r.gravou) << contexto;
+    EXPECT_TRUE(r.bancoPerdido) << contexto;
+    EXPECT_TRUE(c.Existe(QStringLiteral("831.xml")) && c.Existe(QStringLiteral("832.xml"))) << contexto;
+    EXPECT_TRUE(QDir(c.pasta.filePath(QStringLiteral("XMLNaoLidos"))).isEmpty()) << contexto;
+}
+
+// The invoice that cannot be read after the commit (here its vehicle rows fail to read in a transaction that only
+// reads) is no file done: its rows are committed, the file stays in the folder for the next run, and its line says why.
+TEST_P(AtualizaXProdTeste, AnInvoiceThatCannotBeReadAfterTheCommitKeepsTheFile)
+{
+    const TNotaDemo nota = CenarioAtualizacao::Nota(841, {QStringLiteral("PASTILHA"), QStringLiteral("CAMINHAO")});
+    c.CriaNota(nota, 1, QDate(2026, 11, 10), {1}, {2});
+    // The vehicle rows as a view whose ORDEM divides by zero in a transaction that only reads.
+    c.banco.Executa(QStringLiteral(
+        "update FAT_MOVIMENTO_VEICULO set XPROD_XML = 'CAMINHAO' where NUMERO_NOTA_FISCAL = 841;"
+        "create table FMV_BASE (%1, XPROD_XML varchar(120), primary key (%2));"
+        "insert into FMV_BASE select %2, XPROD_XML from FAT_MOVIMENTO_VEICULO;"
+        "drop table FAT_MOVIMENTO_VEICULO;"
+        "create view FAT_MOVIMENTO_VEICULO (%2, XPROD_XML) as select EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, "
+        "SERIE_NOTA_FISCAL, TIPO_TRANSACAO, CONTADOR, ORDEM + 0 * (1 / (1 - (select T.MON$READ_ONLY from "
+        "MON$TRANSACTIONS T where T.MON$TRANSACTION_ID = current_transaction))), XPROD_XML from FMV_BASE;")
+                        .arg(QLatin1String(teste::kColunasLinha), QLatin1String(teste::kChaveLinha)));
+    c.Arquivo(QStringLiteral("841.xml"), GeraXMLNFe(nota));
+
+    const auto r = ExecutaComRegras(QString());
+    const std::string contexto = log.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(r.mantidos, 1) << contexto;
+    EXPECT_FALSE(r.gravou) << contexto;
+    EXPECT_TRUE(c.Existe(QStringLiteral("841.xml"))) << contexto;
+    EXPECT_EQ(c.XProd("FAT_MOVIMENTO_ITEM", 841, 1), QStringLiteral("PASTILHA"));
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_TRUE(log[0].startsWith(QStringLiteral(" NF: 0000000841/Erro: XML [841.xml] ficou na pasta para a próxima "
+                                                 "execução: a gravação foi confirmada, mas as linhas gravadas não "
+                                                 "puderam ser lidas de volta: ")))
+        << contexto;
+}
+
+namespace {
+
+// Pages the program's connection has fetched so far.
+qint64 PaginasDaConexao(CenarioAtualizacao &c)
+{
+    const int conexao = c.dm->ExecutaSQLInteger(QStringLiteral("select current_connection from rdb$database"));
+    return c.banco
+        .Valor(QStringLiteral("select io.MON$PAGE_FETCHES from MON$IO_STATS io join MON$ATTACHMENTS a "
+                              "on a.MON$STAT_ID = io.MON$STAT_ID where a.MON$ATTACHMENT_ID = %1")
+                   .arg(conexao))
+        .toLongLong();
+}
+
+} // namespace
+
+// Parts rows behind a view over the table LEFT JOIN an extension table, with years of the branch's rows under it: a
+// file costs the database no more than twice what it costs on the table, since the rows are read and written through
+// the base table's primary key (a row key through such a view reads every row of it). Pages fetched by the program's
+// connection over five files, after a first file has prepared the statements.
+TEST_P(AtualizaXProdTeste, RowsBehindAViewOfTwoTablesCostWhatATablesRowsCost)
+{
+    qint64 paginas[2] = {0, 0};
+    for (const bool visao : {false, true}) {
+        SCOPED_TRACE(visao ? "visão" : "tabela");
+        CenarioAtualizacao cenario(GetParam());
+        const TFiltroAtualizacao f = FiltroNovembro(cenario);
+        AcrescentaHistorico(cenario, 5000, 1, 100000, QDate(2026, 11, 1), 3650);
+        const auto nota = [](int nNF) {
+            return CenarioAtualizacao::Nota(nNF, {QStringLiteral("FILTRO"), QStringLiteral("VELA")});
+        };
+        const auto arquivo = [&](int nNF) {
+            cenario.Arquivo(QStringLiteral("%1.xml").arg(nNF), GeraXMLNFe(nota(nNF)));
+        };
+        for (int nNF = 850; nNF <= 855; ++nNF)
+            cenario.CriaNota(nota(nNF), 1, QDate(2026, 11, 10), {1, 2});
+        arquivo(850);
+        if (visao)
+            cenario.banco.Executa(EsquemaDaMudanca(Mudanca::Extensao));
+        cenario.NovaConexao();
+        TAtualizaXProd execucao(*cenario.dm, cenario.apl);
+        EXPECT_EQ(execucao.ProcessaXMLs(f).lidos, 1);
+        for (int nNF = 851; nNF <= 855; ++nNF)
+            arquivo(nNF);
+        const qint64 antes = PaginasDaConexao(cenario);
+        EXPECT_EQ(execucao.ProcessaXMLs(f).lidos, 5);
+        paginas[visao] = PaginasDaConexao(cenario) - antes;
+        EXPECT_EQ(cenario.XProd("FAT_MOVIMENTO_ITEM", 855, 2), QStringLiteral("VELA"));
+    }
+    EXPECT_LE(paginas[1], 2 * paginas[0]) << paginas[0];
 }

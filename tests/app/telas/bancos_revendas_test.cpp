@@ -439,8 +439,8 @@ void TabelaComoVisao(TConexaoDemo &c, const char *tabela, Visao visao)
 
 // Rules of a dealership's own database stand between the task's update and the row: a trigger that keeps the old
 // value of a closed invoice instead of refusing the change, one that sets it null, one that blanks it. The database
-// says a row changed, yet the row holds nothing: the file is "OK" only when its rows read back hold the text, else it
-// stays in the folder with a line naming the row, and the files the rules leave alone are done.
+// says a row changed, yet the row holds nothing: the file is "OK" only when its rows hold the text after the commit,
+// else it stays in the folder with a line naming the row, and the files the rules leave alone are done.
 TEST(EsquemasDasRevendas, AFileIsOkOnlyWhenItsRowsReadBackHoldTheText)
 {
     Area a(0);
@@ -464,9 +464,8 @@ TEST(EsquemasDasRevendas, AFileIsOkOnlyWhenItsRowsReadBackHoldTheText)
     for (int nNF : {6001, 6002, 6003})
         EXPECT_TRUE(s.saida.contains(
             QStringLiteral(" NF: %1/Erro: XML [NFe%2.xml] ficou na pasta para a próxima execução: o banco de dados não "
-                           "gravou XPROD_XML em FAT_MOVIMENTO_ITEM ORDEM 1 (o banco de dados manteve a linha vazia), "
-                           "FAT_MOVIMENTO_VEICULO ORDEM 2 (o banco de dados manteve a linha vazia); nenhuma linha da "
-                           "nota foi gravada.")
+                           "gravou XPROD_XML em FAT_MOVIMENTO_ITEM ORDEM 1 (estava vazia depois de confirmada a "
+                           "gravação), FAT_MOVIMENTO_VEICULO ORDEM 2 (estava vazia depois de confirmada a gravação).")
                 .arg(nNF, 10, 10, QLatin1Char('0'))
                 .arg(nNF)))
             << log;
@@ -480,9 +479,9 @@ TEST(EsquemasDasRevendas, AFileIsOkOnlyWhenItsRowsReadBackHoldTheText)
 
 // The invoice-row tables made views, as compatibility views written by other tools over the years stand in for a
 // table. A view whose update trigger does not pass the column on: the database says the row changed, the row reads
-// back empty, and the file stays. A view over two tables has row keys twice a table's length: each table's rows are
-// found by their own keys, and every row is filled.
-TEST(EsquemasDasRevendas, RowsBehindViewsAreFoundByTheirOwnKeysAndReadBack)
+// back empty, and the file stays. A view over two tables is written through the invoice's keys, and every row is
+// filled.
+TEST(EsquemasDasRevendas, RowsBehindViewsAreFilledOrNamedAfterTheCommit)
 {
     struct Caso {
         const char *nome;
@@ -522,10 +521,11 @@ TEST(EsquemasDasRevendas, RowsBehindViewsAreFoundByTheirOwnKeysAndReadBack)
         EXPECT_FALSE(s.saida.contains(QStringLiteral("OK: Atualizou"))) << log;
         EXPECT_TRUE(s.saida.contains(QStringLiteral(
             " NF: 0000006002/Erro: XML [NFe6002.xml] ficou na pasta para a próxima execução: o banco de dados não "
-            "gravou XPROD_XML em FAT_MOVIMENTO_ITEM ORDEM 1 (o banco de dados manteve a linha vazia); nenhuma linha da "
-            "nota foi gravada.")))
+            "gravou XPROD_XML em FAT_MOVIMENTO_ITEM ORDEM 1 (estava vazia depois de confirmada a gravação).")))
             << log;
-        EXPECT_EQ(preenchidas, 0) << log;
+        // The vehicle row, a table's, holds its text: it was written with the others and stays.
+        EXPECT_EQ(preenchidas, 1) << log;
+        EXPECT_EQ(a.XProd("FAT_MOVIMENTO_VEICULO", 6001, 2), QStringLiteral("CAMINHAO"));
     }
 }
 

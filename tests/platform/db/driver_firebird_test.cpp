@@ -689,3 +689,85 @@ TEST_F(DriverTeste, TheAffectedCountIsGivenWhenAskedAfterTheStatementIsDone)
     sds.ExecutaSemContagem();
     EXPECT_EQ(banco.Valor(QStringLiteral("select I from R where ID = 3")).toInt(), 4);
 }
+
+namespace {
+
+// What the engine says of the transaction a statement runs in: its number, whether it only reads, its isolation.
+struct TransacaoVista {
+    qint64 numero = 0;
+    int somenteLeitura = -1;
+    int isolamento = -1;
+};
+
+TransacaoVista TransacaoAtual(TSQLConnection &conexao)
+{
+    TSQLDataSet ds;
+    ds.SetSQLConnection(&conexao);
+    ds.SetCommandText(QStringLiteral("select T.MON$TRANSACTION_ID, T.MON$READ_ONLY, T.MON$ISOLATION_MODE "
+                                     "from MON$TRANSACTIONS T where T.MON$TRANSACTION_ID = current_transaction"));
+    ds.Open();
+    TransacaoVista v;
+    if (!ds.Eof())
+        v = {ds.Fields(0)->AsLargeInt(), ds.Fields(1)->AsInteger(),
+             ds.Fields(2)->AsInteger()};
+    ds.Close();
+    return v;
+}
+
+} // namespace
+
+// A transaction that only reads is the connection's one read-committed transaction, kept from its first use: every
+// later one is the same (no transaction is started for it), it sees each commit of the connection as it is made, and
+// its writes are refused. A database whose rule at every transaction's start writes refuses such a transaction: each
+// one is then a read-write transaction of its own, and the reads still work.
+TEST_F(DriverTeste, ATransactionThatOnlyReadsIsKeptAndSeesEveryCommit)
+{
+    for (const bool regraQueGrava : {false, true}) {
+        SCOPED_TRACE(regraQueGrava ? "regra ON TRANSACTION START que grava" : "banco sem regras");
+        teste::BancoTeste outro;
+        outro.Executa(QStringLiteral("create table R (ID integer not null primary key, TX varchar(20))"));
+        if (regraQueGrava)
+            outro.Executa(QStringLiteral("create table AUDITORIA (QUANDO timestamp);"
+                                         "SET TERM ^ ;"
+                                         "create trigger T_AUDITORIA on transaction start as begin "
+                                         "insert into AUDITORIA values (current_timestamp); end^"
+                                         "SET TERM ; ^"));
+        TSQLConnection c;
+        c.SetDriverName(QStringLiteral("Firebird"));
+        c.Params() = QStringList{QStringLiteral("DataBase=") + outro.Caminho(), QStringLiteral("User_Name=SYSDBA"),
+                                 QStringLiteral("Password=x")};
+        c.Open();
+        const auto le = [&] {
+            c.StartTransaction(0, true);
+            const TransacaoVista v = TransacaoAtual(c);
+            TSQLDataSet ds;
+            ds.SetSQLConnection(&c);
+            ds.SetCommandText(QStringLiteral("select count(*) from R"));
+            ds.Open();
+            const int linhas = ds.Fields(0)->AsInteger();
+            ds.Close();
+            c.Commit();
+            return std::make_pair(v, linhas);
+        };
+        const auto [primeira, antes] = le();
+        c.StartTransaction();
+        c.ExecuteDirect(QStringLiteral("insert into R values (1, 'um')"));
+        c.Commit();
+        const auto [segunda, depois] = le();
+        EXPECT_EQ(antes, 0);
+        EXPECT_EQ(depois, 1);
+        // 2 and 3: read committed, with or without record versions.
+        EXPECT_TRUE(segunda.isolamento == 2 || segunda.isolamento == 3) << segunda.isolamento;
+        if (regraQueGrava) {
+            EXPECT_EQ(segunda.somenteLeitura, 0);
+            EXPECT_NE(primeira.numero, segunda.numero);
+        } else {
+            EXPECT_EQ(primeira.somenteLeitura, 1);
+            EXPECT_EQ(primeira.numero, segunda.numero);
+            c.StartTransaction(0, true);
+            EXPECT_THROW(c.ExecuteDirect(QStringLiteral("insert into R values (2, 'dois')")), EDatabaseError);
+            c.Rollback();
+        }
+        c.Close();
+    }
+}
