@@ -2063,8 +2063,8 @@ TEST_P(AtualizaXProdTeste, ARowTheWriteMovedIsNoRowGone)
 }
 
 // Key columns in a collation that ignores case or accents (UNICODE_CI_AI) join the rows of invoice 'a' to the header
-// of invoice 'A': a row whose key texts another header has exactly (trailing blanks aside, as a CHAR column pads them)
-// is that header's, so each document fills only its own invoice's rows.
+// of invoice 'A': a row whose key texts another header has exactly (trailing blanks aside, which the database also
+// sets aside when it compares texts) is that header's, so each document fills only its own invoice's rows.
 TEST_P(AtualizaXProdTeste, KeysTheCollationCallsEqualAreNotTheSameInvoice)
 {
     struct Caso {
@@ -2072,14 +2072,14 @@ TEST_P(AtualizaXProdTeste, KeysTheCollationCallsEqualAreNotTheSameInvoice)
         const char *coluna;
         const char *primeira;
         const char *segunda;
-        bool linhasEmChar; // the rows' key columns are CHAR, read back padded with blanks
+        bool linhasComBrancos; // the rows' key texts are typed with blanks after them
     };
     const Caso casos[] = {
         {"séries 'A' e 'a'", "SERIE_NOTA_FISCAL", "A", "a", false},
         {"séries 'É' e 'e'", "SERIE_NOTA_FISCAL", "É", "e", false},
         {"tipos de transação 'E01' e 'e01'", "TIPO_TRANSACAO", "E01", "e01", false},
-        {"séries 'A' e 'a', as das linhas em CHAR", "SERIE_NOTA_FISCAL", "A", "a", true},
-        {"tipos de transação 'E01' e 'e01', os das linhas em CHAR", "TIPO_TRANSACAO", "E01", "e01", true},
+        {"séries 'A' e 'a', as das linhas com brancos à direita", "SERIE_NOTA_FISCAL", "A", "a", true},
+        {"tipos de transação 'E01' e 'e01', os das linhas com brancos à direita", "TIPO_TRANSACAO", "E01", "e01", true},
     };
     for (const Caso &caso : casos) {
         SCOPED_TRACE(caso.nome);
@@ -2088,11 +2088,10 @@ TEST_P(AtualizaXProdTeste, KeysTheCollationCallsEqualAreNotTheSameInvoice)
         const bool serie = QByteArray(caso.coluna) == "SERIE_NOTA_FISCAL";
         const QString ci = QStringLiteral("character set UTF8 collate UNICODE_CI_AI");
         // Tables as another tool made them: no primary key, the key column in that collation.
-        const auto chaves = [&](const char *texto) {
-            return QStringLiteral("EMPRESA integer, REVENDA integer, NUMERO_NOTA_FISCAL integer, "
-                                  "SERIE_NOTA_FISCAL %3(5) %1, TIPO_TRANSACAO %3(10) %2, CONTADOR integer")
-                .arg(serie ? ci : QString(), serie ? QString() : ci, QLatin1String(texto));
-        };
+        const QString chaves = QStringLiteral("EMPRESA integer, REVENDA integer, NUMERO_NOTA_FISCAL integer, "
+                                              "SERIE_NOTA_FISCAL varchar(5) %1, TIPO_TRANSACAO varchar(10) %2, "
+                                              "CONTADOR integer")
+                                   .arg(serie ? ci : QString(), serie ? QString() : ci);
         cenario.banco.Executa(
             QStringLiteral("drop table FAT_MOVIMENTO_ITEM; drop table FAT_MOVIMENTO_VEICULO; drop table FAT_MOVIMENTO_CAPA;"
                            "create table FAT_MOVIMENTO_CAPA (%1, DTA_ENTRADA_SAIDA date, NFE_CHAVE_ACESSO varchar(44));"
@@ -2100,15 +2099,18 @@ TEST_P(AtualizaXProdTeste, KeysTheCollationCallsEqualAreNotTheSameInvoice)
                            "create table FAT_MOVIMENTO_ITEM (%2, ORDEM integer, XPROD_XML varchar(120));"
                            "create table FAT_MOVIMENTO_VEICULO (%2, ORDEM integer, XPROD_XML varchar(120));"
                            "insert into FAT_TIPO_TRANSACAO (TIPO_TRANSACAO, DESCRICAO, TIPO) values ('e01', 'Compra', 'E');")
-                .arg(chaves("varchar"), chaves(caso.linhasEmChar ? "char" : "varchar")));
+                .arg(chaves, chaves));
         const auto cria = [&](int nNF, const char *texto, const QString &descricao) {
             const TNotaDemo nota = CenarioAtualizacao::Nota(nNF, {descricao});
             const QString valor = QString::fromUtf8(texto);
-            const QString capa = QStringLiteral("1, 1, 500, '%1', '%2', 1")
-                                     .arg(serie ? valor : QStringLiteral("1"), serie ? QStringLiteral("E01") : valor);
+            const auto chave = [&](const QString &v) {
+                return QStringLiteral("1, 1, 500, '%1', '%2', 1")
+                    .arg(serie ? v : QStringLiteral("1"), serie ? QStringLiteral("E01") : v);
+            };
+            const QString linha = caso.linhasComBrancos ? valor + QStringLiteral("  ") : valor;
             cenario.banco.Executa(QStringLiteral("insert into FAT_MOVIMENTO_CAPA values (%1, '2026-11-10', '%2');"
-                                                 "insert into FAT_MOVIMENTO_ITEM values (%1, 1, null);")
-                                      .arg(capa, ChaveAcessoDemo(nota)));
+                                                 "insert into FAT_MOVIMENTO_ITEM values (%3, 1, null);")
+                                      .arg(chave(valor), ChaveAcessoDemo(nota), chave(linha)));
             cenario.Arquivo(QStringLiteral("%1.xml").arg(nNF), GeraXMLNFe(nota));
         };
         cria(501, caso.primeira, QStringLiteral("DO PRIMEIRO FORNECEDOR"));
