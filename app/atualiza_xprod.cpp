@@ -11,6 +11,7 @@
 #include "platform/core/leitura_limitada.h"
 #include "platform/db/client_dataset.h"
 #include "platform/db/falha_banco.h"
+#include "platform/db/sql_dataset.h"
 #include "platform/xml/xml_document.h"
 #include "util/cp1252.h"
 #include "util/texto.h"
@@ -58,7 +59,10 @@ QString ChaveDaRelacao(const char *alias)
 // and each kind to its own table, so an invoice with neither kind of row still answers (with no row's columns).
 // Each kind's columns come apart (ORDEM_I, ORDEM_V, ...), so the two tables' types never have to be made one; a row's
 // own series and transaction type come beside the header's, which the join compares as the columns' collation does.
-QString NotaComLinhas(const TFormaConsulta &forma, const QString &juncoesDaCapa, const QString &condicao)
+// soVazias: only the rows whose XPROD_XML is empty as the database compares it (null, '' or blanks), each kind with
+// the number of its rows the database joins to the header (JUNTADAS), so a file whose rows are all filled reads no row.
+QString NotaComLinhas(const TFormaConsulta &forma, const QString &juncoesDaCapa, const QString &condicao,
+                      bool soVazias = false)
 {
     QString colunas = QStringLiteral("SELECT FMC.EMPRESA, FMC.REVENDA, FMC.NUMERO_NOTA_FISCAL, FMC.SERIE_NOTA_FISCAL,"
                                      " FMC.TIPO_TRANSACAO, FMC.CONTADOR, T.TIPO_NF");
@@ -71,6 +75,17 @@ QString NotaComLinhas(const TFormaConsulta &forma, const QString &juncoesDaCapa,
         bool direta;
     } tipos[] = {{"I", "FAT_MOVIMENTO_ITEM", "FMI", forma.chaves.item},
                  {"V", "FAT_MOVIMENTO_VEICULO", "FMV", forma.chaves.veiculo}};
+    const auto daCapa = [](const QString &alias) {
+        return QStringLiteral("%1.EMPRESA = FMC.EMPRESA AND %1.REVENDA = FMC.REVENDA"
+                              " AND %1.NUMERO_NOTA_FISCAL = FMC.NUMERO_NOTA_FISCAL"
+                              " AND %1.SERIE_NOTA_FISCAL = FMC.SERIE_NOTA_FISCAL"
+                              " AND %1.TIPO_TRANSACAO = FMC.TIPO_TRANSACAO AND %1.CONTADOR = FMC.CONTADOR")
+            .arg(alias);
+    };
+    if (soVazias)
+        colunas += QStringLiteral(", CASE WHEN T.TIPO_NF = 'I' THEN (SELECT COUNT(*) FROM FAT_MOVIMENTO_ITEM J WHERE %1)"
+                                  " ELSE (SELECT COUNT(*) FROM FAT_MOVIMENTO_VEICULO J WHERE %1) END AS JUNTADAS")
+                       .arg(daCapa(QStringLiteral("J")));
     for (const auto &t : tipos) {
         const QLatin1String tipo(t.tipo), alias(t.alias);
         colunas += QStringLiteral(", %1.ORDEM AS ORDEM_%2, %1.XPROD_XML AS XPROD_XML_%2,"
@@ -78,12 +93,10 @@ QString NotaComLinhas(const TFormaConsulta &forma, const QString &juncoesDaCapa,
                        .arg(alias, tipo);
         if (t.direta)
             colunas += QStringLiteral(", %1 AS CHAVE_%2").arg(ChaveDaRelacao(t.alias), tipo);
-        juncoes += QStringLiteral(" LEFT JOIN %1 %2 ON (T.TIPO_NF = '%3'"
-                                  " AND %2.EMPRESA = FMC.EMPRESA AND %2.REVENDA = FMC.REVENDA"
-                                  " AND %2.NUMERO_NOTA_FISCAL = FMC.NUMERO_NOTA_FISCAL"
-                                  " AND %2.SERIE_NOTA_FISCAL = FMC.SERIE_NOTA_FISCAL"
-                                  " AND %2.TIPO_TRANSACAO = FMC.TIPO_TRANSACAO AND %2.CONTADOR = FMC.CONTADOR)")
-                       .arg(QLatin1String(t.tabela), alias, tipo);
+        juncoes += QStringLiteral(" LEFT JOIN %1 %2 ON (T.TIPO_NF = '%3' AND %4%5)")
+                       .arg(QLatin1String(t.tabela), alias, tipo, daCapa(alias),
+                            soVazias ? QStringLiteral(" AND (%1.XPROD_XML IS NULL OR %1.XPROD_XML = '')").arg(alias)
+                                     : QString());
     }
     return colunas + QStringLiteral(" FROM FAT_MOVIMENTO_CAPA FMC") + juncoesDaCapa + juncoes + condicao;
 }
@@ -131,7 +144,8 @@ QString CensoNotaEntrada(const TFormaConsulta &forma)
                              ? QStringLiteral(" WHERE FMC.RDB$DB_KEY = ?")
                              : QStringLiteral(" WHERE FMC.EMPRESA = ? AND FMC.REVENDA = ? AND FMC.NUMERO_NOTA_FISCAL = ?"
                                               " AND FMC.SERIE_NOTA_FISCAL = ? AND FMC.TIPO_TRANSACAO = ?"
-                                              " AND FMC.CONTADOR = ?"));
+                                              " AND FMC.CONTADOR = ?"),
+                         true);
 }
 
 namespace {
@@ -379,23 +393,26 @@ struct TAtualizaXProd::LinhaNota {
         return QStringLiteral("%1 ORDEM %2")
             .arg(TabelaLinha(tipoNF), ordem.isNull() ? QStringLiteral("nula") : ordem.toString());
     }
-    // The same row of the same invoice, read twice: its keys the same texts (trailing blanks aside).
-    bool MesmaLinha(const LinhaNota &outra) const
+    // The same row of the same invoice read twice gives the same text: its kind and its keys (trailing blanks aside);
+    // empty for a row without ORDEM, which no write finds.
+    QString Identidade() const
     {
-        if (tipoNF != outra.tipoNF || ordem.isNull() || outra.ordem.isNull())
-            return false;
-        const QVariantList a = Chaves(), b = outra.Chaves();
-        for (qsizetype i = 0; i < a.size(); ++i)
-            if (SemBrancosFinais(a[i].toString()) != SemBrancosFinais(b[i].toString()))
-                return false;
-        return true;
+        if (ordem.isNull())
+            return QString();
+        QString texto = tipoNF;
+        for (const QVariant &chave : Chaves())
+            texto += QChar(0x1F) + SemBrancosFinais(chave.toString());
+        return texto;
     }
 };
 
-// An invoice's header: its row key where it has one, and its six keys.
+// An invoice's header: its row key where it has one, its six keys, and how many rows the database joins to it.
 struct TAtualizaXProd::Capa {
     QVariant chave;
     QVariantList chaves;
+    int juntadas = 0;
+
+    bool Mesma(const Capa &outra) const;
 };
 
 TAtualizaXProd::TAtualizaXProd(TdmConexao &conexao, TAplicacao &aplicacao) : m_conexao(conexao), m_apl(aplicacao) {}
@@ -856,33 +873,44 @@ std::unique_ptr<TClientDataSet> Le(TdmConexao &conexao, const QString &comando, 
 
 // The file's word is what a later reader finds. After the commit (a rule run at commit, a trigger ON TRANSACTION
 // COMMIT, comes after every read inside the transaction) the invoice is read once more as the database joins it, in
-// the connection's transaction that only reads, which costs no transaction of its own. Every row empty then is named
-// with why: one a product of the document can fill keeps the file in the folder for the next run (the database did
-// not keep the text, or the row was filled when read and is empty now, or entered the invoice since); one no product
-// can fill sends it to "XMLNaoLidos". A written row the invoice no longer joins (a rule changed its keys, or it was
-// deleted) is looked for by its own key where it has one, and said on a line of its own.
+// the connection's transaction that only reads, which costs no transaction of its own: its empty rows, and how many
+// rows it has. Every empty row is named with why: one a product of the document can fill keeps the file in the folder
+// for the next run (the database did not keep the text, or the row was filled when read and is empty now, or entered
+// the invoice since); one no product can fill sends it to "XMLNaoLidos". Where the invoice no longer has the rows it
+// had, a written row may have left it (a rule changed its keys, or it was deleted): each is looked for by its own key
+// where it has one, and one that left is said on a line of its own.
 TAtualizaXProd::TDestino TAtualizaXProd::Conclui(TNotaFiscalEletronica &nota, const QList<Capa> &capas,
                                                  const QList<LinhaNota> &gravadas, const QByteArray &arquivo)
 {
     const QString nome = NomeNoLog(NomeNativo(arquivo));
-    NotaLida agora;
+    NotaLida agora;      // the invoice's empty rows now
     QStringList mudadas; // written rows a rule took out of the invoice, with their keys' changes
     QStringList sumidas; // written rows no longer there
     int escritas = 0;    // written rows that hold a text now
+    // The written rows and the rows empty now, each by what tells it apart.
+    QSet<QString> escritasAntes, vaziasAgora;
+    for (const LinhaNota &g : gravadas)
+        escritasAntes.insert(g.Identidade());
     try {
         if (!m_conexao.IniciaTransacao(0, true))
             m_conexao.LancaErro();
+        bool mudou = false; // the invoice has other rows than it had when read
         for (const Capa &capa : capas) {
-            const NotaLida lida = LeNota(m_censo, capa.chave.isNull() ? capa.chaves : QVariantList{capa.chave});
+            const NotaLida lida =
+                LeNota(m_sdsCenso, m_censo, capa.chave.isNull() ? capa.chaves : QVariantList{capa.chave});
+            for (const Capa &outra : lida.capas)
+                mudou = mudou || !outra.Mesma(capa) || outra.juntadas != capa.juntadas;
+            mudou = mudou || lida.capas.isEmpty();
             agora.capas += lida.capas;
             agora.linhas += lida.linhas;
         }
+        for (const LinhaNota &l : agora.linhas)
+            vaziasAgora.insert(l.Identidade());
         for (const LinhaNota &g : gravadas) {
-            if (std::any_of(agora.linhas.cbegin(), agora.linhas.cend(),
-                            [&](const LinhaNota &l) { return l.MesmaLinha(g); }))
-                continue;
-            if (g.chaveLinha.isNull()) {
-                sumidas << g.Nome();
+            if (vaziasAgora.contains(g.Identidade()))
+                continue; // named below
+            if (!mudou || g.chaveLinha.isNull()) {
+                ++escritas;
                 continue;
             }
             const std::unique_ptr<TClientDataSet> cds = Le(m_conexao, LeituraDaLinha(g.tipoNF), {g.chaveLinha});
@@ -893,7 +921,9 @@ TAtualizaXProd::TDestino TAtualizaXProd::Conclui(TNotaFiscalEletronica &nota, co
             QVariantList chaves;
             for (const QString &coluna : ColunasChave())
                 chaves << cds->FieldByName(coluna)->Value();
-            mudadas << QStringLiteral("%1 (%2)").arg(g.Nome(), ChavesMudadas(g.Chaves(), chaves));
+            const QString mudancas = ChavesMudadas(g.Chaves(), chaves);
+            if (!mudancas.isEmpty())
+                mudadas << QStringLiteral("%1 (%2)").arg(g.Nome(), mudancas);
             escritas += XProdVazio(cds->FieldByName(QStringLiteral("XPROD_XML"))->AsString()) ? 0 : 1;
         }
         // What was read stands however the transaction ends (where the database refuses a transaction that only
@@ -920,12 +950,7 @@ TAtualizaXProd::TDestino TAtualizaXProd::Conclui(TNotaFiscalEletronica &nota, co
     const int produtos = nota.Produtos()->Count();
     QStringList vazias, semOrdem, semProduto, semDescricao;
     for (const LinhaNota &l : agora.linhas) {
-        const bool gravada =
-            std::any_of(gravadas.cbegin(), gravadas.cend(), [&](const LinhaNota &g) { return g.MesmaLinha(l); });
-        if (!XProdVazio(l.xprod)) {
-            escritas += gravada ? 1 : 0;
-            continue;
-        }
+        const bool gravada = !l.ordem.isNull() && escritasAntes.contains(l.Identidade());
         const int ordem = l.ordem.toInt();
         if (l.ordem.isNull())
             semOrdem << l.Nome();
@@ -949,7 +974,8 @@ TAtualizaXProd::TDestino TAtualizaXProd::Conclui(TNotaFiscalEletronica &nota, co
                                           "gravou XPROD_XML em %2%3.")
                                .arg(nome, vazias.join(QStringLiteral(", ")), outrasGravadas));
         destino = TDestino::Mantido;
-    } else if (agora.linhas.isEmpty() && gravadas.isEmpty()) {
+    } else if (agora.linhas.isEmpty() && gravadas.isEmpty() &&
+               std::all_of(agora.capas.cbegin(), agora.capas.cend(), [](const Capa &c) { return c.juntadas == 0; })) {
         // The invoice's rows are keyed apart from its header (a key column left null, a series written otherwise):
         // nothing can be filled, and the file goes where a person looks.
         destino = RegistraEMoveXML(
@@ -1092,15 +1118,33 @@ bool TAtualizaXProd::BuscaNotaEntrada(TNotaFiscalEletronica &nota, const TFiltro
     for (int revenda : filtro.revendas)
         parametros << revenda;
     parametros << DataOuNulo(filtro.dataIni) << DataOuNulo(filtro.dataFim.addDays(1));
-    lida = LeNota(ConsultaNotaEntrada(filtro), parametros);
+    lida = LeNota(m_sdsBusca, ConsultaNotaEntrada(filtro), parametros);
     return !lida.capas.isEmpty();
 }
 
-TAtualizaXProd::NotaLida TAtualizaXProd::LeNota(const QString &comando, const QVariantList &parametros)
+bool TAtualizaXProd::Capa::Mesma(const Capa &outra) const
+{
+    return chave.isNull() ? ChavesMudadas(chaves, outra.chaves).isEmpty() : chave == outra.chave;
+}
+
+TAtualizaXProd::NotaLida TAtualizaXProd::LeNota(std::unique_ptr<TSQLDataSet> &sds, const QString &comando,
+                                                const QVariantList &parametros)
 {
     NotaLida lida;
-    const std::unique_ptr<TClientDataSet> cds = Le(m_conexao, comando, parametros);
-    if (cds->IsEmpty())
+    if (!sds)
+        sds = std::make_unique<TSQLDataSet>();
+    m_conexao.PreparaDataset(*sds);
+    sds->SetCommandText(comando);
+    sds->Params().Clear();
+    for (const QVariant &v : parametros)
+        sds->Params().Add(QString(), v);
+    sds->Open();
+    const struct Fecha {
+        TSQLDataSet &s;
+        ~Fecha() { s.Close(); }
+    } fecha{*sds};
+    TSQLDataSet *cds = sds.get();
+    if (cds->Eof())
         return lida;
     const auto campo = [&](const QString &nome) { return cds->FindField(nome); };
     const TField *capa[] = {campo(QStringLiteral("EMPRESA")),           campo(QStringLiteral("REVENDA")),
@@ -1118,22 +1162,33 @@ TAtualizaXProd::NotaLida TAtualizaXProd::LeNota(const QString &comando, const QV
                       campo(QStringLiteral("CHAVE_") + t)};
     };
     const Campos item = camposDe("I"), veiculo = camposDe("V");
+    const TField *juntadas = campo(QStringLiteral("JUNTADAS"));
     // Rows keyed otherwise than their header, by their key texts: whether another header has those texts exactly.
     QHash<QString, bool> deOutraCapa;
-    lida.linhas.reserve(cds->RecordCount());
+    // The kinds of row whose count each header has been given (bit 1 parts, bit 2 vehicles).
+    QList<int> contadas;
     for (cds->First(); !cds->Eof(); cds->Next()) {
         Capa c{chaveCapa ? chaveCapa->Value() : QVariant(), {}};
         for (const TField *f : capa)
             c.chaves << f->Value();
-        const bool nova = std::none_of(lida.capas.cbegin(), lida.capas.cend(), [&](const Capa &outra) {
-            return c.chave.isNull() ? ChavesMudadas(c.chaves, outra.chaves).isEmpty() : c.chave == outra.chave;
-        });
-        if (nova)
+        qsizetype indice = 0;
+        while (indice < lida.capas.size() && !lida.capas[indice].Mesma(c))
+            ++indice;
+        if (indice == lida.capas.size()) {
             lida.capas << c;
+            contadas << 0;
+        }
         const QString tipo = tipoNF->AsString().trimmed();
+        const int bit = tipo == QLatin1String("I") ? 1 : 2;
+        if (juntadas && !(contadas[indice] & bit)) {
+            contadas[indice] |= bit;
+            lida.capas[indice].juntadas += juntadas->AsInteger();
+        }
         const Campos &f = tipo == QLatin1String("I") ? item : veiculo;
         if (f.serie->IsNull())
-            continue; // the header has no row of this kind
+            continue; // the header has no row of this kind (or, read for the empty rows, no empty one)
+        if (!juntadas)
+            ++lida.capas[indice].juntadas;
         LinhaNota l{tipo,
                     c.chaves[0],
                     c.chaves[1],

@@ -16,6 +16,7 @@ namespace ombrexa {
 class TAplicacao;
 class TdmConexao;
 class TNotaFiscalEletronica;
+class TSQLDataSet;
 enum class TFalhaBanco;
 
 // How the task's query reaches the invoice's header on Firebird.
@@ -176,7 +177,9 @@ private:
         QList<Capa> capas;
         QList<LinhaNota> linhas;
     };
-    NotaLida LeNota(const QString &comando, const QVariantList &parametros);
+    // The statement's rows straight from the connection (in its transaction, when one is open), on a dataset kept for
+    // the statement, with no client dataset between.
+    NotaLida LeNota(std::unique_ptr<TSQLDataSet> &sds, const QString &comando, const QVariantList &parametros);
     // The invoice for the document, in the write's transaction: false when none matches the filter.
     bool BuscaNotaEntrada(TNotaFiscalEletronica &nota, const TFiltroAtualizacao &filtro, NotaLida &lida);
     // The rows an update was run on: each with the key it was found by.
@@ -222,6 +225,8 @@ private:
     int m_revendasDaConsulta = -1;
     QString m_censo;
     std::optional<TFormaConsulta> m_forma; // the database's answer, once it gave one
+    std::unique_ptr<TSQLDataSet> m_sdsBusca; // the invoice query's rows
+    std::unique_ptr<TSQLDataSet> m_sdsCenso; // the census's
 
     TdmConexao &m_conexao;
     TAplicacao &m_apl;

@@ -199,6 +199,7 @@ bool TdmConexao::IniciaTransacao(int tempoLock, bool somenteLeitura)
     return dmConexaoServer->IniciaTransacao(tempoLock, somenteLeitura);
 }
 bool TdmConexao::ComitaTransacao() { return dmConexaoServer->ComitaTransacao(); }
+void TdmConexao::PreparaDataset(TSQLDataSet &sds) { dmConexaoServer->PreparaDataset(sds); }
 bool TdmConexao::RollbackTransacao() { return dmConexaoServer->RollbackTransacao(); }
 bool TdmConexao::EmTransacao() const { return SQLConnection->InTransaction(); }
 QString TdmConexao::GetMensagemErro() const { return dmConexaoServer->GetMensagemErro(); }

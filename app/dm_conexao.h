@@ -88,6 +88,9 @@ public:
     bool RetornaDataset(TClientDataSet *&PfcdsTemp, const QString &sPfComando, const QString &pTabela = QString(),
                         const QString &pChave = QString(), const QVariantList &parametros = {});
     bool ApplyUpdatesMem(TClientDataSet *pCds, const QString &pTabela, int pMaxErro, const QString &pChave);
+    // A dataset of the caller's wired as the connection's own (the opening hook, where the dialect rewriter plugs in),
+    // for a query read straight from the connection, in its transaction, with no client dataset between.
+    void PreparaDataset(TSQLDataSet &sds);
     void FechaSds(const QString &pNomeSds);
     // Row packages: the twin stores them, or this module does on the caller's client dataset (tied to a provider,
     // its AfterPost writing the row). Errors reach the caller.

@@ -132,15 +132,19 @@ void TdmConexaoServer::SetaConexao(TAplicacao *apl)
     idUsuario = -1;
     idSessaoAtiva = -1;
     sPvChave.clear();
-    for (TSQLDataSet *sds : findChildren<TSQLDataSet *>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (!sds->BeforeOpen)
-            sds->BeforeOpen = [this](TDataSet &ds) {
-                if (sdsPadraoBeforeOpen)
-                    sdsPadraoBeforeOpen(static_cast<TSQLDataSet &>(ds));
-            };
-        sds->SetNoMetadata(true);
-        sds->SetSQLConnection(sqlCon);
-    }
+    for (TSQLDataSet *sds : findChildren<TSQLDataSet *>(QString(), Qt::FindDirectChildrenOnly))
+        PreparaDataset(*sds);
+}
+
+void TdmConexaoServer::PreparaDataset(TSQLDataSet &sds)
+{
+    if (!sds.BeforeOpen)
+        sds.BeforeOpen = [this](TDataSet &ds) {
+            if (sdsPadraoBeforeOpen)
+                sdsPadraoBeforeOpen(static_cast<TSQLDataSet &>(ds));
+        };
+    sds.SetNoMetadata(true);
+    sds.SetSQLConnection(sqlCon);
 }
 
 TDataSetProvider *TdmConexaoServer::Provedor(const QString &nome) const

@@ -78,6 +78,8 @@ public:
 
     // The opening hook every SQL dataset of the twin runs before opening (the dialect rewriter plugs in here).
     std::function<void(TSQLDataSet &)> sdsPadraoBeforeOpen;
+    // A dataset wired as the twin's own: the opening hook, on the twin's connection.
+    void PreparaDataset(TSQLDataSet &sds);
 
     int idUsuario = -1;
     double idSessaoAtiva = -1;
