@@ -3,6 +3,7 @@
 #include "app/execucao_modal.h"
 #include "platform/core/dialogos.h"
 #include "platform/core/programa.h"
+#include "util/cp1252.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -58,8 +59,34 @@ void TfrmLocalServidor::edtLocalServidorChange()
     btnOk->setEnabled(!edtLocalServidor->text().trimmed().isEmpty());
 }
 
+namespace {
+
+// The characters of the folder that "kestor.ini", kept in the code page older programs read too, cannot hold: each
+// would be stored as "?" and the folder never found again.
+QString ForaDoCp1252(const QString &pasta)
+{
+    QString fora;
+    for (const uint c : pasta.toUcs4()) {
+        const QString caractere = QString::fromUcs4(reinterpret_cast<const char32_t *>(&c), 1);
+        if (DecodificaCp1252(CodificaCp1252(caractere)) != caractere && !fora.contains(caractere))
+            fora += caractere;
+    }
+    return fora;
+}
+
+} // namespace
+
 void TfrmLocalServidor::btnOkClick()
 {
+    const QString fora = ForaDoCp1252(edtLocalServidor->text());
+    if (!fora.isEmpty()) {
+        Dialogos().Mensagem(QString(),
+                            QStringLiteral("Caminho inválido: o arquivo kestor.ini não pode guardar os caracteres [%1] "
+                                           "do caminho. Informe uma pasta cujo caminho não os tenha.")
+                                .arg(fora),
+                            TMsgDlgType::mtWarning, mbOK, mbOK);
+        return;
+    }
     if (QFileInfo::exists(ArquivoNaPasta(edtLocalServidor->text(), QStringLiteral("conexao.dat")))) {
         accept();
         return;

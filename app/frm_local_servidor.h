@@ -10,7 +10,8 @@ namespace ombrexa {
 
 // The dialog "Local Servidor" that asks for the folder of "conexao.dat" when the program finds no "kestor.ini".
 // OK is enabled only while the typed text holds more than blanks, and accepts only a folder (as typed, blanks
-// kept) that holds "conexao.dat"; any other folder gets a warning and the dialog waits.
+// kept) that holds "conexao.dat" and whose path "kestor.ini" (Windows-1252) can keep; any other folder gets a warning
+// and the dialog waits.
 class TfrmLocalServidor : public QDialog {
     Q_OBJECT
 public:

@@ -5,6 +5,7 @@
 #include "data/consulta_conexao.h"
 #include "data/consultas_gerais.h"
 #include "platform/core/exception.h"
+#include "platform/db/falha_banco.h"
 #include "platform/db/client_dataset.h"
 #include "util/datas.h"
 #include "util/formatacao.h"
@@ -92,12 +93,16 @@ TTrocaSenhaResposta TdmSenhaFrm::TrocaSenha(const TTrocaSenha &pTrocaSenha)
         return recusa(QStringLiteral("A nova senha não pode ser igual a uma das últimas [%1] senhas já utilizadas.")
                           .arg(nroSenhas));
 
-    dmConexao->ExecutaDML(QStringLiteral(" update ger_usuario  set ALTERA_SENHA_PRIMEIRO_ACESSO ='N' where usuario = ?"),
-                          QVariantList{usuario});
+    // One statement: the "change at first access" flag is cleared only with the password it asks for.
     const QDateTime agora = FromDateTime(TConsultasGerais::DataBD());
-    if (!dmConexao->ExecutaDML(QStringLiteral("update GER_USUARIO set SENHA = ?, DTA_ULT_TROCA_SENHA = ? where USUARIO = ?"),
-                               QVariantList{novaGuardada, agora, usuario}))
-        return resposta;
+    if (!dmConexao->ExecutaDML(QStringLiteral("update GER_USUARIO set SENHA = ?, DTA_ULT_TROCA_SENHA = ?, "
+                                              "ALTERA_SENHA_PRIMEIRO_ACESSO = 'N' where USUARIO = ?"),
+                               QVariantList{novaGuardada, agora, usuario})) {
+        if (TextoLongoDemais(dmConexao->GetErroBanco()))
+            return recusa(QStringLiteral("A nova senha é longa demais: cifrada, ela não cabe no cadastro do usuário "
+                                         "(coluna SENHA de GER_USUARIO). Informe uma senha mais curta."));
+        return recusa(QStringLiteral("Não foi possível gravar a nova senha: ") + dmConexao->GetMensagemErro());
+    }
     TConsultasGerais::GravaHistoricoSenha(usuario, novaGuardada);
     resposta.Ok = true;
     resposta.Acao = arNone;

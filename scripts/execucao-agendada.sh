@@ -11,6 +11,8 @@
 # one (another period or branch, or an invoice not entered yet) may be one delivered too early. The job runs without
 # a display (a display would make it wait for someone at the screen, and it would not write its last line). Ends
 # with the job's status.
+# A log this user cannot write (its folder missing, or the log or its folder another user's) would lose all the job
+# says: the job is not started, the script says why, and it ends with a status of its own, 19.
 set -u
 if [ $# -lt 3 ]; then
   echo "uso: $0 <nome do trabalho> <log> <programa> [argumentos...]" >&2
@@ -23,6 +25,14 @@ case $log in
   /*) ;;
   *) log=$(pwd)/$log ;;
 esac
+
+if ! causa=$( { true >>"$log"; } 2>&1); then
+  m="ombrexa $nome: status 19, o trabalho não foi iniciado: o usuário $(id -un) não consegue gravar o log ($log)"
+  echo "$m"
+  printf '%s\n' "$causa"
+  logger -p user.err -t ombrexa "$m"
+  exit 19
+fi
 
 # Only this run's part of the log is read: the log keeps every earlier run too.
 inicio=0
@@ -47,12 +57,15 @@ else
 fi
 echo "$m"
 [ -n "$fim" ] && echo "$fim"
-# Each file's line names it and says why (the files kept in the folder too), and the program's error messages say
-# what stopped it; a long list is cut, the log has it all.
-erros=$(printf '%s\n' "$desta" | grep -e '/Erro: ' -e '^Erro: ')
-if [ -n "$erros" ]; then
-  printf '%s\n' "$erros" | head -n 100
-  [ "$(printf '%s\n' "$erros" | wc -l)" -gt 100 ] && echo "(lista cortada em 100 linhas; o restante está em $log)"
+# All the job printed but the lines of the files done, the notes that name the log of the copy before and the job's
+# last line (above): each file's line names it and says why (the files kept in the folder too), and the program's
+# messages say what stopped it, with the lines under them that give the cause (a refused login's reason, the
+# database's answer to "[Erro 2004]"). A long list is cut, the log has it all.
+mensagens=$(printf '%s\n' "$desta" | sed '$d' |
+  grep -v -e '^$' -e '^ NF: [0-9]*/OK: ' -e '^Continuação da execução anterior: ' -e '^Fim do trabalho, status ')
+if [ -n "$mensagens" ]; then
+  printf '%s\n' "$mensagens" | head -n 100
+  [ "$(printf '%s\n' "$mensagens" | wc -l)" -gt 100 ] && echo "(lista cortada em 100 linhas; o restante está em $log)"
 fi
 if [ "$s" = 0 ]; then prioridade=user.warning; else prioridade=user.err; fi
 logger -p "$prioridade" -t ombrexa "$m"

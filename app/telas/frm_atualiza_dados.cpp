@@ -430,8 +430,13 @@ void TfrmAtualizaDados::Pinta(bool sempre)
     }
     if (p.logPendente) {
         p.logPendente = false;
-        for (int linha = m_modeloLog->Acrescenta(); linha < m_modeloLog->rowCount(); ++linha)
+        const int primeira = m_modeloLog->Acrescenta();
+        for (int linha = primeira; linha < m_modeloLog->rowCount(); ++linha)
             grdLog->resizeRowToContents(linha);
+        // The grid lays new rows out and repaints them on a timer of its own, and a wait on the database runs no
+        // timers: laid out now, the lines of the files done show during such a wait too.
+        if (primeira < m_modeloLog->rowCount())
+            grdLog->doItemsLayout();
     }
 }
 

@@ -20,6 +20,9 @@ enum class TFalhaBanco { Documento, Banco, NotaEmUso, Conflito, Cancelado, Conex
 TFalhaBanco ClassificaErroBanco(const ErroBanco &erro);
 TFalhaBanco ClassificaEstadoSql(const QString &estadoSql, qint64 codigoNativo);
 
+// A text longer than its column (Firebird's string truncation, SQLSTATE 22001 elsewhere).
+bool TextoLongoDemais(const ErroBanco &erro);
+
 // For the log: what kind of failure it was, in a few words.
 QString DescricaoFalhaBanco(TFalhaBanco falha);
 

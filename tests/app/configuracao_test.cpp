@@ -279,6 +279,50 @@ TEST_F(ArquivosConfiguracao, SemKestorIniPerguntaAPastaEAceitaSoAQueTemConexaoDa
     }
 }
 
+// "kestor.ini" is written in the code page older programs read: a folder whose path it cannot hold (an emoji, a
+// Chinese name) would be stored with "?" in its place, and every later start would end at "[Erro 2001]". The dialog
+// refuses it and waits for another; one of accented letters and the euro sign reads back as typed.
+TEST_F(ArquivosConfiguracao, LocalServidorRecusaUmaPastaQueOKestorIniNaoGuarda)
+{
+    struct Caso {
+        const char *nome;
+        QString subpasta;
+        const char *fora; // the characters the warning names, none for a folder it takes
+    };
+    const Caso casos[] = {
+        {"an emoji", QStringLiteral("dados \U0001F600"), "\U0001F600"},
+        {"Chinese and a Cyrillic letter", QStringLiteral("\u6570\u636E \u0436 \u6570"), "\u6570\u636E\u0436"},
+        {"accents and the euro sign", QStringLiteral("Concessionária € ção"), nullptr},
+    };
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        QFile::remove(Programa("kestor.ini"));
+        const QString pasta = Servidor(caso.subpasta);
+        ASSERT_TRUE(QDir().mkpath(pasta));
+        Grava(pasta + QStringLiteral("/conexao.dat"), "[BANCODADOS]=INTERBASE\n");
+        Grava(Servidor("conexao.dat"), "[BANCODADOS]=INTERBASE\n");
+        GravadorDialogos dialogos;
+        RespondeLocalServidor local({pasta, m_servidor.path()});
+        TAplicacao a;
+        ASSERT_TRUE(a.AbriArqIni());
+        const QString aceita = caso.fora ? m_servidor.path() : pasta;
+        EXPECT_EQ(a.LocalServidor(), aceita);
+        TAplicacao outra;
+        ASSERT_TRUE(outra.AbriArqIni());
+        EXPECT_EQ(outra.LocalServidor(), aceita) << "kestor.ini does not read back as written";
+        const auto &r = dialogos.Registros();
+        if (!caso.fora) {
+            EXPECT_TRUE(r.empty());
+            continue;
+        }
+        ASSERT_EQ(r.size(), 1u);
+        EXPECT_EQ(r[0].tipo, TMsgDlgType::mtWarning);
+        EXPECT_EQ(r[0].texto, QStringLiteral("Caminho inválido: o arquivo kestor.ini não pode guardar os caracteres [%1] "
+                                             "do caminho. Informe uma pasta cujo caminho não os tenha.")
+                                  .arg(QString::fromUtf8(caso.fora)));
+    }
+}
+
 TEST(TfrmLocalServidor, FormaDoDialogo)
 {
     TfrmLocalServidor f;

@@ -117,6 +117,43 @@ TEST_F(Geral, PasswordChangeRules)
     EXPECT_EQ(banco.Conta(QStringLiteral("GER_USUARIO_HISTORICO"), QStringLiteral("USUARIO = 10")), 1);
 }
 
+// A user asked to change the password at the first access keeps being asked until a password is stored: one whose
+// enciphered form does not fit the column is refused with the reason, and stores nothing.
+TEST_F(Geral, APasswordTooLongForItsColumnIsRefusedAndTheFirstAccessFlagStays)
+{
+    banco.Executa(QStringLiteral("update GER_USUARIO set ALTERA_SENHA_PRIMEIRO_ACESSO = 'S' where USUARIO = 10"));
+    struct Caso {
+        const char *nome;
+        QString nova;
+        QString mensagem;
+        const char *senhaGuardada;   // the password the row then holds
+        const char *primeiroAcesso;  // the row's flag then
+    };
+    const Caso casos[] = {
+        {"too long", QString(200, QLatin1Char('A')) + QStringLiteral("b1"),
+         QStringLiteral("A nova senha é longa demais: cifrada, ela não cabe no cadastro do usuário (coluna SENHA de "
+                        "GER_USUARIO). Informe uma senha mais curta."),
+         "SENHA1", "S"},
+        {"one that fits", QStringLiteral("Abcdefg1"), QStringLiteral("Senha alterada com sucesso."), "Abcdefg1", "N"},
+    };
+    TdmSenhaFrm senha;
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        TTrocaSenha pedido;
+        pedido.SenhaAtual = QStringLiteral("senha1");
+        pedido.SenhaNova = c.nova;
+        const TTrocaSenhaResposta r = senha.TrocaSenha(pedido);
+        EXPECT_EQ(r.MensagemErro, c.mensagem);
+        EXPECT_EQ(r.Acao, r.Ok ? arNone : arRetry);
+        EXPECT_EQ(DLL_DeCript(banco.Valor(QStringLiteral("select SENHA from GER_USUARIO where USUARIO = 10")).toString()),
+                  QString::fromUtf8(c.senhaGuardada));
+        EXPECT_EQ(banco.Valor(QStringLiteral("select ALTERA_SENHA_PRIMEIRO_ACESSO from GER_USUARIO where USUARIO = 10"))
+                      .toString()
+                      .trimmed(),
+                  QString::fromUtf8(c.primeiroAcesso));
+    }
+}
+
 TEST_F(Geral, PasswordHistoryRefusesTheNewestOnes)
 {
     for (int i = 1; i <= 4; ++i) {

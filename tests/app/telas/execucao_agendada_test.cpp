@@ -12,6 +12,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
 using namespace ombrexa;
 
@@ -64,9 +66,10 @@ public:
         EXPECT_TRUE(QDir().mkpath(Correio()));
     }
 
-    void Executa(const QString &comando) const
+    // "crontab" names what the crontab sets at its head for every line (a DISPLAY, say).
+    void Executa(const QString &comando, const QProcessEnvironment &crontab = {}) const
     {
-        QProcessEnvironment amb;
+        QProcessEnvironment amb = crontab;
         amb.insert(QStringLiteral("HOME"), m_pasta.path());
         amb.insert(QStringLiteral("LOGNAME"), QStringLiteral("agenda"));
         amb.insert(QStringLiteral("SHELL"), QStringLiteral("/bin/sh"));
@@ -160,11 +163,20 @@ TEST(ExecucaoAgendada, TheDailyCrontabLineMailsEveryRunThatLeftFilesOrFailedAndN
         int status;
         // The mail's first line, empty for a run that must send none; <log> stands for the job's log.
         const char *aviso;
-        // What else the mail holds: the file's line or the message that says what went wrong.
+        // What else the mail holds: the file's line or the message that says what went wrong, with the lines under
+        // it that give the cause (a pattern).
         QString detalhe;
+        // Puts back what the case changed, once its run is over.
+        std::function<void()> desfaz;
     };
+    const QString senha = QDir(arquivos).filePath(QStringLiteral("senha"));
+    const QString arquivoBanco = BancoDemo(arquivos);
+    const QString encerramento =
+        TConexaoDemo(arquivoBanco).Valor(QStringLiteral("select DATA_ENCERRAMENTO from PEC_PARAMETRO where EMPRESA = 1 and "
+                                                 "REVENDA = 1")).toDate().toString(Qt::ISODate);
+    const auto texto = [](const QString &t) { return QRegularExpression::escape(t); };
     const Caso casos[] = {
-        {"all done", [] {}, 0, "", QString()},
+        {"all done", [] {}, 0, "", QString(), nullptr},
         {"rows entered after the file came",
          [&] {
              // The invoice's header is in, its rows are not: the file goes to XMLNaoLidos "com erro".
@@ -177,7 +189,7 @@ TEST(ExecucaoAgendada, TheDailyCrontabLineMailsEveryRunThatLeftFilesOrFailedAndN
              entrega(arquivosNotas[1]);
          },
          0, "ombrexa diária: status 0, 1 XML(s) com erro e 0 ignorado(s) em XMLNaoLidos (<log>)",
-         QStringLiteral("/Erro: XML [%1]").arg(arquivosNotas[1])},
+         texto(QStringLiteral("/Erro: XML [%1]").arg(arquivosNotas[1])), nullptr},
         {"outside the period",
          [&] {
              TConexaoDemo(BancoDemo(arquivos))
@@ -186,10 +198,34 @@ TEST(ExecucaoAgendada, TheDailyCrontabLineMailsEveryRunThatLeftFilesOrFailedAndN
              entrega(arquivosNotas[2]);
          },
          0, "ombrexa diária: status 0, 0 XML(s) com erro e 1 ignorado(s) em XMLNaoLidos (<log>)",
-         QStringLiteral("/Erro: XML [%1] foi ignorado").arg(arquivosNotas[2])},
+         texto(QStringLiteral("/Erro: XML [%1] foi ignorado").arg(arquivosNotas[2])), nullptr},
+        // A refused login and a database the program cannot reach: the mail says why, as the program said it.
+        {"a wrong password",
+         [&] { Grava(senha, "ERRADA\n", QFileDevice::ReadOwner | QFileDevice::WriteOwner); }, 4,
+         "ombrexa diária: status 4, 0 XML(s) com erro e 0 ignorado(s) em XMLNaoLidos (<log>)",
+         texto(QStringLiteral("Usuário ou senha inválida.")),
+         [&] { Grava(senha, "DEMO\n", QFileDevice::ReadOwner | QFileDevice::WriteOwner); }},
+        {"the parts closing of last month not recorded",
+         [&] {
+             TConexaoDemo(arquivoBanco).Executa(
+                 QStringLiteral("update PEC_PARAMETRO set DATA_ENCERRAMENTO = '2000-01-31' where EMPRESA = 1"));
+         },
+         4, "ombrexa diária: status 4, 0 XML(s) com erro e 0 ignorado(s) em XMLNaoLidos (<log>)",
+         texto(QStringLiteral("Mês/Ano da Data de processamento não pode ser superior a dois meses que a data de "
+                              "encerramento.")),
+         [&] {
+             TConexaoDemo(arquivoBanco).Executa(
+                 QStringLiteral("update PEC_PARAMETRO set DATA_ENCERRAMENTO = ? where EMPRESA = 1"), {encerramento});
+         }},
+        {"the database gone",
+         [&] { ASSERT_TRUE(QFile::rename(arquivoBanco, arquivoBanco + QStringLiteral(".fora"))); }, 3,
+         "ombrexa diária: status 3, 0 XML(s) com erro e 0 ignorado(s) em XMLNaoLidos (<log>)",
+         texto(QStringLiteral("[Erro 2004] Não consegui conectar com o banco de dados.\n")) + QStringLiteral("[^\n]*") +
+             texto(arquivoBanco),
+         [&] { ASSERT_TRUE(QFile::rename(arquivoBanco + QStringLiteral(".fora"), arquivoBanco)); }},
         {"no folder", [&] { ASSERT_TRUE(QDir(area.xml).removeRecursively()); }, 5,
          "ombrexa diária: status 5, 0 XML(s) com erro e 0 ignorado(s) em XMLNaoLidos (<log>)",
-         QStringLiteral("Informe um diretório de entrada válido. Pasta [%1]: não existe.").arg(area.xml)},
+         texto(QStringLiteral("Informe um diretório de entrada válido. Pasta [%1]: não existe.").arg(area.xml)), nullptr},
     };
     Cron cron;
     for (const Caso &caso : casos) {
@@ -197,6 +233,8 @@ TEST(ExecucaoAgendada, TheDailyCrontabLineMailsEveryRunThatLeftFilesOrFailedAndN
         cron.Esquece();
         caso.prepara();
         cron.Executa(comando);
+        if (caso.desfaz)
+            caso.desfaz();
         const QString aviso = QString::fromUtf8(caso.aviso).replace(QStringLiteral("<log>"), log);
         EXPECT_TRUE(QString::fromUtf8(Le(log)).endsWith(QStringLiteral(" status %1\n").arg(caso.status)))
             << Le(log).right(300).toStdString();
@@ -210,8 +248,234 @@ TEST(ExecucaoAgendada, TheDailyCrontabLineMailsEveryRunThatLeftFilesOrFailedAndN
         const QString corpo = mensagens[0].section(QStringLiteral("\n\n"), 1);
         EXPECT_TRUE(mensagens[0].startsWith(QStringLiteral("sendmail ")));
         EXPECT_TRUE(corpo.startsWith(aviso + QLatin1Char('\n'))) << corpo.toStdString();
-        EXPECT_TRUE(corpo.contains(caso.detalhe)) << corpo.toStdString();
+        EXPECT_TRUE(corpo.contains(QRegularExpression(caso.detalhe))) << corpo.toStdString();
         EXPECT_TRUE(corpo.contains(QStringLiteral("\nFim do trabalho, status "))) << corpo.toStdString();
         EXPECT_TRUE(cron.Registro().contains(QStringLiteral("-t ombrexa ") + aviso)) << cron.Registro().toStdString();
     }
+}
+
+namespace {
+
+// A job the script starts in place of the program: it writes where it was started and what it found of a display to
+// the file "iniciado" beside itself, prints the lines it is given to standard output and those of "erro" to standard
+// error, and ends with the status it is given.
+class TrabalhoFalso {
+public:
+    TrabalhoFalso()
+    {
+        Grava(m_pasta.filePath(QStringLiteral("trabalho")),
+              QStringLiteral("#!/bin/sh\n"
+                             "printf 'DISPLAY=%s WAYLAND_DISPLAY=%s QT_QPA_PLATFORM=%s\\n' \"${DISPLAY-nenhum}\" "
+                             "\"${WAYLAND_DISPLAY-nenhum}\" \"${QT_QPA_PLATFORM-nenhum}\" > '%1'\n"
+                             "cat '%2'\ncat '%3' >&2\nexit $(cat '%4')\n")
+                  .arg(Iniciado(), Arquivo(QStringLiteral("saida")), Arquivo(QStringLiteral("erro")),
+                       Arquivo(QStringLiteral("status")))
+                  .toUtf8(),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+
+    void Prepara(const QByteArray &saida, const QByteArray &erro, int status)
+    {
+        QFile::remove(Iniciado());
+        Grava(Arquivo(QStringLiteral("saida")), saida, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        Grava(Arquivo(QStringLiteral("erro")), erro, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        Grava(Arquivo(QStringLiteral("status")), QByteArray::number(status), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+
+    QString Executavel() const { return Arquivo(QStringLiteral("trabalho")); }
+    QString Iniciado() const { return Arquivo(QStringLiteral("iniciado")); }
+
+private:
+    QString Arquivo(const QString &nome) const { return m_pasta.filePath(nome); }
+
+    QTemporaryDir m_pasta;
+};
+
+// The crontab line of a daily job whose log is "log" (relative to the line's folder), the script starting the job.
+QString LinhaDoScript(const QString &pasta, const QString &log, const QString &trabalho)
+{
+    return QStringLiteral("cd '%1' && sh '%2' diária '%3' '%4' /USU=AGENDA /MEN=42900 /PRO=2")
+        .arg(pasta, QDir(teste::RaizProjeto()).filePath(QStringLiteral("scripts/execucao-agendada.sh")), log, trabalho);
+}
+
+const char kFimLimpo[] = "Fim do trabalho, status 0: 2 XML(s) em XMLLidos, 0 ignorado(s) e 0 com erro em XMLNaoLidos, 0 "
+                         "ficaram na pasta. Cópias: 1 (pid 10) status 0.\n";
+
+} // namespace
+
+// The script's log keeps every run, and the mail tells of this run only: a run that printed no last line is not
+// reported by an earlier run's, and the earlier runs' error lines are not mailed again. The job never sees the
+// display a crontab may name, where it would wait for someone at the screen.
+TEST(ExecucaoAgendada, TheScriptTellsOfThisRunOnlyAndStartsTheJobWithoutADisplay)
+{
+    struct Caso {
+        const char *nome;
+        QByteArray saida, erro;
+        int status;
+        // The mail's lines, empty for a run that must send none; <log> stands for the job's log.
+        QStringList correio;
+    };
+    const QByteArray okLinha = " NF: 0000000501/OK: Atualizou XPROD_XML do XML [501.xml].\n";
+    const Caso casos[] = {
+        {"a run that left a file", okLinha + " NF: 0000000502/Erro: XML [502.xml] foi ignorado pois não atende os "
+                                              "critérios selecionados para atualização.\n",
+         "Fim do trabalho, status 0: 1 XML(s) em XMLLidos, 1 ignorado(s) e 0 com erro em XMLNaoLidos, 0 ficaram na "
+         "pasta. Cópias: 1 (pid 10) status 0.\n",
+         0,
+         {"ombrexa diária: status 0, 0 XML(s) com erro e 1 ignorado(s) em XMLNaoLidos (<log>)",
+          "Fim do trabalho, status 0: 1 XML(s) em XMLLidos, 1 ignorado(s) e 0 com erro em XMLNaoLidos, 0 ficaram na "
+          "pasta. Cópias: 1 (pid 10) status 0.",
+          " NF: 0000000502/Erro: XML [502.xml] foi ignorado pois não atende os critérios selecionados para "
+          "atualização."}},
+        {"a clean run after it", okLinha, kFimLimpo, 0, {}},
+        {"a run killed before its last line", okLinha, QByteArray(), 137,
+         {"ombrexa diária: status 137, sem a linha final do trabalho (<log>)"}},
+        {"a run that left another file",
+         " NF: 0000000503/Erro: XML [503.xml] a nota de entrada foi encontrada, mas nenhuma linha dela em "
+         "FAT_MOVIMENTO_ITEM ou FAT_MOVIMENTO_VEICULO.\n",
+         "Fim do trabalho, status 0: 0 XML(s) em XMLLidos, 0 ignorado(s) e 1 com erro em XMLNaoLidos, 0 ficaram na "
+         "pasta. Cópias: 1 (pid 11) status 0.\n",
+         0,
+         {"ombrexa diária: status 0, 1 XML(s) com erro e 0 ignorado(s) em XMLNaoLidos (<log>)",
+          "Fim do trabalho, status 0: 0 XML(s) em XMLLidos, 0 ignorado(s) e 1 com erro em XMLNaoLidos, 0 ficaram na "
+          "pasta. Cópias: 1 (pid 11) status 0.",
+          " NF: 0000000503/Erro: XML [503.xml] a nota de entrada foi encontrada, mas nenhuma linha dela em "
+          "FAT_MOVIMENTO_ITEM ou FAT_MOVIMENTO_VEICULO."}},
+    };
+    QTemporaryDir arquivos;
+    const QString log = arquivos.filePath(QStringLiteral("diaria.log"));
+    TrabalhoFalso trabalho;
+    // A crontab written for a desktop session names its display; a job that saw it would open windows.
+    QProcessEnvironment comTela;
+    comTela.insert(QStringLiteral("DISPLAY"), QStringLiteral(":0"));
+    comTela.insert(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("wayland-0"));
+    comTela.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    Cron cron;
+    qint64 tamanho = 0;
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        cron.Esquece();
+        trabalho.Prepara(caso.saida, caso.erro, caso.status);
+        cron.Executa(LinhaDoScript(arquivos.path(), QStringLiteral("diaria.log"), trabalho.Executavel()), comTela);
+        EXPECT_EQ(Le(trabalho.Iniciado()), "DISPLAY=nenhum WAYLAND_DISPLAY=nenhum QT_QPA_PLATFORM=nenhum\n");
+        // The log grows by this run's lines and its status line.
+        const QByteArray todo = Le(log);
+        const QByteArray desta = todo.mid(tamanho);
+        tamanho = todo.size();
+        EXPECT_TRUE(desta.startsWith(caso.saida + caso.erro)) << desta.toStdString();
+        EXPECT_TRUE(desta.endsWith(QStringLiteral(" status %1\n").arg(caso.status).toUtf8())) << desta.toStdString();
+        const QStringList mensagens = cron.Mensagens();
+        if (caso.correio.isEmpty()) {
+            EXPECT_TRUE(mensagens.isEmpty()) << mensagens.join(QStringLiteral("\n----\n")).toStdString();
+            continue;
+        }
+        ASSERT_EQ(mensagens.size(), 1);
+        const QString corpo = mensagens[0].section(QStringLiteral("\n\n"), 1);
+        EXPECT_EQ(corpo, caso.correio.join(QLatin1Char('\n')).replace(QStringLiteral("<log>"), log) + QLatin1Char('\n'));
+    }
+}
+
+// A log the script cannot write would lose everything the job says: the job is not started, and the script says so
+// and why, with a status of its own that no job ends with.
+TEST(ExecucaoAgendada, ALogTheScriptCannotWriteStartsNoJob)
+{
+    struct Caso {
+        const char *nome;
+        const char *log;                   // relative to the crontab's folder
+        std::function<void(const QDir &)> prepara;
+        const char *causa;                 // the end of the line under the first, the shell's own words
+    };
+    const Caso casos[] = {
+        {"its folder is missing", "logs/diaria.log", [](const QDir &) {}, "Directory nonexistent"},
+        {"a folder in its place", "diaria.log", [](const QDir &d) { ASSERT_TRUE(d.mkdir(QStringLiteral("diaria.log"))); },
+         "Is a directory"},
+    };
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        QTemporaryDir arquivos;
+        caso.prepara(QDir(arquivos.path()));
+        TrabalhoFalso trabalho;
+        trabalho.Prepara(kFimLimpo, QByteArray(), 0);
+        Cron cron;
+        const QString comando = LinhaDoScript(arquivos.path(), QString::fromUtf8(caso.log), trabalho.Executavel());
+
+        QProcess sh;
+        sh.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), comando});
+        ASSERT_TRUE(sh.waitForFinished(60000));
+        EXPECT_EQ(sh.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(sh.exitCode(), 19);
+        EXPECT_FALSE(QFile::exists(trabalho.Iniciado())) << "the job was started";
+
+        cron.Executa(comando);
+        const QString aviso = QStringLiteral("ombrexa diária: status 19, o trabalho não foi iniciado: o usuário %1 não "
+                                             "consegue gravar o log (%2)")
+                                  .arg(QString::fromLocal8Bit(getpwuid(geteuid())->pw_name),
+                                       arquivos.filePath(QString::fromUtf8(caso.log)));
+        const QStringList mensagens = cron.Mensagens();
+        ASSERT_EQ(mensagens.size(), 1);
+        const QStringList corpo = mensagens[0].section(QStringLiteral("\n\n"), 1).split(QLatin1Char('\n'));
+        ASSERT_EQ(corpo.size(), 3) << corpo.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(corpo[0], aviso);
+        EXPECT_TRUE(corpo[1].endsWith(QLatin1String(caso.causa))) << corpo[1].toStdString();
+        EXPECT_EQ(cron.Registro(), QStringLiteral("-p user.err -t ombrexa %1\n").arg(aviso));
+        EXPECT_FALSE(QFile::exists(trabalho.Iniciado())) << "the job was started";
+    }
+}
+
+// The README's crontab line that puts the script's logs aside once a month, as cron runs it ("\%" is "%" to the
+// shell): each log moves under the day it was put aside, the next run starts a new one, and those put aside a year
+// ago go; nothing else in the folder is touched.
+TEST(ExecucaoAgendada, TheCleanUpLineOfTheReadmePutsTheLogsAsideAndRemovesTheOldOnes)
+{
+    const QString readme = QString::fromUtf8(Le(QDir(teste::RaizProjeto()).filePath(QStringLiteral("README.md"))));
+    static const QRegularExpression linha(QStringLiteral(R"(^    0 5 2 \* \* (.*)$)"), QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch m = linha.match(readme);
+    ASSERT_TRUE(m.hasMatch()) << "the README has no clean-up line of the script's logs";
+    QTemporaryDir arquivos;
+    const QString comando = m.captured(1)
+                                .replace(QStringLiteral("/srv/ombrexa"), arquivos.path())
+                                .replace(QStringLiteral("\\%"), QStringLiteral("%"));
+
+    struct Arquivo {
+        const char *nome;
+        int diasSemEscrita;
+        bool fica; // still there under its name afterwards
+    };
+    const Arquivo antes[] = {
+        {"diaria-20240101.log", 400, false}, {"mensal-20240101.log", 366, false}, {"mensal-20251201.log", 100, true},
+        {"diaria-20251201.log", 364, true},  {"ombrexa.fdb", 400, true},           {"senha", 400, true},
+    };
+    for (const Arquivo &a : antes) {
+        QFile f(arquivos.filePath(QString::fromUtf8(a.nome)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(a.nome);
+        ASSERT_TRUE(f.flush());
+        ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addDays(-a.diasSemEscrita).addSecs(-3600),
+                                  QFileDevice::FileModificationTime));
+    }
+    const char *const logs[] = {"diaria", "mensal"};
+    for (const char *log : logs)
+        Grava(arquivos.filePath(QStringLiteral("%1.log").arg(QLatin1String(log))), QByteArray("linhas de ") + log,
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+
+    Cron cron;
+    const QDate dia = QDate::currentDate();
+    cron.Executa(comando);
+    EXPECT_TRUE(cron.Mensagens().isEmpty()) << cron.Mensagens().join(QStringLiteral("\n----\n")).toStdString();
+
+    for (const char *log : logs) {
+        SCOPED_TRACE(log);
+        EXPECT_FALSE(QFile::exists(arquivos.filePath(QStringLiteral("%1.log").arg(QLatin1String(log)))));
+        // The day the line ran (the day before or after midnight, when it ran across it).
+        QString guardado;
+        for (const QDate &d : {dia, QDate::currentDate()}) {
+            const QString nome = QStringLiteral("%1-%2.log").arg(QLatin1String(log), d.toString(QStringLiteral("yyyyMMdd")));
+            if (QFile::exists(arquivos.filePath(nome)))
+                guardado = nome;
+        }
+        ASSERT_FALSE(guardado.isEmpty()) << QDir(arquivos.path()).entryList(QDir::Files).join(' ').toStdString();
+        EXPECT_EQ(Le(arquivos.filePath(guardado)), QByteArray("linhas de ") + log);
+    }
+    for (const Arquivo &a : antes)
+        EXPECT_EQ(QFile::exists(arquivos.filePath(QString::fromUtf8(a.nome))), a.fica) << a.nome;
 }

@@ -16,6 +16,9 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
 #include <QTextDocument>
 #include <QToolTip>
 #include <QPushButton>
@@ -465,11 +468,22 @@ struct DuranteAEspera {
     bool visto = false;
     bool processando = false;
     QStringList linhas;      // the log's lines
-    int linhasNaGrade = -1;  // the rows the grid shows
+    bool gradePintada = false; // the grid's rows drew something, as the window stood
+    QString linhaNaGrade;      // the text of the grid's first row, where a person sees it
     bool barraVisivel = false;
     bool molduraAposFechar = false; // the window's frame still shown after its close was asked for
     QString dica;                   // what the window says right after the close
 };
+
+// True when the image holds more than one colour: something was drawn on the background.
+bool NaoUniforme(const QImage &imagem)
+{
+    for (int y = 0; y < imagem.height(); ++y)
+        for (int x = 0; x < imagem.width(); ++x)
+            if (imagem.pixel(x, y) != imagem.pixel(0, 0))
+                return true;
+    return false;
+}
 
 // True once a statement of another attachment is running an update of the parts rows: the run's update waiting on
 // the held row.
@@ -546,7 +560,15 @@ TEST_F(JanelaAtualizacao, ACloseDuringTheRunEndsItAsAStopDoesThenTheWindowCloses
                         durante.visto = true;
                         durante.processando = janela->ProcessandoArquivos();
                         durante.linhas = janela->LinhasLog();
-                        durante.linhasNaGrade = janela->grdLog->model()->rowCount();
+                        // What the screen holds of the grid once the repaints the window asked for are done: a
+                        // fresh drawing of the grid (its grab) would show rows it was never asked to repaint.
+                        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+                        QWidget *grade = janela->grdLog->viewport();
+                        QWidget *topo = grade->window();
+                        const QImage tela = topo->screen()->grabWindow(topo->winId()).toImage();
+                        durante.gradePintada =
+                            NaoUniforme(tela.copy(QRect(grade->mapTo(topo, QPoint(0, 0)), grade->size())));
+                        durante.linhaNaGrade = janela->grdLog->indexAt(QPoint(4, 4)).data().toString();
                         durante.barraVisivel = janela->cxProgressBar->isVisible();
                         moldura->close();
                         durante.molduraAposFechar = moldura->isVisible();
@@ -572,7 +594,8 @@ TEST_F(JanelaAtualizacao, ACloseDuringTheRunEndsItAsAStopDoesThenTheWindowCloses
             EXPECT_EQ(durante.linhas, QStringList{QStringLiteral(" NF: %1/OK: Atualizou XPROD_XML do XML [000.xml].")
                                                       .arg(nNF, 10, 10, QLatin1Char('0'))})
                 << "the close was taken after the wait, not during it";
-            EXPECT_EQ(durante.linhasNaGrade, 1) << "the line of the file done was not on screen during the wait";
+            EXPECT_TRUE(durante.gradePintada) << "the line of the file done was not on screen during the wait";
+            EXPECT_EQ(durante.linhaNaGrade, durante.linhas.value(0));
             EXPECT_TRUE(durante.barraVisivel);
             EXPECT_TRUE(durante.molduraAposFechar) << "the window went away under its run";
             ASSERT_EQ(linhas.size(), 3) << linhas.join(QLatin1Char('|')).toStdString();
