@@ -7,14 +7,18 @@
 //                                                           that pid (the job, started by the test)
 //   OMBREXA_TESTE_PARADA_NA_PARTIDA                          a next copy of a job (one started with the job's
 //                                                           variable) gets SIGTERM before its first line of main
+//                                                           (SIGUSR2, the close passed on, with the value "USR2")
 //   OMBREXA_TESTE_SAIDA_LENTA_PAI                            a process whose parent is not that pid (a copy of the
 //                                                           job the test started) takes 20 s to end once its main
 //                                                           has returned and its own last steps are done, as an
 //                                                           engine's slow shutdown would; a signal still ends it
-//   OMBREXA_TESTE_ESPERA_APOS_ENTREGA                        a copy of a job that has just started the next copy waits
+//   OMBREXA_TESTE_ESPERA_APOS_ENTREGA                        a copy (of a job, or of a run started at the window)
+//                                                           that has just started the next copy waits
 //                                                           there that many seconds, or until a signal's handler has
 //                                                           run, as a loaded machine keeps a copy that ends after its
 //                                                           batch (its windows stay on the screen meanwhile)
+//   OMBREXA_TESTE_FIM_ESPERA                                 a path: that wait also ends once a file of that name
+//                                                           exists, at the moment the test chooses
 //   OMBREXA_TESTE_PID_REPETIDO                               the next copy a copy starts gets the pid of the copy that
 //                                                           started this one, once that one has been reaped (through
 //                                                           ns_last_pid, which root may write in a pid namespace of
@@ -65,8 +69,9 @@ bool FalhaAgora()
 
 __attribute__((constructor)) void ParadaNaPartida()
 {
-    if (std::getenv("OMBREXA_TESTE_PARADA_NA_PARTIDA") && std::getenv("OMBREXA_CADEIA"))
-        ::kill(::getpid(), SIGTERM);
+    const char *parada = std::getenv("OMBREXA_TESTE_PARADA_NA_PARTIDA");
+    if (parada && std::getenv("OMBREXA_CADEIA"))
+        ::kill(::getpid(), std::strcmp(parada, "USR2") == 0 ? SIGUSR2 : SIGTERM);
 }
 
 // Runs after the program's own handlers at exit (a preloaded library's end comes last).
@@ -88,6 +93,16 @@ void EsperaSinal(time_t segundos)
     }
 }
 
+// Sleeps until a signal's handler has run, the seconds are over, or the test's file exists.
+void EsperaSinalOuArquivo(time_t segundos, const char *arquivo)
+{
+    for (long decimos = 0; decimos < segundos * 10L && ::access(arquivo, F_OK) != 0; ++decimos) {
+        timespec espera{0, 100 * 1000 * 1000};
+        if (::nanosleep(&espera, nullptr) != 0 && errno == EINTR)
+            return;
+    }
+}
+
 constexpr char kPidAnterior[] = "OMBREXA_TESTE_PID_ANTERIOR=";
 constexpr char kPidEsperado[] = "OMBREXA_TESTE_PID_ESPERADO=";
 
@@ -101,6 +116,16 @@ bool ProximaCopia(char *const ambiente[])
 {
     for (char *const *v = ambiente; v && *v; ++v)
         if (Comeca(*v, "OMBREXA_CADEIA="))
+            return true;
+    return false;
+}
+
+// The environment of the copy a full batch starts, in a job or after a run started at the window: it carries the
+// password handed over.
+bool CopiaDaEntrega(char *const ambiente[])
+{
+    for (char *const *v = ambiente; v && *v; ++v)
+        if (Comeca(*v, "OMBREXA_SENHA_REINICIO="))
             return true;
     return false;
 }
@@ -138,12 +163,12 @@ int posix_spawn(pid_t *pid, const char *caminho, const posix_spawn_file_actions_
     using Funcao = int (*)(pid_t *, const char *, const posix_spawn_file_actions_t *, const posix_spawnattr_t *,
                            char *const[], char *const[]);
     static auto proxima = Proxima<Funcao>("posix_spawn");
-    if (!ProximaCopia(envp))
+    if (!ProximaCopia(envp) && !CopiaDaEntrega(envp))
         return proxima(pid, caminho, acoes, atributos, argv, envp);
     std::vector<char *> ambiente;
     std::string anterior = kPidAnterior + std::to_string(::getpid());
     std::string esperado = kPidEsperado + std::to_string(PidAnterior());
-    const bool repete = std::getenv("OMBREXA_TESTE_PID_REPETIDO") != nullptr;
+    const bool repete = std::getenv("OMBREXA_TESTE_PID_REPETIDO") != nullptr && ProximaCopia(envp);
     if (repete) {
         for (char *const *v = envp; *v; ++v)
             if (!Comeca(*v, kPidAnterior) && !Comeca(*v, kPidEsperado))
@@ -157,8 +182,12 @@ int posix_spawn(pid_t *pid, const char *caminho, const posix_spawn_file_actions_
             DaOPidAoProximo(PidAnterior());
     }
     const int erro = proxima(pid, caminho, acoes, atributos, argv, ambiente.empty() ? envp : ambiente.data());
-    if (const char *segundos = std::getenv("OMBREXA_TESTE_ESPERA_APOS_ENTREGA"); erro == 0 && segundos)
-        EsperaSinal(std::atol(segundos));
+    if (const char *segundos = std::getenv("OMBREXA_TESTE_ESPERA_APOS_ENTREGA"); erro == 0 && segundos) {
+        if (const char *fim = std::getenv("OMBREXA_TESTE_FIM_ESPERA"))
+            EsperaSinalOuArquivo(std::atol(segundos), fim);
+        else
+            EsperaSinal(std::atol(segundos));
+    }
     return erro;
 }
 
