@@ -194,6 +194,72 @@ TEST(FechamentosDaTela, ACloseOnceTheNextCopyStartedStopsItWhateverTheStarterIgn
     }
 }
 
+// The same close after the hand-over of a run a clerk started at the window (the login, then Enter on the task's
+// window, which runs "Executar"), no "/AUT=S": the copy its full batch started is a job of its own, which takes the
+// close passed on to it and passes it to its copy at work. No copy goes on with the remaining files.
+TEST(FechamentosDaTela, ACloseOnceTheNextCopyOfARunStartedAtTheWindowStartedStopsIt)
+{
+    TelaComGerenciador tela;
+    ASSERT_FALSE(tela.Tela().isEmpty()) << "Xvfb with openbox did not start (scripts/deps.sh installs both)";
+    Trabalho t(55, 50, 60);
+    QProcess p;
+    t.area.Prepara(p);
+    QProcessEnvironment amb = p.processEnvironment();
+    amb.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(tela.Tela()));
+    amb.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(OMBREXA_FALHAS_SISTEMA));
+    amb.insert(QStringLiteral("OMBREXA_TESTE_ESPERA_APOS_ENTREGA"), QStringLiteral("10"));
+    p.setProcessEnvironment(amb);
+    p.setChildProcessModifier([] { ::signal(SIGINT, SIG_IGN); });
+    p.start(t.area.programa.Executavel(),
+            {QStringLiteral("/USU=DEMO"), QStringLiteral("/SEN=DEMO"), QStringLiteral("/MEN=42900")});
+    ASSERT_TRUE(p.waitForStarted());
+    const qint64 primeira = p.processId();
+    xcb_window_t janela = XCB_WINDOW_NONE;
+    ASSERT_TRUE(Espera([&] {
+        return (janela = tela.Janela(kTituloMenu, primeira)) != XCB_WINDOW_NONE || !teste::AindaRodando(p, 0);
+    })) << p.readAllStandardError().toStdString();
+    // Enter in the task's window runs "Executar" once the logon is over and the window has the keyboard: pressed
+    // until the first file has moved.
+    ASSERT_TRUE(teste::Espera(
+        [&] {
+            if (!tela.Tecla(janela, QStringLiteral("Return")))
+                return false;
+            return teste::Espera([&] { return !t.area.Arquivos(QStringLiteral("XMLLidos")).isEmpty(); }, 3000);
+        },
+        120000))
+        << "Enter did not run the task\n" << p.readAllStandardError().toStdString();
+    // The copy the full batch started shows its window (it is waiting on the held invoice) while the first copy's is
+    // still there.
+    xcb_window_t seguinte = XCB_WINDOW_NONE;
+    EXPECT_TRUE(teste::Espera(
+        [&] {
+            for (const pid_t pid : t.area.programa.Processos())
+                if (pid != primeira && (seguinte = tela.Janela(kTituloMenu, pid)) != XCB_WINDOW_NONE)
+                    return true;
+            return !teste::AindaRodando(p, 0);
+        },
+        120000))
+        << p.readAllStandardError().toStdString();
+    ASSERT_EQ(tela.Janela(kTituloMenu, primeira), janela) << "the first copy's window went before the close";
+    ASSERT_TRUE(tela.AltF4(janela)) << "xdotool could not press the keys (scripts/deps.sh installs it)";
+
+    const ProgramaTeste::Saida s = ProgramaTeste::Termina(p);
+    EXPECT_EQ(s.codigo, kSaidaFechamento) << s.erro.toStdString();
+    EXPECT_TRUE(s.erro.contains(QStringLiteral("a próxima cópia do programa foi avisada para parar")))
+        << s.erro.toStdString();
+    EXPECT_TRUE(t.CopiasTerminam()) << "the next copy went on after the close";
+    EXPECT_EQ(t.area.Arquivos().size(), 5) << "a next copy did files after the close";
+    EXPECT_EQ(t.area.Arquivos(QStringLiteral("XMLLidos")).size(), 50);
+    // The next copy, stopped on its display while it waited on the held invoice, saved its lines with the reason too.
+    const QList<QStringList> logs = t.Logs();
+    ASSERT_EQ(logs.size(), 2) << "the stopped copy saved no log";
+    EXPECT_TRUE(logs[1].value(0).startsWith(QStringLiteral("Continuação da execução anterior"))) << logs[1].join(
+        QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(logs[1].filter(QStringLiteral("Processamento interrompido (fechamento do programa na cópia anterior)"))
+                     .isEmpty())
+        << logs[1].join(QLatin1Char('\n')).toStdString();
+}
+
 // The display going away (its X server ends) while a run waits on an invoice another transaction holds, or once a full
 // batch has started the next copy, ends the run as a close of the program does: the file in hand is settled (the held
 // one stays in the folder), no further file is taken, the run's lines are saved beside the program with the line that
