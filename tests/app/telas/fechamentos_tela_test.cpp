@@ -324,7 +324,8 @@ TEST(FechamentosDaTela, TheDisplayGoingAwayEndsTheRunAsACloseDoes)
 
 // The display going away at any other moment, while an automatic logon waits its two seconds or while the run's last
 // message waits for someone, ends the program there with the status of a run broken off, told in Portuguese instead
-// of Qt's own message and status 1: no logon (no file touched), or the files done as they were.
+// of Qt's own message and status 1: no logon (no file touched), or the files done as they were, their lines saved
+// beside the program.
 TEST(FechamentosDaTela, TheDisplayGoingAwayAnywhereElseEndsTheProgramThere)
 {
     struct Caso {
@@ -355,5 +356,7 @@ TEST(FechamentosDaTela, TheDisplayGoingAwayAnywhereElseEndsTheProgramThere)
         if (c.lidos == 0) {
             EXPECT_FALSE(logado || sessoes() != antes) << "the logon went on";
         }
+        // The lines of a run the window still showed are saved beside the program, not left in its temporary file.
+        EXPECT_EQ(t.FeitosNosLogs(), c.lidos);
     }
 }
