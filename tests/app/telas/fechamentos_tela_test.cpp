@@ -194,6 +194,45 @@ TEST(FechamentosDaTela, ACloseOnceTheNextCopyStartedStopsItWhateverTheStarterIgn
     }
 }
 
+// The close reaches the next copy at once, not only when the first copy has ended: here the first copy's last steps
+// are held (its call to end its event loop waits for the test), and the next copy, waiting on the held invoice of its
+// first file, gives that wait up all the same.
+TEST(FechamentosDaTela, ACloseOnceTheNextCopyStartedReachesItBeforeTheFirstCopyEnds)
+{
+    TelaComGerenciador tela;
+    ASSERT_FALSE(tela.Tela().isEmpty()) << "Xvfb with openbox did not start (scripts/deps.sh installs both)";
+    Trabalho t(55, 50, 120);
+    const QString liberacao = t.area.area.filePath(QStringLiteral("libera-entrega"));
+    const QString saida = t.area.area.filePath(QStringLiteral("libera-saida"));
+    QProcess p;
+    t.area.Prepara(p);
+    QProcessEnvironment amb = p.processEnvironment();
+    amb.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(tela.Tela()));
+    amb.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(OMBREXA_FALHAS_SISTEMA));
+    amb.insert(QStringLiteral("OMBREXA_TESTE_ESPERA_APOS_ENTREGA"), QStringLiteral("600"));
+    amb.insert(QStringLiteral("OMBREXA_TESTE_FIM_ESPERA"), liberacao);
+    amb.insert(QStringLiteral("OMBREXA_TESTE_SAIDA_RETIDA"), saida);
+    p.setProcessEnvironment(amb);
+    p.start(t.area.programa.Executavel(), kAutomatico);
+    ASSERT_TRUE(p.waitForStarted());
+    const qint64 primeira = Trabalho::PrimeiraNaTela(tela, p);
+    ASSERT_NE(primeira, 0) << p.readAllStandardError().toStdString();
+    ASSERT_NE(t.ProximaCopia(p.processId(), primeira), 0) << p.readAllStandardError().toStdString();
+    ASSERT_TRUE(Espera([&] { return t.RunEsperaANota(); })) << "the next copy never reached the held invoice";
+    const xcb_window_t janela = tela.Janela(kTituloMenu, primeira);
+    ASSERT_NE(janela, XCB_WINDOW_NONE) << "the first copy's window went before the close";
+    ASSERT_TRUE(tela.AltF4(janela)) << "xdotool could not press the keys (scripts/deps.sh installs it)";
+    GravaLinhasArquivoTexto(liberacao, {QString()});
+
+    EXPECT_TRUE(Espera([&] { return !t.RunEsperaANota(); })) << "the next copy was not told before the first one ended";
+    EXPECT_TRUE(teste::AindaRodando(p, 0)) << "the first copy's last steps were not held";
+    GravaLinhasArquivoTexto(saida, {QString()});
+    const ProgramaTeste::Saida s = ProgramaTeste::Termina(p);
+    EXPECT_EQ(s.codigo, kSaidaFechamento) << s.erro.toStdString();
+    EXPECT_TRUE(t.CopiasTerminam());
+    EXPECT_EQ(t.area.Arquivos().size(), 5) << "a next copy did files after the close";
+}
+
 // The same close after the hand-over of a run a clerk started at the window (the login, then Enter on the task's
 // window, which runs "Executar"), no "/AUT=S": the copy its full batch started is a job of its own, which takes the
 // close passed on to it and passes it to its copy at work. No copy goes on with the remaining files.

@@ -19,6 +19,11 @@
 //                                                           batch (its windows stay on the screen meanwhile)
 //   OMBREXA_TESTE_FIM_ESPERA                                 a path: that wait also ends once a file of that name
 //                                                           exists, at the moment the test chooses
+//   OMBREXA_TESTE_SAIDA_RETIDA                               a path: in the first copy of a job (no session leader:
+//                                                           every next copy starts a session of its own) the call
+//                                                           that ends the event loop (QCoreApplication::exit) waits
+//                                                           until a file of that name exists (10 minutes at most),
+//                                                           as a copy whose last steps take long
 //   OMBREXA_TESTE_PID_REPETIDO                               the next copy a copy starts gets the pid of the copy that
 //                                                           started this one, once that one has been reaped (through
 //                                                           ns_last_pid, which root may write in a pid namespace of
@@ -189,6 +194,15 @@ int posix_spawn(pid_t *pid, const char *caminho, const posix_spawn_file_actions_
             EsperaSinal(std::atol(segundos));
     }
     return erro;
+}
+
+// QCoreApplication::exit(int), a static member of Qt's.
+void _ZN16QCoreApplication4exitEi(int codigo)
+{
+    static auto proxima = Proxima<void (*)(int)>("_ZN16QCoreApplication4exitEi");
+    if (const char *arquivo = std::getenv("OMBREXA_TESTE_SAIDA_RETIDA"); arquivo && ::getsid(0) != ::getpid())
+        EsperaSinalOuArquivo(600, arquivo);
+    proxima(codigo);
 }
 
 int renameat2(int de, const char *origem, int para, const char *destino, unsigned int flags)
