@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
@@ -177,6 +178,20 @@ TEST(FimDoTrabalho, AStopBeforeTheNextCopysFirstLineEndsItAsAStop)
         EXPECT_EQ(a.Arquivos(QStringLiteral("XMLLidos")).size(), 50);
         EXPECT_EQ(a.Arquivos().size(), 10);
     }
+}
+
+// The lines of a copy that the job reads only once it knows the copy has ended (a loaded machine) are still that copy's:
+// the job reads them before it takes the copy's end, after which its pid may be another process's. The last line
+// lists each copy once, with its own status and totals.
+TEST(FimDoTrabalho, TheLastLineHasEachCopyOnceAlsoWhenItsLinesAreReadAtItsEnd)
+{
+    Area a(110, 1);
+    const ProgramaTeste::Saida s = a.Executa(ComFalhas({{"OMBREXA_TESTE_LEITURA_APOS_FIM", QStringLiteral("1")}}));
+    EXPECT_EQ(s.codigo, 0) << s.erro.toStdString();
+    const QRegularExpression esperada(QStringLiteral(
+        "^Fim do trabalho, status 0: 110 XML\\(s\\) em XMLLidos, 0 ignorado\\(s\\) e 0 com erro em XMLNaoLidos, 0 "
+        "ficaram na pasta\\. Cópias: 1 \\(pid \\d+\\) status 0; 2 \\(pid \\d+\\) status 0; 3 \\(pid \\d+\\) status 0\\.$"));
+    EXPECT_TRUE(esperada.match(UltimaLinha(s)).hasMatch()) << UltimaLinha(s).toStdString();
 }
 
 // A job started with its standard output closed (">&-"): every copy says once that its lines could not be written

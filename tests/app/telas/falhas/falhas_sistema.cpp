@@ -24,6 +24,11 @@
 //                                                           that ends the event loop (QCoreApplication::exit) waits
 //                                                           until a file of that name exists (10 minutes at most),
 //                                                           as a copy whose last steps take long
+//   OMBREXA_TESTE_LEITURA_APOS_FIM                           the job (the process that made itself its children's
+//                                                           reaper) reads nothing of a pipe, nor waits on one, from
+//                                                           its start and from each reap until a wait has shown it a
+//                                                           child's end without reaping it: a copy's lines are read
+//                                                           only once its end is known, as on a loaded machine
 //   OMBREXA_TESTE_PID_REPETIDO                               the next copy a copy starts gets the pid of the copy that
 //                                                           started this one, once that one has been reaped (through
 //                                                           ns_last_pid, which root may write in a pid namespace of
@@ -43,7 +48,11 @@
 #include <poll.h>
 #include <spawn.h>
 #include <string>
+#include <cstdarg>
+#include <sys/prctl.h>
 #include <sys/signalfd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -106,6 +115,21 @@ void EsperaSinalOuArquivo(time_t segundos, const char *arquivo)
         if (::nanosleep(&espera, nullptr) != 0 && errno == EINTR)
             return;
     }
+}
+
+// The job, and whether a wait has shown it an end it has not reaped yet.
+bool g_trabalho = false;
+bool g_fimVisto = false;
+
+bool LeituraRetida()
+{
+    return g_trabalho && !g_fimVisto && std::getenv("OMBREXA_TESTE_LEITURA_APOS_FIM");
+}
+
+bool EhPipe(int fd)
+{
+    struct stat info;
+    return ::fstat(fd, &info) == 0 && S_ISFIFO(info.st_mode);
 }
 
 constexpr char kPidAnterior[] = "OMBREXA_TESTE_PID_ANTERIOR=";
@@ -265,9 +289,56 @@ int signalfd(int fd, const sigset_t *mascara, int flags)
     return proxima(fd, mascara, flags);
 }
 
+int prctl(int opcao, ...)
+{
+    static auto proxima = Proxima<int (*)(int, unsigned long, unsigned long, unsigned long, unsigned long)>("prctl");
+    va_list argumentos;
+    va_start(argumentos, opcao);
+    unsigned long a[4];
+    for (unsigned long &valor : a)
+        valor = va_arg(argumentos, unsigned long);
+    va_end(argumentos);
+    if (opcao == PR_SET_CHILD_SUBREAPER)
+        g_trabalho = a[0] != 0;
+    return proxima(opcao, a[0], a[1], a[2], a[3]);
+}
+
+ssize_t read(int fd, void *dados, size_t n)
+{
+    static auto proxima = Proxima<ssize_t (*)(int, void *, size_t)>("read");
+    if (LeituraRetida() && EhPipe(fd)) {
+        errno = EAGAIN;
+        return -1;
+    }
+    return proxima(fd, dados, n);
+}
+
+int waitid(idtype_t tipo, id_t id, siginfo_t *info, int opcoes)
+{
+    static auto proxima = Proxima<int (*)(idtype_t, id_t, siginfo_t *, int)>("waitid");
+    const int r = proxima(tipo, id, info, opcoes);
+    if (g_trabalho && r == 0 && info->si_pid != 0)
+        g_fimVisto = (opcoes & WNOWAIT) != 0;
+    return r;
+}
+
+pid_t waitpid(pid_t pid, int *estado, int opcoes)
+{
+    static auto proxima = Proxima<pid_t (*)(pid_t, int *, int)>("waitpid");
+    const pid_t r = proxima(pid, estado, opcoes);
+    if (g_trabalho && r > 0)
+        g_fimVisto = false;
+    return r;
+}
+
 int poll(struct pollfd *fds, nfds_t n, int espera)
 {
     static auto proxima = Proxima<int (*)(struct pollfd *, nfds_t, int)>("poll");
+    // The job's wait on its stops and its pipe waits on the stops alone while its pipe is held back.
+    if (LeituraRetida() && n == 2 && EhPipe(fds[1].fd)) {
+        fds[1].revents = 0;
+        return proxima(fds, 1, espera);
+    }
     const char *pai = std::getenv("OMBREXA_TESTE_POLL_FALHA_PAI");
     if (pai && std::atol(pai) == static_cast<long>(::getppid())) {
         errno = ENOMEM;
