@@ -60,18 +60,26 @@ struct Trabalho {
     std::unique_ptr<QProcess> Inicia(const QByteArray &tela, bool entregaLenta) const
     {
         auto p = std::make_unique<QProcess>();
-        area.Prepara(*p);
-        QProcessEnvironment amb = p->processEnvironment();
-        amb.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(tela));
-        if (entregaLenta) {
-            amb.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(OMBREXA_FALHAS_SISTEMA));
-            amb.insert(QStringLiteral("OMBREXA_TESTE_ESPERA_APOS_ENTREGA"), QStringLiteral("10"));
-        }
-        p->setProcessEnvironment(amb);
+        QProcessEnvironment falhas;
+        if (entregaLenta)
+            falhas.insert(QStringLiteral("OMBREXA_TESTE_ESPERA_APOS_ENTREGA"), QStringLiteral("10"));
+        PreparaNaTela(*p, tela, falhas);
         p->setChildProcessModifier([] { ::signal(SIGINT, SIG_IGN); });
         p->start(area.programa.Executavel(), kAutomatico);
         EXPECT_TRUE(p->waitForStarted()) << p->errorString().toStdString();
         return p;
+    }
+
+    // A process to start by hand on the display, with the faults of falhas_sistema.cpp that the variables ask for.
+    void PreparaNaTela(QProcess &p, const QByteArray &tela, const QProcessEnvironment &falhas) const
+    {
+        area.Prepara(p);
+        QProcessEnvironment amb = p.processEnvironment();
+        amb.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(tela));
+        if (!falhas.isEmpty())
+            amb.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(OMBREXA_FALHAS_SISTEMA));
+        amb.insert(falhas);
+        p.setProcessEnvironment(amb);
     }
 
     // The copy whose main window is on the screen first (the job's first copy), or 0.
@@ -205,14 +213,11 @@ TEST(FechamentosDaTela, ACloseOnceTheNextCopyStartedReachesItBeforeTheFirstCopyE
     const QString liberacao = t.area.area.filePath(QStringLiteral("libera-entrega"));
     const QString saida = t.area.area.filePath(QStringLiteral("libera-saida"));
     QProcess p;
-    t.area.Prepara(p);
-    QProcessEnvironment amb = p.processEnvironment();
-    amb.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(tela.Tela()));
-    amb.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(OMBREXA_FALHAS_SISTEMA));
-    amb.insert(QStringLiteral("OMBREXA_TESTE_ESPERA_APOS_ENTREGA"), QStringLiteral("600"));
-    amb.insert(QStringLiteral("OMBREXA_TESTE_FIM_ESPERA"), liberacao);
-    amb.insert(QStringLiteral("OMBREXA_TESTE_SAIDA_RETIDA"), saida);
-    p.setProcessEnvironment(amb);
+    QProcessEnvironment falhas;
+    falhas.insert(QStringLiteral("OMBREXA_TESTE_ESPERA_APOS_ENTREGA"), QStringLiteral("600"));
+    falhas.insert(QStringLiteral("OMBREXA_TESTE_FIM_ESPERA"), liberacao);
+    falhas.insert(QStringLiteral("OMBREXA_TESTE_SAIDA_RETIDA"), saida);
+    t.PreparaNaTela(p, tela.Tela(), falhas);
     p.start(t.area.programa.Executavel(), kAutomatico);
     ASSERT_TRUE(p.waitForStarted());
     const qint64 primeira = Trabalho::PrimeiraNaTela(tela, p);
@@ -242,12 +247,9 @@ TEST(FechamentosDaTela, ACloseOnceTheNextCopyOfARunStartedAtTheWindowStartedStop
     ASSERT_FALSE(tela.Tela().isEmpty()) << "Xvfb with openbox did not start (scripts/deps.sh installs both)";
     Trabalho t(55, 50, 60);
     QProcess p;
-    t.area.Prepara(p);
-    QProcessEnvironment amb = p.processEnvironment();
-    amb.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(tela.Tela()));
-    amb.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(OMBREXA_FALHAS_SISTEMA));
-    amb.insert(QStringLiteral("OMBREXA_TESTE_ESPERA_APOS_ENTREGA"), QStringLiteral("10"));
-    p.setProcessEnvironment(amb);
+    QProcessEnvironment falhas;
+    falhas.insert(QStringLiteral("OMBREXA_TESTE_ESPERA_APOS_ENTREGA"), QStringLiteral("10"));
+    t.PreparaNaTela(p, tela.Tela(), falhas);
     p.setChildProcessModifier([] { ::signal(SIGINT, SIG_IGN); });
     p.start(t.area.programa.Executavel(),
             {QStringLiteral("/USU=DEMO"), QStringLiteral("/SEN=DEMO"), QStringLiteral("/MEN=42900")});
