@@ -17,6 +17,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/mman.h>
@@ -24,6 +25,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <thread>
 #include <vector>
 
 namespace ombrexa {
@@ -169,13 +171,55 @@ bool Desacompanhado(int argc, char **argv)
     return false;
 }
 
-// What the job waits for: a stop, or a copy that ended.
+// Signals whose default action would end the job (or stop it: a job stopped would leave its copies unwatched) and that
+// it takes instead: every one a starter left ignored stays so.
+bool TomadoPeloTrabalho(int sinal)
+{
+    switch (sinal) {
+    case SIGKILL:
+    case SIGSTOP:
+    case SIGCHLD:
+    case SIGCONT:
+    case SIGTSTP:
+    case SIGTTIN:
+    case SIGTTOU:
+    case SIGURG:
+    case SIGWINCH: return false;
+    default: break;
+    }
+    struct sigaction atual = {};
+    return ::sigaction(sinal, nullptr, &atual) == 0 && atual.sa_handler != SIG_IGN;
+}
+
+// What the job waits for: a stop, a close, any other signal that would end it, or a copy that ended.
 sigset_t SinaisDoTrabalho()
 {
     sigset_t sinais = SinaisParada();
+    sigaddset(&sinais, kSinalFechamento);
     sigaddset(&sinais, SIGCHLD);
+    const sigset_t paradas = SinaisParada();
+    for (int sinal = 1; sinal <= SIGRTMAX; ++sinal)
+        if (!sigismember(&paradas, sinal) && sinal != kSinalFechamento && TomadoPeloTrabalho(sinal))
+            sigaddset(&sinais, sinal); // refused for the C library's own real-time signals
     return sinais;
 }
+
+// What the copies get of a signal the job took: a stop or a close as it came, any other signal as the first stop the
+// copies take (the close when the starter left every stop ignored).
+int RepasseAsCopias(int sinal)
+{
+    const sigset_t paradas = SinaisParada();
+    if (sinal == kSinalFechamento || sigismember(&paradas, sinal))
+        return sinal;
+    for (const int parada : {SIGTERM, SIGINT, SIGHUP})
+        if (sigismember(&paradas, parada))
+            return parada;
+    return kSinalFechamento;
+}
+
+// A copy that ended without the job seeing its end (something else took it) and without telling its status: every
+// end of a copy tells it but one no handler runs at, which only SIGKILL brings about.
+constexpr int kSinalFimNaoVisto = SIGKILL;
 
 // The XML files in the folder, as a run takes them; -1 when it cannot be opened.
 int ArquivosNaPasta(const QString &pasta)
@@ -199,7 +243,8 @@ struct TTotaisCopia {
 // on a busy server): the job tells them apart by the reap, after which the pid names the next process that gets it.
 struct Copia {
     pid_t pid = 0;
-    bool terminou = false; // reaped
+    bool terminou = false; // reaped, by the job or by the copy that started it
+    bool visto = true;     // its end was seen (false: it was found gone)
     int estado = 0;        // as waitpid gave it
     int status = -1;       // as the copy told it
     int tela = -1;         // 1 with a display, 0 without, -1 not told
@@ -225,7 +270,9 @@ public:
         while (!fim) {
             if (!semPoll) {
                 pollfd fds[2] = {{sfd, POLLIN, 0}, {m_leitura, POLLIN, 0}};
-                if (::poll(fds, m_leitura >= 0 ? 2 : 1, -1) < 0 && errno != EINTR)
+                // Bounded: a copy's end that brings no signal (a starter's disposition the job could not undo) is seen
+                // at the next look all the same.
+                if (::poll(fds, m_leitura >= 0 ? 2 : 1, 1000) < 0 && errno != EINTR)
                     semPoll = true;
                 signalfd_siginfo info;
                 while (!semPoll && ::read(sfd, &info, sizeof info) == static_cast<ssize_t>(sizeof info))
@@ -269,14 +316,15 @@ private:
         return m_copias.back();
     }
 
+    // Anything but a copy's end stops the chain: the copies get it as a stop or a close they take, and the job ends
+    // once they have ended, with its last line.
     void Sinal(int sinal)
     {
-        const sigset_t paradas = SinaisParada();
-        if (!sigismember(&paradas, sinal))
+        if (sinal == SIGCHLD)
             return;
         if (m_sinal == 0)
             m_sinal = sinal;
-        PassaParada(sinal);
+        PassaParada(RepasseAsCopias(sinal));
     }
 
     void Le()
@@ -302,8 +350,16 @@ private:
         const pid_t pid = static_cast<pid_t>(campos.value(1).toLongLong());
         if (pid <= 0)
             return;
-        Copia &c = Registro(pid);
         const QByteArray tipo = campos.value(0);
+        if (tipo == "X") {
+            // Reaped by the copy that started it, which told it before the pid was free again.
+            if (Copia *fim = Viva(pid)) {
+                fim->terminou = true;
+                fim->estado = campos.value(2).toInt();
+            }
+            return;
+        }
+        Copia &c = Registro(pid);
         if (tipo == "T") {
             c.tela = campos.value(2).toInt();
         } else if (tipo == "P") {
@@ -313,7 +369,7 @@ private:
         } else if (tipo == "F") {
             c.status = campos.value(2).toInt();
         } else if (tipo == "I" && m_sinal != 0) {
-            ::kill(pid, m_sinal); // started while the stop was being passed on
+            ::kill(pid, RepasseAsCopias(m_sinal)); // started while the stop was being passed on
         }
     }
 
@@ -334,8 +390,12 @@ private:
             // so the lines with it in the pipe are all its own, and the pipe holds every one of them (written before
             // it ended; its starter's "I" before the starter ended and left it to this process).
             siginfo_t fim{};
-            if (::waitid(P_ALL, 0, &fim, WEXITED | WNOHANG | WNOWAIT) != 0)
-                return errno == ECHILD;
+            if (::waitid(P_ALL, 0, &fim, WEXITED | WNOHANG | WNOWAIT) != 0) {
+                if (errno != ECHILD)
+                    return false;
+                ContaFinsNaoVistos();
+                return true;
+            }
             if (fim.si_pid == 0)
                 return false;
             if (m_leitura >= 0)
@@ -352,6 +412,19 @@ private:
             if (c == &m_copias.front() && c->tela == 1)
                 return true;
         }
+    }
+
+    // No process is left to reap: a copy the job still counts as running ended where the job could not see it.
+    void ContaFinsNaoVistos()
+    {
+        if (m_leitura >= 0)
+            Le();
+        for (Copia &c : m_copias)
+            if (!c.terminou) {
+                c.terminou = true;
+                c.visto = false;
+                c.estado = kSinalFimNaoVisto;
+            }
     }
 
     // A copy's status is the one it told: a stop that reached it while it ended after telling it (its batch done, the
@@ -393,13 +466,17 @@ private:
             soma.ignorados += c.totais.ignorados;
             soma.naoLidos += c.totais.naoLidos;
             soma.mantidos += c.totais.mantidos;
-            const QString como = !Relatou(c) && c.terminou && WIFSIGNALED(c.estado)
-                                     ? QStringLiteral("encerrada pelo sinal %1").arg(NomeSinal(WTERMSIG(c.estado)))
-                                     : QStringLiteral("status %1").arg(s);
+            QString como = QStringLiteral("status %1").arg(s);
+            if (!Relatou(c) && !c.visto)
+                como = QStringLiteral("terminou sem que o trabalho visse o fim, status %1").arg(s);
+            else if (!Relatou(c) && c.terminou && WIFSIGNALED(c.estado))
+                como = QStringLiteral("encerrada pelo sinal %1").arg(NomeSinal(WTERMSIG(c.estado)));
             copias << QStringLiteral("%1 (pid %2) %3").arg(copias.size() + 1).arg(c.pid).arg(como);
         }
-        // A stop ends the job with the stop's status, whatever the copies did with it.
-        const int final = m_sinal != 0 ? CodigoSaidaSinal(m_sinal) : StatusDoTrabalho(status);
+        // A stop ends the job with the stop's status, whatever the copies did with it; a close with a close's.
+        const int final = m_sinal == kSinalFechamento ? int{kSaidaFechamento}
+                          : m_sinal != 0              ? CodigoSaidaSinal(m_sinal)
+                                                      : StatusDoTrabalho(status);
         QString linha = QStringLiteral("Fim do trabalho, status %1: %2 XML(s) em XMLLidos, %3 ignorado(s) e %4 com "
                                        "erro em XMLNaoLidos, %5.")
                             .arg(final)
@@ -421,6 +498,37 @@ private:
     int m_sinal = 0;
     QString m_pasta; // the folder the last copy that said one works on
 };
+
+// The wait status waitpid would give of the end waitid saw.
+int EstadoDoFim(const siginfo_t &fim)
+{
+    switch (fim.si_code) {
+    case CLD_EXITED: return (fim.si_status & 0xff) << 8;
+    case CLD_DUMPED: return (fim.si_status & 0x7f) | 0x80;
+    default: return fim.si_status & 0x7f;
+    }
+}
+
+// The next copy stays this copy's child until this copy ends. One that ends first (killed outright while this copy
+// still ends) is reaped here at once: as a zombie it would keep the database engine's locks, whose manager takes it for
+// alive, and this copy's own last statements would wait on them for ever. The job hears of that end through the pipe
+// before the pid is free again. The thread takes no signal.
+void ColheProximaCopia(pid_t pid)
+{
+    sigset_t todos;
+    sigset_t anterior;
+    sigfillset(&todos);
+    ::pthread_sigmask(SIG_BLOCK, &todos, &anterior);
+    std::thread([pid] {
+        siginfo_t fim{};
+        while (::waitid(P_PID, static_cast<id_t>(pid), &fim, WEXITED | WNOWAIT) != 0)
+            if (errno != EINTR)
+                return;
+        Relata("X " + QByteArray::number(static_cast<qint64>(pid)) + ' ' + QByteArray::number(EstadoDoFim(fim)));
+        ::waitpid(pid, nullptr, 0);
+    }).detach();
+    ::pthread_sigmask(SIG_SETMASK, &anterior, nullptr);
+}
 
 // A job started with standard error closed ("2>&-") would lose its last line and every copy's messages to /dev/null:
 // they go to a log beside the program instead, which the copies get as their standard error. Opened for appending, so
@@ -463,8 +571,14 @@ int ConduzTrabalho(int argc, char **argv)
         ::close(pipe[1]);
         return -1;
     }
-    // Taken from here on by the wait below; the first copy gets them back held as the program holds them until it
-    // takes them over.
+    // A starter that ignored SIGCHLD (or asked for no zombies) would have the kernel reap the copies unseen: the job
+    // and every copy take their children's ends as the system's default has them.
+    struct sigaction padrao = {};
+    padrao.sa_handler = SIG_DFL;
+    sigemptyset(&padrao.sa_mask);
+    ::sigaction(SIGCHLD, &padrao, nullptr);
+    // Taken from here on by the wait below; the first copy gets back all but the stops and the close, held as the
+    // program holds them until it takes them over.
     const sigset_t sinais = SinaisDoTrabalho();
     sigset_t anterior;
     ::sigprocmask(SIG_BLOCK, &sinais, &anterior);
@@ -480,7 +594,7 @@ int ConduzTrabalho(int argc, char **argv)
     if (primeira == 0) {
         ::prctl(PR_SET_CHILD_SUBREAPER, 0);
         sigset_t copia;
-        const sigset_t paradas = SinaisParada();
+        const sigset_t paradas = SinaisDaCopia();
         sigorset(&copia, &anterior, &paradas);
         ::sigprocmask(SIG_SETMASK, &copia, nullptr);
         ::close(pipe[0]);
@@ -557,6 +671,7 @@ TLancadorPrograma &LancadorReinicio()
             return false;
         EncaminhaParadaA(pid);
         Relata("I " + QByteArray::number(static_cast<qint64>(pid)));
+        ColheProximaCopia(pid);
         return true;
     };
     return lancador;

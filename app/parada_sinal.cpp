@@ -21,9 +21,6 @@ namespace {
 
 // A hang-up (a terminal closing under a job started by hand) is a stop like the others.
 constexpr int kSinaisParada[] = {SIGTERM, SIGINT, SIGHUP};
-// The close a copy passes on to the next one (PedeParadaPorFechamento). No scheduler or terminal sends it, and no
-// library the program loads takes it (the database engine and Qt leave it alone).
-constexpr int kSinalFechamento = SIGUSR2;
 
 // Where the stop recorded came from: a stop signal, a close at this copy's display, or the close the copy before passed
 // on. A close counts as SIGINT, the status of a run broken off.
@@ -287,6 +284,11 @@ int SinalParada()
     return g_sinal.load();
 }
 
+bool ParadaPorFechamento()
+{
+    return g_sinal.load() != 0 && g_origem.load() != kPorSinal;
+}
+
 int CodigoSaidaSinal(int sinal)
 {
     return 128 + sinal;
@@ -298,6 +300,10 @@ QString NomeSinal(int sinal)
     case SIGTERM: return QStringLiteral("SIGTERM");
     case SIGINT: return QStringLiteral("SIGINT");
     case SIGHUP: return QStringLiteral("SIGHUP");
+    case SIGQUIT: return QStringLiteral("SIGQUIT");
+    case SIGUSR1: return QStringLiteral("SIGUSR1");
+    case SIGUSR2: return QStringLiteral("SIGUSR2");
+    case SIGALRM: return QStringLiteral("SIGALRM");
     default: return QString::number(sinal);
     }
 }

@@ -15,6 +15,10 @@ namespace ombrexa {
 // a server that answers nothing ends the process within seconds. The handler only records the signal; the
 // run looks between files, and the event loop hears it through a pipe so an idle program ends too.
 void AdiaParadaPorSinal();
+// The close a copy passes on to the next one (PedeParadaPorFechamento), and that a job passes on to its copy at work. No
+// scheduler or terminal sends it, and no library the program loads takes it (the database engine and Qt leave it
+// alone).
+inline constexpr int kSinalFechamento = SIGUSR2;
 // The stop signals themselves (SIGTERM, SIGINT and SIGHUP, less those the process's starter left ignored): the ones held
 // back, passed on along a job's copies, and held back in a next copy until it takes them over. The first call, first
 // thing in main, finds which are ignored.
@@ -41,9 +45,11 @@ void PedeParadaPorFechamento();
 QString MotivoParada();
 // The stop signal received, or 0.
 int SinalParada();
+// The stop recorded is a close: at this copy's display, or passed on by the copy before.
+bool ParadaPorFechamento();
 // The exit status of a program stopped by that signal: 128 + its number, as shells report it.
 int CodigoSaidaSinal(int sinal);
-// "SIGTERM", "SIGINT", "SIGHUP" or the number.
+// "SIGTERM", "SIGINT", "SIGHUP", "SIGQUIT", "SIGUSR1", "SIGUSR2", "SIGALRM" or the number.
 QString NomeSinal(int sinal);
 // Called on the main thread, from the event loop, when a stop signal arrives.
 void AoSinalParada(std::function<void(int sinal)> tratador);

@@ -8,7 +8,10 @@ function(ombrexa_library target)
 endfunction()
 
 # ombrexa_test(<name> SOURCES ... LIBS ...)
-# One GoogleTest executable, registered with CTest as one test, run offscreen with the project's Firebird root.
+# One GoogleTest executable, registered with CTest as one test, run offscreen with the project's Firebird root. A run
+# where a test skipped itself (GTEST_SKIP) and none failed ends with OMBREXA_SAIDA_TESTE_NAO_RODOU (tests/support/
+# main_teste.cpp), which ctest lists among the tests that did not run.
+set(OMBREXA_SAIDA_TESTE_NAO_RODOU 77)
 function(ombrexa_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -17,7 +20,7 @@ function(ombrexa_test name)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;FIREBIRD=${OMBREXA_FIREBIRD_ROOT};OMBREXA_SOURCE_DIR=${CMAKE_SOURCE_DIR};OMBREXA_SAMPLES_DIR=${CMAKE_SOURCE_DIR}/tests/fixtures/amostras;OMBREXA_SCHEMAS_DIR=${CMAKE_SOURCE_DIR}/tests/fixtures/esquemas"
-    TIMEOUT 600)
+    TIMEOUT 600 SKIP_RETURN_CODE ${OMBREXA_SAIDA_TESTE_NAO_RODOU})
 endfunction()
 
 # ombrexa_folder_library(<target> [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
@@ -76,7 +79,8 @@ function(ombrexa_test_entries test)
   while(entradas)
     list(POP_FRONT entradas nome filtro)
     add_test(NAME ${test}_${nome} COMMAND ${test} --gtest_filter=${filtro})
-    set_tests_properties(${test}_${nome} PROPERTIES ENVIRONMENT "${ambiente}" TIMEOUT ${limite})
+    set_tests_properties(${test}_${nome} PROPERTIES ENVIRONMENT "${ambiente}" TIMEOUT ${limite}
+                         SKIP_RETURN_CODE ${OMBREXA_SAIDA_TESTE_NAO_RODOU})
     string(REGEX REPLACE "-.*" "" positivos "${filtro}")
     list(APPEND nomeados "${positivos}")
     list(APPEND filtros "${filtro}")

@@ -271,6 +271,16 @@ std::function<void()> &GuardaAoPerderTela()
     return guarda;
 }
 
+TGuardaPerdaTela::TGuardaPerdaTela(std::function<void()> guarda)
+    : m_anterior(std::exchange(GuardaAoPerderTela(), std::move(guarda)))
+{
+}
+
+TGuardaPerdaTela::~TGuardaPerdaTela()
+{
+    GuardaAoPerderTela() = std::move(m_anterior);
+}
+
 bool TelaPerdida()
 {
     return Perda().perdida;

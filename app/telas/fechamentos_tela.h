@@ -32,10 +32,21 @@ bool AtendeFechamentoAposEntrega(const QString &motivo = QString());
 // anywhere else (a dialog waiting, an automatic logon's wait) it ends there, passing the close on to a next copy it
 // started.
 void VigiaPerdaDaTela();
-// What a run under way does when the display's loss ends the program where it cannot go on (Qt reported it outside the
-// program's own event handling): it saves its lines, so the files done are not lost with it. The file in hand rolls
-// back with the connection. Installed for the run's length; empty otherwise.
+// What the program does when the display's loss ends it where it cannot go on (Qt reported it outside the program's
+// own event handling): it saves the lines of the run, so the files done are not lost with it. The file in hand rolls
+// back with the connection. A run under way, and a hand-over, install their own for their length.
 std::function<void()> &GuardaAoPerderTela();
+// Installs a guard for the display's loss for the object's life, and gives the one before it back afterwards.
+class TGuardaPerdaTela {
+public:
+    explicit TGuardaPerdaTela(std::function<void()> guarda);
+    ~TGuardaPerdaTela();
+    TGuardaPerdaTela(const TGuardaPerdaTela &) = delete;
+    TGuardaPerdaTela &operator=(const TGuardaPerdaTela &) = delete;
+
+private:
+    std::function<void()> m_anterior;
+};
 // The display went away.
 bool TelaPerdida();
 // What a run's lines and messages call it, naming the display.

@@ -782,16 +782,14 @@ TAtualizaXProd::Resultado TfrmAtualizaDados::ExecutaTarefa(const TFiltroAtualiza
     };
     m_pintura->emLote = true;
     m_processandoArquivos = true;
-    GuardaAoPerderTela() = [this] {
+    // The program's own guard (the lines saved wherever the display goes) takes over again after the files.
+    const TGuardaPerdaTela guardaDaExecucao([this] {
         m_fechamento = TFechamento::Tela;
         AdicionaLog(QStringLiteral("Processamento interrompido (%1) sem concluir o XML em andamento: ele e os XMLs "
                                    "restantes ficam na pasta para a próxima execução.")
                         .arg(MotivoTelaPerdida()));
-        GuardaLogDoFechamento();
-    };
-    struct FimDaGuarda {
-        ~FimDaGuarda() { GuardaAoPerderTela() = nullptr; }
-    } fimDaGuarda;
+        GuardaLogDoFechamento(MotivoTelaPerdida());
+    });
     TAtualizaXProd::Resultado r;
     {
         std::optional<TEsperaBanco> espera;
@@ -841,6 +839,9 @@ bool TfrmAtualizaDados::EncerraInterrompida(const TAtualizaXProd::Resultado &r)
             Erro(QStringLiteral("Processo interrompido (%1): %2 XMLs processados, os demais ficam na pasta.")
                      .arg(MotivoParada())
                      .arg(r.processados));
+        else if (ParadaPorFechamento())
+            // A close passed on by the copy before: nobody reads this window, which goes with the program.
+            GuardaLogDoFechamento(MotivoParada());
         if (ProgramaLigado())
             Q_EMIT EncerraPrograma(m_codigoSaida);
         return true;
@@ -850,18 +851,18 @@ bool TfrmAtualizaDados::EncerraInterrompida(const TAtualizaXProd::Resultado &r)
     // Whoever closed the window reads no last message and gets no next copy: the log stays beside the program, and
     // the status says the run was broken off.
     m_codigoSaida = kSaidaFechamento;
-    GuardaLogDoFechamento();
+    GuardaLogDoFechamento(MotivoFechamento());
     return true;
 }
 
-void TfrmAtualizaDados::GuardaLogDoFechamento()
+void TfrmAtualizaDados::GuardaLogDoFechamento(const QString &motivo)
 {
     try {
         SalvaLogAutomatico();
         // The window is about to go: the terminal or scheduler that started the program still finds where.
         if (!m_logAutomatico.isEmpty())
             EscreveErro(QStringLiteral("Execução interrompida (%1): o log desta execução foi salvo em [%2].")
-                            .arg(MotivoFechamento(), m_logAutomatico));
+                            .arg(motivo, m_logAutomatico));
     } catch (const Exception &e) {
         EscreveErro(QStringLiteral("O log desta execução não pôde ser salvo: %1").arg(e.Message()));
     }
@@ -990,30 +991,22 @@ TfrmAtualizaDados::TEntrega TfrmAtualizaDados::EntregaProximaCopia()
     ambiente.insert(QLatin1String(kVariavelLogAnterior), m_logAutomatico);
     ambiente.insert(QString::fromLatin1(kVariavelDataProcessamento),
                     FromDateTime(m_apl.DataProcessamento()).date().toString(Qt::ISODate));
+    // The display lost from here until the next copy is started, where Qt ends the program itself, ends the chain as
+    // a close does, its saved log saying so.
+    const TGuardaPerdaTela guardaDaEntrega([this] { InterrompeEntrega(MotivoTelaPerdida()); });
     // Saving the log and the values takes a while: a close that came meanwhile may still wait in the queue.
     TomaFechamentos();
     // A stop or a close that came meanwhile means no next copy.
     if (const int sinal = SinalParada(); sinal != 0) {
         m_codigoSaida = CodigoSaidaSinal(sinal);
-        AdicionaLog(QStringLiteral("Processamento interrompido (%1): o programa não será reiniciado; os XMLs "
-                                   "restantes ficam na pasta para a próxima execução.")
-                        .arg(MotivoParada()));
+        const TEntrega entrega = InterrompeEntrega(MotivoParada());
         if (ProgramaLigado())
             Q_EMIT EncerraPrograma(m_codigoSaida);
-        return TEntrega::Interrompida;
+        return entrega;
     }
     if (m_fechamento != TFechamento::Nenhum) {
         m_codigoSaida = kSaidaFechamento;
-        AdicionaLog(QStringLiteral("Processamento interrompido (%1): o programa não será reiniciado; os XMLs "
-                                   "restantes ficam na pasta para a próxima execução.")
-                        .arg(MotivoFechamento()));
-        // The log was saved before the close came: it gets the line that says why the chain ended here.
-        try {
-            GravaLinhasArquivoTexto(m_logAutomatico, LinhasLog());
-        } catch (const Exception &e) {
-            EscreveErro(QStringLiteral("O log desta execução não pôde ser salvo: %1").arg(e.Message()));
-        }
-        return TEntrega::Interrompida;
+        return InterrompeEntrega(MotivoFechamento());
     }
     if (!LancadorReinicio()(QCoreApplication::applicationFilePath(), argumentos, ambiente)) {
         AdicionaLog(QStringLiteral("Erro: Não foi possível reiniciar o programa [%1].")
@@ -1032,6 +1025,22 @@ TfrmAtualizaDados::TEntrega TfrmAtualizaDados::EntregaProximaCopia()
         m_fechamento = TFechamento::Nenhum;
     }
     return TEntrega::Iniciada;
+}
+
+TfrmAtualizaDados::TEntrega TfrmAtualizaDados::InterrompeEntrega(const QString &motivo)
+{
+    GuardaAoPerderTela() = nullptr;
+    AdicionaLog(QStringLiteral("Processamento interrompido (%1): o programa não será reiniciado; os XMLs restantes "
+                               "ficam na pasta para a próxima execução.")
+                    .arg(motivo));
+    // The log was saved before the stop or the close came: it gets the line that says why the chain ended here.
+    try {
+        if (!m_logAutomatico.isEmpty())
+            GravaLinhasArquivoTexto(m_logAutomatico, LinhasLog());
+    } catch (const Exception &e) {
+        EscreveErro(QStringLiteral("O log desta execução não pôde ser salvo: %1").arg(e.Message()));
+    }
+    return TEntrega::Interrompida;
 }
 
 void TfrmAtualizaDados::TomaFechamentos()

@@ -58,6 +58,10 @@ public:
     // kSaidaFechamento. False when no run is under way: the close goes on as usual (before an automatic run has
     // started, that run then never starts and the status is kSaidaFechamento too).
     bool PedeFechamento(bool programa);
+    // A close that ends the program where nobody reads the window any more (a close passed on by the copy before, the
+    // display gone): the lines not saved yet go beside the program as the run's "LogAutomatico_*.log", and standard
+    // error says where.
+    void GuardaLogDoFechamento(const QString &motivo);
     // Whether the window handles its events while a database call of the run waits (see EsperaBanco). On with a
     // display; without one nobody looks at the window, and the run keeps every statement on its own thread, which is
     // faster. Tests turn it on offscreen.
@@ -116,7 +120,6 @@ private:
     // Why the run is to stop for a close, as its log line says it; empty without one.
     QString MotivoFechamento() const;
     void AnunciaFechamento();
-    void GuardaLogDoFechamento();
     // This run's "LogAutomatico_*.log" beside the program, named once a run.
     const QString &NomeLogAutomatico();
     // Delivers a close the window system sent before now (a close is refused and remembered here).
@@ -140,6 +143,8 @@ private:
     bool Reinicia();
     enum class TEntrega { Falhou, Interrompida, Iniciada };
     TEntrega EntregaProximaCopia();
+    // A stop or a close that came during the hand-over: no next copy, and the log saved for it says why.
+    TEntrega InterrompeEntrega(const QString &motivo);
     void HabilitaControles(bool habilitar);
     void Progresso(const QString &texto, int posicao, int maximo);
     // While files are processed the bar and the log grid are drawn a few times a second at most; every line is

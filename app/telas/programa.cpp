@@ -136,10 +136,19 @@ int ExecutaPrograma(QApplication &app)
             InstalaDialogos(nullptr);
             return CodigoFinal(codigoInicio);
         }
-        AoSinalParada([&menu](int sinal) {
+        // The task's lines are saved beside the program when nobody can read its window any more: the display gone,
+        // or a close passed on by the copy before.
+        const auto guardaLinhas = [&menu](const QString &motivo) {
+            if (auto *tarefa = menu.findChild<TfrmAtualizaDados *>())
+                tarefa->GuardaLogDoFechamento(motivo);
+        };
+        const TGuardaPerdaTela guardaDoPrograma([guardaLinhas] { guardaLinhas(MotivoTelaPerdida()); });
+        AoSinalParada([&menu, guardaLinhas](int sinal) {
             auto *tarefa = menu.findChild<TfrmAtualizaDados *>();
             if (tarefa && tarefa->ProcessandoArquivos())
                 return;
+            if (!SemTela() && ParadaPorFechamento())
+                guardaLinhas(MotivoParada());
             FechaDialogosModais();
             menu.Encerra(CodigoSaidaSinal(sinal));
         });

@@ -14,5 +14,10 @@ int main(int argc, char **argv)
         std::signal(sinal, SIG_DFL);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int resultado = RUN_ALL_TESTS();
+    // A test that could not run here (GTEST_SKIP) makes the run "not run" for ctest (SKIP_RETURN_CODE, see
+    // cmake/ombrexa.cmake), so the summary says it; a failure still fails the run.
+    if (resultado == 0 && ::testing::UnitTest::GetInstance()->skipped_test_count() > 0)
+        return OMBREXA_SAIDA_TESTE_NAO_RODOU;
+    return resultado;
 }

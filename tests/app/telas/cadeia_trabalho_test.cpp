@@ -3,9 +3,11 @@
 // nothing behind them and are not tried again unless delivered anew; a limit on open files does not break the chain; a
 // hang-up ignored at the start stays ignored.
 
+#include "app/status_saida.h"
 #include "app/telas/frm_atualiza_dados.h"
 #include "ferramentas/cenario_demo.h"
 #include "tests/app/telas/programa_teste.h"
+#include "tests/app/telas/tela_com_gerenciador.h"
 #include "tests/app/telas/usuario_restrito.h"
 #include "tests/support/banco_teste.h"
 #include "util/cp1252.h"
@@ -18,6 +20,7 @@
 #include <QThread>
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -83,6 +86,63 @@ pid_t ProcessoDoTrabalho(const ProgramaTeste &programa)
                 return pid;
     }
     return 0;
+}
+
+// The first copy: the job's child from the start, once it is there (0 if the job ended first).
+pid_t PrimeiraCopia(const ProgramaTeste &programa, QProcess &trabalho)
+{
+    QList<pid_t> iniciais;
+    while ((iniciais = programa.Processos()).size() < 2 && teste::AindaRodando(trabalho, 1)) {
+    }
+    iniciais.removeAll(static_cast<pid_t>(trabalho.processId()));
+    return iniciais.size() == 1 ? iniciais.first() : 0;
+}
+
+// The one process of the program that is none of those named (0 when there is not exactly one).
+pid_t OutraCopia(const ProgramaTeste &programa, const QList<pid_t> &conhecidos)
+{
+    QList<pid_t> copias = programa.Processos();
+    for (const pid_t pid : conhecidos)
+        copias.removeAll(pid);
+    return copias.size() == 1 ? copias.first() : 0;
+}
+
+// Sends the signal to the job (or to every process of it) while its second copy is at work, and checks that the copy
+// stopped there and the job ended with that status and a last line that says so.
+void ConfereParadaNaSegundaCopia(int sinal, bool todos, int status)
+{
+    Area a(120);
+    // The second copy is slowed down by invoices held one second each, so the stop finds it at work.
+    const NotasEmUso emUso(a.banco, a.Arquivos().mid(60, 20));
+    auto p = a.programa.Inicia(kAutomatico, a.area.path(), ChaveDemo(a.Dados()));
+    // The second copy has come to the held invoices.
+    QByteArray saida;
+    while (!saida.contains("em uso por outra transação") && p->waitForReadyRead(60000))
+        saida += p->readAllStandardOutput();
+    // The job itself holds nothing but its standard streams and what it hears the copies and the stops on: no
+    // database, no engine's lock file, no folder.
+    for (const QFileInfo &aberto : QDir(QStringLiteral("/proc/%1/fd").arg(p->processId())).entryInfoList(QDir::System)) {
+        const QString alvo = aberto.symLinkTarget();
+        EXPECT_FALSE(alvo.startsWith(a.area.path()) || alvo.startsWith(QStringLiteral("/tmp/firebird")) ||
+                     alvo.endsWith(QStringLiteral(".fdb")))
+            << alvo.toStdString();
+    }
+    const QList<pid_t> alvos = todos ? a.programa.Processos() : QList<pid_t>{static_cast<pid_t>(p->processId())};
+    for (const pid_t alvo : alvos)
+        ASSERT_EQ(::kill(alvo, sinal), 0);
+    const ProgramaTeste::Saida s = ProgramaTeste::Termina(*p);
+    EXPECT_FALSE(a.programa.Rodando()) << "a copy went on after the job ended";
+    EXPECT_EQ(s.codigo, status) << s.erro.toStdString();
+    const int feitos = static_cast<int>(a.Arquivos(QStringLiteral("XMLLidos")).size());
+    EXPECT_EQ(feitos, 60) << "the second copy went on after the stop\n" << s.erro.toStdString();
+    EXPECT_EQ(feitos + a.Arquivos().size(), 120);
+    EXPECT_TRUE(UltimaLinha(s).contains(QStringLiteral("Parada pedida"))) << UltimaLinha(s).toStdString();
+    EXPECT_TRUE(UltimaLinha(s).startsWith(QStringLiteral("Fim do trabalho, status %1: %2 XML(s) em XMLLidos, 0 "
+                                                         "ignorado(s) e 0 com erro em XMLNaoLidos, %3 ficaram na pasta.")
+                                              .arg(status)
+                                              .arg(feitos)
+                                              .arg(a.Arquivos().size())))
+        << UltimaLinha(s).toStdString();
 }
 
 } // namespace
@@ -184,40 +244,24 @@ TEST(CadeiaDoTrabalho, AStopSentToTheJobReachesTheCopyAtWork)
     };
     for (const Caso c :
          {Caso{SIGTERM, false}, Caso{SIGINT, false}, Caso{SIGTERM, true}, Caso{SIGHUP, false}, Caso{SIGHUP, true}}) {
-        const int sinal = c.sinal;
-        SCOPED_TRACE(sinal + (c.todos ? 1000 : 0));
-        Area a(120);
-        // The second copy is slowed down by invoices held one second each, so the stop finds it at work.
-        const NotasEmUso emUso(a.banco, a.Arquivos().mid(60, 20));
-        auto p = a.programa.Inicia(kAutomatico, a.area.path(), ChaveDemo(a.Dados()));
-        // The second copy has come to the held invoices.
-        QByteArray saida;
-        while (!saida.contains("em uso por outra transação") && p->waitForReadyRead(60000))
-            saida += p->readAllStandardOutput();
-        // The job itself holds nothing but its standard streams and what it hears the copies and the stops on: no
-        // database, no engine's lock file, no folder.
-        for (const QFileInfo &aberto : QDir(QStringLiteral("/proc/%1/fd").arg(p->processId())).entryInfoList(QDir::System)) {
-            const QString alvo = aberto.symLinkTarget();
-            EXPECT_FALSE(alvo.startsWith(a.area.path()) || alvo.startsWith(QStringLiteral("/tmp/firebird")) ||
-                         alvo.endsWith(QStringLiteral(".fdb")))
-                << alvo.toStdString();
-        }
-        const QList<pid_t> alvos = c.todos ? a.programa.Processos() : QList<pid_t>{static_cast<pid_t>(p->processId())};
-        for (const pid_t alvo : alvos)
-            ASSERT_EQ(::kill(alvo, sinal), 0);
-        const ProgramaTeste::Saida s = ProgramaTeste::Termina(*p);
-        EXPECT_FALSE(a.programa.Rodando()) << "a copy went on after the job ended";
-        EXPECT_EQ(s.codigo, 128 + sinal) << s.erro.toStdString();
-        const int feitos = static_cast<int>(a.Arquivos(QStringLiteral("XMLLidos")).size());
-        EXPECT_EQ(feitos, 60) << "the second copy went on after the stop\n" << s.erro.toStdString();
-        EXPECT_EQ(feitos + a.Arquivos().size(), 120);
-        EXPECT_TRUE(UltimaLinha(s).contains(QStringLiteral("Parada pedida"))) << UltimaLinha(s).toStdString();
-        EXPECT_TRUE(UltimaLinha(s).contains(QStringLiteral("status %1: %2 XML(s) em XMLLidos, 0 ignorado(s) e 0 com "
-                                                           "erro em XMLNaoLidos, %3 ficaram na pasta.")
-                                                .arg(128 + sinal)
-                                                .arg(feitos)
-                                                .arg(a.Arquivos().size())))
-            << UltimaLinha(s).toStdString();
+        SCOPED_TRACE(c.sinal + (c.todos ? 1000 : 0));
+        ConfereParadaNaSegundaCopia(c.sinal, c.todos, 128 + c.sinal);
+    }
+}
+
+// The close a copy passes on (SIGUSR2) sent to the job ends it as a close does, with the status of a run broken off;
+// any other signal that would end the job by default ends it as a stop does. Either way the copy at work is stopped
+// and the job's last line is written: no copy goes on unwatched.
+TEST(CadeiaDoTrabalho, ACloseOrAnyOtherSignalSentToTheJobEndsItAsAStop)
+{
+    struct Caso {
+        int sinal;
+        int status;
+    };
+    for (const Caso c : {Caso{SIGUSR2, kSaidaFechamento}, Caso{SIGUSR1, 128 + SIGUSR1}, Caso{SIGQUIT, 128 + SIGQUIT},
+                         Caso{SIGALRM, 128 + SIGALRM}}) {
+        SCOPED_TRACE(c.sinal);
+        ConfereParadaNaSegundaCopia(c.sinal, false, c.status);
     }
 }
 
@@ -347,22 +391,13 @@ TEST(CadeiaDoTrabalho, ACopyKilledOutrightIsToldByItsExitStatus)
     Area a(120);
     const NotasEmUso emUso(a.banco, a.Arquivos().mid(60, 20));
     auto p = a.programa.Inicia(kAutomatico, a.area.path(), ChaveDemo(a.Dados()));
-    const pid_t trabalho = static_cast<pid_t>(p->processId());
-    // The first copy is the job's child from the start.
-    QList<pid_t> iniciais;
-    while ((iniciais = a.programa.Processos()).size() < 2 && teste::AindaRodando(*p, 1)) {
-    }
-    iniciais.removeAll(trabalho);
-    ASSERT_EQ(iniciais.size(), 1);
+    const pid_t primeira = PrimeiraCopia(a.programa, *p);
+    ASSERT_NE(primeira, 0);
     QByteArray saida;
     while (!saida.contains("em uso por outra transação") && p->waitForReadyRead(60000))
         saida += p->readAllStandardOutput();
     // The second copy: the program's process at work that is neither the job nor the first copy.
-    QList<pid_t> copias = a.programa.Processos();
-    copias.removeAll(trabalho);
-    copias.removeAll(iniciais.first());
-    ASSERT_EQ(copias.size(), 1);
-    const pid_t segunda = copias.first();
+    const pid_t segunda = OutraCopia(a.programa, {static_cast<pid_t>(p->processId()), primeira});
     ASSERT_NE(segunda, 0) << "no second copy at work";
     ASSERT_EQ(::kill(segunda, SIGKILL), 0);
     const ProgramaTeste::Saida s = ProgramaTeste::Termina(*p);
@@ -378,6 +413,119 @@ TEST(CadeiaDoTrabalho, ACopyKilledOutrightIsToldByItsExitStatus)
                                               .arg(a.Arquivos().size())))
         << UltimaLinha(s).toStdString();
     EXPECT_GT(a.Arquivos(QStringLiteral("XMLLidos")).size(), 50) << "the killed copy had settled files of its own";
+}
+
+// A starter that ignores SIGCHLD (Perl's $SIG{CHLD}='IGNORE', a shell's trap '' CHLD) or asks for no zombies
+// (SA_NOCLDWAIT) hands that on through exec: the job still sees each copy end, also one killed outright, and ends
+// once, with its status and a last line that counts every file; it never runs the task itself.
+TEST(CadeiaDoTrabalho, ACopysEndIsSeenWhateverTheStarterDidWithSIGCHLD)
+{
+    enum class Disposicao { Ignorado, SemZumbis };
+    struct Caso {
+        const char *nome;
+        Disposicao disposicao;
+        bool mata; // the second copy is killed outright at work
+    };
+    const Caso casos[] = {{"ignored, every copy done", Disposicao::Ignorado, false},
+                          {"ignored, the second copy killed", Disposicao::Ignorado, true},
+                          {"no zombies asked, the second copy killed", Disposicao::SemZumbis, true}};
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        Area a(120);
+        std::optional<NotasEmUso> emUso;
+        if (c.mata)
+            emUso.emplace(a.banco, a.Arquivos().mid(60, 20));
+        QProcess p;
+        a.Prepara(p);
+        const Disposicao disposicao = c.disposicao;
+        p.setChildProcessModifier([disposicao] {
+            struct sigaction acao = {};
+            sigemptyset(&acao.sa_mask);
+            acao.sa_handler = disposicao == Disposicao::Ignorado ? SIG_IGN : SIG_DFL;
+            acao.sa_flags = disposicao == Disposicao::SemZumbis ? SA_NOCLDWAIT : 0;
+            ::sigaction(SIGCHLD, &acao, nullptr);
+        });
+        p.start(a.programa.Executavel(), kAutomatico);
+        ASSERT_TRUE(p.waitForStarted());
+        pid_t segunda = 0;
+        if (c.mata) {
+            const pid_t primeira = PrimeiraCopia(a.programa, p);
+            ASSERT_NE(primeira, 0);
+            QByteArray saida;
+            while (!saida.contains("em uso por outra transação") && p.waitForReadyRead(60000))
+                saida += p.readAllStandardOutput();
+            segunda = OutraCopia(a.programa, {static_cast<pid_t>(p.processId()), primeira});
+            ASSERT_NE(segunda, 0) << "no second copy at work";
+            ASSERT_EQ(::kill(segunda, SIGKILL), 0);
+        }
+        const bool terminou = p.waitForFinished(240000);
+        for (const pid_t pid : a.programa.Processos())
+            ::kill(pid, SIGKILL);
+        ASSERT_TRUE(terminou) << "the job waits for ever";
+        const ProgramaTeste::Saida s = ProgramaTeste::Termina(p);
+        const int lidos = static_cast<int>(a.Arquivos(QStringLiteral("XMLLidos")).size());
+        EXPECT_EQ(s.erro.count(QStringLiteral("Fim do trabalho")), 1) << s.erro.toStdString();
+        EXPECT_EQ(s.codigo, c.mata ? 128 + SIGKILL : 0) << s.erro.toStdString();
+        EXPECT_EQ(lidos + a.Arquivos().size(), 120);
+        EXPECT_TRUE(UltimaLinha(s).startsWith(QStringLiteral("Fim do trabalho, status %1: %2 XML(s) em XMLLidos, 0 "
+                                                             "ignorado(s) e 0 com erro em XMLNaoLidos, %3 ficaram na "
+                                                             "pasta. Cópias: 1 (pid ")
+                                                  .arg(s.codigo)
+                                                  .arg(lidos)
+                                                  .arg(a.Arquivos().size())))
+            << UltimaLinha(s).toStdString();
+        if (c.mata) {
+            EXPECT_TRUE(UltimaLinha(s).endsWith(QStringLiteral("(pid %1) encerrada pelo sinal 9.").arg(segunda)))
+                << UltimaLinha(s).toStdString();
+        } else {
+            EXPECT_EQ(lidos, 120);
+            EXPECT_TRUE(UltimaLinha(s).endsWith(QStringLiteral(") status 0."))) << UltimaLinha(s).toStdString();
+        }
+    }
+}
+
+// A copy killed outright (the OOM killer, an administrator) while the copy that started it is still ending is reaped
+// by that copy at once: as a zombie its database locks would stay, and the copy before would wait for ever in its own
+// last statements, and the job with it. Here the first copy is held after starting the second until the test has
+// killed the second at work.
+TEST(CadeiaDoTrabalho, ACopyKilledWhileTheCopyBeforeStillEndsLeavesNoLocksBehind)
+{
+    Area a(70);
+    const QString liberacao = a.area.filePath(QStringLiteral("libera-primeira"));
+    QProcessEnvironment extras;
+    extras.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(OMBREXA_FALHAS_SISTEMA));
+    extras.insert(QStringLiteral("OMBREXA_TESTE_ESPERA_APOS_ENTREGA"), QStringLiteral("600"));
+    extras.insert(QStringLiteral("OMBREXA_TESTE_FIM_ESPERA"), liberacao);
+    auto p = a.programa.Inicia(kAutomatico, a.area.path(), ChaveDemo(a.Dados()), extras);
+    const pid_t primeira = PrimeiraCopia(a.programa, *p);
+    ASSERT_NE(primeira, 0);
+    // The second copy has done files of its own (its attachment holds the engine's locks) while the first one waits.
+    while (a.Arquivos(QStringLiteral("XMLLidos")).size() < 52 && teste::AindaRodando(*p, 20)) {
+    }
+    const pid_t segunda = OutraCopia(a.programa, {static_cast<pid_t>(p->processId()), primeira});
+    ASSERT_NE(segunda, 0) << p->readAllStandardError().toStdString();
+    ASSERT_EQ(::kill(segunda, SIGKILL), 0);
+    GravaLinhasArquivoTexto(liberacao, {QString()});
+    EXPECT_TRUE(teste::Espera([&] { return !QFileInfo::exists(QStringLiteral("/proc/%1").arg(segunda)); }, 60000))
+        << "the killed copy was never reaped";
+    const bool terminou = p->waitForFinished(120000);
+    for (const pid_t pid : a.programa.Processos())
+        ::kill(pid, SIGKILL);
+    ASSERT_TRUE(terminou) << "the first copy waits for ever on the killed copy's locks";
+    const ProgramaTeste::Saida s = ProgramaTeste::Termina(*p);
+    EXPECT_EQ(s.codigo, 128 + SIGKILL) << s.erro.toStdString();
+    const QString ultima = UltimaLinha(s);
+    EXPECT_TRUE(ultima.contains(QStringLiteral("Cópias: 1 (pid %1) status 0; 2 (pid %2) encerrada pelo sinal 9.")
+                                    .arg(primeira)
+                                    .arg(segunda)))
+        << ultima.toStdString();
+    const int lidos = static_cast<int>(a.Arquivos(QStringLiteral("XMLLidos")).size());
+    EXPECT_GE(lidos, 52);
+    EXPECT_TRUE(ultima.startsWith(QStringLiteral("Fim do trabalho, status 137: %1 XML(s) em XMLLidos, 0 ignorado(s) e "
+                                                 "0 com erro em XMLNaoLidos, %2 ficaram na pasta.")
+                                      .arg(lidos)
+                                      .arg(a.Arquivos().size())))
+        << ultima.toStdString();
 }
 
 // On a busy server the pid space wraps, and a copy may get the pid of an earlier copy that has ended: here the third

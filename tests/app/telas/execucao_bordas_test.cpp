@@ -700,20 +700,27 @@ bool EncerraCopiasQuando(const Area &a, F condicao)
 // broken off, the next copy (not started, or stopped as it starts) does no file and ends by itself, the folder keeps the
 // rest, and the saved log ends with the line about the close. The close goes to the main window as a window manager
 // sends it, shown or already hidden (a manager may show its frame a moment after the window went), as soon as the log
-// appears and at delays up to the copy's end; one the server no longer delivers (the window is gone) changes nothing.
+// appears and at delays after it. The copy stays ten seconds once it has started the next one, as a loaded machine
+// keeps it, and the next copy cannot get past the invoice of its first file: every close lands in the hand-over,
+// however fast the machine is.
 TEST(ExecucaoBordas, OnADisplayACloseWhileAFullBatchHandsOverEndsTheChain)
 {
     const ServidorX servidor;
     ASSERT_FALSE(servidor.Tela().isEmpty()) << "Xvfb did not start (scripts/deps.sh installs it)";
-    QProcessEnvironment tela;
-    tela.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(servidor.Tela()));
+    QProcessEnvironment ambiente;
+    ambiente.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(servidor.Tela()));
+    ambiente.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(OMBREXA_FALHAS_SISTEMA));
+    ambiente.insert(QStringLiteral("OMBREXA_TESTE_ESPERA_APOS_ENTREGA"), QStringLiteral("10"));
     const QString titulo = QStringLiteral("Importa campo XProd do XML");
     const Area modelo(55);
-    int entregues = 0;
-    for (const int atrasoMs : {0, 15, 40, 100, 200, 500, 1000}) {
+    for (const int atrasoMs : {0, 40, 200, 1000}) {
         SCOPED_TRACE(atrasoMs);
         const Area a(modelo);
-        auto p = a.Inicia(tela);
+        const QString conexao = QDir(a.area.filePath(QStringLiteral("dados"))).filePath(QStringLiteral("conexao.dat"));
+        GravaLinhasArquivoTexto(conexao, LeLinhasArquivoTexto(conexao) << QStringLiteral("[TEMPO_LOCK]=120"));
+        const teste::NotasEmUso emUso(
+            a.banco, {QDir(a.xml).entryList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name).value(50)});
+        auto p = a.Inicia(ambiente);
         QList<xcb_window_t> janelas;
         QElapsedTimer relogio;
         relogio.start();
@@ -726,22 +733,15 @@ TEST(ExecucaoBordas, OnADisplayACloseWhileAFullBatchHandsOverEndsTheChain)
         const QString log = EsperaArquivoNovo(a.programa.Pasta(), QStringLiteral("LogAutomatico_"), *p);
         ASSERT_FALSE(log.isEmpty()) << p->readAllStandardError().toStdString();
         QThread::msleep(atrasoMs);
-        const bool entregue = servidor.Fecha(janelas[0], copia);
+        ASSERT_TRUE(servidor.Fecha(janelas[0], copia)) << "the copy's window went before its ten seconds";
         const ProgramaTeste::Saida s = ProgramaTeste::Termina(*p);
-        if (!entregue) {
-            EXPECT_EQ(s.codigo, 0) << s.erro.toStdString();
-            EXPECT_TRUE(EncerraCopiasQuando(a, [&]() { return XMLsEm(a.Subpasta("XMLLidos")) == 55; }))
-                << "the next copy did not go on with the rest";
-            continue;
-        }
-        ++entregues;
         EXPECT_EQ(s.codigo, kSaidaFechamento) << s.erro.toStdString();
         EXPECT_TRUE(EncerraCopiasQuando(a, [&]() { return !a.ProgramaRodando(); }))
             << "the next copy went on after the close";
         EXPECT_EQ(XMLsEm(a.xml), 5) << "a next copy did files after the close";
         EXPECT_EQ(a.ConfereNadaFoiParaLugarErrado("hand-over close"), 50);
         const QDir pastaPrograma(a.programa.Pasta());
-        EXPECT_EQ(pastaPrograma.entryList({QStringLiteral("LogAutomatico_*.log")}, QDir::Files), QStringList{log});
+        EXPECT_EQ(pastaPrograma.entryList({QStringLiteral("LogAutomatico_*.log")}, QDir::Files, QDir::Name).value(0), log);
         const QStringList linhas = LeLinhasArquivoTexto(pastaPrograma.filePath(log));
         EXPECT_EQ(linhas.filter(QStringLiteral("/OK: ")).size(), 50);
         EXPECT_TRUE(linhas.value(linhas.size() - 1)
@@ -752,10 +752,6 @@ TEST(ExecucaoBordas, OnADisplayACloseWhileAFullBatchHandsOverEndsTheChain)
         for (auto achado = nomeado.globalMatch(s.erro); achado.hasNext();)
             EXPECT_EQ(achado.next().captured(1), pastaPrograma.filePath(log));
     }
-    // How long the hand-over keeps the window after the log is the machine's: a copy may be gone 15 ms after it, so
-    // only the first close is sure to reach one (the closes after the hand-over are held open on purpose by the tests
-    // of fechamentos_tela_test.cpp).
-    EXPECT_GE(entregues, 1) << "no close reached a copy handing over";
 }
 
 // Each copy started after a full batch shows, saves and prints only its own lines: its log's first line names the

@@ -60,18 +60,26 @@ struct Trabalho {
     std::unique_ptr<QProcess> Inicia(const QByteArray &tela, bool entregaLenta) const
     {
         auto p = std::make_unique<QProcess>();
-        area.Prepara(*p);
-        QProcessEnvironment amb = p->processEnvironment();
-        amb.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(tela));
-        if (entregaLenta) {
-            amb.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(OMBREXA_FALHAS_SISTEMA));
-            amb.insert(QStringLiteral("OMBREXA_TESTE_ESPERA_APOS_ENTREGA"), QStringLiteral("10"));
-        }
-        p->setProcessEnvironment(amb);
+        QProcessEnvironment falhas;
+        if (entregaLenta)
+            falhas.insert(QStringLiteral("OMBREXA_TESTE_ESPERA_APOS_ENTREGA"), QStringLiteral("10"));
+        PreparaNaTela(*p, tela, falhas);
         p->setChildProcessModifier([] { ::signal(SIGINT, SIG_IGN); });
         p->start(area.programa.Executavel(), kAutomatico);
         EXPECT_TRUE(p->waitForStarted()) << p->errorString().toStdString();
         return p;
+    }
+
+    // A process to start by hand on the display, with the faults of falhas_sistema.cpp that the variables ask for.
+    void PreparaNaTela(QProcess &p, const QByteArray &tela, const QProcessEnvironment &falhas) const
+    {
+        area.Prepara(p);
+        QProcessEnvironment amb = p.processEnvironment();
+        amb.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(tela));
+        if (!falhas.isEmpty())
+            amb.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(OMBREXA_FALHAS_SISTEMA));
+        amb.insert(falhas);
+        p.setProcessEnvironment(amb);
     }
 
     // The copy whose main window is on the screen first (the job's first copy), or 0.
@@ -194,6 +202,105 @@ TEST(FechamentosDaTela, ACloseOnceTheNextCopyStartedStopsItWhateverTheStarterIgn
     }
 }
 
+// The close reaches the next copy at once, not only when the first copy has ended: here the first copy's last steps
+// are held (its call to end its event loop waits for the test), and the next copy, waiting on the held invoice of its
+// first file, gives that wait up all the same.
+TEST(FechamentosDaTela, ACloseOnceTheNextCopyStartedReachesItBeforeTheFirstCopyEnds)
+{
+    TelaComGerenciador tela;
+    ASSERT_FALSE(tela.Tela().isEmpty()) << "Xvfb with openbox did not start (scripts/deps.sh installs both)";
+    Trabalho t(55, 50, 120);
+    const QString liberacao = t.area.area.filePath(QStringLiteral("libera-entrega"));
+    const QString saida = t.area.area.filePath(QStringLiteral("libera-saida"));
+    QProcess p;
+    QProcessEnvironment falhas;
+    falhas.insert(QStringLiteral("OMBREXA_TESTE_ESPERA_APOS_ENTREGA"), QStringLiteral("600"));
+    falhas.insert(QStringLiteral("OMBREXA_TESTE_FIM_ESPERA"), liberacao);
+    falhas.insert(QStringLiteral("OMBREXA_TESTE_SAIDA_RETIDA"), saida);
+    t.PreparaNaTela(p, tela.Tela(), falhas);
+    p.start(t.area.programa.Executavel(), kAutomatico);
+    ASSERT_TRUE(p.waitForStarted());
+    const qint64 primeira = Trabalho::PrimeiraNaTela(tela, p);
+    ASSERT_NE(primeira, 0) << p.readAllStandardError().toStdString();
+    ASSERT_NE(t.ProximaCopia(p.processId(), primeira), 0) << p.readAllStandardError().toStdString();
+    ASSERT_TRUE(Espera([&] { return t.RunEsperaANota(); })) << "the next copy never reached the held invoice";
+    const xcb_window_t janela = tela.Janela(kTituloMenu, primeira);
+    ASSERT_NE(janela, XCB_WINDOW_NONE) << "the first copy's window went before the close";
+    ASSERT_TRUE(tela.AltF4(janela)) << "xdotool could not press the keys (scripts/deps.sh installs it)";
+    GravaLinhasArquivoTexto(liberacao, {QString()});
+
+    EXPECT_TRUE(Espera([&] { return !t.RunEsperaANota(); })) << "the next copy was not told before the first one ended";
+    EXPECT_TRUE(teste::AindaRodando(p, 0)) << "the first copy's last steps were not held";
+    GravaLinhasArquivoTexto(saida, {QString()});
+    const ProgramaTeste::Saida s = ProgramaTeste::Termina(p);
+    EXPECT_EQ(s.codigo, kSaidaFechamento) << s.erro.toStdString();
+    EXPECT_TRUE(t.CopiasTerminam());
+    EXPECT_EQ(t.area.Arquivos().size(), 5) << "a next copy did files after the close";
+}
+
+// The same close after the hand-over of a run a clerk started at the window (the login, then Enter on the task's
+// window, which runs "Executar"), no "/AUT=S": the copy its full batch started is a job of its own, which takes the
+// close passed on to it and passes it to its copy at work. No copy goes on with the remaining files.
+TEST(FechamentosDaTela, ACloseOnceTheNextCopyOfARunStartedAtTheWindowStartedStopsIt)
+{
+    TelaComGerenciador tela;
+    ASSERT_FALSE(tela.Tela().isEmpty()) << "Xvfb with openbox did not start (scripts/deps.sh installs both)";
+    Trabalho t(55, 50, 60);
+    QProcess p;
+    QProcessEnvironment falhas;
+    falhas.insert(QStringLiteral("OMBREXA_TESTE_ESPERA_APOS_ENTREGA"), QStringLiteral("10"));
+    t.PreparaNaTela(p, tela.Tela(), falhas);
+    p.setChildProcessModifier([] { ::signal(SIGINT, SIG_IGN); });
+    p.start(t.area.programa.Executavel(),
+            {QStringLiteral("/USU=DEMO"), QStringLiteral("/SEN=DEMO"), QStringLiteral("/MEN=42900")});
+    ASSERT_TRUE(p.waitForStarted());
+    const qint64 primeira = p.processId();
+    xcb_window_t janela = XCB_WINDOW_NONE;
+    ASSERT_TRUE(Espera([&] {
+        return (janela = tela.Janela(kTituloMenu, primeira)) != XCB_WINDOW_NONE || !teste::AindaRodando(p, 0);
+    })) << p.readAllStandardError().toStdString();
+    // Enter in the task's window runs "Executar" once the logon is over and the window has the keyboard: pressed
+    // until the first file has moved.
+    ASSERT_TRUE(teste::Espera(
+        [&] {
+            if (!tela.Tecla(janela, QStringLiteral("Return")))
+                return false;
+            return teste::Espera([&] { return !t.area.Arquivos(QStringLiteral("XMLLidos")).isEmpty(); }, 3000);
+        },
+        120000))
+        << "Enter did not run the task\n" << p.readAllStandardError().toStdString();
+    // The copy the full batch started shows its window (it is waiting on the held invoice) while the first copy's is
+    // still there.
+    xcb_window_t seguinte = XCB_WINDOW_NONE;
+    EXPECT_TRUE(teste::Espera(
+        [&] {
+            for (const pid_t pid : t.area.programa.Processos())
+                if (pid != primeira && (seguinte = tela.Janela(kTituloMenu, pid)) != XCB_WINDOW_NONE)
+                    return true;
+            return !teste::AindaRodando(p, 0);
+        },
+        120000))
+        << p.readAllStandardError().toStdString();
+    ASSERT_EQ(tela.Janela(kTituloMenu, primeira), janela) << "the first copy's window went before the close";
+    ASSERT_TRUE(tela.AltF4(janela)) << "xdotool could not press the keys (scripts/deps.sh installs it)";
+
+    const ProgramaTeste::Saida s = ProgramaTeste::Termina(p);
+    EXPECT_EQ(s.codigo, kSaidaFechamento) << s.erro.toStdString();
+    EXPECT_TRUE(s.erro.contains(QStringLiteral("a próxima cópia do programa foi avisada para parar")))
+        << s.erro.toStdString();
+    EXPECT_TRUE(t.CopiasTerminam()) << "the next copy went on after the close";
+    EXPECT_EQ(t.area.Arquivos().size(), 5) << "a next copy did files after the close";
+    EXPECT_EQ(t.area.Arquivos(QStringLiteral("XMLLidos")).size(), 50);
+    // The next copy, stopped on its display while it waited on the held invoice, saved its lines with the reason too.
+    const QList<QStringList> logs = t.Logs();
+    ASSERT_EQ(logs.size(), 2) << "the stopped copy saved no log";
+    EXPECT_TRUE(logs[1].value(0).startsWith(QStringLiteral("Continuação da execução anterior"))) << logs[1].join(
+        QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(logs[1].filter(QStringLiteral("Processamento interrompido (fechamento do programa na cópia anterior)"))
+                     .isEmpty())
+        << logs[1].join(QLatin1Char('\n')).toStdString();
+}
+
 // The display going away (its X server ends) while a run waits on an invoice another transaction holds, or once a full
 // batch has started the next copy, ends the run as a close of the program does: the file in hand is settled (the held
 // one stays in the folder), no further file is taken, the run's lines are saved beside the program with the line that
@@ -258,7 +365,8 @@ TEST(FechamentosDaTela, TheDisplayGoingAwayEndsTheRunAsACloseDoes)
 
 // The display going away at any other moment, while an automatic logon waits its two seconds or while the run's last
 // message waits for someone, ends the program there with the status of a run broken off, told in Portuguese instead
-// of Qt's own message and status 1: no logon (no file touched), or the files done as they were.
+// of Qt's own message and status 1: no logon (no file touched), or the files done as they were, their lines saved
+// beside the program.
 TEST(FechamentosDaTela, TheDisplayGoingAwayAnywhereElseEndsTheProgramThere)
 {
     struct Caso {
@@ -289,5 +397,7 @@ TEST(FechamentosDaTela, TheDisplayGoingAwayAnywhereElseEndsTheProgramThere)
         if (c.lidos == 0) {
             EXPECT_FALSE(logado || sessoes() != antes) << "the logon went on";
         }
+        // The lines of a run the window still showed are saved beside the program, not left in its temporary file.
+        EXPECT_EQ(t.FeitosNosLogs(), c.lidos);
     }
 }

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
@@ -153,20 +154,44 @@ TEST(FimDoTrabalho, TheJobsWaitSurvivesAFailingSignalfdOrPoll)
     }
 }
 
-// A stop that reaches the next copy before its first line (sent to it just as it was started) waits until the copy
-// takes it over, and ends it as a stop, touching nothing: the copy ends with the stop's status, not killed by it.
+// A stop, or the close a copy passes on (SIGUSR2), that reaches the next copy before its first line (sent to it just as
+// it was started) waits until the copy takes it over, and ends it as a stop, touching nothing: the copy ends with the
+// stop's status (a close's, 130), not killed by the signal.
 TEST(FimDoTrabalho, AStopBeforeTheNextCopysFirstLineEndsItAsAStop)
 {
-    Area a(60, 1);
-    const ProgramaTeste::Saida s = a.Executa(ComFalhas({{"OMBREXA_TESTE_PARADA_NA_PARTIDA", QStringLiteral("1")}}));
-    EXPECT_EQ(s.codigo, 128 + SIGTERM) << s.erro.toStdString();
-    const QString ultima = UltimaLinha(s);
-    EXPECT_TRUE(ultima.startsWith(QStringLiteral("Fim do trabalho, status 143: 50 XML(s) em XMLLidos, 0 ignorado(s) e 0 "
-                                                 "com erro em XMLNaoLidos, 10 ficaram na pasta. Cópias: 1 (pid ")))
-        << ultima.toStdString();
-    EXPECT_TRUE(ultima.endsWith(QStringLiteral(") status 143."))) << ultima.toStdString();
-    EXPECT_EQ(a.Arquivos(QStringLiteral("XMLLidos")).size(), 50);
-    EXPECT_EQ(a.Arquivos().size(), 10);
+    struct Caso {
+        const char *sinal;
+        int status;
+    };
+    for (const Caso c : {Caso{"TERM", 128 + SIGTERM}, Caso{"USR2", kSaidaFechamento}}) {
+        SCOPED_TRACE(c.sinal);
+        Area a(60, 1);
+        const ProgramaTeste::Saida s =
+            a.Executa(ComFalhas({{"OMBREXA_TESTE_PARADA_NA_PARTIDA", QString::fromLatin1(c.sinal)}}));
+        EXPECT_EQ(s.codigo, c.status) << s.erro.toStdString();
+        const QString ultima = UltimaLinha(s);
+        EXPECT_TRUE(ultima.startsWith(QStringLiteral("Fim do trabalho, status %1: 50 XML(s) em XMLLidos, 0 ignorado(s) "
+                                                     "e 0 com erro em XMLNaoLidos, 10 ficaram na pasta. Cópias: 1 (pid ")
+                                          .arg(c.status)))
+            << ultima.toStdString();
+        EXPECT_TRUE(ultima.endsWith(QStringLiteral(") status %1.").arg(c.status))) << ultima.toStdString();
+        EXPECT_EQ(a.Arquivos(QStringLiteral("XMLLidos")).size(), 50);
+        EXPECT_EQ(a.Arquivos().size(), 10);
+    }
+}
+
+// The lines of a copy that the job reads only once it knows the copy has ended (a loaded machine) are still that copy's:
+// the job reads them before it takes the copy's end, after which its pid may be another process's. The last line
+// lists each copy once, with its own status and totals.
+TEST(FimDoTrabalho, TheLastLineHasEachCopyOnceAlsoWhenItsLinesAreReadAtItsEnd)
+{
+    Area a(110, 1);
+    const ProgramaTeste::Saida s = a.Executa(ComFalhas({{"OMBREXA_TESTE_LEITURA_APOS_FIM", QStringLiteral("1")}}));
+    EXPECT_EQ(s.codigo, 0) << s.erro.toStdString();
+    const QRegularExpression esperada(QStringLiteral(
+        "^Fim do trabalho, status 0: 110 XML\\(s\\) em XMLLidos, 0 ignorado\\(s\\) e 0 com erro em XMLNaoLidos, 0 "
+        "ficaram na pasta\\. Cópias: 1 \\(pid \\d+\\) status 0; 2 \\(pid \\d+\\) status 0; 3 \\(pid \\d+\\) status 0\\.$"));
+    EXPECT_TRUE(esperada.match(UltimaLinha(s)).hasMatch()) << UltimaLinha(s).toStdString();
 }
 
 // A job started with its standard output closed (">&-"): every copy says once that its lines could not be written

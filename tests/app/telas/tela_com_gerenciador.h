@@ -197,7 +197,11 @@ public:
 
     // Gives the window the keyboard and presses Alt+F4 through XTEST, as a person does at the keyboard: openbox takes
     // the keys and closes the window. False when the keys could not be sent.
-    bool AltF4(xcb_window_t janela) const
+    bool AltF4(xcb_window_t janela) const { return Tecla(janela, QStringLiteral("alt+F4")); }
+
+    // Gives the window the keyboard and presses the keys (xdotool's names) through XTEST, as a person does. False
+    // when the keys could not be sent.
+    bool Tecla(xcb_window_t janela, const QString &teclas) const
     {
         QProcess xdotool;
         QProcessEnvironment amb = QProcessEnvironment::systemEnvironment();
@@ -205,7 +209,7 @@ public:
         xdotool.setProcessEnvironment(amb);
         xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"),
                                                   QString::number(janela), QStringLiteral("key"),
-                                                  QStringLiteral("--clearmodifiers"), QStringLiteral("alt+F4")});
+                                                  QStringLiteral("--clearmodifiers"), teclas});
         return xdotool.waitForFinished(30000) && xdotool.exitStatus() == QProcess::NormalExit &&
                xdotool.exitCode() == 0;
     }

@@ -7,14 +7,28 @@
 //                                                           that pid (the job, started by the test)
 //   OMBREXA_TESTE_PARADA_NA_PARTIDA                          a next copy of a job (one started with the job's
 //                                                           variable) gets SIGTERM before its first line of main
+//                                                           (SIGUSR2, the close passed on, with the value "USR2")
 //   OMBREXA_TESTE_SAIDA_LENTA_PAI                            a process whose parent is not that pid (a copy of the
 //                                                           job the test started) takes 20 s to end once its main
 //                                                           has returned and its own last steps are done, as an
 //                                                           engine's slow shutdown would; a signal still ends it
-//   OMBREXA_TESTE_ESPERA_APOS_ENTREGA                        a copy of a job that has just started the next copy waits
+//   OMBREXA_TESTE_ESPERA_APOS_ENTREGA                        a copy (of a job, or of a run started at the window)
+//                                                           that has just started the next copy waits
 //                                                           there that many seconds, or until a signal's handler has
 //                                                           run, as a loaded machine keeps a copy that ends after its
 //                                                           batch (its windows stay on the screen meanwhile)
+//   OMBREXA_TESTE_FIM_ESPERA                                 a path: that wait also ends once a file of that name
+//                                                           exists, at the moment the test chooses
+//   OMBREXA_TESTE_SAIDA_RETIDA                               a path: in the first copy of a job (no session leader:
+//                                                           every next copy starts a session of its own) the call
+//                                                           that ends the event loop (QCoreApplication::exit) waits
+//                                                           until a file of that name exists (10 minutes at most),
+//                                                           as a copy whose last steps take long
+//   OMBREXA_TESTE_LEITURA_APOS_FIM                           the job (the process that made itself its children's
+//                                                           reaper) reads nothing of a pipe, nor waits on one, from
+//                                                           its start and from each reap until a wait has shown it a
+//                                                           child's end without reaping it: a copy's lines are read
+//                                                           only once its end is known, as on a loaded machine
 //   OMBREXA_TESTE_PID_REPETIDO                               the next copy a copy starts gets the pid of the copy that
 //                                                           started this one, once that one has been reaped (through
 //                                                           ns_last_pid, which root may write in a pid namespace of
@@ -34,7 +48,11 @@
 #include <poll.h>
 #include <spawn.h>
 #include <string>
+#include <cstdarg>
+#include <sys/prctl.h>
 #include <sys/signalfd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -65,8 +83,9 @@ bool FalhaAgora()
 
 __attribute__((constructor)) void ParadaNaPartida()
 {
-    if (std::getenv("OMBREXA_TESTE_PARADA_NA_PARTIDA") && std::getenv("OMBREXA_CADEIA"))
-        ::kill(::getpid(), SIGTERM);
+    const char *parada = std::getenv("OMBREXA_TESTE_PARADA_NA_PARTIDA");
+    if (parada && std::getenv("OMBREXA_CADEIA"))
+        ::kill(::getpid(), std::strcmp(parada, "USR2") == 0 ? SIGUSR2 : SIGTERM);
 }
 
 // Runs after the program's own handlers at exit (a preloaded library's end comes last).
@@ -88,6 +107,31 @@ void EsperaSinal(time_t segundos)
     }
 }
 
+// Sleeps until a signal's handler has run, the seconds are over, or the test's file exists.
+void EsperaSinalOuArquivo(time_t segundos, const char *arquivo)
+{
+    for (long decimos = 0; decimos < segundos * 10L && ::access(arquivo, F_OK) != 0; ++decimos) {
+        timespec espera{0, 100 * 1000 * 1000};
+        if (::nanosleep(&espera, nullptr) != 0 && errno == EINTR)
+            return;
+    }
+}
+
+// The job, and whether a wait has shown it an end it has not reaped yet.
+bool g_trabalho = false;
+bool g_fimVisto = false;
+
+bool LeituraRetida()
+{
+    return g_trabalho && !g_fimVisto && std::getenv("OMBREXA_TESTE_LEITURA_APOS_FIM");
+}
+
+bool EhPipe(int fd)
+{
+    struct stat info;
+    return ::fstat(fd, &info) == 0 && S_ISFIFO(info.st_mode);
+}
+
 constexpr char kPidAnterior[] = "OMBREXA_TESTE_PID_ANTERIOR=";
 constexpr char kPidEsperado[] = "OMBREXA_TESTE_PID_ESPERADO=";
 
@@ -101,6 +145,16 @@ bool ProximaCopia(char *const ambiente[])
 {
     for (char *const *v = ambiente; v && *v; ++v)
         if (Comeca(*v, "OMBREXA_CADEIA="))
+            return true;
+    return false;
+}
+
+// The environment of the copy a full batch starts, in a job or after a run started at the window: it carries the
+// password handed over.
+bool CopiaDaEntrega(char *const ambiente[])
+{
+    for (char *const *v = ambiente; v && *v; ++v)
+        if (Comeca(*v, "OMBREXA_SENHA_REINICIO="))
             return true;
     return false;
 }
@@ -138,12 +192,12 @@ int posix_spawn(pid_t *pid, const char *caminho, const posix_spawn_file_actions_
     using Funcao = int (*)(pid_t *, const char *, const posix_spawn_file_actions_t *, const posix_spawnattr_t *,
                            char *const[], char *const[]);
     static auto proxima = Proxima<Funcao>("posix_spawn");
-    if (!ProximaCopia(envp))
+    if (!ProximaCopia(envp) && !CopiaDaEntrega(envp))
         return proxima(pid, caminho, acoes, atributos, argv, envp);
     std::vector<char *> ambiente;
     std::string anterior = kPidAnterior + std::to_string(::getpid());
     std::string esperado = kPidEsperado + std::to_string(PidAnterior());
-    const bool repete = std::getenv("OMBREXA_TESTE_PID_REPETIDO") != nullptr;
+    const bool repete = std::getenv("OMBREXA_TESTE_PID_REPETIDO") != nullptr && ProximaCopia(envp);
     if (repete) {
         for (char *const *v = envp; *v; ++v)
             if (!Comeca(*v, kPidAnterior) && !Comeca(*v, kPidEsperado))
@@ -157,9 +211,22 @@ int posix_spawn(pid_t *pid, const char *caminho, const posix_spawn_file_actions_
             DaOPidAoProximo(PidAnterior());
     }
     const int erro = proxima(pid, caminho, acoes, atributos, argv, ambiente.empty() ? envp : ambiente.data());
-    if (const char *segundos = std::getenv("OMBREXA_TESTE_ESPERA_APOS_ENTREGA"); erro == 0 && segundos)
-        EsperaSinal(std::atol(segundos));
+    if (const char *segundos = std::getenv("OMBREXA_TESTE_ESPERA_APOS_ENTREGA"); erro == 0 && segundos) {
+        if (const char *fim = std::getenv("OMBREXA_TESTE_FIM_ESPERA"))
+            EsperaSinalOuArquivo(std::atol(segundos), fim);
+        else
+            EsperaSinal(std::atol(segundos));
+    }
     return erro;
+}
+
+// QCoreApplication::exit(int), a static member of Qt's.
+void _ZN16QCoreApplication4exitEi(int codigo)
+{
+    static auto proxima = Proxima<void (*)(int)>("_ZN16QCoreApplication4exitEi");
+    if (const char *arquivo = std::getenv("OMBREXA_TESTE_SAIDA_RETIDA"); arquivo && ::getsid(0) != ::getpid())
+        EsperaSinalOuArquivo(600, arquivo);
+    proxima(codigo);
 }
 
 int renameat2(int de, const char *origem, int para, const char *destino, unsigned int flags)
@@ -222,9 +289,56 @@ int signalfd(int fd, const sigset_t *mascara, int flags)
     return proxima(fd, mascara, flags);
 }
 
+int prctl(int opcao, ...)
+{
+    static auto proxima = Proxima<int (*)(int, unsigned long, unsigned long, unsigned long, unsigned long)>("prctl");
+    va_list argumentos;
+    va_start(argumentos, opcao);
+    unsigned long a[4];
+    for (unsigned long &valor : a)
+        valor = va_arg(argumentos, unsigned long);
+    va_end(argumentos);
+    if (opcao == PR_SET_CHILD_SUBREAPER)
+        g_trabalho = a[0] != 0;
+    return proxima(opcao, a[0], a[1], a[2], a[3]);
+}
+
+ssize_t read(int fd, void *dados, size_t n)
+{
+    static auto proxima = Proxima<ssize_t (*)(int, void *, size_t)>("read");
+    if (LeituraRetida() && EhPipe(fd)) {
+        errno = EAGAIN;
+        return -1;
+    }
+    return proxima(fd, dados, n);
+}
+
+int waitid(idtype_t tipo, id_t id, siginfo_t *info, int opcoes)
+{
+    static auto proxima = Proxima<int (*)(idtype_t, id_t, siginfo_t *, int)>("waitid");
+    const int r = proxima(tipo, id, info, opcoes);
+    if (g_trabalho && r == 0 && info->si_pid != 0)
+        g_fimVisto = (opcoes & WNOWAIT) != 0;
+    return r;
+}
+
+pid_t waitpid(pid_t pid, int *estado, int opcoes)
+{
+    static auto proxima = Proxima<pid_t (*)(pid_t, int *, int)>("waitpid");
+    const pid_t r = proxima(pid, estado, opcoes);
+    if (g_trabalho && r > 0)
+        g_fimVisto = false;
+    return r;
+}
+
 int poll(struct pollfd *fds, nfds_t n, int espera)
 {
     static auto proxima = Proxima<int (*)(struct pollfd *, nfds_t, int)>("poll");
+    // The job's wait on its stops and its pipe waits on the stops alone while its pipe is held back.
+    if (LeituraRetida() && n == 2 && EhPipe(fds[1].fd)) {
+        fds[1].revents = 0;
+        return proxima(fds, 1, espera);
+    }
     const char *pai = std::getenv("OMBREXA_TESTE_POLL_FALHA_PAI");
     if (pai && std::atol(pai) == static_cast<long>(::getppid())) {
         errno = ENOMEM;
