@@ -487,10 +487,16 @@ TEST(CadeiaDoTrabalho, ACopysEndIsSeenWhateverTheStarterDidWithSIGCHLD)
 // A copy killed outright (the OOM killer, an administrator) while the copy that started it is still ending is reaped
 // by that copy at once: as a zombie its database locks would stay, and the copy before would wait for ever in its own
 // last statements, and the job with it. Here the first copy is held after starting the second until the test has
-// killed the second at work.
+// killed the second at work, while it waits on the invoice of its sixth file, which the test holds: no file is then
+// half done, and the folders say what the job's last line says.
 TEST(CadeiaDoTrabalho, ACopyKilledWhileTheCopyBeforeStillEndsLeavesNoLocksBehind)
 {
     Area a(70);
+    const QString conexao = QDir(a.Dados()).filePath(QStringLiteral("conexao.dat"));
+    const QRegularExpression outraQueTempoLock(QStringLiteral("^(?!\\[TEMPO_LOCK\\])"));
+    GravaLinhasArquivoTexto(conexao, LeLinhasArquivoTexto(conexao).filter(outraQueTempoLock)
+                                         << QStringLiteral("[TEMPO_LOCK]=600"));
+    const NotasEmUso emUso(a.banco, {a.Arquivos().value(55)});
     const QString liberacao = a.area.filePath(QStringLiteral("libera-primeira"));
     QProcessEnvironment extras;
     extras.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(OMBREXA_FALHAS_SISTEMA));
@@ -499,8 +505,9 @@ TEST(CadeiaDoTrabalho, ACopyKilledWhileTheCopyBeforeStillEndsLeavesNoLocksBehind
     auto p = a.programa.Inicia(kAutomatico, a.area.path(), ChaveDemo(a.Dados()), extras);
     const pid_t primeira = PrimeiraCopia(a.programa, *p);
     ASSERT_NE(primeira, 0);
-    // The second copy has done files of its own (its attachment holds the engine's locks) while the first one waits.
-    while (a.Arquivos(QStringLiteral("XMLLidos")).size() < 52 && teste::AindaRodando(*p, 20)) {
+    // The second copy has done files of its own (its attachment holds the engine's locks) while the first one waits,
+    // and now waits on the held invoice.
+    while (a.Arquivos(QStringLiteral("XMLLidos")).size() < 55 && teste::AindaRodando(*p, 20)) {
     }
     const pid_t segunda = OutraCopia(a.programa, {static_cast<pid_t>(p->processId()), primeira});
     ASSERT_NE(segunda, 0) << p->readAllStandardError().toStdString();
@@ -519,12 +526,10 @@ TEST(CadeiaDoTrabalho, ACopyKilledWhileTheCopyBeforeStillEndsLeavesNoLocksBehind
                                     .arg(primeira)
                                     .arg(segunda)))
         << ultima.toStdString();
-    const int lidos = static_cast<int>(a.Arquivos(QStringLiteral("XMLLidos")).size());
-    EXPECT_GE(lidos, 52);
-    EXPECT_TRUE(ultima.startsWith(QStringLiteral("Fim do trabalho, status 137: %1 XML(s) em XMLLidos, 0 ignorado(s) e "
-                                                 "0 com erro em XMLNaoLidos, %2 ficaram na pasta.")
-                                      .arg(lidos)
-                                      .arg(a.Arquivos().size())))
+    EXPECT_EQ(a.Arquivos(QStringLiteral("XMLLidos")).size(), 55);
+    EXPECT_EQ(a.Arquivos().size(), 15);
+    EXPECT_TRUE(ultima.startsWith(QStringLiteral("Fim do trabalho, status 137: 55 XML(s) em XMLLidos, 0 ignorado(s) e "
+                                                 "0 com erro em XMLNaoLidos, 15 ficaram na pasta.")))
         << ultima.toStdString();
 }
 
