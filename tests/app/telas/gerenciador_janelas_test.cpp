@@ -93,15 +93,21 @@ TEST_F(GerenciadorJanelas, TheAboutBoxStaysCentredOnTheMainWindowTheManagerMaxim
     const TelaComGerenciador &tela = m_tela;
     auto p = Inicia({QStringLiteral("/USU=DEMO"), QStringLiteral("/SEN=DEMO"), QStringLiteral("/MEN=999000")});
 
+    // The windows settle (the same places for half a second) centred on each other. On a loaded machine the program
+    // may take longer than that to answer the manager's last move of the main window, so the look is taken again
+    // until the box is centred, for thirty seconds at most: a box that is never centred fails.
     const auto confereCentrada = [&](const char *momento) {
         SCOPED_TRACE(momento);
-        const QList<QRect> areas = tela.AreasAssentadas({kTituloMenu, kTituloSobre});
-        ASSERT_EQ(areas.size(), 2) << "the windows never settled " << p->readAllStandardError().toStdString();
-        const QRect menu = areas[0];
-        const QRect sobre = areas[1];
+        QList<QRect> areas;
         // Sizes of odd and even widths put the centres half a pixel apart.
-        EXPECT_LE(std::abs(sobre.center().x() - menu.center().x()), 1) << Texto(menu) << " " << Texto(sobre);
-        EXPECT_LE(std::abs(sobre.center().y() - menu.center().y()), 1) << Texto(menu) << " " << Texto(sobre);
+        const auto centrada = [&] {
+            areas = tela.AreasAssentadas({kTituloMenu, kTituloSobre});
+            return areas.size() == 2 && std::abs(areas[1].center().x() - areas[0].center().x()) <= 1 &&
+                   std::abs(areas[1].center().y() - areas[0].center().y()) <= 1;
+        };
+        const bool ok = Espera(centrada);
+        ASSERT_EQ(areas.size(), 2) << "the windows never settled " << p->readAllStandardError().toStdString();
+        EXPECT_TRUE(ok) << Texto(areas[0]) << " " << Texto(areas[1]);
     };
 
     xcb_window_t menu = XCB_WINDOW_NONE;
