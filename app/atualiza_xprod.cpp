@@ -897,7 +897,7 @@ TAtualizaXProd::TDestino TAtualizaXProd::Conclui(TNotaFiscalEletronica &nota, co
         bool mudou = false; // the invoice has other rows than it had when read
         for (const Capa &capa : capas) {
             const NotaLida lida =
-                LeNota(m_sdsCenso, m_censo, capa.chave.isNull() ? capa.chaves : QVariantList{capa.chave});
+                LeNota(m_sdsCenso, m_censo, capa.chave.isNull() ? capa.chaves : QVariantList{capa.chave}, &capa);
             for (const Capa &outra : lida.capas)
                 mudou = mudou || !outra.Mesma(capa) || outra.juntadas != capa.juntadas;
             mudou = mudou || lida.capas.isEmpty();
@@ -1128,7 +1128,7 @@ bool TAtualizaXProd::Capa::Mesma(const Capa &outra) const
 }
 
 TAtualizaXProd::NotaLida TAtualizaXProd::LeNota(std::unique_ptr<TSQLDataSet> &sds, const QString &comando,
-                                                const QVariantList &parametros)
+                                                const QVariantList &parametros, const Capa *daCapa)
 {
     NotaLida lida;
     if (!sds)
@@ -1171,6 +1171,8 @@ TAtualizaXProd::NotaLida TAtualizaXProd::LeNota(std::unique_ptr<TSQLDataSet> &sd
         Capa c{chaveCapa ? chaveCapa->Value() : QVariant(), {}};
         for (const TField *f : capa)
             c.chaves << f->Value();
+        if (daCapa && !daCapa->Mesma(c))
+            continue; // another header its six keys find under a collation that calls them equal
         qsizetype indice = 0;
         while (indice < lida.capas.size() && !lida.capas[indice].Mesma(c))
             ++indice;

@@ -178,8 +178,9 @@ private:
         QList<LinhaNota> linhas;
     };
     // The statement's rows straight from the connection (in its transaction, when one is open), on a dataset kept for
-    // the statement, with no client dataset between.
-    NotaLida LeNota(std::unique_ptr<TSQLDataSet> &sds, const QString &comando, const QVariantList &parametros);
+    // the statement, with no client dataset between; daCapa: only that header's rows.
+    NotaLida LeNota(std::unique_ptr<TSQLDataSet> &sds, const QString &comando, const QVariantList &parametros,
+                    const Capa *daCapa = nullptr);
     // The invoice for the document, in the write's transaction: false when none matches the filter.
     bool BuscaNotaEntrada(TNotaFiscalEletronica &nota, const TFiltroAtualizacao &filtro, NotaLida &lida);
     // The rows an update was run on: each with the key it was found by.
