@@ -152,6 +152,15 @@ bool TFrmSobre::eventFilter(QObject *objeto, QEvent *evento)
     return QDialog::eventFilter(objeto, evento);
 }
 
+void TFrmSobre::resizeEvent(QResizeEvent *evento)
+{
+    QDialog::resizeEvent(evento);
+    // The manager may give the box a size of its own after it was placed (a busy manager maps it with the size it
+    // was created with and answers the program's size later): the box is centred again on its new size.
+    if (isVisible())
+        Centraliza();
+}
+
 void TFrmSobre::closeEvent(QCloseEvent *evento)
 {
     cdsModulos->Close();

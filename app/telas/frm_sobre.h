@@ -44,11 +44,13 @@ public:
 protected:
     void showEvent(QShowEvent *evento) override;
     void closeEvent(QCloseEvent *evento) override;
+    void resizeEvent(QResizeEvent *evento) override;
     bool eventFilter(QObject *objeto, QEvent *evento) override;
 
 private:
     // Centred on the main window; again when the main window changes its size or place while the box is open (a
-    // window manager maximizes the main window after the box was placed on its first geometry).
+    // window manager maximizes the main window after the box was placed on its first geometry), and when the box
+    // itself is given another size.
     void Centraliza();
 };
 

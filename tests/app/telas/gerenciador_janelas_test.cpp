@@ -87,7 +87,7 @@ protected:
 // program shows the about box while the window manager is still maximizing the
 // main window: the box ends centred on the maximized main window, and stays
 // centred when the main window is given back its size or moved while the box is
-// open.
+// open, or when the box itself is given another size.
 TEST_F(GerenciadorJanelas, TheAboutBoxStaysCentredOnTheMainWindowTheManagerMaximizesRestoresAndMoves)
 {
     const TelaComGerenciador &tela = m_tela;
@@ -117,6 +117,15 @@ TEST_F(GerenciadorJanelas, TheAboutBoxStaysCentredOnTheMainWindowTheManagerMaxim
     // Maximized by the manager: the main window covers the screen's width.
     ASSERT_TRUE(Espera([&] { return tela.Area(menu).width() == 1280; })) << Texto(tela.Area(menu));
     confereCentrada("opened with the main window maximized");
+
+    // The manager gives the box another size of its own (a busy manager maps the box with the size it was made with
+    // and answers the program's own size late): the box is centred again on its new size.
+    const xcb_window_t sobre = tela.Janela(kTituloSobre);
+    const QRect caixa = tela.Area(sobre);
+    tela.Redimensiona(sobre, caixa.width(), caixa.height() + 120);
+    ASSERT_TRUE(Espera([&] { return tela.Area(sobre).height() == caixa.height() + 120; }))
+        << "the manager did not resize the box: " << Texto(tela.Area(sobre));
+    confereCentrada("the box given another size");
 
     tela.Maximiza(menu, false);
     ASSERT_TRUE(Espera([&] { return tela.Area(menu).width() < 1280; })) << "the main window kept its maximized size";

@@ -267,6 +267,15 @@ public:
                  {(1u << 8) | (1u << 9) | (2u << 12), static_cast<uint32_t>(x), static_cast<uint32_t>(y), 0u, 0u});
     }
 
+    // Asks for the window's client area this size, as the program itself asks
+    // (the manager answers it as it sees fit).
+    void Redimensiona(xcb_window_t janela, int largura, int altura) const
+    {
+        const uint32_t valores[] = {static_cast<uint32_t>(largura), static_cast<uint32_t>(altura)};
+        xcb_configure_window(m_conexao, janela, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, valores);
+        xcb_flush(m_conexao);
+    }
+
     // The areas of the windows whose titles start so, once they have stayed the
     // same for half a second (the manager places, decorates and maximizes at its
     // own pace). Empty when a window is missing or never settles.
