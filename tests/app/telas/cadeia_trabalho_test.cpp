@@ -484,6 +484,51 @@ TEST(CadeiaDoTrabalho, ACopysEndIsSeenWhateverTheStarterDidWithSIGCHLD)
     }
 }
 
+// Where the starter's ignore of SIGCHLD stays whatever the job does (here the job's call to undo it changes nothing),
+// the kernel reaps every copy itself and the job sees no end. It still ends once no process of the chain is left: a
+// copy that told its status counts with it, and a copy killed outright at work, which told none, counts as killed
+// (137), said on the last line as ended where the job could not see it.
+TEST(CadeiaDoTrabalho, ACopyThatEndedWhereTheJobCouldNotSeeItCountsAsKilled)
+{
+    Area a(120);
+    const NotasEmUso emUso(a.banco, a.Arquivos().mid(60, 20));
+    QProcess p;
+    a.Prepara(p);
+    QProcessEnvironment amb = p.processEnvironment();
+    amb.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(OMBREXA_FALHAS_SISTEMA));
+    amb.insert(QStringLiteral("OMBREXA_TESTE_SIGCHLD_MANTIDO"), QStringLiteral("1"));
+    p.setProcessEnvironment(amb);
+    p.setChildProcessModifier([] { ::signal(SIGCHLD, SIG_IGN); });
+    p.start(a.programa.Executavel(), kAutomatico);
+    ASSERT_TRUE(p.waitForStarted());
+    const pid_t primeira = PrimeiraCopia(a.programa, p);
+    ASSERT_NE(primeira, 0);
+    QByteArray saida;
+    while (!saida.contains("em uso por outra transação") && p.waitForReadyRead(60000))
+        saida += p.readAllStandardOutput();
+    const pid_t segunda = OutraCopia(a.programa, {static_cast<pid_t>(p.processId()), primeira});
+    ASSERT_NE(segunda, 0) << "no second copy at work";
+    ASSERT_EQ(::kill(segunda, SIGKILL), 0);
+    const bool terminou = p.waitForFinished(240000);
+    for (const pid_t pid : a.programa.Processos())
+        ::kill(pid, SIGKILL);
+    ASSERT_TRUE(terminou) << "the job waits for ever";
+    const ProgramaTeste::Saida s = ProgramaTeste::Termina(p);
+    EXPECT_EQ(s.codigo, 128 + SIGKILL) << s.erro.toStdString();
+    const int lidos = static_cast<int>(a.Arquivos(QStringLiteral("XMLLidos")).size());
+    EXPECT_EQ(lidos + a.Arquivos().size(), 120);
+    const QString ultima = UltimaLinha(s);
+    EXPECT_TRUE(ultima.startsWith(QStringLiteral("Fim do trabalho, status 137: %1 XML(s) em XMLLidos, 0 ignorado(s) e "
+                                                 "0 com erro em XMLNaoLidos, %2 ficaram na pasta. Cópias: 1 (pid %3) "
+                                                 "status 0; 2 (pid %4) terminou sem que o trabalho visse o fim, status "
+                                                 "137.")
+                                      .arg(lidos)
+                                      .arg(a.Arquivos().size())
+                                      .arg(primeira)
+                                      .arg(segunda)))
+        << ultima.toStdString();
+}
+
 // A copy killed outright (the OOM killer, an administrator) while the copy that started it is still ending is reaped
 // by that copy at once: as a zombie its database locks would stay, and the copy before would wait for ever in its own
 // last statements, and the job with it. Here the first copy is held after starting the second until the test has

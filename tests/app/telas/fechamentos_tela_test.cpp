@@ -363,6 +363,46 @@ TEST(FechamentosDaTela, TheDisplayGoingAwayEndsTheRunAsACloseDoes)
     }
 }
 
+// The display going away once the first copy's windows went after its full batch started the next copy, while its last
+// steps are held (as a loaded machine holds them), still ends the chain as a close: the first copy finds the display
+// gone as it takes its last look, appends the line that says why to its saved log, tells the next copy to stop and
+// ends with the status of a run broken off, which is the job's.
+TEST(FechamentosDaTela, TheDisplayGoingAwayOnceTheFirstCopysWindowsWentStillEndsTheChainAsAClose)
+{
+    TelaComGerenciador tela;
+    ASSERT_FALSE(tela.Tela().isEmpty()) << "Xvfb with openbox did not start (scripts/deps.sh installs both)";
+    const QString motivo = QStringLiteral("conexão com a tela %1 perdida").arg(QString::fromLatin1(tela.Tela()));
+    Trabalho t(55, 50, 120);
+    const QString saida = t.area.area.filePath(QStringLiteral("libera-saida"));
+    QProcess p;
+    QProcessEnvironment falhas;
+    falhas.insert(QStringLiteral("OMBREXA_TESTE_SAIDA_RETIDA"), saida);
+    t.PreparaNaTela(p, tela.Tela(), falhas);
+    p.start(t.area.programa.Executavel(), kAutomatico);
+    ASSERT_TRUE(p.waitForStarted());
+    const qint64 primeira = Trabalho::PrimeiraNaTela(tela, p);
+    ASSERT_NE(primeira, 0) << p.readAllStandardError().toStdString();
+    ASSERT_NE(t.ProximaCopia(p.processId(), primeira), 0) << p.readAllStandardError().toStdString();
+    ASSERT_TRUE(Espera([&] { return t.RunEsperaANota(); })) << "the next copy never reached the held invoice";
+    ASSERT_TRUE(Espera([&] { return tela.Janela(kTituloMenu, primeira) == XCB_WINDOW_NONE; }))
+        << "the first copy's window stayed";
+    ASSERT_TRUE(teste::AindaRodando(p, 0)) << "the first copy's last steps were not held";
+    tela.Encerra();
+    GravaLinhasArquivoTexto(saida, {QString()});
+
+    ConfereFimPelaPerda(ProgramaTeste::Termina(p), tela);
+    EXPECT_TRUE(t.CopiasTerminam()) << "the next copy went on after the display went away";
+    EXPECT_EQ(t.area.Arquivos(QStringLiteral("XMLLidos")).size(), 50);
+    EXPECT_EQ(t.area.Arquivos().size(), 5);
+    const QStringList linhas = t.Logs().value(0);
+    EXPECT_EQ(linhas.filter(QStringLiteral("/OK: ")).size(), 50) << linhas.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(linhas.value(linhas.size() - 1)
+                    .startsWith(QStringLiteral("Processamento interrompido (%1) após o início da próxima cópia do "
+                                               "programa, que foi avisada para parar;")
+                                    .arg(motivo)))
+        << linhas.join(QLatin1Char('\n')).toStdString();
+}
+
 // The display going away at any other moment, while an automatic logon waits its two seconds or while the run's last
 // message waits for someone, ends the program there with the status of a run broken off, told in Portuguese instead
 // of Qt's own message and status 1: no logon (no file touched), or the files done as they were, their lines saved

@@ -154,6 +154,38 @@ TEST(FimDoTrabalho, TheJobsWaitSurvivesAFailingSignalfdOrPoll)
     }
 }
 
+// A copy's end that no signal tells of (here the job's signalfd takes no SIGCHLD), while the job reads nothing of its
+// pipe until it knows of an end (a loaded machine): the job's wait is bounded, so it looks again by itself, sees the
+// copy's end and ends with its status and its line.
+TEST(FimDoTrabalho, TheJobsWaitIsBoundedWhenNothingTellsOfACopysEnd)
+{
+    Area a(12, 1);
+    const ProgramaTeste::Saida s = a.Executa(ComFalhas(
+        {{"OMBREXA_TESTE_SIGCHLD_CALADO", QStringLiteral("1")}, {"OMBREXA_TESTE_LEITURA_APOS_FIM", QStringLiteral("1")}}));
+    EXPECT_EQ(s.codigo, 0) << s.erro.toStdString();
+    const QRegularExpression esperada(
+        QStringLiteral("^Fim do trabalho, status 0: 12 XML\\(s\\) em XMLLidos, 0 ignorado\\(s\\) e 0 com erro em "
+                       "XMLNaoLidos, 0 ficaram na pasta\\. Cópias: 1 \\(pid \\d+\\) status 0\\.$"));
+    EXPECT_TRUE(esperada.match(UltimaLinha(s)).hasMatch()) << UltimaLinha(s).toStdString();
+    EXPECT_EQ(a.Arquivos(QStringLiteral("XMLLidos")).size(), 12);
+}
+
+// The close a copy passes on (SIGUSR2) that is found waiting when a copy takes its last look, its files all done, ends
+// that copy as a close: it tells the job a close's status, and the job ends with it.
+TEST(FimDoTrabalho, ACloseWaitingAtACopysLastLookEndsItAsAClose)
+{
+    Area a(12, 1);
+    const ProgramaTeste::Saida s = a.Executa(ComFalhas({{"OMBREXA_TESTE_FECHAMENTO_NO_FIM", QStringLiteral("1")}}));
+    EXPECT_EQ(s.codigo, kSaidaFechamento) << s.erro.toStdString();
+    const QString ultima = UltimaLinha(s);
+    EXPECT_TRUE(ultima.startsWith(QStringLiteral("Fim do trabalho, status %1: 12 XML(s) em XMLLidos, 0 ignorado(s) e 0 "
+                                                 "com erro em XMLNaoLidos, 0 ficaram na pasta. Cópias: 1 (pid ")
+                                      .arg(kSaidaFechamento)))
+        << ultima.toStdString();
+    EXPECT_TRUE(ultima.endsWith(QStringLiteral(") status %1.").arg(kSaidaFechamento))) << ultima.toStdString();
+    EXPECT_EQ(a.Arquivos(QStringLiteral("XMLLidos")).size(), 12);
+}
+
 // A stop, or the close a copy passes on (SIGUSR2), that reaches the next copy before its first line (sent to it just as
 // it was started) waits until the copy takes it over, and ends it as a stop, touching nothing: the copy ends with the
 // stop's status (a close's, 130), not killed by the signal.

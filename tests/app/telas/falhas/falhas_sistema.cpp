@@ -34,6 +34,16 @@
 //                                                           ns_last_pid, which root may write in a pid namespace of
 //                                                           its own); a copy that got it waits for a signal (30 s at
 //                                                           most) once it has moved its first file
+//   OMBREXA_TESTE_SIGCHLD_MANTIDO                            setting SIGCHLD back to its default changes nothing (and
+//                                                           says it did): a starter's ignore stays in the job and
+//                                                           its copies, as where the job could not undo it, and the
+//                                                           kernel reaps every copy itself
+//   OMBREXA_TESTE_SIGCHLD_CALADO                             the job's signalfd never tells of a child's end (SIGCHLD
+//                                                           is left out of the signals it takes)
+//   OMBREXA_TESTE_FECHAMENTO_NO_FIM                          the first look a process takes at the signals it holds
+//                                                           back (sigpending) finds the close a copy passes on
+//                                                           (SIGUSR2) waiting: sent to the thread that looks, so no
+//                                                           other thread takes it first
 
 #include <dirent.h>
 #include <dlfcn.h>
@@ -46,6 +56,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <spawn.h>
 #include <string>
 #include <cstdarg>
@@ -286,7 +297,31 @@ int signalfd(int fd, const sigset_t *mascara, int flags)
         errno = ENOMEM;
         return -1;
     }
+    if (g_trabalho && mascara && std::getenv("OMBREXA_TESTE_SIGCHLD_CALADO")) {
+        sigset_t semFilhos = *mascara;
+        sigdelset(&semFilhos, SIGCHLD);
+        return proxima(fd, &semFilhos, flags);
+    }
     return proxima(fd, mascara, flags);
+}
+
+int sigaction(int sinal, const struct sigaction *acao, struct sigaction *anterior)
+{
+    static auto proxima = Proxima<int (*)(int, const struct sigaction *, struct sigaction *)>("sigaction");
+    if (sinal == SIGCHLD && acao && acao->sa_handler == SIG_DFL && std::getenv("OMBREXA_TESTE_SIGCHLD_MANTIDO"))
+        return proxima(sinal, nullptr, anterior);
+    return proxima(sinal, acao, anterior);
+}
+
+int sigpending(sigset_t *pendentes)
+{
+    static auto proxima = Proxima<int (*)(sigset_t *)>("sigpending");
+    static bool enviado = false;
+    if (!enviado && std::getenv("OMBREXA_TESTE_FECHAMENTO_NO_FIM")) {
+        enviado = true;
+        ::pthread_kill(::pthread_self(), SIGUSR2);
+    }
+    return proxima(pendentes);
 }
 
 int prctl(int opcao, ...)
