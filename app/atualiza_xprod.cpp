@@ -887,10 +887,9 @@ TAtualizaXProd::TDestino TAtualizaXProd::Conclui(TNotaFiscalEletronica &nota, co
     QStringList mudadas; // written rows a rule took out of the invoice, with their keys' changes
     QStringList sumidas; // written rows no longer there
     int escritas = 0;    // written rows that hold a text now
-    // The written rows and the rows empty now, each by what tells it apart.
+    // The written rows and the rows empty now, each by what tells it apart: only where the invoice has empty rows now
+    // is a written row told apart from them.
     QSet<QString> escritasAntes, vaziasAgora;
-    for (const LinhaNota &g : gravadas)
-        escritasAntes.insert(g.Identidade());
     try {
         if (!m_conexao.IniciaTransacao(0, true))
             m_conexao.LancaErro();
@@ -907,8 +906,12 @@ TAtualizaXProd::TDestino TAtualizaXProd::Conclui(TNotaFiscalEletronica &nota, co
         for (const LinhaNota &l : agora.linhas)
             vaziasAgora.insert(l.Identidade());
         for (const LinhaNota &g : gravadas) {
-            if (vaziasAgora.contains(g.Identidade()))
-                continue; // named below
+            if (!vaziasAgora.isEmpty()) {
+                const QString identidade = g.Identidade();
+                escritasAntes.insert(identidade);
+                if (vaziasAgora.contains(identidade))
+                    continue; // named below
+            }
             if (!mudou || g.chaveLinha.isNull()) {
                 ++escritas;
                 continue;
