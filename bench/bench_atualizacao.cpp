@@ -79,7 +79,44 @@ void AcrescentaHistorico(const QString &pasta, int notas)
 struct Banco {
     int historico = 0;        // invoices of the branch's history (AcrescentaHistorico)
     bool indiceDaChave = true; // false: the access key's index dropped, as in a database made by another tool
+    bool visao = false;       // the parts rows behind a view (PoeItensNumaVisao)
 };
+
+// The parts table as another vendor's tool may leave a dealership's database: its rows in a base table, the
+// description in an extension table, both joined by a view of the table's name whose trigger writes the description
+// where it belongs. Made after the history, whose rows go to the base table with the others.
+void PoeItensNumaVisao(const QString &banco)
+{
+    const QString chave =
+        QStringLiteral("EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO, CONTADOR, ORDEM");
+    const QString colunas = QStringLiteral(
+        "EMPRESA integer not null, REVENDA integer not null, NUMERO_NOTA_FISCAL integer not null, "
+        "SERIE_NOTA_FISCAL varchar(5) not null, TIPO_TRANSACAO varchar(10) not null, CONTADOR integer not null, "
+        "ORDEM integer not null");
+    QStringList daBase, antigas, mesma;
+    for (const QString &coluna : chave.split(QStringLiteral(", "))) {
+        daBase << QStringLiteral("B.") + coluna;
+        antigas << QStringLiteral("old.") + coluna;
+        mesma << QStringLiteral("X.%1 = B.%1").arg(coluna);
+    }
+    TConexaoDemo c(banco);
+    c.Executa(QStringLiteral("create table FMI_BASE (%1, ITEM_ESTOQUE varchar(30), QUANTIDADE numeric(15,4), "
+                             "primary key (%2))")
+                  .arg(colunas, chave));
+    c.Executa(QStringLiteral("insert into FMI_BASE select %1, ITEM_ESTOQUE, QUANTIDADE from FAT_MOVIMENTO_ITEM").arg(chave));
+    c.Executa(QStringLiteral("create table FMI_EXTENSAO (%1, XPROD_XML varchar(120), primary key (%2))").arg(colunas, chave));
+    c.Executa(QStringLiteral("insert into FMI_EXTENSAO select %1, XPROD_XML from FAT_MOVIMENTO_ITEM "
+                             "where XPROD_XML is not null")
+                  .arg(chave));
+    c.Executa(QStringLiteral("drop table FAT_MOVIMENTO_ITEM"));
+    c.Executa(QStringLiteral("create view FAT_MOVIMENTO_ITEM as select %1, B.ITEM_ESTOQUE, B.QUANTIDADE, X.XPROD_XML "
+                             "from FMI_BASE B left join FMI_EXTENSAO X on (%2)")
+                  .arg(daBase.join(u','), mesma.join(QStringLiteral(" and "))));
+    c.Executa(QStringLiteral("create trigger T_EXTENSAO for FAT_MOVIMENTO_ITEM before update as begin "
+                             "update or insert into FMI_EXTENSAO (%1, XPROD_XML) values (%2, new.XPROD_XML) "
+                             "matching (%1); end")
+                  .arg(chave, antigas.join(u',')));
+}
 
 QString Prepara(const QString &pasta, int arquivos, const QString &programa, int itensMinimo = 5,
                 int itensMaximo = 30, const Banco &banco = {})
@@ -96,6 +133,8 @@ QString Prepara(const QString &pasta, int arquivos, const QString &programa, int
         AcrescentaHistorico(pasta, banco.historico);
     if (!banco.indiceDaChave)
         TConexaoDemo(BancoDemo(pasta)).Executa(QStringLiteral("DROP INDEX IX_FAT_MOVIMENTO_CAPA_CHAVE"));
+    if (banco.visao)
+        PoeItensNumaVisao(BancoDemo(pasta));
     // What the scenario wrote goes to disk now: written back later, it would compete with the commits of whichever
     // run comes first and count against it.
     sync();
@@ -427,23 +466,30 @@ int main(int argc, char *argv[])
     // "semindice [arquivos] [notas de histórico]": the task against the floor with the branch's history (220,000
     // invoices unless given) in a database without the access key's index, in rounds alternating with the same in one
     // with it; 100 files unless given, since every query then reads the branch's invoices.
-    if (args.value(0) == u"grande" || args.value(0) == u"tarefa" || args.value(0) == u"semindice") {
+    // "visao [arquivos] [notas de histórico]": the task against the floor with the parts rows behind a view over the
+    // table and an extension table (PoeItensNumaVisao), 60,000 invoices of the branch's history unless given, in rounds
+    // alternating with the same on the table.
+    if (args.value(0) == u"grande" || args.value(0) == u"tarefa" || args.value(0) == u"semindice" ||
+        args.value(0) == u"visao") {
         const bool grande = args.value(0) == u"grande";
         const bool semIndice = args.value(0) == u"semindice";
+        const bool visao = args.value(0) == u"visao";
         const QString arquivosPadrao = grande ? QStringLiteral("990") : semIndice ? QStringLiteral("100")
                                                                                   : QStringLiteral("300");
         const int n = std::max(1, args.value(1, arquivosPadrao).toInt());
-        const int historico = grande ? 0 : args.value(2, semIndice ? QStringLiteral("220000") : QString()).toInt();
+        const QString historicoPadrao = semIndice ? QStringLiteral("220000") : visao ? QStringLiteral("60000") : QString();
+        const int historico = grande ? 0 : args.value(2, historicoPadrao).toInt();
         const int arquivos = grande ? 1 : n, itensMinimo = grande ? n : 5, itensMaximo = grande ? n : 30;
         const QString base = QDir::temp().filePath(QStringLiteral("ombrexa-bench-") + args.value(0) + u'-' +
                                                    QUuid::createUuid().toString(QUuid::Id128));
-        // "sem" the case compared with, "com" the case measured: the history, or the history without the index.
-        const Banco referencia{semIndice ? historico : 0, true};
-        const Banco caso{historico, !semIndice};
+        // "sem" the case compared with, "com" the case measured: the history, the history without the index, or the
+        // parts rows behind a view with the history.
+        const Banco referencia{semIndice || visao ? historico : 0, true};
+        const Banco caso{historico, !semIndice, visao};
         TarefaEPiso sem, com;
         for (int rodada = 0; rodada < (semIndice ? 2 : 3); ++rodada) {
             sem.Mede(base + QStringLiteral("/sem"), arquivos, itensMinimo, itensMaximo, referencia);
-            if (historico > 0)
+            if (historico > 0 || visao)
                 com.Mede(base + QStringLiteral("/com"), arquivos, itensMinimo, itensMaximo, caso);
         }
         const QString comHistorico = QStringLiteral("%1 arquivos com %2 notas de histórico da revenda").arg(n).arg(historico);
@@ -453,9 +499,15 @@ int main(int argc, char *argv[])
         else
             std::printf("%s: tarefa %.3f ms, piso %.3f ms por arquivo -> %.2fx (meta <= 1.25x); páginas gravadas por "
                         "arquivo: tarefa %.1f, piso %.1f\n",
-                        qPrintable(semIndice ? comHistorico : QStringLiteral("%1 arquivos").arg(n)), sem.tarefa,
-                        sem.piso, sem.tarefa / sem.piso, sem.paginasTarefa, sem.paginasPiso);
-        if (semIndice)
+                        qPrintable(semIndice || visao ? comHistorico : QStringLiteral("%1 arquivos").arg(n)),
+                        sem.tarefa, sem.piso, sem.tarefa / sem.piso, sem.paginasTarefa, sem.paginasPiso);
+        if (visao)
+            std::printf("%s, os itens numa visão com tabela de extensão: tarefa %.3f ms, piso %.3f ms por arquivo -> "
+                        "%.2fx (meta <= 1.25x); páginas gravadas por arquivo: tarefa %.1f, piso %.1f; tarefa %.2fx o "
+                        "seu tempo na tabela (meta <= 2x)\n",
+                        qPrintable(comHistorico), com.tarefa, com.piso, com.tarefa / com.piso, com.paginasTarefa,
+                        com.paginasPiso, com.tarefa / sem.tarefa);
+        else if (semIndice)
             ImprimeHistorico(comHistorico + QStringLiteral(", sem o índice da chave de acesso"), com, sem,
                              QStringLiteral("com o índice"));
         else if (historico > 0)
