@@ -107,6 +107,28 @@ pid_t OutraCopia(const ProgramaTeste &programa, const QList<pid_t> &conhecidos)
     return copias.size() == 1 ? copias.first() : 0;
 }
 
+// The first and second copies of a job whose second copy waits on held invoices: once the job's output says an invoice
+// is in use by another transaction, the second copy (the program's process that is neither the job nor the first
+// copy) is killed outright at work. Either pid is 0 when that copy never came.
+struct CopiasMortas {
+    pid_t primeira = 0;
+    pid_t segunda = 0;
+};
+CopiasMortas MataSegundaCopiaNaEspera(const ProgramaTeste &programa, QProcess &trabalho)
+{
+    CopiasMortas c;
+    c.primeira = PrimeiraCopia(programa, trabalho);
+    if (c.primeira == 0)
+        return c;
+    QByteArray saida;
+    while (!saida.contains("em uso por outra transação") && trabalho.waitForReadyRead(60000))
+        saida += trabalho.readAllStandardOutput();
+    c.segunda = OutraCopia(programa, {static_cast<pid_t>(trabalho.processId()), c.primeira});
+    if (c.segunda != 0 && ::kill(c.segunda, SIGKILL) != 0)
+        c.segunda = 0;
+    return c;
+}
+
 // Sends the signal to the job (or to every process of it) while its second copy is at work, and checks that the copy
 // stopped there and the job ended with that status and a last line that says so.
 void ConfereParadaNaSegundaCopia(int sinal, bool todos, int status)
@@ -391,15 +413,8 @@ TEST(CadeiaDoTrabalho, ACopyKilledOutrightIsToldByItsExitStatus)
     Area a(120);
     const NotasEmUso emUso(a.banco, a.Arquivos().mid(60, 20));
     auto p = a.programa.Inicia(kAutomatico, a.area.path(), ChaveDemo(a.Dados()));
-    const pid_t primeira = PrimeiraCopia(a.programa, *p);
-    ASSERT_NE(primeira, 0);
-    QByteArray saida;
-    while (!saida.contains("em uso por outra transação") && p->waitForReadyRead(60000))
-        saida += p->readAllStandardOutput();
-    // The second copy: the program's process at work that is neither the job nor the first copy.
-    const pid_t segunda = OutraCopia(a.programa, {static_cast<pid_t>(p->processId()), primeira});
+    const pid_t segunda = MataSegundaCopiaNaEspera(a.programa, *p).segunda;
     ASSERT_NE(segunda, 0) << "no second copy at work";
-    ASSERT_EQ(::kill(segunda, SIGKILL), 0);
     const ProgramaTeste::Saida s = ProgramaTeste::Termina(*p);
     EXPECT_FALSE(a.programa.Rodando());
     EXPECT_EQ(s.codigo, 128 + SIGKILL) << s.erro.toStdString();
@@ -417,18 +432,24 @@ TEST(CadeiaDoTrabalho, ACopyKilledOutrightIsToldByItsExitStatus)
 
 // A starter that ignores SIGCHLD (Perl's $SIG{CHLD}='IGNORE', a shell's trap '' CHLD) or asks for no zombies
 // (SA_NOCLDWAIT) hands that on through exec: the job still sees each copy end, also one killed outright, and ends
-// once, with its status and a last line that counts every file; it never runs the task itself.
-TEST(CadeiaDoTrabalho, ACopysEndIsSeenWhateverTheStarterDidWithSIGCHLD)
+// once, with its status and a last line that counts every file; it never runs the task itself. Where the ignore stays
+// whatever the job does (here the job's call to undo it changes nothing), the kernel reaps every copy itself and the
+// job sees no end: it still ends once no process of the chain is left, a copy that told its status counts with it,
+// and a copy killed outright at work, which told none, counts as killed (137), said as ended where the job could not
+// see it.
+TEST(CadeiaDoTrabalho, ACopysEndIsCountedWhateverTheStarterDidWithSIGCHLD)
 {
     enum class Disposicao { Ignorado, SemZumbis };
     struct Caso {
         const char *nome;
         Disposicao disposicao;
-        bool mata; // the second copy is killed outright at work
+        bool mata;     // the second copy is killed outright at work
+        bool mantido;  // the job's call to set SIGCHLD back to its default changes nothing
     };
-    const Caso casos[] = {{"ignored, every copy done", Disposicao::Ignorado, false},
-                          {"ignored, the second copy killed", Disposicao::Ignorado, true},
-                          {"no zombies asked, the second copy killed", Disposicao::SemZumbis, true}};
+    const Caso casos[] = {{"ignored, every copy done", Disposicao::Ignorado, false, false},
+                          {"ignored, the second copy killed", Disposicao::Ignorado, true, false},
+                          {"no zombies asked, the second copy killed", Disposicao::SemZumbis, true, false},
+                          {"ignored for good, the second copy killed", Disposicao::Ignorado, true, true}};
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
         Area a(120);
@@ -437,6 +458,12 @@ TEST(CadeiaDoTrabalho, ACopysEndIsSeenWhateverTheStarterDidWithSIGCHLD)
             emUso.emplace(a.banco, a.Arquivos().mid(60, 20));
         QProcess p;
         a.Prepara(p);
+        if (c.mantido) {
+            QProcessEnvironment amb = p.processEnvironment();
+            amb.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(OMBREXA_FALHAS_SISTEMA));
+            amb.insert(QStringLiteral("OMBREXA_TESTE_SIGCHLD_MANTIDO"), QStringLiteral("1"));
+            p.setProcessEnvironment(amb);
+        }
         const Disposicao disposicao = c.disposicao;
         p.setChildProcessModifier([disposicao] {
             struct sigaction acao = {};
@@ -447,16 +474,10 @@ TEST(CadeiaDoTrabalho, ACopysEndIsSeenWhateverTheStarterDidWithSIGCHLD)
         });
         p.start(a.programa.Executavel(), kAutomatico);
         ASSERT_TRUE(p.waitForStarted());
-        pid_t segunda = 0;
+        CopiasMortas copias;
         if (c.mata) {
-            const pid_t primeira = PrimeiraCopia(a.programa, p);
-            ASSERT_NE(primeira, 0);
-            QByteArray saida;
-            while (!saida.contains("em uso por outra transação") && p.waitForReadyRead(60000))
-                saida += p.readAllStandardOutput();
-            segunda = OutraCopia(a.programa, {static_cast<pid_t>(p.processId()), primeira});
-            ASSERT_NE(segunda, 0) << "no second copy at work";
-            ASSERT_EQ(::kill(segunda, SIGKILL), 0);
+            copias = MataSegundaCopiaNaEspera(a.programa, p);
+            ASSERT_NE(copias.segunda, 0) << "no second copy at work";
         }
         const bool terminou = p.waitForFinished(240000);
         for (const pid_t pid : a.programa.Processos())
@@ -474,59 +495,20 @@ TEST(CadeiaDoTrabalho, ACopysEndIsSeenWhateverTheStarterDidWithSIGCHLD)
                                                   .arg(lidos)
                                                   .arg(a.Arquivos().size())))
             << UltimaLinha(s).toStdString();
-        if (c.mata) {
-            EXPECT_TRUE(UltimaLinha(s).endsWith(QStringLiteral("(pid %1) encerrada pelo sinal 9.").arg(segunda)))
+        if (c.mantido) {
+            EXPECT_TRUE(UltimaLinha(s).endsWith(QStringLiteral("Cópias: 1 (pid %1) status 0; 2 (pid %2) terminou sem "
+                                                               "que o trabalho visse o fim, status 137.")
+                                                    .arg(copias.primeira)
+                                                    .arg(copias.segunda)))
+                << UltimaLinha(s).toStdString();
+        } else if (c.mata) {
+            EXPECT_TRUE(UltimaLinha(s).endsWith(QStringLiteral("(pid %1) encerrada pelo sinal 9.").arg(copias.segunda)))
                 << UltimaLinha(s).toStdString();
         } else {
             EXPECT_EQ(lidos, 120);
             EXPECT_TRUE(UltimaLinha(s).endsWith(QStringLiteral(") status 0."))) << UltimaLinha(s).toStdString();
         }
     }
-}
-
-// Where the starter's ignore of SIGCHLD stays whatever the job does (here the job's call to undo it changes nothing),
-// the kernel reaps every copy itself and the job sees no end. It still ends once no process of the chain is left: a
-// copy that told its status counts with it, and a copy killed outright at work, which told none, counts as killed
-// (137), said on the last line as ended where the job could not see it.
-TEST(CadeiaDoTrabalho, ACopyThatEndedWhereTheJobCouldNotSeeItCountsAsKilled)
-{
-    Area a(120);
-    const NotasEmUso emUso(a.banco, a.Arquivos().mid(60, 20));
-    QProcess p;
-    a.Prepara(p);
-    QProcessEnvironment amb = p.processEnvironment();
-    amb.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(OMBREXA_FALHAS_SISTEMA));
-    amb.insert(QStringLiteral("OMBREXA_TESTE_SIGCHLD_MANTIDO"), QStringLiteral("1"));
-    p.setProcessEnvironment(amb);
-    p.setChildProcessModifier([] { ::signal(SIGCHLD, SIG_IGN); });
-    p.start(a.programa.Executavel(), kAutomatico);
-    ASSERT_TRUE(p.waitForStarted());
-    const pid_t primeira = PrimeiraCopia(a.programa, p);
-    ASSERT_NE(primeira, 0);
-    QByteArray saida;
-    while (!saida.contains("em uso por outra transação") && p.waitForReadyRead(60000))
-        saida += p.readAllStandardOutput();
-    const pid_t segunda = OutraCopia(a.programa, {static_cast<pid_t>(p.processId()), primeira});
-    ASSERT_NE(segunda, 0) << "no second copy at work";
-    ASSERT_EQ(::kill(segunda, SIGKILL), 0);
-    const bool terminou = p.waitForFinished(240000);
-    for (const pid_t pid : a.programa.Processos())
-        ::kill(pid, SIGKILL);
-    ASSERT_TRUE(terminou) << "the job waits for ever";
-    const ProgramaTeste::Saida s = ProgramaTeste::Termina(p);
-    EXPECT_EQ(s.codigo, 128 + SIGKILL) << s.erro.toStdString();
-    const int lidos = static_cast<int>(a.Arquivos(QStringLiteral("XMLLidos")).size());
-    EXPECT_EQ(lidos + a.Arquivos().size(), 120);
-    const QString ultima = UltimaLinha(s);
-    EXPECT_TRUE(ultima.startsWith(QStringLiteral("Fim do trabalho, status 137: %1 XML(s) em XMLLidos, 0 ignorado(s) e "
-                                                 "0 com erro em XMLNaoLidos, %2 ficaram na pasta. Cópias: 1 (pid %3) "
-                                                 "status 0; 2 (pid %4) terminou sem que o trabalho visse o fim, status "
-                                                 "137.")
-                                      .arg(lidos)
-                                      .arg(a.Arquivos().size())
-                                      .arg(primeira)
-                                      .arg(segunda)))
-        << ultima.toStdString();
 }
 
 // A copy killed outright (the OOM killer, an administrator) while the copy that started it is still ending is reaped

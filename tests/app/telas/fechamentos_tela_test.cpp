@@ -114,6 +114,22 @@ struct Trabalho {
                    .toInt() > 0;
     }
 
+    // Starts the job on the display with the faults asked for, the first copy's last steps held until the file
+    // `saida` exists, and waits until its full batch has started the next copy and that copy waits on the held
+    // invoice. The first copy's pid (for ASSERT_NO_FATAL_FAILURE).
+    void IniciaAteANotaRetida(QProcess &p, const TelaComGerenciador &tela, QProcessEnvironment falhas,
+                              const QString &saida, qint64 &primeira) const
+    {
+        falhas.insert(QStringLiteral("OMBREXA_TESTE_SAIDA_RETIDA"), saida);
+        PreparaNaTela(p, tela.Tela(), falhas);
+        p.start(area.programa.Executavel(), kAutomatico);
+        ASSERT_TRUE(p.waitForStarted());
+        primeira = PrimeiraNaTela(tela, p);
+        ASSERT_NE(primeira, 0) << p.readAllStandardError().toStdString();
+        ASSERT_NE(ProximaCopia(p.processId(), primeira), 0) << p.readAllStandardError().toStdString();
+        ASSERT_TRUE(Espera([&] { return RunEsperaANota(); })) << "the next copy never reached the held invoice";
+    }
+
     // Waits for every copy to end by itself (a minute at most, then they are ended) and lets the invoice go.
     bool CopiasTerminam()
     {
@@ -216,14 +232,8 @@ TEST(FechamentosDaTela, ACloseOnceTheNextCopyStartedReachesItBeforeTheFirstCopyE
     QProcessEnvironment falhas;
     falhas.insert(QStringLiteral("OMBREXA_TESTE_ESPERA_APOS_ENTREGA"), QStringLiteral("600"));
     falhas.insert(QStringLiteral("OMBREXA_TESTE_FIM_ESPERA"), liberacao);
-    falhas.insert(QStringLiteral("OMBREXA_TESTE_SAIDA_RETIDA"), saida);
-    t.PreparaNaTela(p, tela.Tela(), falhas);
-    p.start(t.area.programa.Executavel(), kAutomatico);
-    ASSERT_TRUE(p.waitForStarted());
-    const qint64 primeira = Trabalho::PrimeiraNaTela(tela, p);
-    ASSERT_NE(primeira, 0) << p.readAllStandardError().toStdString();
-    ASSERT_NE(t.ProximaCopia(p.processId(), primeira), 0) << p.readAllStandardError().toStdString();
-    ASSERT_TRUE(Espera([&] { return t.RunEsperaANota(); })) << "the next copy never reached the held invoice";
+    qint64 primeira = 0;
+    ASSERT_NO_FATAL_FAILURE(t.IniciaAteANotaRetida(p, tela, falhas, saida, primeira));
     const xcb_window_t janela = tela.Janela(kTituloMenu, primeira);
     ASSERT_NE(janela, XCB_WINDOW_NONE) << "the first copy's window went before the close";
     ASSERT_TRUE(tela.AltF4(janela)) << "xdotool could not press the keys (scripts/deps.sh installs it)";
@@ -375,15 +385,8 @@ TEST(FechamentosDaTela, TheDisplayGoingAwayOnceTheFirstCopysWindowsWentStillEnds
     Trabalho t(55, 50, 120);
     const QString saida = t.area.area.filePath(QStringLiteral("libera-saida"));
     QProcess p;
-    QProcessEnvironment falhas;
-    falhas.insert(QStringLiteral("OMBREXA_TESTE_SAIDA_RETIDA"), saida);
-    t.PreparaNaTela(p, tela.Tela(), falhas);
-    p.start(t.area.programa.Executavel(), kAutomatico);
-    ASSERT_TRUE(p.waitForStarted());
-    const qint64 primeira = Trabalho::PrimeiraNaTela(tela, p);
-    ASSERT_NE(primeira, 0) << p.readAllStandardError().toStdString();
-    ASSERT_NE(t.ProximaCopia(p.processId(), primeira), 0) << p.readAllStandardError().toStdString();
-    ASSERT_TRUE(Espera([&] { return t.RunEsperaANota(); })) << "the next copy never reached the held invoice";
+    qint64 primeira = 0;
+    ASSERT_NO_FATAL_FAILURE(t.IniciaAteANotaRetida(p, tela, {}, saida, primeira));
     ASSERT_TRUE(Espera([&] { return tela.Janela(kTituloMenu, primeira) == XCB_WINDOW_NONE; }))
         << "the first copy's window stayed";
     ASSERT_TRUE(teste::AindaRodando(p, 0)) << "the first copy's last steps were not held";
