@@ -571,8 +571,9 @@ int ConduzTrabalho(int argc, char **argv)
         ::close(pipe[1]);
         return -1;
     }
-    // A starter that ignored SIGCHLD (or asked for no zombies) would have the kernel reap the copies unseen: the job
-    // and every copy take their children's ends as the system's default has them.
+    // A starter that ignored SIGCHLD (an ignore survives exec), or anything in the process that asked for no zombies
+    // before this line, would have the kernel reap the copies unseen: the job and every copy take their children's
+    // ends as the system's default has them.
     struct sigaction padrao = {};
     padrao.sa_handler = SIG_DFL;
     sigemptyset(&padrao.sa_mask);

@@ -1,6 +1,7 @@
 #include "tests/support/servidor_firebird.h"
 
 #include "platform/core/exception.h"
+#include "tests/support/esperas_teste.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,7 +29,7 @@ namespace ombrexa::teste {
 
 namespace {
 
-constexpr int kEsperaInicioMs = 30000;
+constexpr int kEsperaInicioMs = kEsperaMaquinaMs;
 constexpr int kEsperaFimMs = 10000;
 
 QString SenhaAleatoria()
@@ -219,10 +220,17 @@ void ServidorFirebird::CriaBancoSeguranca()
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(isql, {QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("-user"), QStringLiteral("SYSDBA"),
                    QStringLiteral("-i"), script});
-    const bool terminou = p.waitForFinished(60000);
+    const bool terminou = p.waitForFinished(kEsperaMaquinaMs);
+    if (!terminou)
+        p.kill();
     const QString saida = QString::fromLocal8Bit(p.readAll()).trimmed();
     QFile::remove(script);
-    if (!terminou || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+    if (!terminou)
+        throw Exception(QStringLiteral("Servidor Firebird de teste: o isql-fb que cria o banco de segurança não "
+                                       "terminou em %1 s: ")
+                            .arg(kEsperaMaquinaMs / 1000) +
+                        saida);
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         throw Exception(QStringLiteral("Servidor Firebird de teste: banco de segurança não criado: ") + saida);
 }
 

@@ -121,8 +121,10 @@ CopiasMortas MataSegundaCopiaNaEspera(const ProgramaTeste &programa, QProcess &t
     if (c.primeira == 0)
         return c;
     QByteArray saida;
-    while (!saida.contains("em uso por outra transação") && trabalho.waitForReadyRead(60000))
+    while (!saida.contains("em uso por outra transação") && trabalho.waitForReadyRead(teste::kEsperaMaquinaMs))
         saida += trabalho.readAllStandardOutput();
+    if (!saida.contains("em uso por outra transação"))
+        return c;
     c.segunda = OutraCopia(programa, {static_cast<pid_t>(trabalho.processId()), c.primeira});
     if (c.segunda != 0 && ::kill(c.segunda, SIGKILL) != 0)
         c.segunda = 0;
@@ -139,8 +141,9 @@ void ConfereParadaNaSegundaCopia(int sinal, bool todos, int status)
     auto p = a.programa.Inicia(kAutomatico, a.area.path(), ChaveDemo(a.Dados()));
     // The second copy has come to the held invoices.
     QByteArray saida;
-    while (!saida.contains("em uso por outra transação") && p->waitForReadyRead(60000))
+    while (!saida.contains("em uso por outra transação") && p->waitForReadyRead(teste::kEsperaMaquinaMs))
         saida += p->readAllStandardOutput();
+    ASSERT_TRUE(saida.contains("em uso por outra transação")) << "the second copy never came to the held invoices";
     // The job itself holds nothing but its standard streams and what it hears the copies and the stops on: no
     // database, no engine's lock file, no folder.
     for (const QFileInfo &aberto : QDir(QStringLiteral("/proc/%1/fd").arg(p->processId())).entryInfoList(QDir::System)) {
@@ -335,12 +338,18 @@ TEST(CadeiaDoTrabalho, AKeptFileDeliveredAnewOnItsInodeIsTriedAgain)
         const QString mantido = a.Arquivos().first();
         const QString caminho = QDir(a.xml).filePath(mantido);
         auto emUso = std::make_unique<NotasEmUso>(a.banco, QStringList{mantido});
-        auto p = a.programa.Inicia(kAutomatico, a.area.path(), ChaveDemo(a.Dados()));
+        // The first copy is held once it has moved the file after the kept one, until the file is delivered anew.
+        const QString liberacao = a.area.filePath(QStringLiteral("libera-copia"));
+        QProcessEnvironment retencao;
+        retencao.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(OMBREXA_FALHAS_SISTEMA));
+        retencao.insert(QStringLiteral("OMBREXA_TESTE_RETEM_MOVIDO"), liberacao);
+        auto p = a.programa.Inicia(kAutomatico, a.area.path(), ChaveDemo(a.Dados()), retencao);
         // The first copy kept it, and has its batch ahead of it.
         QByteArray saida;
-        while (!saida.contains("em uso por outra transação") && p->waitForReadyRead(60000))
+        while (!saida.contains("em uso por outra transação") && p->waitForReadyRead(teste::kEsperaMaquinaMs))
             saida += p->readAllStandardOutput();
-        ASSERT_LT(a.Arquivos(QStringLiteral("XMLLidos")).size(), 40) << "the first copy is past its batch";
+        ASSERT_TRUE(saida.contains("em uso por outra transação")) << "the first copy never kept the file";
+        ASSERT_LE(a.Arquivos(QStringLiteral("XMLLidos")).size(), 1) << "the first copy was not held";
         struct stat antes;
         ASSERT_EQ(::stat(QFile::encodeName(caminho).constData(), &antes), 0);
         QFile f(caminho);
@@ -354,6 +363,7 @@ TEST(CadeiaDoTrabalho, AKeptFileDeliveredAnewOnItsInodeIsTriedAgain)
         ASSERT_EQ(::stat(QFile::encodeName(caminho).constData(), &depois), 0);
         ASSERT_EQ(depois.st_ino, antes.st_ino);
         emUso.reset();
+        GravaLinhasArquivoTexto(liberacao, {QString()});
         const ProgramaTeste::Saida s = ProgramaTeste::Termina(*p);
         EXPECT_EQ(s.codigo, kSaidaArquivosMantidos) << s.erro.toStdString();
         EXPECT_TRUE(a.Arquivos().isEmpty()) << "the file delivered anew was taken for the kept one";
@@ -430,9 +440,10 @@ TEST(CadeiaDoTrabalho, ACopyKilledOutrightIsToldByItsExitStatus)
     EXPECT_GT(a.Arquivos(QStringLiteral("XMLLidos")).size(), 50) << "the killed copy had settled files of its own";
 }
 
-// A starter that ignores SIGCHLD (Perl's $SIG{CHLD}='IGNORE', a shell's trap '' CHLD) or asks for no zombies
-// (SA_NOCLDWAIT) hands that on through exec: the job still sees each copy end, also one killed outright, and ends
-// once, with its status and a last line that counts every file; it never runs the task itself. Where the ignore stays
+// A starter that ignores SIGCHLD (Perl's $SIG{CHLD}='IGNORE', a shell's trap '' CHLD) hands that on through exec, and
+// no zombies asked (SA_NOCLDWAIT) by anything in the process before the job's first line (a library's set-up) would
+// have the kernel reap the copies as well: the job still sees each copy end, also one killed outright, and ends once,
+// with its status and a last line that counts every file; it never runs the task itself. Where the ignore stays
 // whatever the job does (here the job's call to undo it changes nothing), the kernel reaps every copy itself and the
 // job sees no end: it still ends once no process of the chain is left, a copy that told its status counts with it,
 // and a copy killed outright at work, which told none, counts as killed (137), said as ended where the job could not
@@ -448,7 +459,7 @@ TEST(CadeiaDoTrabalho, ACopysEndIsCountedWhateverTheStarterDidWithSIGCHLD)
     };
     const Caso casos[] = {{"ignored, every copy done", Disposicao::Ignorado, false, false},
                           {"ignored, the second copy killed", Disposicao::Ignorado, true, false},
-                          {"no zombies asked, the second copy killed", Disposicao::SemZumbis, true, false},
+                          {"no zombies asked in the process, the second copy killed", Disposicao::SemZumbis, true, false},
                           {"ignored for good, the second copy killed", Disposicao::Ignorado, true, true}};
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
@@ -458,20 +469,21 @@ TEST(CadeiaDoTrabalho, ACopysEndIsCountedWhateverTheStarterDidWithSIGCHLD)
             emUso.emplace(a.banco, a.Arquivos().mid(60, 20));
         QProcess p;
         a.Prepara(p);
-        if (c.mantido) {
+        if (c.mantido || c.disposicao == Disposicao::SemZumbis) {
             QProcessEnvironment amb = p.processEnvironment();
             amb.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(OMBREXA_FALHAS_SISTEMA));
-            amb.insert(QStringLiteral("OMBREXA_TESTE_SIGCHLD_MANTIDO"), QStringLiteral("1"));
+            amb.insert(c.mantido ? QStringLiteral("OMBREXA_TESTE_SIGCHLD_MANTIDO") : QStringLiteral("OMBREXA_TESTE_SEM_ZUMBIS"),
+                       QStringLiteral("1"));
             p.setProcessEnvironment(amb);
         }
-        const Disposicao disposicao = c.disposicao;
-        p.setChildProcessModifier([disposicao] {
-            struct sigaction acao = {};
-            sigemptyset(&acao.sa_mask);
-            acao.sa_handler = disposicao == Disposicao::Ignorado ? SIG_IGN : SIG_DFL;
-            acao.sa_flags = disposicao == Disposicao::SemZumbis ? SA_NOCLDWAIT : 0;
-            ::sigaction(SIGCHLD, &acao, nullptr);
-        });
+        if (c.disposicao == Disposicao::Ignorado) {
+            p.setChildProcessModifier([] {
+                struct sigaction acao = {};
+                sigemptyset(&acao.sa_mask);
+                acao.sa_handler = SIG_IGN;
+                ::sigaction(SIGCHLD, &acao, nullptr);
+            });
+        }
         p.start(a.programa.Executavel(), kAutomatico);
         ASSERT_TRUE(p.waitForStarted());
         CopiasMortas copias;

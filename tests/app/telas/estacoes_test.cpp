@@ -102,12 +102,12 @@ public:
     QString senha;
 };
 
-// Waits until the run has moved its first file to "XMLLidos" (false when it ended or a minute went by first).
+// Waits until the run has moved its first file to "XMLLidos" (false when it ended or the machine's wait ran out first).
 bool EsperaPrimeiroArquivo(QProcess &p, const QString &lidos)
 {
     QElapsedTimer relogio;
     relogio.start();
-    while (ContaXML(lidos) == 0 && teste::AindaRodando(p, 1) && relogio.elapsed() < 60000) {
+    while (ContaXML(lidos) == 0 && teste::AindaRodando(p, 1) && relogio.elapsed() < teste::kEsperaMaquinaMs) {
     }
     return ContaXML(lidos) > 0;
 }
@@ -233,7 +233,7 @@ bool EsperaPausaDoLogin(QProcess &p)
     QFile chamada;
     QElapsedTimer relogio;
     relogio.start();
-    while (teste::AindaRodando(p, 0) && relogio.elapsed() < 60000) {
+    while (teste::AindaRodando(p, 0) && relogio.elapsed() < teste::kEsperaMaquinaMs) {
         if (chamada.fileName().isEmpty() && filhos.open(QIODevice::ReadOnly)) {
             const QByteArray copia = filhos.readAll().split(' ').value(0).trimmed();
             filhos.close();
@@ -275,10 +275,31 @@ TEST(EstacaoServidor, AServerThatStopsDuringTheLoginEndsWithTheDatabaseStatus)
     EXPECT_EQ(ContaXML(c.xml), 2);
 }
 
+// Each row's record version (the transaction that last wrote it) of the invoice of that number, parts and vehicles.
+QStringList VersoesDasLinhas(const TConexaoDemo &banco, int nota)
+{
+    QStringList versoes;
+    QSqlQuery q(banco.Banco());
+    q.prepare(QStringLiteral("select 'I' || ORDEM || ':' || RDB$RECORD_VERSION from FAT_MOVIMENTO_ITEM "
+                             "where NUMERO_NOTA_FISCAL = ? union all "
+                             "select 'V' || ORDEM || ':' || RDB$RECORD_VERSION from FAT_MOVIMENTO_VEICULO "
+                             "where NUMERO_NOTA_FISCAL = ?"));
+    q.addBindValue(nota);
+    q.addBindValue(nota);
+    EXPECT_TRUE(q.exec());
+    while (q.next())
+        versoes << q.value(0).toString();
+    versoes.sort();
+    return versoes;
+}
+
 // A server that hangs (held still, not gone: the connection stays open and nothing answers) holds a run only so
 // long: a stop signal ends it within seconds with the signal's status, and without one the wait ends at the
 // time-out (OMBREXA_TEMPO_LIMITE_BANCO) with the database's status. The file in hand rolls back and stays, and once
 // the server goes on every invoice is wholly filled with its file in "XMLLidos", or untouched with its file waiting.
+// The hang may also fall after a file's commit, before the program has read the invoice back: that file then stays
+// in the folder with its line, its invoice filled, and the next run moves it to "XMLLidos" without writing its rows
+// again. Which of the two the machine gives is its own pace; each is checked.
 TEST(EstacaoServidor, AHungServerHoldsTheRunNoLongerThanAStopOrTheTimeOut)
 {
     struct Caso {
@@ -299,10 +320,11 @@ TEST(EstacaoServidor, AHungServerHoldsTheRunNoLongerThanAStopOrTheTimeOut)
         servidor.Congela();
         if (caso.sinal != 0)
             ::kill(static_cast<pid_t>(p->processId()), caso.sinal);
-        const bool terminou = p->waitForFinished(60000);
+        const bool terminou = p->waitForFinished(teste::kEsperaMaquinaMs);
         servidor.Retoma();
         ASSERT_TRUE(terminou) << "the hung server held the run";
         const QString erro = QString::fromLocal8Bit(p->readAllStandardError());
+        const QString saida = QString::fromLocal8Bit(p->readAllStandardOutput());
         EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(p->exitCode(), caso.codigo) << erro.toStdString();
 
@@ -311,13 +333,48 @@ TEST(EstacaoServidor, AHungServerHoldsTheRunNoLongerThanAStopOrTheTimeOut)
         EXPECT_EQ(ContaXML(QDir(c.xml).filePath(QStringLiteral("XMLNaoLidos"))), 0);
         EXPECT_EQ(ContaXML(c.xml), 45 - movidos);
         TConexaoDemo banco(c.banco, c.usuario, c.senha);
-        int cheias = 0;
+        QList<int> cheias;
         const QMap<int, QPair<int, int>> preenchimento = Preenchimento(banco);
         for (auto it = preenchimento.cbegin(); it != preenchimento.cend(); ++it) {
             EXPECT_TRUE(it->first == 0 || it->first == it->second) << "invoice " << it.key();
-            cheias += it->first == it->second ? 1 : 0;
+            if (it->first == it->second)
+                cheias << it.key();
         }
-        EXPECT_EQ(cheias, movidos);
+        // The files whose invoice was committed but not read back: each kept with its line, at most the one in hand.
+        const QRegularExpression linhaMantida(
+            QStringLiteral("^ NF: (\\d{10})/Erro: XML \\[([^\\]]+)\\] ficou na pasta para a próxima execução"),
+            QRegularExpression::MultilineOption);
+        QMap<int, QString> mantidos;
+        for (auto achado = linhaMantida.globalMatch(saida); achado.hasNext();) {
+            const QRegularExpressionMatch m = achado.next();
+            if (cheias.contains(m.captured(1).toInt()))
+                mantidos.insert(m.captured(1).toInt(), m.captured(2));
+        }
+        EXPECT_EQ(cheias.size(), movidos + mantidos.size()) << saida.toStdString();
+        ASSERT_LE(mantidos.size(), 1) << saida.toStdString();
+        if (mantidos.isEmpty())
+            continue;
+
+        // The next run, on the kept file alone, moves it without a second write of its rows.
+        const int nota = mantidos.firstKey();
+        const QString arquivo = mantidos.first();
+        SCOPED_TRACE("kept after its commit: " + arquivo.toStdString());
+        EXPECT_TRUE(QFile::exists(QDir(c.xml).filePath(arquivo)));
+        const QString aparte = c.area.filePath(QStringLiteral("aparte"));
+        ASSERT_TRUE(QDir().mkpath(aparte));
+        for (const QString &outro : QDir(c.xml).entryList({QStringLiteral("*.xml")}, QDir::Files)) {
+            if (outro != arquivo) {
+                ASSERT_TRUE(QDir(c.xml).rename(outro, QDir(aparte).filePath(outro)));
+            }
+        }
+        const QStringList versoes = VersoesDasLinhas(banco, nota);
+        c.extras.remove(QStringLiteral("OMBREXA_TEMPO_LIMITE_BANCO"));
+        const ProgramaTeste::Saida s = ProgramaTeste::Termina(*c.Roda(c.primeira, QStringLiteral("DEMO"), QStringLiteral("DEMO")));
+        EXPECT_EQ(s.codigo, 0) << s.erro.toStdString();
+        EXPECT_TRUE(s.saida.contains(QStringLiteral("/OK: Atualizou XPROD_XML do XML [%1].").arg(arquivo)))
+            << s.saida.toStdString();
+        EXPECT_TRUE(QFile::exists(QDir(lidos).filePath(arquivo)));
+        EXPECT_EQ(VersoesDasLinhas(banco, nota), versoes) << "the kept file's rows were written again";
     }
 }
 
@@ -332,7 +389,9 @@ TEST(EstacaoServidor, AServerHungBeforeTheStartHoldsItNoLongerThanAStopOrTheTime
         int codigo;
     };
     const Caso casos[] = {{"SIGTERM", SIGTERM, 128 + SIGTERM}, {"SIGINT", SIGINT, 128 + SIGINT}, {"tempo limite", 0, 3}};
-    constexpr int kLimiteSegundos = 8;
+    // Long enough that the program's own steps around one wait, however slow the machine, end well before a
+    // second wait would.
+    constexpr int kLimiteSegundos = 20;
     ServidorFirebird servidor;
     for (const Caso &caso : casos) {
         SCOPED_TRACE(caso.nome);
@@ -340,19 +399,21 @@ TEST(EstacaoServidor, AServerHungBeforeTheStartHoldsItNoLongerThanAStopOrTheTime
         c.extras.insert(QStringLiteral("OMBREXA_TEMPO_LIMITE_BANCO"),
                         QString::number(caso.sinal != 0 ? 10 * kLimiteSegundos : kLimiteSegundos));
         servidor.Congela();
+        auto p = c.Roda(c.primeira, QStringLiteral("DEMO"), QStringLiteral("DEMO"));
+        // Timed from the program's first steps, which take the stop signals: the kernel's loading of it before that
+        // is the machine's pace, not the program's.
+        ASSERT_TRUE(teste::SinalTomado(p->processId(), caso.sinal != 0 ? caso.sinal : SIGTERM))
+            << "the program never took the signals";
         QElapsedTimer relogio;
         relogio.start();
-        auto p = c.Roda(c.primeira, QStringLiteral("DEMO"), QStringLiteral("DEMO"));
-        if (caso.sinal != 0) {
-            QThread::msleep(2000);
+        if (caso.sinal != 0)
             ::kill(static_cast<pid_t>(p->processId()), caso.sinal);
-        }
         // Well before a second wait of the limit (or the first one, for a stop) could end.
         const bool terminou = p->waitForFinished(1750 * kLimiteSegundos);
         const qint64 decorrido = relogio.elapsed();
         servidor.Retoma();
         if (!terminou)
-            p->waitForFinished(60000);
+            p->waitForFinished(teste::kEsperaMaquinaMs);
         const QString erro = QString::fromLocal8Bit(p->readAllStandardError());
         ASSERT_TRUE(terminou) << "the start-up was held " << decorrido << " ms: " << erro.toStdString();
         EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
@@ -448,7 +509,7 @@ TEST_F(EstacoesLogin, TwoUsersAtOnceAndOneSessionPerSingleSessionUser)
     QElapsedTimer relogio;
     relogio.start();
     while (banco.Conta(QStringLiteral("GER_SESSAO_USUARIO"), QStringLiteral("USUARIO = 15")) == 0 &&
-           teste::AindaRodando(*aberta, 50) && relogio.elapsed() < 60000) {
+           teste::AindaRodando(*aberta, 50) && relogio.elapsed() < teste::kEsperaMaquinaMs) {
     }
     ASSERT_EQ(banco.Conta(QStringLiteral("GER_SESSAO_USUARIO"), QStringLiteral("USUARIO = 15")), 1)
         << aberta->readAllStandardError().toStdString();

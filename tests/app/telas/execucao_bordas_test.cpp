@@ -75,7 +75,7 @@ struct Area {
     {
         QElapsedTimer relogio;
         relogio.start();
-        while (ProgramaRodando() && relogio.elapsed() < 120000)
+        while (ProgramaRodando() && relogio.elapsed() < teste::kEsperaMaquinaMs)
             QThread::msleep(20);
         EXPECT_FALSE(ProgramaRodando()) << "a copy of the program never ended";
     }
@@ -149,7 +149,7 @@ struct Momento {
 void EsperaLinhas(QProcess &p, int linhas)
 {
     QByteArray saida;
-    while (saida.count(" NF: ") < linhas && p.waitForReadyRead(60000))
+    while (saida.count(" NF: ") < linhas && p.waitForReadyRead(teste::kEsperaMaquinaMs))
         saida += p.readAllStandardOutput();
 }
 
@@ -169,7 +169,7 @@ public:
                                                   QStringLiteral("-nolisten"), QStringLiteral("tcp"),
                                                   QStringLiteral("-noreset")});
         QByteArray numero;
-        while (!numero.contains('\n') && m_processo.waitForReadyRead(30000))
+        while (!numero.contains('\n') && m_processo.waitForReadyRead(teste::kEsperaMaquinaMs))
             numero += m_processo.readAllStandardOutput();
         if (numero.trimmed().isEmpty())
             return;
@@ -178,7 +178,7 @@ public:
         const QByteArray tela = ':' + numero.trimmed();
         QElapsedTimer relogio;
         relogio.start();
-        while (relogio.elapsed() < 30000) {
+        while (relogio.elapsed() < teste::kEsperaMaquinaMs) {
             xcb_connection_t *conexao = xcb_connect(tela.constData(), nullptr);
             const bool aceita = xcb_connection_has_error(conexao) == 0;
             xcb_disconnect(conexao);
@@ -580,14 +580,19 @@ TEST(ExecucaoBordas, OnADisplayClosingTheMainWindowDuringARunEndsItAndLosesNothi
 }
 
 // On a display, a copy started with a user and a password (the next copy after a full batch, a desktop timer) waits
-// two seconds before it logs on: its main window, shown already, is painted meanwhile and not left black.
+// two seconds before it logs on: its main window, shown already, is painted meanwhile and not left black. The wait is
+// held until the test has seen the window painted.
 TEST(ExecucaoBordas, OnADisplayTheMainWindowIsPaintedWhileTheAutomaticLogonWaits)
 {
     const ServidorX servidor;
     ASSERT_FALSE(servidor.Tela().isEmpty()) << "Xvfb did not start (scripts/deps.sh installs it)";
+    const Area a(3);
+    // The logon's wait lasts until the test has looked.
+    const QString liberacao = a.area.filePath(QStringLiteral("libera-logon"));
     QProcessEnvironment tela;
     tela.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(servidor.Tela()));
-    const Area a(3);
+    tela.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(OMBREXA_FALHAS_SISTEMA));
+    tela.insert(QStringLiteral("OMBREXA_TESTE_LOGON_RETIDO"), liberacao);
     TConexaoDemo db(a.banco);
     const auto sessoes = [&]() { return db.Valor(QStringLiteral("select count(*) from GER_SESSAO_USUARIO")).toInt(); };
     const int antes = sessoes();
@@ -596,7 +601,7 @@ TEST(ExecucaoBordas, OnADisplayTheMainWindowIsPaintedWhileTheAutomaticLogonWaits
     bool antesDoLogin = false;
     QElapsedTimer relogio;
     relogio.start();
-    while (!pintada && teste::AindaRodando(*p, 0) && relogio.elapsed() < 60000) {
+    while (!pintada && teste::AindaRodando(*p, 0) && relogio.elapsed() < teste::kEsperaMaquinaMs) {
         pintada = servidor.Pintada(QStringLiteral("Importa campo XProd do XML"));
         if (pintada)
             antesDoLogin = sessoes() == antes;
@@ -605,21 +610,26 @@ TEST(ExecucaoBordas, OnADisplayTheMainWindowIsPaintedWhileTheAutomaticLogonWaits
     }
     EXPECT_TRUE(pintada) << "the main window was never painted";
     EXPECT_TRUE(antesDoLogin) << "the main window stayed black until the logon was over";
-    // The run's last message waits for someone: a stop ends the program.
+    GravaLinhasArquivoTexto(liberacao, {QString()});
+    // The run's last message would wait for someone: a stop ends the program.
     ::kill(static_cast<pid_t>(p->processId()), SIGTERM);
-    EXPECT_TRUE(p->waitForFinished(60000));
+    EXPECT_TRUE(p->waitForFinished(teste::kEsperaMaquinaMs));
     a.EsperaProgramas();
 }
 
 // On a display, a close of the main window while an automatic logon waits its two seconds ends the start there: no
-// logon, no task window, no file touched, and the status of a run broken off.
+// logon, no task window, no file touched, and the status of a run broken off. The wait is held until the close is sent.
 TEST(ExecucaoBordas, OnADisplayClosingTheMainWindowWhileTheAutomaticLogonWaitsEndsTheStart)
 {
     const ServidorX servidor;
     ASSERT_FALSE(servidor.Tela().isEmpty()) << "Xvfb did not start (scripts/deps.sh installs it)";
+    const Area a(3);
+    // The logon's wait lasts until the test has looked.
+    const QString liberacao = a.area.filePath(QStringLiteral("libera-logon"));
     QProcessEnvironment tela;
     tela.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(servidor.Tela()));
-    const Area a(3);
+    tela.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(OMBREXA_FALHAS_SISTEMA));
+    tela.insert(QStringLiteral("OMBREXA_TESTE_LOGON_RETIDO"), liberacao);
     TConexaoDemo db(a.banco);
     const auto sessoes = [&]() { return db.Valor(QStringLiteral("select count(*) from GER_SESSAO_USUARIO")).toInt(); };
     const int antes = sessoes();
@@ -628,12 +638,13 @@ TEST(ExecucaoBordas, OnADisplayClosingTheMainWindowWhileTheAutomaticLogonWaitsEn
     relogio.start();
     bool mostrada = false;
     while (!(mostrada = servidor.TitulosVisiveis().contains(QStringLiteral("Importa campo XProd do XML"))) &&
-           teste::AindaRodando(*p, 20) && relogio.elapsed() < 60000) {
+           teste::AindaRodando(*p, 20) && relogio.elapsed() < teste::kEsperaMaquinaMs) {
     }
     ASSERT_TRUE(mostrada) << p->readAllStandardError().toStdString();
     ASSERT_EQ(sessoes(), antes) << "the logon was over before the main window showed";
     EXPECT_EQ(servidor.PedeFechamento(QStringLiteral("Importa campo XProd do XML")), 1);
-    ASSERT_TRUE(p->waitForFinished(60000)) << "the close did not end the program";
+    GravaLinhasArquivoTexto(liberacao, {QString()});
+    ASSERT_TRUE(p->waitForFinished(teste::kEsperaMaquinaMs)) << "the close did not end the program";
     const QString erro = QString::fromLocal8Bit(p->readAllStandardError());
     EXPECT_EQ(p->exitStatus(), QProcess::NormalExit) << erro.toStdString();
     EXPECT_EQ(p->exitCode(), kSaidaFechamento) << erro.toStdString();
@@ -659,7 +670,7 @@ QString EsperaArquivoNovo(const QString &pasta, const QString &inicio, QProcess 
     }
     QElapsedTimer relogio;
     relogio.start();
-    while (achado.isEmpty() && relogio.elapsed() < 60000 && teste::AindaRodando(p, 0)) {
+    while (achado.isEmpty() && relogio.elapsed() < teste::kEsperaMaquinaMs && teste::AindaRodando(p, 0)) {
         pollfd espera{vigia, POLLIN, 0};
         if (::poll(&espera, 1, 100) <= 0)
             continue;
@@ -685,7 +696,7 @@ bool EncerraCopiasQuando(const Area &a, F condicao)
     QElapsedTimer relogio;
     relogio.start();
     bool cumprida = false;
-    while (!(cumprida = condicao()) && relogio.elapsed() < 60000)
+    while (!(cumprida = condicao()) && relogio.elapsed() < teste::kEsperaMaquinaMs)
         QThread::msleep(20);
     for (const pid_t pid : a.programa.Processos())
         ::kill(pid, SIGTERM);
@@ -699,25 +710,36 @@ bool EncerraCopiasQuando(const Area &a, F condicao)
 // the batch's log is saved beside the program to the copy's end, ends the chain: the copy ends with the status of a run
 // broken off, the next copy (not started, or stopped as it starts) does no file and ends by itself, the folder keeps the
 // rest, and the saved log ends with the line about the close. The close goes to the main window as a window manager
-// sends it, shown or already hidden (a manager may show its frame a moment after the window went), as soon as the log
-// appears and at delays after it. The copy stays ten seconds once it has started the next one, as a loaded machine
-// keeps it, and the next copy cannot get past the invoice of its first file: every close lands in the hand-over,
-// however fast the machine is.
+// sends it, shown or already hidden (a manager may show its frame a moment after the window went): as soon as the log
+// appears, once the next copy exists, and once that copy waits on the invoice of its first file, which the test holds.
+// The copy that started the next one is held there until the close has been sent, so every close lands in the
+// hand-over whatever the machine's pace. A next copy that got far enough before it was told to stop saves a log of its
+// own, which follows on from the first, says it was broken off and holds no file's line.
 TEST(ExecucaoBordas, OnADisplayACloseWhileAFullBatchHandsOverEndsTheChain)
 {
     const ServidorX servidor;
     ASSERT_FALSE(servidor.Tela().isEmpty()) << "Xvfb did not start (scripts/deps.sh installs it)";
-    QProcessEnvironment ambiente;
-    ambiente.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(servidor.Tela()));
-    ambiente.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(OMBREXA_FALHAS_SISTEMA));
-    ambiente.insert(QStringLiteral("OMBREXA_TESTE_ESPERA_APOS_ENTREGA"), QStringLiteral("10"));
+    enum class Momento { LogSalvo, ProximaIniciada, ProximaNaNota };
+    struct Caso {
+        const char *nome;
+        Momento momento;
+    };
+    const Caso casos[] = {{"the log saved", Momento::LogSalvo},
+                          {"the next copy started", Momento::ProximaIniciada},
+                          {"the next copy at the held invoice", Momento::ProximaNaNota}};
     const QString titulo = QStringLiteral("Importa campo XProd do XML");
     const Area modelo(55);
-    for (const int atrasoMs : {0, 40, 200, 1000}) {
-        SCOPED_TRACE(atrasoMs);
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.nome);
         const Area a(modelo);
+        const QString liberacao = a.area.filePath(QStringLiteral("libera-entrega"));
+        QProcessEnvironment ambiente;
+        ambiente.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(servidor.Tela()));
+        ambiente.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(OMBREXA_FALHAS_SISTEMA));
+        ambiente.insert(QStringLiteral("OMBREXA_TESTE_ESPERA_APOS_ENTREGA"), QStringLiteral("600"));
+        ambiente.insert(QStringLiteral("OMBREXA_TESTE_FIM_ESPERA"), liberacao);
         const QString conexao = QDir(a.area.filePath(QStringLiteral("dados"))).filePath(QStringLiteral("conexao.dat"));
-        GravaLinhasArquivoTexto(conexao, LeLinhasArquivoTexto(conexao) << QStringLiteral("[TEMPO_LOCK]=120"));
+        GravaLinhasArquivoTexto(conexao, LeLinhasArquivoTexto(conexao) << QStringLiteral("[TEMPO_LOCK]=600"));
         const teste::NotasEmUso emUso(
             a.banco, {QDir(a.xml).entryList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name).value(50)});
         auto p = a.Inicia(ambiente);
@@ -725,15 +747,29 @@ TEST(ExecucaoBordas, OnADisplayACloseWhileAFullBatchHandsOverEndsTheChain)
         QElapsedTimer relogio;
         relogio.start();
         while ((janelas = servidor.Janelas(titulo)).isEmpty() && teste::AindaRodando(*p, 5) &&
-               relogio.elapsed() < 60000) {
+               relogio.elapsed() < teste::kEsperaMaquinaMs) {
         }
-        ASSERT_EQ(janelas.size(), 1) << p->readAllStandardError().toStdString();
+        ASSERT_EQ(janelas.size(), 1) << "the first copy's window: " << p->readAllStandardError().toStdString();
         const qint64 copia = servidor.Processo(janelas[0]);
         ASSERT_NE(copia, 0);
         const QString log = EsperaArquivoNovo(a.programa.Pasta(), QStringLiteral("LogAutomatico_"), *p);
-        ASSERT_FALSE(log.isEmpty()) << p->readAllStandardError().toStdString();
-        QThread::msleep(atrasoMs);
-        ASSERT_TRUE(servidor.Fecha(janelas[0], copia)) << "the copy's window went before its ten seconds";
+        ASSERT_FALSE(log.isEmpty()) << "the batch's saved log: " << p->readAllStandardError().toStdString();
+        if (caso.momento != Momento::LogSalvo) {
+            ASSERT_TRUE(teste::Espera(
+                [&] {
+                    const QList<pid_t> copias = a.programa.Processos();
+                    return std::any_of(copias.begin(), copias.end(),
+                                       [&](pid_t pid) { return pid != p->processId() && pid != copia; });
+                },
+                teste::kEsperaMaquinaMs))
+                << "the next copy never started";
+        }
+        if (caso.momento == Momento::ProximaNaNota) {
+            ASSERT_TRUE(teste::Espera([&] { return teste::EsperaNaNotaRetida(a.banco); }, teste::kEsperaMaquinaMs))
+                << "the next copy never reached the held invoice";
+        }
+        ASSERT_TRUE(servidor.Fecha(janelas[0], copia)) << "the copy's window went before the close";
+        GravaLinhasArquivoTexto(liberacao, {QString()});
         const ProgramaTeste::Saida s = ProgramaTeste::Termina(*p);
         EXPECT_EQ(s.codigo, kSaidaFechamento) << s.erro.toStdString();
         EXPECT_TRUE(EncerraCopiasQuando(a, [&]() { return !a.ProgramaRodando(); }))
@@ -741,16 +777,32 @@ TEST(ExecucaoBordas, OnADisplayACloseWhileAFullBatchHandsOverEndsTheChain)
         EXPECT_EQ(XMLsEm(a.xml), 5) << "a next copy did files after the close";
         EXPECT_EQ(a.ConfereNadaFoiParaLugarErrado("hand-over close"), 50);
         const QDir pastaPrograma(a.programa.Pasta());
-        EXPECT_EQ(pastaPrograma.entryList({QStringLiteral("LogAutomatico_*.log")}, QDir::Files, QDir::Name).value(0), log);
+        const QStringList logs = pastaPrograma.entryList({QStringLiteral("LogAutomatico_*.log")}, QDir::Files, QDir::Name);
+        ASSERT_TRUE(logs.size() == 1 || logs.size() == 2) << logs.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(logs.value(0), log);
         const QStringList linhas = LeLinhasArquivoTexto(pastaPrograma.filePath(log));
         EXPECT_EQ(linhas.filter(QStringLiteral("/OK: ")).size(), 50);
         EXPECT_TRUE(linhas.value(linhas.size() - 1)
                         .startsWith(QStringLiteral("Processamento interrompido (fechamento do programa solicitado)")))
             << linhas.value(linhas.size() - 1).toStdString();
-        // Where standard error names the log, it names the file saved.
+        if (logs.size() == 2) {
+            SCOPED_TRACE("the next copy's own log");
+            const QStringList suas = LeLinhasArquivoTexto(pastaPrograma.filePath(logs[1]));
+            const std::string texto = suas.join(QLatin1Char('\n')).toStdString();
+            EXPECT_EQ(suas.value(0), QStringLiteral("Continuação da execução anterior: as linhas dos XMLs já "
+                                                    "processados estão no log [%1].")
+                                         .arg(pastaPrograma.filePath(log)))
+                << texto;
+            EXPECT_TRUE(suas.filter(QStringLiteral("/OK: ")).isEmpty()) << texto;
+            EXPECT_TRUE(suas.value(suas.size() - 1).startsWith(QStringLiteral("Processamento interrompido ("))) << texto;
+        }
+        // Where standard error names a log, it names one of the logs saved.
         const QRegularExpression nomeado(QStringLiteral("salvo em \\[([^\\]]*)\\]"));
-        for (auto achado = nomeado.globalMatch(s.erro); achado.hasNext();)
-            EXPECT_EQ(achado.next().captured(1), pastaPrograma.filePath(log));
+        for (auto achado = nomeado.globalMatch(s.erro); achado.hasNext();) {
+            const QString nome = achado.next().captured(1);
+            EXPECT_TRUE(logs.contains(QFileInfo(nome).fileName()) && QFileInfo(nome).path() == pastaPrograma.path())
+                << nome.toStdString();
+        }
     }
 }
 

@@ -24,11 +24,11 @@ namespace {
 const QStringList kAutomatico{QStringLiteral("/USU=DEMO"), QStringLiteral("/SEN=DEMO"), QStringLiteral("/AUT=S")};
 const QString kTituloMenu = QStringLiteral("Importa campo XProd do XML");
 
-// Waits up to a minute for the condition.
+// Waits for the condition as long as the machine may take to get there.
 template <typename F>
 bool Espera(F condicao)
 {
-    return teste::Espera(condicao, 60000);
+    return teste::Espera(condicao, teste::kEsperaMaquinaMs);
 }
 
 // The job ended as the display's loss ends it: the status of a run broken off, said in Portuguese and not in Qt's words.
@@ -44,7 +44,8 @@ void ConfereFimPelaPerda(const ProgramaTeste::Saida &s, const TelaComGerenciador
 // A demo workspace whose invoice of one file another transaction holds from the start (the file of that place in the
 // folder's order, none when negative), so no copy gets past it for `tempoLock` seconds unless it is stopped.
 struct Trabalho {
-    Trabalho(int notas, int retida, int tempoLock) : area(notas), banco(BancoDemo(area.Dados()))
+    Trabalho(int notas, int retida, int tempoLock)
+        : area(notas), banco(BancoDemo(area.Dados())), liberacao(area.area.filePath(QStringLiteral("libera-entrega")))
     {
         const QString conexao = QDir(area.Dados()).filePath(QStringLiteral("conexao.dat"));
         GravaLinhasArquivoTexto(conexao,
@@ -55,20 +56,29 @@ struct Trabalho {
         emUso = std::make_unique<NotasEmUso>(banco, QStringList{arquivoRetido});
     }
 
-    // The job on the display, with SIGINT ignored by its starter. With `entregaLenta` the first copy stays a few
-    // seconds on the screen once it has started the next one.
-    std::unique_ptr<QProcess> Inicia(const QByteArray &tela, bool entregaLenta) const
+    // The job on the display, with SIGINT ignored by its starter. With `entregaRetida` the first copy stays on the
+    // screen once it has started the next one, until LiberaEntrega.
+    std::unique_ptr<QProcess> Inicia(const QByteArray &tela, bool entregaRetida) const
     {
         auto p = std::make_unique<QProcess>();
         QProcessEnvironment falhas;
-        if (entregaLenta)
-            falhas.insert(QStringLiteral("OMBREXA_TESTE_ESPERA_APOS_ENTREGA"), QStringLiteral("10"));
+        if (entregaRetida)
+            RetemEntrega(falhas);
         PreparaNaTela(*p, tela, falhas);
         p->setChildProcessModifier([] { ::signal(SIGINT, SIG_IGN); });
         p->start(area.programa.Executavel(), kAutomatico);
         EXPECT_TRUE(p->waitForStarted()) << p->errorString().toStdString();
         return p;
     }
+
+    // The copy that starts the next one after its full batch stays there (its windows on the screen) until
+    // LiberaEntrega.
+    void RetemEntrega(QProcessEnvironment &falhas) const
+    {
+        falhas.insert(QStringLiteral("OMBREXA_TESTE_ESPERA_APOS_ENTREGA"), QStringLiteral("600"));
+        falhas.insert(QStringLiteral("OMBREXA_TESTE_FIM_ESPERA"), liberacao);
+    }
+    void LiberaEntrega() const { GravaLinhasArquivoTexto(liberacao, {QString()}); }
 
     // A process to start by hand on the display, with the faults of falhas_sistema.cpp that the variables ask for.
     void PreparaNaTela(QProcess &p, const QByteArray &tela, const QProcessEnvironment &falhas) const
@@ -104,15 +114,7 @@ struct Trabalho {
     }
 
     // A run that waits on the held invoice: a statement of another attachment updating invoice rows is running.
-    bool RunEsperaANota() const
-    {
-        TConexaoDemo monitor(banco);
-        return monitor
-                   .Valor(QStringLiteral("select count(*) from MON$STATEMENTS where MON$ATTACHMENT_ID <> "
-                                         "CURRENT_CONNECTION and MON$STATE = 1 and MON$SQL_TEXT containing "
-                                         "'UPDATE FAT_MOVIMENTO_ITEM'"))
-                   .toInt() > 0;
-    }
+    bool RunEsperaANota() const { return teste::EsperaNaNotaRetida(banco); }
 
     // Starts the job on the display with the faults asked for, the first copy's last steps held until the file
     // `saida` exists, and waits until its full batch has started the next copy and that copy waits on the held
@@ -163,6 +165,7 @@ struct Trabalho {
 
     teste::AreaDemo area;
     QString banco;
+    QString liberacao;
     QString arquivoRetido;
     std::unique_ptr<NotasEmUso> emUso;
 };
@@ -199,6 +202,7 @@ TEST(FechamentosDaTela, ACloseOnceTheNextCopyStartedStopsItWhateverTheStarterIgn
             ASSERT_TRUE(tela.AltF4(janela)) << "xdotool could not press the keys (scripts/deps.sh installs it)";
         else
             tela.FechaPelaBarra(janela);
+        t.LiberaEntrega();
 
         const ProgramaTeste::Saida s = ProgramaTeste::Termina(*p);
         EXPECT_EQ(s.codigo, kSaidaFechamento) << s.erro.toStdString();
@@ -226,18 +230,16 @@ TEST(FechamentosDaTela, ACloseOnceTheNextCopyStartedReachesItBeforeTheFirstCopyE
     TelaComGerenciador tela;
     ASSERT_FALSE(tela.Tela().isEmpty()) << "Xvfb with openbox did not start (scripts/deps.sh installs both)";
     Trabalho t(55, 50, 120);
-    const QString liberacao = t.area.area.filePath(QStringLiteral("libera-entrega"));
     const QString saida = t.area.area.filePath(QStringLiteral("libera-saida"));
     QProcess p;
     QProcessEnvironment falhas;
-    falhas.insert(QStringLiteral("OMBREXA_TESTE_ESPERA_APOS_ENTREGA"), QStringLiteral("600"));
-    falhas.insert(QStringLiteral("OMBREXA_TESTE_FIM_ESPERA"), liberacao);
+    t.RetemEntrega(falhas);
     qint64 primeira = 0;
     ASSERT_NO_FATAL_FAILURE(t.IniciaAteANotaRetida(p, tela, falhas, saida, primeira));
     const xcb_window_t janela = tela.Janela(kTituloMenu, primeira);
     ASSERT_NE(janela, XCB_WINDOW_NONE) << "the first copy's window went before the close";
     ASSERT_TRUE(tela.AltF4(janela)) << "xdotool could not press the keys (scripts/deps.sh installs it)";
-    GravaLinhasArquivoTexto(liberacao, {QString()});
+    t.LiberaEntrega();
 
     EXPECT_TRUE(Espera([&] { return !t.RunEsperaANota(); })) << "the next copy was not told before the first one ended";
     EXPECT_TRUE(teste::AindaRodando(p, 0)) << "the first copy's last steps were not held";
@@ -258,7 +260,7 @@ TEST(FechamentosDaTela, ACloseOnceTheNextCopyOfARunStartedAtTheWindowStartedStop
     Trabalho t(55, 50, 60);
     QProcess p;
     QProcessEnvironment falhas;
-    falhas.insert(QStringLiteral("OMBREXA_TESTE_ESPERA_APOS_ENTREGA"), QStringLiteral("10"));
+    t.RetemEntrega(falhas);
     t.PreparaNaTela(p, tela.Tela(), falhas);
     p.setChildProcessModifier([] { ::signal(SIGINT, SIG_IGN); });
     p.start(t.area.programa.Executavel(),
@@ -277,7 +279,7 @@ TEST(FechamentosDaTela, ACloseOnceTheNextCopyOfARunStartedAtTheWindowStartedStop
                 return false;
             return teste::Espera([&] { return !t.area.Arquivos(QStringLiteral("XMLLidos")).isEmpty(); }, 3000);
         },
-        120000))
+        teste::kEsperaMaquinaMs))
         << "Enter did not run the task\n" << p.readAllStandardError().toStdString();
     // The copy the full batch started shows its window (it is waiting on the held invoice) while the first copy's is
     // still there.
@@ -289,10 +291,12 @@ TEST(FechamentosDaTela, ACloseOnceTheNextCopyOfARunStartedAtTheWindowStartedStop
                     return true;
             return !teste::AindaRodando(p, 0);
         },
-        120000))
+        teste::kEsperaMaquinaMs))
         << p.readAllStandardError().toStdString();
+    ASSERT_TRUE(Espera([&] { return t.RunEsperaANota(); })) << "the next copy never reached the held invoice";
     ASSERT_EQ(tela.Janela(kTituloMenu, primeira), janela) << "the first copy's window went before the close";
     ASSERT_TRUE(tela.AltF4(janela)) << "xdotool could not press the keys (scripts/deps.sh installs it)";
+    t.LiberaEntrega();
 
     const ProgramaTeste::Saida s = ProgramaTeste::Termina(p);
     EXPECT_EQ(s.codigo, kSaidaFechamento) << s.erro.toStdString();
@@ -348,6 +352,7 @@ TEST(FechamentosDaTela, TheDisplayGoingAwayEndsTheRunAsACloseDoes)
             })) << p->readAllStandardError().toStdString();
         }
         tela.Encerra();
+        t.LiberaEntrega();
 
         ConfereFimPelaPerda(ProgramaTeste::Termina(*p), tela);
         EXPECT_TRUE(t.CopiasTerminam()) << "a copy went on after the display went away";
@@ -427,11 +432,22 @@ TEST(FechamentosDaTela, TheDisplayGoingAwayAnywhereElseEndsTheProgramThere)
         TConexaoDemo db(t.banco);
         const auto sessoes = [&] { return db.Valor(QStringLiteral("select count(*) from GER_SESSAO_USUARIO")).toInt(); };
         const int antes = sessoes();
-        auto p = t.Inicia(tela.Tela(), false);
+        // The automatic logon's wait lasts until the display has gone, where it is the moment of the loss.
+        const QString liberacao = t.area.area.filePath(QStringLiteral("libera-logon"));
+        if (c.lidos != 0)
+            GravaLinhasArquivoTexto(liberacao, {QString()});
+        QProcessEnvironment falhas;
+        falhas.insert(QStringLiteral("OMBREXA_TESTE_LOGON_RETIDO"), liberacao);
+        auto p = std::make_unique<QProcess>();
+        t.PreparaNaTela(*p, tela.Tela(), falhas);
+        p->setChildProcessModifier([] { ::signal(SIGINT, SIG_IGN); });
+        p->start(t.area.programa.Executavel(), kAutomatico);
+        ASSERT_TRUE(p->waitForStarted()) << p->errorString().toStdString();
         ASSERT_TRUE(Espera([&] { return tela.Janela(c.janela) != XCB_WINDOW_NONE || !teste::AindaRodando(*p, 0); }));
         ASSERT_NE(tela.Janela(c.janela), XCB_WINDOW_NONE) << p->readAllStandardError().toStdString();
         const bool logado = sessoes() != antes;
         tela.Encerra();
+        GravaLinhasArquivoTexto(liberacao, {QString()});
 
         ConfereFimPelaPerda(ProgramaTeste::Termina(*p), tela);
         EXPECT_TRUE(t.CopiasTerminam());

@@ -610,7 +610,7 @@ TEST_F(InicioPrograma, AStopSignalSettlesTheFileInHandAndEnds)
         QProcess p;
         Inicia(p, {QStringLiteral("/USU=DEMO"), QStringLiteral("/SEN=DEMO"), QStringLiteral("/AUT=S")});
         QByteArray saida;
-        while (!saida.contains("/OK: Atualizou") && p.waitForReadyRead(60000))
+        while (!saida.contains("/OK: Atualizou") && p.waitForReadyRead(teste::kEsperaMaquinaMs))
             saida += p.readAllStandardOutput();
         ASSERT_TRUE(saida.contains("/OK: Atualizou")) << saida.toStdString();
         ASSERT_EQ(::kill(static_cast<pid_t>(p.processId()), sinal), 0);

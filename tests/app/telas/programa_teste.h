@@ -7,8 +7,10 @@
 #include "tests/app/telas/usuario_restrito.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/cenario_demo_teste.h"
+#include "tests/support/esperas_teste.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFile>
 #include <QProcess>
@@ -27,6 +29,27 @@ inline bool AindaRodando(QProcess &p, int ms)
 {
     p.waitForFinished(ms);
     return p.state() != QProcess::NotRunning;
+}
+
+// The process has taken the signal over from the default that would end it (it holds it back or handles it), as
+// /proc tells: from then on the signal is the program's to handle. Until then (the kernel still loading the program)
+// the signal ends it as it ends any program. False when the process ended or the machine's wait ran out first.
+inline bool SinalTomado(qint64 pid, int sinal)
+{
+    const quint64 bit = quint64{1} << (sinal - 1);
+    QElapsedTimer relogio;
+    relogio.start();
+    while (relogio.elapsed() < kEsperaMaquinaMs) {
+        QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+        if (!status.open(QIODevice::ReadOnly))
+            return false;
+        for (const QByteArray &linha : status.readAll().split('\n'))
+            if ((linha.startsWith("SigBlk:") || linha.startsWith("SigCgt:")) &&
+                (linha.mid(7).trimmed().toULongLong(nullptr, 16) & bit) != 0)
+                return true;
+        ::usleep(1000);
+    }
+    return false;
 }
 
 class ProgramaTeste {
@@ -131,7 +154,8 @@ public:
     // Also of a program whose end a wait has seen already.
     static Saida Termina(QProcess &p)
     {
-        EXPECT_TRUE(p.state() == QProcess::NotRunning || p.waitForFinished(120000)) << "the program did not end";
+        EXPECT_TRUE(p.state() == QProcess::NotRunning || p.waitForFinished(kEsperaExecucaoMs))
+            << "the program did not end";
         return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromLocal8Bit(p.readAllStandardError()),
                 QString::fromLocal8Bit(p.readAllStandardOutput())};
     }
@@ -209,5 +233,17 @@ public:
 private:
     TConexaoDemo m_conexao;
 };
+
+// A copy of the program waits on an invoice held by NotasEmUso: a statement of another attachment updating invoice
+// rows is running.
+inline bool EsperaNaNotaRetida(const QString &banco)
+{
+    TConexaoDemo monitor(banco);
+    return monitor
+               .Valor(QStringLiteral("select count(*) from MON$STATEMENTS where MON$ATTACHMENT_ID <> "
+                                     "CURRENT_CONNECTION and MON$STATE = 1 and MON$SQL_TEXT containing "
+                                     "'UPDATE FAT_MOVIMENTO_ITEM'"))
+               .toInt() > 0;
+}
 
 } // namespace ombrexa::teste

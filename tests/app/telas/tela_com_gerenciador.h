@@ -18,21 +18,9 @@
 #include <utility>
 #include <xcb/xcb.h>
 
-namespace ombrexa::teste {
+#include "tests/support/esperas_teste.h"
 
-// Waits up to `ms` for the condition (the window manager and the program work at their own pace).
-template <typename F>
-bool Espera(F condicao, int ms = 30000)
-{
-    QElapsedTimer relogio;
-    relogio.start();
-    while (!condicao()) {
-        if (relogio.elapsed() > ms)
-            return false;
-        QThread::msleep(20);
-    }
-    return true;
-}
+namespace ombrexa::teste {
 
 // An X server of the test's own (the server picks a free display number and
 // tells it) with openbox managing it, as a small desktop session gives the
@@ -46,7 +34,7 @@ public:
                           QStringLiteral("tcp"), QStringLiteral("-noreset"), QStringLiteral("-screen"),
                           QStringLiteral("0"), QStringLiteral("1280x1024x24")});
         QByteArray numero;
-        while (!numero.contains('\n') && m_servidor.waitForReadyRead(30000))
+        while (!numero.contains('\n') && m_servidor.waitForReadyRead(kEsperaMaquinaMs))
             numero += m_servidor.readAllStandardOutput();
         if (numero.trimmed().isEmpty())
             return;
@@ -69,7 +57,7 @@ public:
         QElapsedTimer relogio;
         relogio.start();
         while (!(m_pronto = !Janelas(m_raiz, "_NET_SUPPORTING_WM_CHECK").isEmpty()) &&
-               m_gerenciador.state() == QProcess::Running && relogio.elapsed() < 30000)
+               m_gerenciador.state() == QProcess::Running && relogio.elapsed() < kEsperaMaquinaMs)
             QThread::msleep(20);
     }
     ~TelaComGerenciador()
@@ -210,7 +198,7 @@ public:
         xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"),
                                                   QString::number(janela), QStringLiteral("key"),
                                                   QStringLiteral("--clearmodifiers"), teclas});
-        return xdotool.waitForFinished(30000) && xdotool.exitStatus() == QProcess::NormalExit &&
+        return xdotool.waitForFinished(kEsperaMaquinaMs) && xdotool.exitStatus() == QProcess::NormalExit &&
                xdotool.exitCode() == 0;
     }
 
@@ -285,7 +273,7 @@ public:
         int iguais = 0;
         QElapsedTimer relogio;
         relogio.start();
-        while (relogio.elapsed() < 30000) {
+        while (relogio.elapsed() < kEsperaMaquinaMs) {
             QList<QRect> areas;
             for (const QString &titulo : titulos) {
                 const xcb_window_t janela = Janela(titulo);

@@ -40,6 +40,19 @@
 //                                                           kernel reaps every copy itself
 //   OMBREXA_TESTE_SIGCHLD_CALADO                             the job's signalfd never tells of a child's end (SIGCHLD
 //                                                           is left out of the signals it takes)
+//   OMBREXA_TESTE_RETEM_MOVIDO                               a path: a copy that has just moved its first file to
+//                                                           XMLLidos or XMLNaoLidos waits there until a file of that
+//                                                           name exists (10 minutes at most), as a copy the machine
+//                                                           holds mid-batch
+//   OMBREXA_TESTE_LOGON_RETIDO                               a path: on a display, an automatic logon's wait (the
+//                                                           event loop run without socket notifiers) goes on handling
+//                                                           the window's events past its two seconds until a file of
+//                                                           that name exists (10 minutes at most), as a loaded
+//                                                           machine stretches it
+//   OMBREXA_TESTE_SEM_ZUMBIS                                 the process the test started (not a copy a job started
+//                                                           later) asks for no zombies (SA_NOCLDWAIT) before its
+//                                                           first line of main, as a library's set-up could: the flag
+//                                                           does not survive exec, so no starter can hand it on
 //   OMBREXA_TESTE_FECHAMENTO_NO_FIM                          the first look a process takes at the signals it holds
 //                                                           back (sigpending) finds the close a copy passes on
 //                                                           (SIGUSR2) waiting: sent to the thread that looks, so no
@@ -97,6 +110,17 @@ __attribute__((constructor)) void ParadaNaPartida()
     const char *parada = std::getenv("OMBREXA_TESTE_PARADA_NA_PARTIDA");
     if (parada && std::getenv("OMBREXA_CADEIA"))
         ::kill(::getpid(), std::strcmp(parada, "USR2") == 0 ? SIGUSR2 : SIGTERM);
+}
+
+__attribute__((constructor)) void SemZumbis()
+{
+    if (!std::getenv("OMBREXA_TESTE_SEM_ZUMBIS") || std::getenv("OMBREXA_CADEIA"))
+        return;
+    struct sigaction acao = {};
+    sigemptyset(&acao.sa_mask);
+    acao.sa_handler = SIG_DFL;
+    acao.sa_flags = SA_NOCLDWAIT;
+    ::sigaction(SIGCHLD, &acao, nullptr);
 }
 
 // Runs after the program's own handlers at exit (a preloaded library's end comes last).
@@ -240,6 +264,26 @@ void _ZN16QCoreApplication4exitEi(int codigo)
     proxima(codigo);
 }
 
+// QEventLoop::exec(ProcessEventsFlags) and QCoreApplication::processEvents(ProcessEventsFlags, int), members of Qt's;
+// the flags travel as an int. ExcludeSocketNotifiers alone is the automatic logon's wait.
+int _ZN10QEventLoop4execE6QFlagsINS_17ProcessEventsFlagEE(void *laco, int opcoes)
+{
+    static auto proxima = Proxima<int (*)(void *, int)>("_ZN10QEventLoop4execE6QFlagsINS_17ProcessEventsFlagEE");
+    static auto processa =
+        Proxima<void (*)(int, int)>("_ZN16QCoreApplication13processEventsE6QFlagsIN10QEventLoop17ProcessEventsFlagEEi");
+    constexpr int kSemNotificadores = 0x02;
+    const int r = proxima(laco, opcoes);
+    const char *arquivo = std::getenv("OMBREXA_TESTE_LOGON_RETIDO");
+    if (arquivo && opcoes == kSemNotificadores && processa) {
+        for (long vezes = 0; vezes < 600L * 50 && ::access(arquivo, F_OK) != 0; ++vezes) {
+            processa(kSemNotificadores, 10);
+            timespec espera{0, 20 * 1000 * 1000};
+            ::nanosleep(&espera, nullptr);
+        }
+    }
+    return r;
+}
+
 int renameat2(int de, const char *origem, int para, const char *destino, unsigned int flags)
 {
     static auto proxima = Proxima<int (*)(int, const char *, int, const char *, unsigned int)>("renameat2");
@@ -249,6 +293,12 @@ int renameat2(int de, const char *origem, int para, const char *destino, unsigne
     if (r == 0 && !esperou && esperado && std::atol(esperado) == static_cast<long>(::getpid())) {
         esperou = true;
         EsperaSinal(30);
+    }
+    static bool retido = false;
+    const char *retencao = std::getenv("OMBREXA_TESTE_RETEM_MOVIDO");
+    if (r == 0 && !retido && retencao && (std::strstr(destino, "/XMLLidos/") || std::strstr(destino, "/XMLNaoLidos/"))) {
+        retido = true;
+        EsperaSinalOuArquivo(600, retencao);
     }
     return r;
 }
