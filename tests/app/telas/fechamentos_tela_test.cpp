@@ -202,6 +202,7 @@ TEST(FechamentosDaTela, ACloseOnceTheNextCopyStartedStopsItWhateverTheStarterIgn
             ASSERT_TRUE(tela.AltF4(janela)) << "xdotool could not press the keys (scripts/deps.sh installs it)";
         else
             tela.FechaPelaBarra(janela);
+        ASSERT_TRUE(tela.SincronizaComGerenciador()) << "the window manager did not answer";
         t.LiberaEntrega();
 
         const ProgramaTeste::Saida s = ProgramaTeste::Termina(*p);
@@ -239,6 +240,7 @@ TEST(FechamentosDaTela, ACloseOnceTheNextCopyStartedReachesItBeforeTheFirstCopyE
     const xcb_window_t janela = tela.Janela(kTituloMenu, primeira);
     ASSERT_NE(janela, XCB_WINDOW_NONE) << "the first copy's window went before the close";
     ASSERT_TRUE(tela.AltF4(janela)) << "xdotool could not press the keys (scripts/deps.sh installs it)";
+    ASSERT_TRUE(tela.SincronizaComGerenciador()) << "the window manager did not answer";
     t.LiberaEntrega();
 
     EXPECT_TRUE(Espera([&] { return !t.RunEsperaANota(); })) << "the next copy was not told before the first one ended";
@@ -296,6 +298,7 @@ TEST(FechamentosDaTela, ACloseOnceTheNextCopyOfARunStartedAtTheWindowStartedStop
     ASSERT_TRUE(Espera([&] { return t.RunEsperaANota(); })) << "the next copy never reached the held invoice";
     ASSERT_EQ(tela.Janela(kTituloMenu, primeira), janela) << "the first copy's window went before the close";
     ASSERT_TRUE(tela.AltF4(janela)) << "xdotool could not press the keys (scripts/deps.sh installs it)";
+    ASSERT_TRUE(tela.SincronizaComGerenciador()) << "the window manager did not answer";
     t.LiberaEntrega();
 
     const ProgramaTeste::Saida s = ProgramaTeste::Termina(p);

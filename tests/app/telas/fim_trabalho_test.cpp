@@ -295,8 +295,8 @@ TEST(FimDoTrabalho, WithStandardErrorClosedTheMessagesGoToALogBesideTheProgram)
 
 // A copy that has done its batch and started the next copy, and gets the stop while it still ends (the next copy at
 // work), keeps its own status in the last line; the copy the stop broke off gets the stop's, and so does the job. The
-// copy is held there as a loaded machine holds it: right after it started the next copy, until the stop comes, or once
-// its main has returned, as a slow shutdown of the engine would.
+// copy is held there as a loaded machine holds it, until the stop has been sent: right after it started the next copy,
+// or once its main has returned, as a slow shutdown of the engine would.
 TEST(FimDoTrabalho, EachCopysStatusInTheLastLineIsItsOwn)
 {
     struct Caso {
@@ -305,7 +305,7 @@ TEST(FimDoTrabalho, EachCopysStatusInTheLastLineIsItsOwn)
         QString valor;
     };
     const Caso casos[] = {
-        {"logo após iniciar a próxima", "OMBREXA_TESTE_ESPERA_APOS_ENTREGA", QStringLiteral("60")},
+        {"logo após iniciar a próxima", "OMBREXA_TESTE_ESPERA_APOS_ENTREGA", QStringLiteral("600")},
         {"no fim do processo", "OMBREXA_TESTE_SAIDA_LENTA_PAI", QString::number(::getpid())},
     };
     for (const Caso &c : casos) {
@@ -313,13 +313,15 @@ TEST(FimDoTrabalho, EachCopysStatusInTheLastLineIsItsOwn)
         Area a(60, 30);
         const QStringList arquivos = a.Arquivos();
         NotasEmUso emUso(a.banco, {arquivos[55]});
-        auto p = a.Inicia(ComFalhas({{c.variavel, c.valor}}));
+        const QString liberacao = a.area.filePath(QStringLiteral("libera-copia"));
+        auto p = a.Inicia(ComFalhas({{c.variavel, c.valor}, {"OMBREXA_TESTE_FIM_ESPERA", liberacao}}));
         // The second copy waits on the held invoice, after the five files before it.
         while (a.Arquivos(QStringLiteral("XMLLidos")).size() < 55 && teste::AindaRodando(*p, 20)) {
         }
         ASSERT_NE(p->state(), QProcess::NotRunning) << p->readAllStandardError().toStdString();
         ASSERT_EQ(a.programa.Processos().size(), 3) << "the first copy is no longer ending";
         ASSERT_EQ(::kill(static_cast<pid_t>(p->processId()), SIGHUP), 0);
+        GravaLinhasArquivoTexto(liberacao, {QString()});
         const ProgramaTeste::Saida s = ProgramaTeste::Termina(*p);
         EXPECT_EQ(s.codigo, 128 + SIGHUP) << s.erro.toStdString();
         const QString ultima = UltimaLinha(s);

@@ -209,6 +209,25 @@ public:
         Mensagem(janela, "_NET_CLOSE_WINDOW", {XCB_CURRENT_TIME, 2u});
     }
 
+    // Waits until the window manager has handled every request and key sent to it before this call (Alt+F4, a
+    // taskbar's close): it handles them in order, so once it has answered a request made now (a change of the number
+    // of desktops, which it writes back on the root) the close it was asked for has gone to the program's window.
+    // False when it did not answer within the machine's wait.
+    bool SincronizaComGerenciador() const
+    {
+        const uint32_t atual = Propriedade(m_raiz, "_NET_NUMBER_OF_DESKTOPS").value(0, 1);
+        const uint32_t pedido = atual > 1 ? atual - 1 : atual + 1;
+        Mensagem(m_raiz, "_NET_NUMBER_OF_DESKTOPS", {pedido});
+        QElapsedTimer relogio;
+        relogio.start();
+        while (Propriedade(m_raiz, "_NET_NUMBER_OF_DESKTOPS").value(0, 0) != pedido) {
+            if (relogio.elapsed() > kEsperaMaquinaMs)
+                return false;
+            QThread::msleep(5);
+        }
+        return true;
+    }
+
     // The X server ends, as when the person logs out or the display's machine restarts: every program on it loses its
     // display.
     void Encerra()

@@ -18,7 +18,9 @@
 //                                                           run, as a loaded machine keeps a copy that ends after its
 //                                                           batch (its windows stay on the screen meanwhile)
 //   OMBREXA_TESTE_FIM_ESPERA                                 a path: that wait also ends once a file of that name
-//                                                           exists, at the moment the test chooses
+//                                                           exists, at the moment the test chooses; so does the slow
+//                                                           end above, which then lasts until that moment (10
+//                                                           minutes at most) instead of 20 s
 //   OMBREXA_TESTE_SAIDA_RETIDA                               a path: in the first copy of a job (no session leader:
 //                                                           every next copy starts a session of its own) the call
 //                                                           that ends the event loop (QCoreApplication::exit) waits
@@ -129,6 +131,13 @@ __attribute__((destructor)) void SaidaLenta()
     const char *pai = std::getenv("OMBREXA_TESTE_SAIDA_LENTA_PAI");
     if (!pai || std::atol(pai) == static_cast<long>(::getppid()))
         return;
+    if (const char *fim = std::getenv("OMBREXA_TESTE_FIM_ESPERA")) {
+        for (long decimos = 0; decimos < 6000 && ::access(fim, F_OK) != 0; ++decimos) {
+            timespec espera{0, 100 * 1000 * 1000};
+            ::nanosleep(&espera, nullptr);
+        }
+        return;
+    }
     timespec resta{20, 0};
     while (::nanosleep(&resta, &resta) != 0 && errno == EINTR) {
     }
