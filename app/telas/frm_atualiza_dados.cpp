@@ -887,12 +887,22 @@ void TfrmAtualizaDados::ConcluiExecucao(const TAtualizaXProd::Resultado &r, cons
     m_codigoSaida = StatusDaExecucao(desfecho);
     QStringList falhas = FalhasDaExecucao(r, pasta, ficaram);
     if (r.loteCheio && !r.bancoPerdido) {
-        if (Reinicia())
+        const TEntrega entrega = Reinicia();
+        if (entrega != TEntrega::Falhou && entrega != TEntrega::FalhaBanco)
             return;
-        desfecho.reinicioFalhou = true;
+        // A database that fails as the values are saved (a server gone) is the database's failure, not the program's
+        // folder's: the files left wait for the next run all the same.
+        if (entrega == TEntrega::FalhaBanco) {
+            desfecho.bancoPerdido = true;
+            falhas << QStringLiteral("Falha do banco de dados: %1 XML(s) ficaram na pasta para a próxima execução; o "
+                                     "programa não foi reiniciado.")
+                          .arg(TAtualizaXProd::ContaXMLs(pasta));
+        } else {
+            desfecho.reinicioFalhou = true;
+            falhas << QStringLiteral("O processamento dos XMLs restantes não pôde continuar: o programa não foi "
+                                     "reiniciado.");
+        }
         m_codigoSaida = StatusDaExecucao(desfecho);
-        falhas << QStringLiteral("O processamento dos XMLs restantes não pôde continuar: o programa não foi "
-                                 "reiniciado.");
     }
     if (falhas.isEmpty())
         Dialogos().Mensagem(QString(), QStringLiteral("Processo Concluído."), TMsgDlgType::mtInformation, mbOK, mbOK);
@@ -952,16 +962,14 @@ void TfrmAtualizaDados::GuardaLogSemSaida()
     }
 }
 
-bool TfrmAtualizaDados::Reinicia()
+TfrmAtualizaDados::TEntrega TfrmAtualizaDados::Reinicia()
 {
     // Until the next copy is started a close is refused and remembered, as during the files: it ends the chain.
     m_entregando = true;
     const TEntrega entrega = EntregaProximaCopia();
     m_entregando = false;
-    if (entrega == TEntrega::Falhou)
-        return false;
     if (entrega != TEntrega::Iniciada)
-        return true;
+        return entrega;
     // This copy's status still tells how its own batch went. Without a display nothing reaches it from here on but a
     // stop, which is the job's and goes on to the next copy: the job hears the status now, not at this copy's end,
     // which a loaded machine may take seconds to reach. On a display a close of its windows up to its end is its own
@@ -969,7 +977,7 @@ bool TfrmAtualizaDados::Reinicia()
     if (SemTela())
         RelataFimCopia(m_codigoSaida);
     Encerra(m_codigoSaida);
-    return true;
+    return entrega;
 }
 
 TfrmAtualizaDados::TEntrega TfrmAtualizaDados::EntregaProximaCopia()
@@ -977,6 +985,11 @@ TfrmAtualizaDados::TEntrega TfrmAtualizaDados::EntregaProximaCopia()
     try {
         SalvaLogAutomatico();
         GravaDefault(this, pnlGeral, true, 0, QString());
+    } catch (const EDatabaseError &e) {
+        AdicionaLog(QStringLiteral("Erro: Não foi possível gravar os valores da tela (GER_DEFAULT) para a próxima "
+                                   "cópia do programa, falha do banco de dados: ") +
+                    e.Message());
+        return TEntrega::FalhaBanco;
     } catch (const Exception &e) {
         AdicionaLog(QStringLiteral("Erro: ") + e.Message());
         return TEntrega::Falhou;
