@@ -982,6 +982,9 @@ TfrmAtualizaDados::TEntrega TfrmAtualizaDados::Reinicia()
 
 TfrmAtualizaDados::TEntrega TfrmAtualizaDados::EntregaProximaCopia()
 {
+    // The display lost from the saving of the log until the next copy is started, where Qt ends the program itself,
+    // ends the chain as a close at that moment does, its saved log saying so.
+    const TGuardaPerdaTela guardaDaEntrega([this] { InterrompeEntrega(MotivoTelaPerdida()); });
     try {
         SalvaLogAutomatico();
         GravaDefault(this, pnlGeral, true, 0, QString());
@@ -1004,9 +1007,6 @@ TfrmAtualizaDados::TEntrega TfrmAtualizaDados::EntregaProximaCopia()
     ambiente.insert(QLatin1String(kVariavelLogAnterior), m_logAutomatico);
     ambiente.insert(QString::fromLatin1(kVariavelDataProcessamento),
                     FromDateTime(m_apl.DataProcessamento()).date().toString(Qt::ISODate));
-    // The display lost from here until the next copy is started, where Qt ends the program itself, ends the chain as
-    // a close does, its saved log saying so.
-    const TGuardaPerdaTela guardaDaEntrega([this] { InterrompeEntrega(MotivoTelaPerdida()); });
     // Saving the log and the values takes a while: a close that came meanwhile may still wait in the queue.
     TomaFechamentos();
     // A stop or a close that came meanwhile means no next copy.
@@ -1046,10 +1046,20 @@ TfrmAtualizaDados::TEntrega TfrmAtualizaDados::InterrompeEntrega(const QString &
     AdicionaLog(QStringLiteral("Processamento interrompido (%1): o programa não será reiniciado; os XMLs restantes "
                                "ficam na pasta para a próxima execução.")
                     .arg(motivo));
-    // The log was saved before the stop or the close came: it gets the line that says why the chain ended here.
+    // The log was saved before the stop or the close came (or is saved now, when the display went while it was being
+    // saved): it gets the line that says why the chain ended here. A close (the display's loss among them) names it on
+    // standard error, as every close does: the windows go with it.
     try {
-        if (!m_logAutomatico.isEmpty())
+        if (m_logAutomatico.isEmpty())
+            SalvaLogAutomatico();
+        else
             GravaLinhasArquivoTexto(m_logAutomatico, LinhasLog());
+        if (!m_logAutomatico.isEmpty()) {
+            if (SinalParada() == 0 || ParadaPorFechamento())
+                EscreveErro(QStringLiteral("Execução interrompida (%1): o programa não será reiniciado; o log desta "
+                                           "execução foi salvo em [%2].")
+                                .arg(motivo, m_logAutomatico));
+        }
     } catch (const Exception &e) {
         EscreveErro(QStringLiteral("O log desta execução não pôde ser salvo: %1").arg(e.Message()));
     }

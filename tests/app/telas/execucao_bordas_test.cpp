@@ -747,8 +747,10 @@ TEST(ExecucaoBordas, OnADisplayACloseWhileAFullBatchHandsOverEndsTheChain)
         EXPECT_TRUE(linhas.value(linhas.size() - 1)
                         .startsWith(QStringLiteral("Processamento interrompido (fechamento do programa solicitado)")))
             << linhas.value(linhas.size() - 1).toStdString();
-        // Where standard error names the log, it names the file saved.
+        // Standard error names the log, as at every close (also one that came before the next copy was started),
+        // and it names the file saved.
         const QRegularExpression nomeado(QStringLiteral("salvo em \\[([^\\]]*)\\]"));
+        EXPECT_TRUE(nomeado.match(s.erro).hasMatch()) << s.erro.toStdString();
         for (auto achado = nomeado.globalMatch(s.erro); achado.hasNext();)
             EXPECT_EQ(achado.next().captured(1), pastaPrograma.filePath(log));
     }
