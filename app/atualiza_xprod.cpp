@@ -936,6 +936,15 @@ TAtualizaXProd::TDestino TAtualizaXProd::Conclui(TNotaFiscalEletronica &nota, co
     } catch (const Exception &e) {
         if (m_conexao.EmTransacao())
             m_conexao.RollbackTransacao();
+        // A stop asked for meanwhile cuts the reading as it cuts the write: the run ends as stopped, and says so.
+        m_paradaNoBanco = Interrompe ? Interrompe() : QString();
+        if (!m_paradaNoBanco.isEmpty()) {
+            Registra(NF(nota), QStringLiteral("Erro: XML [%1] ficou na pasta para a próxima execução: processamento "
+                                              "interrompido (%2) durante o acesso ao banco de dados, depois de "
+                                              "confirmada a gravação: %3")
+                                   .arg(nome, m_paradaNoBanco, e.Message()));
+            return TDestino::Mantido;
+        }
         // The rows are committed; whether they hold the text is what could not be told. The file waits, and the
         // next run passes over every row it finds filled.
         m_bancoPerdido = !m_conexao.ExecutaDireto(ComandoSonda(m_apl.BancoDados()));
