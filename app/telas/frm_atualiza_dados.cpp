@@ -836,9 +836,11 @@ bool TfrmAtualizaDados::EncerraInterrompida(const TAtualizaXProd::Resultado &r)
         // a display, once the file in hand is settled, and no dialog waits for anyone.
         m_codigoSaida = StatusDaExecucao({.sinal = sinal});
         if (SemTela())
+            // The files that left the folder: one kept there (the file in hand when the stop cut it) is among the
+            // others that stay.
             Erro(QStringLiteral("Processo interrompido (%1): %2 XMLs processados, os demais ficam na pasta.")
                      .arg(MotivoParada())
-                     .arg(r.processados));
+                     .arg(r.movidos + r.sumidos));
         else if (ParadaPorFechamento())
             // A close passed on by the copy before: nobody reads this window, which goes with the program.
             GuardaLogDoFechamento(MotivoParada());
