@@ -1932,9 +1932,8 @@ TEST_P(AtualizaXProdTeste, ARuleRunAtCommitThatEmptiesTheRowsKeepsTheFile)
     EXPECT_TRUE(c.Existe(QStringLiteral("XMLLidos/96.xml"))) << contexto;
     EXPECT_EQ(log, (QStringList{
                        QStringLiteral(" NF: 0000000095/Erro: XML [95.xml] ficou na pasta para a próxima execução: o "
-                                      "banco de dados não gravou XPROD_XML em FAT_MOVIMENTO_ITEM ORDEM 1 (estava vazia "
-                                      "depois de confirmada a gravação), FAT_MOVIMENTO_VEICULO ORDEM 2 (estava vazia "
-                                      "depois de confirmada a gravação)."),
+                                      "banco de dados não gravou XPROD_XML em FAT_MOVIMENTO_ITEM ORDEM 1 e "
+                                      "FAT_MOVIMENTO_VEICULO ORDEM 2 (estava vazia depois de confirmada a gravação)."),
                        QStringLiteral(" NF: 0000000096/OK: Atualizou XPROD_XML do XML [96.xml]."),
                    }));
     EXPECT_EQ(LinhasDasNotas(c, {95, 96}),
