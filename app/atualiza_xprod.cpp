@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QMap>
 #include <QSet>
 
 
@@ -936,6 +937,15 @@ TAtualizaXProd::TDestino TAtualizaXProd::Conclui(TNotaFiscalEletronica &nota, co
     } catch (const Exception &e) {
         if (m_conexao.EmTransacao())
             m_conexao.RollbackTransacao();
+        // A stop asked for meanwhile cuts the reading as it cuts the write: the run ends as stopped, and says so.
+        m_paradaNoBanco = Interrompe ? Interrompe() : QString();
+        if (!m_paradaNoBanco.isEmpty()) {
+            Registra(NF(nota), QStringLiteral("Erro: XML [%1] ficou na pasta para a próxima execução: processamento "
+                                              "interrompido (%2) durante o acesso ao banco de dados, depois de "
+                                              "confirmada a gravação: %3")
+                                   .arg(nome, m_paradaNoBanco, e.Message()));
+            return TDestino::Mantido;
+        }
         // The rows are committed; whether they hold the text is what could not be told. The file waits, and the
         // next run passes over every row it finds filled.
         m_bancoPerdido = !m_conexao.ExecutaDireto(ComandoSonda(m_apl.BancoDados()));
@@ -951,7 +961,9 @@ TAtualizaXProd::TDestino TAtualizaXProd::Conclui(TNotaFiscalEletronica &nota, co
         return TDestino::Mantido;
     }
     const int produtos = nota.Produtos()->Count();
-    QStringList vazias, semOrdem, semProduto, semDescricao;
+    QStringList semOrdem, semProduto, semDescricao;
+    // The empty rows a product can fill, by why they are empty and by table: their ORDEMs, in the order read.
+    QMap<QString, QStringList> vaziasGravadas, vaziasOutras;
     for (const LinhaNota &l : agora.linhas) {
         const bool gravada = !l.ordem.isNull() && escritasAntes.contains(l.Identidade());
         const int ordem = l.ordem.toInt();
@@ -962,10 +974,19 @@ TAtualizaXProd::TDestino TAtualizaXProd::Conclui(TNotaFiscalEletronica &nota, co
         else if (XProdVazio(BuscaXProdOrdem(nota, QString(), ordem)))
             semDescricao << l.Nome();
         else
-            vazias << l.Nome() + (gravada ? QStringLiteral(" (estava vazia depois de confirmada a gravação)")
-                                          : QStringLiteral(" (estava preenchida quando a nota foi lida, ou entrou "
-                                                           "nela depois)"));
+            (gravada ? vaziasGravadas : vaziasOutras)[TabelaLinha(l.tipoNF)] << l.ordem.toString();
     }
+    // Each reason said once, after the rows it holds for: "FAT_MOVIMENTO_ITEM ORDEM 1, 2 e FAT_MOVIMENTO_VEICULO ORDEM 3".
+    QStringList vazias;
+    const auto agrupa = [&vazias](const QMap<QString, QStringList> &porTabela, const QString &motivo) {
+        QStringList tabelas;
+        for (auto t = porTabela.cbegin(); t != porTabela.cend(); ++t)
+            tabelas << QStringLiteral("%1 ORDEM %2").arg(t.key(), t.value().join(QStringLiteral(", ")));
+        if (!tabelas.isEmpty())
+            vazias << tabelas.join(QStringLiteral(" e ")) + QStringLiteral(" (%1)").arg(motivo);
+    };
+    agrupa(vaziasGravadas, QStringLiteral("estava vazia depois de confirmada a gravação"));
+    agrupa(vaziasOutras, QStringLiteral("estava preenchida quando a nota foi lida, ou entrou nela depois"));
     // Only a write the database took and kept shows it takes the job's work: a document whose rows were all filled
     // already proves nothing of it.
     if (escritas > 0)
@@ -975,7 +996,7 @@ TAtualizaXProd::TDestino TAtualizaXProd::Conclui(TNotaFiscalEletronica &nota, co
     if (!vazias.isEmpty()) {
         Registra(NF(nota), QStringLiteral("Erro: XML [%1] ficou na pasta para a próxima execução: o banco de dados não "
                                           "gravou XPROD_XML em %2%3.")
-                               .arg(nome, vazias.join(QStringLiteral(", ")), outrasGravadas));
+                               .arg(nome, vazias.join(QStringLiteral("; ")), outrasGravadas));
         destino = TDestino::Mantido;
     } else if (agora.linhas.isEmpty() && gravadas.isEmpty() &&
                std::all_of(agora.capas.cbegin(), agora.capas.cend(), [](const Capa &c) { return c.juntadas == 0; })) {

@@ -119,6 +119,28 @@ void LeEstado(Cadeia &c)
     }
 }
 
+// The signal the job got and passed on as another ("S <number>" in the job's file), or 0.
+int SinalDoTrabalho()
+{
+    static int sinal = 0;
+    const int fd = Atual().estado;
+    if (sinal != 0 || fd < 0)
+        return sinal;
+    QByteArray conteudo;
+    char bloco[65536];
+    off_t posicao = 0;
+    ssize_t n;
+    while ((n = ::pread(fd, bloco, sizeof bloco, posicao)) > 0 || (n < 0 && errno == EINTR))
+        if (n > 0) {
+            conteudo.append(bloco, n);
+            posicao += n;
+        }
+    for (const QByteArray &linha : conteudo.split('\n'))
+        if (linha.startsWith("S "))
+            sinal = linha.mid(2).toInt();
+    return sinal;
+}
+
 void AnexaEstado(const QByteArray &texto)
 {
     const int fd = Atual().estado;
@@ -158,6 +180,7 @@ bool TomaCadeiaHerdada()
     c.pipe = Afasta(kDescritorPipe);
     c.estado = Afasta(kDescritorEstado);
     LeEstado(c);
+    OrigemDaParadaNoTrabalho(SinalDoTrabalho);
     return true;
 }
 
@@ -171,8 +194,9 @@ bool Desacompanhado(int argc, char **argv)
     return false;
 }
 
-// Signals whose default action would end the job (or stop it: a job stopped would leave its copies unwatched) and that
-// it takes instead: every one a starter left ignored stays so.
+// Signals whose default action would end the job, or stop it (Ctrl+Z: a job stopped by itself would leave its copies,
+// each in a session of its own, going on unwatched), and that it takes instead: every one a starter left ignored stays
+// so.
 bool TomadoPeloTrabalho(int sinal)
 {
     switch (sinal) {
@@ -180,9 +204,6 @@ bool TomadoPeloTrabalho(int sinal)
     case SIGSTOP:
     case SIGCHLD:
     case SIGCONT:
-    case SIGTSTP:
-    case SIGTTIN:
-    case SIGTTOU:
     case SIGURG:
     case SIGWINCH: return false;
     default: break;
@@ -215,6 +236,12 @@ int RepasseAsCopias(int sinal)
         if (sigismember(&paradas, parada))
             return parada;
     return kSinalFechamento;
+}
+
+// A stop of the terminal's (Ctrl+Z, a background job's read or write of it): the job does not stop alone.
+bool SuspensaoDoTerminal(int sinal)
+{
+    return sinal == SIGTSTP || sinal == SIGTTIN || sinal == SIGTTOU;
 }
 
 // A copy that ended without the job seeing its end (something else took it) and without telling its status: every
@@ -254,7 +281,8 @@ struct Copia {
 class Trabalho {
 public:
     // The pipe is read as far as it has lines, never waited on: the stops and the copies' ends come meanwhile.
-    Trabalho(pid_t primeira, int leitura) : m_leitura(leitura)
+    // The job's file (estado) stays open here: the job writes into it the signal it passes on as another.
+    Trabalho(pid_t primeira, int leitura, int estado) : m_leitura(leitura), m_estado(estado)
     {
         ::fcntl(m_leitura, F_SETFL, O_NONBLOCK);
         Registro(primeira);
@@ -322,9 +350,44 @@ private:
     {
         if (sinal == SIGCHLD)
             return;
-        if (m_sinal == 0)
+        if (SuspensaoDoTerminal(sinal)) {
+            Suspende();
+            return;
+        }
+        if (m_sinal == 0) {
             m_sinal = sinal;
+            AnotaSinalRepassado(sinal);
+        }
         PassaParada(RepasseAsCopias(sinal));
+    }
+
+    // The copies get a stop they take in place of a signal they would not (SIGQUIT, SIGXCPU, ...), and a SIGUSR2 sent
+    // to a job that no copy started would reach them as the close an earlier copy passes on: their lines name the
+    // signal the job got, which they read in the job's file, written before they get the stop.
+    void AnotaSinalRepassado(int sinal)
+    {
+        const bool fechamentoAnterior = sinal == kSinalFechamento && !ValorDaCadeia(kVariavelLogAnterior).isEmpty();
+        if (m_estado < 0 || fechamentoAnterior || (RepasseAsCopias(sinal) == sinal && sinal != kSinalFechamento))
+            return;
+        const QByteArray linha = "S " + QByteArray::number(sinal) + '\n';
+        ::lseek(m_estado, 0, SEEK_END);
+        ssize_t escrito;
+        do {
+            escrito = ::write(m_estado, linha.constData(), static_cast<size_t>(linha.size()));
+        } while (escrito < 0 && errno == EINTR);
+    }
+
+    // Ctrl+Z stops the whole job, as a person expects, and its continuation (fg, bg, SIGCONT) continues the whole job:
+    // the copies at work stop first, then the job itself, and once it continues, so do they.
+    void Suspende()
+    {
+        for (const Copia &c : m_copias)
+            if (!c.terminou)
+                ::kill(c.pid, SIGSTOP);
+        ::kill(::getpid(), SIGSTOP);
+        for (const Copia &c : m_copias)
+            if (!c.terminou)
+                ::kill(c.pid, SIGCONT);
     }
 
     void Le()
@@ -494,6 +557,7 @@ private:
 
     std::vector<Copia> m_copias;
     int m_leitura;
+    int m_estado;
     QByteArray m_pendente;
     int m_sinal = 0;
     QString m_pasta; // the folder the last copy that said one works on
@@ -601,13 +665,13 @@ int ConduzTrabalho(int argc, char **argv)
         ::close(pipe[0]);
         Atual().pipe = Afasta(pipe[1]);
         Atual().estado = Afasta(estado);
+        OrigemDaParadaNoTrabalho(SinalDoTrabalho);
         return -1;
     }
     ::close(pipe[1]);
-    ::close(estado); // the copies hold it
     // The password stays with the copies; this process needs none.
     RetiraDoAmbiente("OMBREXA_SENHA_REINICIO");
-    return Trabalho(primeira, pipe[0]).Espera(sinais);
+    return Trabalho(primeira, pipe[0], estado).Espera(sinais);
 }
 
 TLancadorPrograma &LancadorReinicio()

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <pthread.h>
 #include <chrono>
@@ -267,11 +268,26 @@ void PedeParadaPorFechamento()
     AvisaSeguinte();
 }
 
+std::function<int()> &ConsultaSinalDoTrabalho()
+{
+    static std::function<int()> consulta;
+    return consulta;
+}
+
+void OrigemDaParadaNoTrabalho(std::function<int()> consulta)
+{
+    ConsultaSinalDoTrabalho() = std::move(consulta);
+}
+
 QString MotivoParada()
 {
     const int sinal = g_sinal.load();
     if (sinal == 0)
         return QString();
+    // A stop the job passed on in place of the signal it got is named as that signal.
+    if (g_origem.load() != kPorFechamento && ConsultaSinalDoTrabalho())
+        if (const int doTrabalho = ConsultaSinalDoTrabalho()(); doTrabalho > 0)
+            return QStringLiteral("sinal %1 recebido").arg(NomeSinal(doTrabalho));
     switch (g_origem.load()) {
     case kPorFechamento: return QStringLiteral("fechamento do programa solicitado");
     case kPorFechamentoAnterior: return QStringLiteral("fechamento do programa na cópia anterior");
@@ -296,16 +312,10 @@ int CodigoSaidaSinal(int sinal)
 
 QString NomeSinal(int sinal)
 {
-    switch (sinal) {
-    case SIGTERM: return QStringLiteral("SIGTERM");
-    case SIGINT: return QStringLiteral("SIGINT");
-    case SIGHUP: return QStringLiteral("SIGHUP");
-    case SIGQUIT: return QStringLiteral("SIGQUIT");
-    case SIGUSR1: return QStringLiteral("SIGUSR1");
-    case SIGUSR2: return QStringLiteral("SIGUSR2");
-    case SIGALRM: return QStringLiteral("SIGALRM");
-    default: return QString::number(sinal);
-    }
+    // The C library's own short name ("XCPU" for SIGXCPU); a real-time signal, which has none, by its number.
+    if (const char *nome = ::sigabbrev_np(sinal))
+        return QStringLiteral("SIG") + QString::fromLatin1(nome);
+    return QString::number(sinal);
 }
 
 void AoSinalParada(std::function<void(int)> tratador)

@@ -40,6 +40,10 @@ void EncaminhaParadaA(qint64 pid);
 // left SIGINT ignored (a script's "cmd &"), and it stays ignored in every copy, so the close travels by a signal of the
 // program's own instead, whose handler every copy installs whatever disposition it inherited.
 void PedeParadaPorFechamento();
+// The job passes on a signal its copies do not take as such (SIGQUIT, SIGXCPU, ... as the first stop they take; a
+// SIGUSR2 sent to a job that has no copy before it as the close it is to them): the consulta answers that signal, read
+// from the job, or 0 when the job passed on none. Installed by the chain, for MotivoParada.
+void OrigemDaParadaNoTrabalho(std::function<int()> consulta);
 // Why the run is to stop, as its lines say it: "sinal SIGTERM recebido", or the close the copy before passed on; empty
 // without a stop.
 QString MotivoParada();
@@ -49,7 +53,7 @@ int SinalParada();
 bool ParadaPorFechamento();
 // The exit status of a program stopped by that signal: 128 + its number, as shells report it.
 int CodigoSaidaSinal(int sinal);
-// "SIGTERM", "SIGINT", "SIGHUP", "SIGQUIT", "SIGUSR1", "SIGUSR2", "SIGALRM" or the number.
+// The signal's own name ("SIGTERM", "SIGQUIT", "SIGXCPU", ...), or the number of one that has none (real-time).
 QString NomeSinal(int sinal);
 // Called on the main thread, from the event loop, when a stop signal arrives.
 void AoSinalParada(std::function<void(int sinal)> tratador);

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <csignal>
 #include <cstdio>
+#include <utility>
 
 #include "platform/core/dialogos.h"
 #include "platform/core/memoria_processo.h"
@@ -31,6 +32,25 @@ void ApontaRaizFirebird(const char *argv0)
 
 QtMessageHandler g_tratadorQt = nullptr;
 
+// Qt's messages while the application is created, held back: where no display opens, Qt says so in English (the xcb
+// platform that cannot connect, the plugin it then cannot load), and the program's own line must come first.
+struct MensagemRetida {
+    QtMsgType tipo;
+    QByteArray categoria;
+    QString texto;
+};
+bool g_retendo = false;
+QList<MensagemRetida> g_retidas;
+
+void LiberaMensagensRetidas()
+{
+    g_retendo = false;
+    for (const MensagemRetida &m : std::exchange(g_retidas, {})) {
+        const QMessageLogContext contexto(nullptr, 0, nullptr, m.categoria.constData());
+        g_tratadorQt(m.tipo, contexto, m.texto);
+    }
+}
+
 // Two notices of Qt's own that tell of nothing wrong and would stand in the output of every scheduled run, where
 // whoever reads it takes each line for a fault; they alone are dropped, every other message goes where Qt sends it.
 // A scheduler starts the program without XDG_RUNTIME_DIR: Qt then takes a private folder of its own in the
@@ -44,6 +64,13 @@ void FiltraAvisosDoQt(QtMsgType tipo, const QMessageLogContext &contexto, const 
         texto.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set, defaulting to "));
     if (tipo == QtWarningMsg && inofensivo)
         return;
+    if (g_retendo && tipo != QtFatalMsg) {
+        g_retidas.push_back({tipo, QByteArray(contexto.category), texto});
+        return;
+    }
+    // A fatal one ends the program at once: what was held comes before it.
+    if (g_retendo)
+        LiberaMensagensRetidas();
     g_tratadorQt(tipo, contexto, texto);
 }
 
@@ -124,10 +151,12 @@ int main(int argc, char *argv[])
     g_tratadorQt = qInstallMessageHandler(FiltraAvisosDoQt);
     EscolhePlataforma();
     const bool despachanteDoQt = PedeDespachanteDoQt();
+    g_retendo = true;
     QApplication app(argc, argv);
     if (despachanteDoQt)
         qunsetenv("QT_NO_GLIB");
     ConfirmaPlataforma();
+    LiberaMensagensRetidas();
     app.setApplicationName(QStringLiteral("ombrexa"));
 #ifdef OMBREXA_HAS_APP
     ombrexa::RelataTela(QGuiApplication::platformName() != QLatin1String("offscreen"));

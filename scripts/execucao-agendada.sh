@@ -12,7 +12,8 @@
 # a display (a display would make it wait for someone at the screen, and it would not write its last line). Ends
 # with the job's status.
 # A log this user cannot write (its folder missing, or the log or its folder another user's) would lose all the job
-# says: the job is not started, the script says why, and it ends with a status of its own, 19.
+# says: the job is not started, the script says why, and it ends with a status of its own, 19. So does a log that
+# did not take the job's lines (a full disk): the job ran, and the message gives its status.
 set -u
 if [ $# -lt 3 ]; then
   echo "uso: $0 <nome do trabalho> <log> <programa> [argumentos...]" >&2
@@ -39,7 +40,16 @@ inicio=0
 [ -f "$log" ] && inicio=$(wc -c <"$log")
 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$@" >>"$log" 2>&1
 s=$?
-echo "$(date) status $s" >>"$log"
+# A log that opens but takes no lines (a full disk: appending nothing succeeds, writing fails) lost what the job said:
+# the status line is written as the job's lines were, and its failure is said with cat's words under it (the shell's
+# own echo says only "I/O error").
+if ! causa=$( { echo "$(date) status $s" | cat >>"$log"; } 2>&1); then
+  m="ombrexa $nome: status 19, o log ($log) não recebeu as linhas do trabalho, que terminou com status $s"
+  echo "$m"
+  printf '%s\n' "$causa"
+  logger -p user.err -t ombrexa "$m"
+  exit 19
+fi
 
 desta=$(tail -c +"$((inicio + 1))" "$log")
 fim=$(printf '%s\n' "$desta" | grep '^Fim do trabalho, status ' | tail -n 1)
@@ -48,7 +58,13 @@ contagem=$(printf '%s\n' "$fim" |
 ignorados=${contagem% *}
 comErro=${contagem#* }
 
-if [ -z "$contagem" ]; then
+if [ -z "$contagem" ] && [ "$s" = 0 ]; then
+  # A job that ends 0 writes its last line: without it in the log, the log lost the job's lines.
+  m="ombrexa $nome: status 19, o log ($log) não recebeu a linha final do trabalho, que terminou com status 0"
+  echo "$m"
+  logger -p user.err -t ombrexa "$m"
+  exit 19
+elif [ -z "$contagem" ]; then
   m="ombrexa $nome: status $s, sem a linha final do trabalho ($log)"
 elif [ "$s" = 0 ] && [ "$ignorados" = 0 ] && [ "$comErro" = 0 ]; then
   exit 0

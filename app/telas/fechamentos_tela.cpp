@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <xcb/xcb.h>
 
@@ -272,12 +273,22 @@ std::function<void()> &GuardaAoPerderTela()
 }
 
 TGuardaPerdaTela::TGuardaPerdaTela(std::function<void()> guarda)
-    : m_anterior(std::exchange(GuardaAoPerderTela(), std::move(guarda)))
+    : m_anterior(std::exchange(GuardaAoPerderTela(), std::move(guarda))), m_excecoes(std::uncaught_exceptions())
 {
 }
 
 TGuardaPerdaTela::~TGuardaPerdaTela()
 {
+    // Left by the loss's unwinding (nothing else unwinds through the program's loops while the display is gone): the
+    // guard has not run yet, and nothing after this point would run it.
+    if (std::uncaught_exceptions() > m_excecoes && TelaPerdida())
+        if (const std::function<void()> guarda = std::exchange(GuardaAoPerderTela(), nullptr)) {
+            try {
+                guarda();
+            } catch (...) {
+                // whatever the guard could not do, the program still ends as the loss ends it
+            }
+        }
     GuardaAoPerderTela() = std::move(m_anterior);
 }
 

@@ -36,7 +36,9 @@ void VigiaPerdaDaTela();
 // own event handling): it saves the lines of the run, so the files done are not lost with it. The file in hand rolls
 // back with the connection. A run under way, and a hand-over, install their own for their length.
 std::function<void()> &GuardaAoPerderTela();
-// Installs a guard for the display's loss for the object's life, and gives the one before it back afterwards.
+// Installs a guard for the display's loss for the object's life, and gives the one before it back afterwards. Qt may
+// tell of the loss inside a handler the application's loop runs, where the program leaves that loop by unwinding
+// through whatever was under way: a guard the unwinding passes runs then, as at any other end by the loss.
 class TGuardaPerdaTela {
 public:
     explicit TGuardaPerdaTela(std::function<void()> guarda);
@@ -46,6 +48,7 @@ public:
 
 private:
     std::function<void()> m_anterior;
+    int m_excecoes;
 };
 // The display went away.
 bool TelaPerdida();

@@ -836,9 +836,11 @@ bool TfrmAtualizaDados::EncerraInterrompida(const TAtualizaXProd::Resultado &r)
         // a display, once the file in hand is settled, and no dialog waits for anyone.
         m_codigoSaida = StatusDaExecucao({.sinal = sinal});
         if (SemTela())
+            // The files that left the folder: one kept there (the file in hand when the stop cut it) is among the
+            // others that stay.
             Erro(QStringLiteral("Processo interrompido (%1): %2 XMLs processados, os demais ficam na pasta.")
                      .arg(MotivoParada())
-                     .arg(r.processados));
+                     .arg(r.movidos + r.sumidos));
         else if (ParadaPorFechamento())
             // A close passed on by the copy before: nobody reads this window, which goes with the program.
             GuardaLogDoFechamento(MotivoParada());
@@ -887,12 +889,22 @@ void TfrmAtualizaDados::ConcluiExecucao(const TAtualizaXProd::Resultado &r, cons
     m_codigoSaida = StatusDaExecucao(desfecho);
     QStringList falhas = FalhasDaExecucao(r, pasta, ficaram);
     if (r.loteCheio && !r.bancoPerdido) {
-        if (Reinicia())
+        const TEntrega entrega = Reinicia();
+        if (entrega != TEntrega::Falhou && entrega != TEntrega::FalhaBanco)
             return;
-        desfecho.reinicioFalhou = true;
+        // A database that fails as the values are saved (a server gone) is the database's failure, not the program's
+        // folder's: the files left wait for the next run all the same.
+        if (entrega == TEntrega::FalhaBanco) {
+            desfecho.bancoPerdido = true;
+            falhas << QStringLiteral("Falha do banco de dados: %1 XML(s) ficaram na pasta para a próxima execução; o "
+                                     "programa não foi reiniciado.")
+                          .arg(TAtualizaXProd::ContaXMLs(pasta));
+        } else {
+            desfecho.reinicioFalhou = true;
+            falhas << QStringLiteral("O processamento dos XMLs restantes não pôde continuar: o programa não foi "
+                                     "reiniciado.");
+        }
         m_codigoSaida = StatusDaExecucao(desfecho);
-        falhas << QStringLiteral("O processamento dos XMLs restantes não pôde continuar: o programa não foi "
-                                 "reiniciado.");
     }
     if (falhas.isEmpty())
         Dialogos().Mensagem(QString(), QStringLiteral("Processo Concluído."), TMsgDlgType::mtInformation, mbOK, mbOK);
@@ -952,16 +964,14 @@ void TfrmAtualizaDados::GuardaLogSemSaida()
     }
 }
 
-bool TfrmAtualizaDados::Reinicia()
+TfrmAtualizaDados::TEntrega TfrmAtualizaDados::Reinicia()
 {
     // Until the next copy is started a close is refused and remembered, as during the files: it ends the chain.
     m_entregando = true;
     const TEntrega entrega = EntregaProximaCopia();
     m_entregando = false;
-    if (entrega == TEntrega::Falhou)
-        return false;
     if (entrega != TEntrega::Iniciada)
-        return true;
+        return entrega;
     // This copy's status still tells how its own batch went. Without a display nothing reaches it from here on but a
     // stop, which is the job's and goes on to the next copy: the job hears the status now, not at this copy's end,
     // which a loaded machine may take seconds to reach. On a display a close of its windows up to its end is its own
@@ -969,14 +979,22 @@ bool TfrmAtualizaDados::Reinicia()
     if (SemTela())
         RelataFimCopia(m_codigoSaida);
     Encerra(m_codigoSaida);
-    return true;
+    return entrega;
 }
 
 TfrmAtualizaDados::TEntrega TfrmAtualizaDados::EntregaProximaCopia()
 {
+    // The display lost from the saving of the log until the next copy is started, where Qt ends the program itself,
+    // ends the chain as a close at that moment does, its saved log saying so.
+    const TGuardaPerdaTela guardaDaEntrega([this] { InterrompeEntrega(MotivoTelaPerdida()); });
     try {
         SalvaLogAutomatico();
         GravaDefault(this, pnlGeral, true, 0, QString());
+    } catch (const EDatabaseError &e) {
+        AdicionaLog(QStringLiteral("Erro: Não foi possível gravar os valores da tela (GER_DEFAULT) para a próxima "
+                                   "cópia do programa, falha do banco de dados: ") +
+                    e.Message());
+        return TEntrega::FalhaBanco;
     } catch (const Exception &e) {
         AdicionaLog(QStringLiteral("Erro: ") + e.Message());
         return TEntrega::Falhou;
@@ -991,9 +1009,6 @@ TfrmAtualizaDados::TEntrega TfrmAtualizaDados::EntregaProximaCopia()
     ambiente.insert(QLatin1String(kVariavelLogAnterior), m_logAutomatico);
     ambiente.insert(QString::fromLatin1(kVariavelDataProcessamento),
                     FromDateTime(m_apl.DataProcessamento()).date().toString(Qt::ISODate));
-    // The display lost from here until the next copy is started, where Qt ends the program itself, ends the chain as
-    // a close does, its saved log saying so.
-    const TGuardaPerdaTela guardaDaEntrega([this] { InterrompeEntrega(MotivoTelaPerdida()); });
     // Saving the log and the values takes a while: a close that came meanwhile may still wait in the queue.
     TomaFechamentos();
     // A stop or a close that came meanwhile means no next copy.
@@ -1033,10 +1048,20 @@ TfrmAtualizaDados::TEntrega TfrmAtualizaDados::InterrompeEntrega(const QString &
     AdicionaLog(QStringLiteral("Processamento interrompido (%1): o programa não será reiniciado; os XMLs restantes "
                                "ficam na pasta para a próxima execução.")
                     .arg(motivo));
-    // The log was saved before the stop or the close came: it gets the line that says why the chain ended here.
+    // The log was saved before the stop or the close came (or is saved now, when the display went while it was being
+    // saved): it gets the line that says why the chain ended here. A close (the display's loss among them) names it on
+    // standard error, as every close does: the windows go with it.
     try {
-        if (!m_logAutomatico.isEmpty())
+        if (m_logAutomatico.isEmpty())
+            SalvaLogAutomatico();
+        else
             GravaLinhasArquivoTexto(m_logAutomatico, LinhasLog());
+        if (!m_logAutomatico.isEmpty()) {
+            if (SinalParada() == 0 || ParadaPorFechamento())
+                EscreveErro(QStringLiteral("Execução interrompida (%1): o programa não será reiniciado; o log desta "
+                                           "execução foi salvo em [%2].")
+                                .arg(motivo, m_logAutomatico));
+        }
     } catch (const Exception &e) {
         EscreveErro(QStringLiteral("O log desta execução não pôde ser salvo: %1").arg(e.Message()));
     }

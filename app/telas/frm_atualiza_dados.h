@@ -140,8 +140,9 @@ private:
     void SalvaLogAutomatico();
     // Without a standard output the log's lines were recorded nowhere: the log is saved and standard error says where.
     void GuardaLogSemSaida();
-    bool Reinicia();
-    enum class TEntrega { Falhou, Interrompida, Iniciada };
+    // Falhou: the next copy could not be started; FalhaBanco: the database failed saving the values it reads.
+    enum class TEntrega { Falhou, FalhaBanco, Interrompida, Iniciada };
+    TEntrega Reinicia();
     TEntrega EntregaProximaCopia();
     // A stop or a close that came during the hand-over: no next copy, and the log saved for it says why.
     TEntrega InterrompeEntrega(const QString &motivo);

@@ -21,6 +21,8 @@
 #include "platform/core/memoria_processo.h"
 #include "platform/core/programa.h"
 #include "platform/db/client_dataset.h"
+#include "platform/db/erro_banco.h"
+#include "platform/db/falha_banco.h"
 #include "platform/db/campo.h"
 #include "platform/db/sql_connection.h"
 
@@ -360,6 +362,44 @@ bool FalhaAgenda(int &codigoSaida, const QString &mensagem)
     return false;
 }
 
+// What the database did to a step of the scheduled run, in a person's words.
+QString CausaFalhaBancoAgenda(const ErroBanco &detalhe)
+{
+    if (BancoSomenteLeitura(detalhe))
+        return QStringLiteral("o banco de dados está em modo somente leitura");
+    switch (ClassificaErroBanco(detalhe)) {
+    case TFalhaBanco::NotaEmUso:
+    case TFalhaBanco::Conflito:
+        return QStringLiteral("a linha da agenda foi alterada ou está em uso por outra transação no banco de dados "
+                              "(uma sessão do isql-fb, por exemplo)");
+    case TFalhaBanco::ConexaoPerdida: return QStringLiteral("a conexão com o banco de dados foi perdida");
+    case TFalhaBanco::Banco:
+        return QStringLiteral("o banco de dados recusou a gravação (sem espaço, falha de disco, tabela ou coluna "
+                              "ausente, ou sem permissão)");
+    case TFalhaBanco::Cancelado: return QStringLiteral("o comando foi cancelado no banco de dados");
+    case TFalhaBanco::Documento: return QStringLiteral("o banco de dados recusou o comando");
+    case TFalhaBanco::Desconhecida: break;
+    }
+    return QStringLiteral("falha do banco de dados (tipo de falha não informado pelo banco de dados)");
+}
+
+// A database that refuses or fails a step of the scheduled run (a read-only database, the row held by another
+// transaction) is the database's failure, not a missing row: the database's status, a line that names the cause and the
+// database's own words under it.
+bool FalhaBancoAgenda(int &codigoSaida, const QString &etapa, int menu, int contador, const QString &mensagem,
+                      const ErroBanco &detalhe)
+{
+    Dialogos().Mensagem(QString(),
+                        QStringLiteral("Não foi possível %1 (GER_AGENDAMENTO, menu %2, contador %3): %4.\n%5")
+                            .arg(etapa)
+                            .arg(menu)
+                            .arg(contador)
+                            .arg(CausaFalhaBancoAgenda(detalhe), mensagem.trimmed()),
+                        TMsgDlgType::mtError, mbOK, mbOK);
+    codigoSaida = kSaidaFalhaBanco;
+    return false;
+}
+
 } // namespace
 
 bool TfrmMenu::ExecutaAgenda(const QString &menuTexto)
@@ -377,7 +417,8 @@ bool TfrmMenu::ExecutaAgenda(const QString &menuTexto)
                                                     "ULTIMA_GERACAO from GER_AGENDAMENTO where MENU = ? and CONTADOR = ? "
                                                     "order by FREQUENCIA"),
                                      QString(), QString(), {menu, contador}))
-        return FalhaAgenda(m_codigoSaida, m_dmConexao->GetMensagemErro());
+        return FalhaBancoAgenda(m_codigoSaida, QStringLiteral("ler a agenda"), menu, contador,
+                                m_dmConexao->GetMensagemErro(), m_dmConexao->GetErroBanco());
     const std::unique_ptr<TClientDataSet> agenda(cds);
     // Without a row the run reads the command number 0, which no command answers.
     if (agenda->IsEmpty()) {
@@ -413,13 +454,17 @@ bool TfrmMenu::ExecutaAgenda(const QString &menuTexto)
         agendaTela.AtualizaDatas(form, painel, agenda->FieldByName(QStringLiteral("PERIODO"))->AsString(),
                                  dataAnterior);
         agendaTela.GravaAgenda(form, painel, true, contador, menu, nomeBotao);
+    } catch (const EDatabaseError &e) {
+        return FalhaBancoAgenda(m_codigoSaida, QStringLiteral("gravar os valores da agenda"), menu, contador,
+                                e.Message(), DetalheBanco(e));
     } catch (const Exception &e) {
         return FalhaAgenda(m_codigoSaida, e.Message());
     }
     if (!m_dmConexao->ExecutaDML(
             QStringLiteral("update GER_AGENDAMENTO set ULTIMA_GERACAO = ? where MENU = ? and CONTADOR = ?"),
             QVariantList{QDateTime::currentDateTime(), menu, contador}))
-        return FalhaAgenda(m_codigoSaida, m_dmConexao->GetMensagemErro());
+        return FalhaBancoAgenda(m_codigoSaida, QStringLiteral("gravar ULTIMA_GERACAO da agenda"), menu, contador,
+                                m_dmConexao->GetMensagemErro(), m_dmConexao->GetErroBanco());
     botao->click();
     // The task window refuses a run it cannot start (a reversed period, a missing folder): its status is the run's.
     const auto *tarefa = qobject_cast<TfrmAtualizaDados *>(form);

@@ -58,7 +58,8 @@ public:
     void AbreMenuFixo(int numero);
     // The scheduled run of the "/MEN" function with the "/PRO" counter: restores the screen's saved filters, moves
     // their dates, saves them, presses the row's push button and ends the program (status 0). False, with exit
-    // status kSaidaAgendaInvalida, when the row, the screen, its panel or its button is missing.
+    // status kSaidaAgendaInvalida, when the row, the screen, its panel or its button is missing; with kSaidaFalhaBanco
+    // when the database fails reading the row or saving its values (read-only, the row held by another transaction).
     bool ExecutaAgenda(const QString &menuTexto);
     void mniItemFixoClick(int numero);
     bool JaExiste(QWidget *janela) const;

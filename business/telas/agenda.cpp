@@ -162,14 +162,14 @@ std::unique_ptr<TClientDataSet> Consulta(const QString &sql, const QVariantList 
         throw Exception(QStringLiteral("Conexão com o banco de dados não iniciada."));
     TClientDataSet *cds = nullptr;
     if (!dmConexao->RetornaDataset(cds, sql, QString(), QString(), parametros))
-        throw EDatabaseError(dmConexao->GetMensagemErro());
+        dmConexao->LancaErro();
     return std::unique_ptr<TClientDataSet>(cds);
 }
 
 void Executa(const QString &sql, const QVariantList &parametros)
 {
     if (!dmConexao->ExecutaDML(sql, parametros))
-        throw EDatabaseError(dmConexao->GetMensagemErro());
+        dmConexao->LancaErro();
 }
 
 } // namespace

@@ -91,6 +91,11 @@ TFalhaBanco ClassificaErroBanco(const ErroBanco &erro)
     return TFalhaBanco::Desconhecida;
 }
 
+bool BancoSomenteLeitura(const ErroBanco &erro)
+{
+    return erro.codigos.contains(isc_read_only_database) || erro.estadoSql.trimmed() == QLatin1String("25006");
+}
+
 bool TextoLongoDemais(const ErroBanco &erro)
 {
     return erro.codigos.contains(isc_string_truncation) || erro.estadoSql.trimmed() == QLatin1String("22001");

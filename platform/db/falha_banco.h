@@ -20,6 +20,9 @@ enum class TFalhaBanco { Documento, Banco, NotaEmUso, Conflito, Cancelado, Conex
 TFalhaBanco ClassificaErroBanco(const ErroBanco &erro);
 TFalhaBanco ClassificaEstadoSql(const QString &estadoSql, qint64 codigoNativo);
 
+// The database takes no writes at all: it is read-only (Firebird's read-only mode, SQLSTATE 25006 elsewhere).
+bool BancoSomenteLeitura(const ErroBanco &erro);
+
 // A text longer than its column (Firebird's string truncation, SQLSTATE 22001 elsewhere).
 bool TextoLongoDemais(const ErroBanco &erro);
 

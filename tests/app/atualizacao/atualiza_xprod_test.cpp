@@ -117,12 +117,14 @@ protected:
 
     // The database's own rules put in place, then a run on a connection opened anew, which prepares its statements
     // on them.
-    TAtualizaXProd::Resultado ExecutaComRegras(const QString &regras)
+    // `interrompe`: the run's question whether it is to stop (none: never).
+    TAtualizaXProd::Resultado ExecutaComRegras(const QString &regras, std::function<QString()> interrompe = {})
     {
         c.banco.Executa(regras);
         c.NovaConexao();
         TAtualizaXProd execucao(*c.dm, c.apl);
         execucao.AdicionaLog = [this](const QString &linha) { log << linha; };
+        execucao.Interrompe = std::move(interrompe);
         return execucao.ProcessaXMLs(filtro);
     }
 
@@ -1930,9 +1932,8 @@ TEST_P(AtualizaXProdTeste, ARuleRunAtCommitThatEmptiesTheRowsKeepsTheFile)
     EXPECT_TRUE(c.Existe(QStringLiteral("XMLLidos/96.xml"))) << contexto;
     EXPECT_EQ(log, (QStringList{
                        QStringLiteral(" NF: 0000000095/Erro: XML [95.xml] ficou na pasta para a próxima execução: o "
-                                      "banco de dados não gravou XPROD_XML em FAT_MOVIMENTO_ITEM ORDEM 1 (estava vazia "
-                                      "depois de confirmada a gravação), FAT_MOVIMENTO_VEICULO ORDEM 2 (estava vazia "
-                                      "depois de confirmada a gravação)."),
+                                      "banco de dados não gravou XPROD_XML em FAT_MOVIMENTO_ITEM ORDEM 1 e "
+                                      "FAT_MOVIMENTO_VEICULO ORDEM 2 (estava vazia depois de confirmada a gravação)."),
                        QStringLiteral(" NF: 0000000096/OK: Atualizou XPROD_XML do XML [96.xml]."),
                    }));
     EXPECT_EQ(LinhasDasNotas(c, {95, 96}),
@@ -2368,13 +2369,30 @@ TEST_P(AtualizaXProdTeste, RowsEmptiedAtCommitAreNoWriteOfTheJob)
 
 // The invoice that cannot be read after the commit (here its vehicle rows fail to read in a transaction that only
 // reads) is no file done: its rows are committed, the file stays in the folder for the next run, and its line says why.
+// Where a stop was asked for meanwhile (it cuts the read as it cuts a write), the line names the stop, and the run ends
+// as stopped.
 TEST_P(AtualizaXProdTeste, AnInvoiceThatCannotBeReadAfterTheCommitKeepsTheFile)
 {
-    const TNotaDemo nota = CenarioAtualizacao::Nota(841, {QStringLiteral("PASTILHA"), QStringLiteral("CAMINHAO")});
-    c.CriaNota(nota, 1, QDate(2026, 11, 10), {1}, {2});
+    struct Caso {
+        const char *nome;
+        int nNF;
+        bool parada; // asked for once the file was taken
+        const char *linha;
+    };
+    const Caso casos[] = {
+        {"no stop", 841, false, "a gravação foi confirmada, mas as linhas gravadas não puderam ser lidas de volta: "},
+        {"a stop asked for meanwhile", 842, true,
+         "processamento interrompido (sinal SIGTERM recebido) durante o acesso ao banco de dados, depois de confirmada "
+         "a gravação: "},
+    };
+    for (const Caso &caso : casos) {
+        const TNotaDemo nota =
+            CenarioAtualizacao::Nota(caso.nNF, {QStringLiteral("PASTILHA"), QStringLiteral("CAMINHAO")});
+        c.CriaNota(nota, 1, QDate(2026, 11, 10), {1}, {2});
+    }
     // The vehicle rows as a view whose ORDEM divides by zero in a transaction that only reads.
     c.banco.Executa(QStringLiteral(
-        "update FAT_MOVIMENTO_VEICULO set XPROD_XML = 'CAMINHAO' where NUMERO_NOTA_FISCAL = 841;"
+        "update FAT_MOVIMENTO_VEICULO set XPROD_XML = 'CAMINHAO';"
         "create table FMV_BASE (%1, XPROD_XML varchar(120), primary key (%2));"
         "insert into FMV_BASE select %2, XPROD_XML from FAT_MOVIMENTO_VEICULO;"
         "drop table FAT_MOVIMENTO_VEICULO;"
@@ -2382,19 +2400,32 @@ TEST_P(AtualizaXProdTeste, AnInvoiceThatCannotBeReadAfterTheCommitKeepsTheFile)
         "SERIE_NOTA_FISCAL, TIPO_TRANSACAO, CONTADOR, ORDEM + 0 * (1 / (1 - (select T.MON$READ_ONLY from "
         "MON$TRANSACTIONS T where T.MON$TRANSACTION_ID = current_transaction))), XPROD_XML from FMV_BASE;")
                         .arg(QLatin1String(teste::kColunasLinha), QLatin1String(teste::kChaveLinha)));
-    c.Arquivo(QStringLiteral("841.xml"), GeraXMLNFe(nota));
-
-    const auto r = ExecutaComRegras(QString());
-    const std::string contexto = log.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(r.mantidos, 1) << contexto;
-    EXPECT_FALSE(r.gravou) << contexto;
-    EXPECT_TRUE(c.Existe(QStringLiteral("841.xml"))) << contexto;
-    EXPECT_EQ(c.XProd("FAT_MOVIMENTO_ITEM", 841, 1), QStringLiteral("PASTILHA"));
-    ASSERT_EQ(log.size(), 1);
-    EXPECT_TRUE(log[0].startsWith(QStringLiteral(" NF: 0000000841/Erro: XML [841.xml] ficou na pasta para a próxima "
-                                                 "execução: a gravação foi confirmada, mas as linhas gravadas não "
-                                                 "puderam ser lidas de volta: ")))
-        << contexto;
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        log.clear();
+        const QString arquivo = QStringLiteral("%1.xml").arg(caso.nNF);
+        c.Arquivo(arquivo, GeraXMLNFe(CenarioAtualizacao::Nota(caso.nNF, {QStringLiteral("PASTILHA"),
+                                                                         QStringLiteral("CAMINHAO")})));
+        // The stop comes after the run's look before the file: every later look finds it.
+        int perguntas = 0;
+        const auto r = ExecutaComRegras(QString(), [&]() {
+            return caso.parada && ++perguntas > 1 ? QStringLiteral("sinal SIGTERM recebido") : QString();
+        });
+        const std::string contexto = log.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(r.mantidos, 1) << contexto;
+        EXPECT_FALSE(r.gravou) << contexto;
+        EXPECT_EQ(r.interrupcao, caso.parada ? QStringLiteral("sinal SIGTERM recebido") : QString()) << contexto;
+        EXPECT_TRUE(c.Existe(arquivo)) << contexto;
+        EXPECT_EQ(c.XProd("FAT_MOVIMENTO_ITEM", caso.nNF, 1), QStringLiteral("PASTILHA"));
+        ASSERT_EQ(log.size(), caso.parada ? 2 : 1) << contexto;
+        EXPECT_TRUE(log[0].startsWith(QStringLiteral(" NF: %1/Erro: XML [%2] ficou na pasta para a próxima execução: ")
+                                          .arg(caso.nNF, 10, 10, QLatin1Char('0'))
+                                          .arg(arquivo) +
+                                      QString::fromUtf8(caso.linha)))
+            << contexto;
+        // Done with: the next case's run finds its own file alone.
+        QFile::remove(c.pasta.filePath(arquivo));
+    }
 }
 
 namespace {

@@ -445,7 +445,8 @@ TEST(EsquemasDasRevendas, AFileIsOkOnlyWhenItsRowsReadBackHoldTheText)
 {
     Area a(0);
     for (int nNF : {6001, 6002, 6003, 6004})
-        a.AcrescentaNota(Nota(nNF, {QStringLiteral("PASTILHA"), QStringLiteral("CAMINHAO")}), {1}, {2});
+        a.AcrescentaNota(Nota(nNF, {QStringLiteral("PASTILHA"), QStringLiteral("DISCO"), QStringLiteral("CAMINHAO")}),
+                         {1, 2}, {3});
     TConexaoDemo c(a.banco);
     for (const char *tabela : {"FAT_MOVIMENTO_ITEM", "FAT_MOVIMENTO_VEICULO"})
         c.Executa(QStringLiteral("create trigger T_FECHADA_%1 for %1 before update as begin "
@@ -464,17 +465,17 @@ TEST(EsquemasDasRevendas, AFileIsOkOnlyWhenItsRowsReadBackHoldTheText)
     for (int nNF : {6001, 6002, 6003})
         EXPECT_TRUE(s.saida.contains(
             QStringLiteral(" NF: %1/Erro: XML [NFe%2.xml] ficou na pasta para a próxima execução: o banco de dados não "
-                           "gravou XPROD_XML em FAT_MOVIMENTO_ITEM ORDEM 1 (estava vazia depois de confirmada a "
-                           "gravação), FAT_MOVIMENTO_VEICULO ORDEM 2 (estava vazia depois de confirmada a gravação).")
+                           "gravou XPROD_XML em FAT_MOVIMENTO_ITEM ORDEM 1, 2 e FAT_MOVIMENTO_VEICULO ORDEM 3 "
+                           "(estava vazia depois de confirmada a gravação).")
                 .arg(nNF, 10, 10, QLatin1Char('0'))
                 .arg(nNF)))
             << log;
     EXPECT_EQ(c.Valor(QStringLiteral("select (select count(*) from FAT_MOVIMENTO_ITEM where XPROD_XML > '') + "
                                      "(select count(*) from FAT_MOVIMENTO_VEICULO where XPROD_XML > '') from RDB$DATABASE"))
                   .toInt(),
-              2)
+              3)
         << log;
-    EXPECT_EQ(a.XProd("FAT_MOVIMENTO_VEICULO", 6004, 2), QStringLiteral("CAMINHAO"));
+    EXPECT_EQ(a.XProd("FAT_MOVIMENTO_VEICULO", 6004, 3), QStringLiteral("CAMINHAO"));
 }
 
 // The invoice-row tables made views, as compatibility views written by other tools over the years stand in for a

@@ -13,6 +13,7 @@
 #include "util/cp1252.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -133,7 +134,9 @@ CopiasMortas MataSegundaCopiaNaEspera(const ProgramaTeste &programa, QProcess &t
 
 // Sends the signal to the job (or to every process of it) while its second copy is at work, and checks that the copy
 // stopped there and the job ended with that status and a last line that says so.
-void ConfereParadaNaSegundaCopia(int sinal, bool todos, int status)
+// `nome`, when given: the signal's name every line of the stop gives (the copy's too, though it got the stop as another
+// signal), and the count of files its message gives leaves the kept one out.
+void ConfereParadaNaSegundaCopia(int sinal, bool todos, int status, const QString &nome = QString())
 {
     Area a(120);
     // The second copy is slowed down by invoices held one second each, so the stop finds it at work.
@@ -168,6 +171,17 @@ void ConfereParadaNaSegundaCopia(int sinal, bool todos, int status)
                                               .arg(feitos)
                                               .arg(a.Arquivos().size())))
         << UltimaLinha(s).toStdString();
+    if (nome.isEmpty())
+        return;
+    const QString tudo = s.saida + s.erro;
+    EXPECT_TRUE(UltimaLinha(s).contains(QStringLiteral(" Parada pedida (%1). ").arg(nome))) << UltimaLinha(s).toStdString();
+    EXPECT_TRUE(tudo.contains(QStringLiteral("Processo interrompido (sinal %1 recebido): %2 XMLs processados, os demais "
+                                             "ficam na pasta.")
+                                  .arg(nome)
+                                  .arg(feitos - 50)))
+        << tudo.toStdString();
+    EXPECT_FALSE(tudo.contains(QStringLiteral("sinal SIGTERM recebido"))) << tudo.toStdString();
+    EXPECT_FALSE(tudo.contains(QStringLiteral("cópia anterior"))) << tudo.toStdString();
 }
 
 } // namespace
@@ -276,17 +290,74 @@ TEST(CadeiaDoTrabalho, AStopSentToTheJobReachesTheCopyAtWork)
 
 // The close a copy passes on (SIGUSR2) sent to the job ends it as a close does, with the status of a run broken off;
 // any other signal that would end the job by default ends it as a stop does. Either way the copy at work is stopped
-// and the job's last line is written: no copy goes on unwatched.
+// and the job's last line is written: no copy goes on unwatched. Every line names the signal the job got, also the
+// copy's, which got it as a stop of its own (and a SIGUSR2 of nobody's close: the job has no copy before it).
 TEST(CadeiaDoTrabalho, ACloseOrAnyOtherSignalSentToTheJobEndsItAsAStop)
 {
     struct Caso {
         int sinal;
         int status;
+        const char *nome;
     };
-    for (const Caso c : {Caso{SIGUSR2, kSaidaFechamento}, Caso{SIGUSR1, 128 + SIGUSR1}, Caso{SIGQUIT, 128 + SIGQUIT},
-                         Caso{SIGALRM, 128 + SIGALRM}}) {
-        SCOPED_TRACE(c.sinal);
-        ConfereParadaNaSegundaCopia(c.sinal, false, c.status);
+    for (const Caso c : {Caso{SIGUSR2, kSaidaFechamento, "SIGUSR2"}, Caso{SIGUSR1, 128 + SIGUSR1, "SIGUSR1"},
+                         Caso{SIGQUIT, 128 + SIGQUIT, "SIGQUIT"}, Caso{SIGALRM, 128 + SIGALRM, "SIGALRM"},
+                         Caso{SIGXCPU, 128 + SIGXCPU, "SIGXCPU"}}) {
+        SCOPED_TRACE(c.nome);
+        ConfereParadaNaSegundaCopia(c.sinal, false, c.status, QString::fromLatin1(c.nome));
+    }
+}
+
+namespace {
+
+// The process's state letter in /proc ('T' stopped), or 0 once it is gone.
+char EstadoDoProcesso(pid_t pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray linha = stat.readAll();
+    const qsizetype fim = linha.lastIndexOf(')');
+    return fim < 0 || fim + 2 >= linha.size() ? char(0) : linha.at(fim + 2);
+}
+
+} // namespace
+
+// A terminal's stop (Ctrl+Z: SIGTSTP, or SIGTTIN and SIGTTOU of a job in the background) sent to the job stops the
+// whole job, the copy at work with it, and its continuation continues them all: no copy goes on unwatched by a stopped
+// job, and the job then ends as it would have, every file done.
+TEST(CadeiaDoTrabalho, ATerminalStopSentToTheJobStopsTheCopyAtWorkToo)
+{
+    for (const int sinal : {SIGTSTP, SIGTTIN, SIGTTOU}) {
+        SCOPED_TRACE(sinal);
+        Area a(60);
+        auto p = a.programa.Inicia(kAutomatico, a.area.path(), ChaveDemo(a.Dados()));
+        const pid_t trabalho = static_cast<pid_t>(p->processId());
+        while (a.Arquivos(QStringLiteral("XMLLidos")).isEmpty() && teste::AindaRodando(*p, 20)) {
+        }
+        ASSERT_TRUE(teste::AindaRodando(*p, 0)) << p->readAllStandardError().toStdString();
+        const QList<pid_t> copias = [&] {
+            QList<pid_t> c = a.programa.Processos();
+            c.removeAll(trabalho);
+            return c;
+        }();
+        ASSERT_FALSE(copias.isEmpty());
+        ASSERT_EQ(::kill(trabalho, sinal), 0);
+        const auto paradas = [&] {
+            for (const pid_t c : copias)
+                if (EstadoDoProcesso(c) != 'T' && EstadoDoProcesso(c) != 0)
+                    return false;
+            return EstadoDoProcesso(trabalho) == 'T';
+        };
+        QElapsedTimer relogio;
+        relogio.start();
+        while (!paradas() && relogio.elapsed() < teste::kEsperaMaquinaMs)
+            QThread::msleep(20);
+        EXPECT_TRUE(paradas()) << "the job or its copy at work did not stop";
+        ASSERT_EQ(::kill(trabalho, SIGCONT), 0);
+        const ProgramaTeste::Saida s = ProgramaTeste::Termina(*p);
+        EXPECT_EQ(s.codigo, 0) << s.erro.toStdString();
+        EXPECT_EQ(a.Arquivos(QStringLiteral("XMLLidos")).size(), 60);
+        EXPECT_FALSE(a.programa.Rodando()) << "a copy went on after the job ended";
     }
 }
 
@@ -428,7 +499,7 @@ TEST(CadeiaDoTrabalho, ACopyKilledOutrightIsToldByItsExitStatus)
     const ProgramaTeste::Saida s = ProgramaTeste::Termina(*p);
     EXPECT_FALSE(a.programa.Rodando());
     EXPECT_EQ(s.codigo, 128 + SIGKILL) << s.erro.toStdString();
-    EXPECT_TRUE(UltimaLinha(s).endsWith(QStringLiteral("(pid %1) encerrada pelo sinal 9.").arg(segunda)))
+    EXPECT_TRUE(UltimaLinha(s).endsWith(QStringLiteral("(pid %1) encerrada pelo sinal SIGKILL.").arg(segunda)))
         << UltimaLinha(s).toStdString();
     EXPECT_EQ(a.Arquivos(QStringLiteral("XMLLidos")).size() + a.Arquivos().size(), 120);
     EXPECT_TRUE(a.Arquivos(QStringLiteral("XMLNaoLidos")).isEmpty());
@@ -514,7 +585,8 @@ TEST(CadeiaDoTrabalho, ACopysEndIsCountedWhateverTheStarterDidWithSIGCHLD)
                                                     .arg(copias.segunda)))
                 << UltimaLinha(s).toStdString();
         } else if (c.mata) {
-            EXPECT_TRUE(UltimaLinha(s).endsWith(QStringLiteral("(pid %1) encerrada pelo sinal 9.").arg(copias.segunda)))
+            EXPECT_TRUE(
+                UltimaLinha(s).endsWith(QStringLiteral("(pid %1) encerrada pelo sinal SIGKILL.").arg(copias.segunda)))
                 << UltimaLinha(s).toStdString();
         } else {
             EXPECT_EQ(lidos, 120);
@@ -561,7 +633,7 @@ TEST(CadeiaDoTrabalho, ACopyKilledWhileTheCopyBeforeStillEndsLeavesNoLocksBehind
     const ProgramaTeste::Saida s = ProgramaTeste::Termina(*p);
     EXPECT_EQ(s.codigo, 128 + SIGKILL) << s.erro.toStdString();
     const QString ultima = UltimaLinha(s);
-    EXPECT_TRUE(ultima.contains(QStringLiteral("Cópias: 1 (pid %1) status 0; 2 (pid %2) encerrada pelo sinal 9.")
+    EXPECT_TRUE(ultima.contains(QStringLiteral("Cópias: 1 (pid %1) status 0; 2 (pid %2) encerrada pelo sinal SIGKILL.")
                                     .arg(primeira)
                                     .arg(segunda)))
         << ultima.toStdString();

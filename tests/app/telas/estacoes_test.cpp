@@ -224,6 +224,42 @@ TEST(EstacaoServidor, AServerThatStopsMidRunEndsTheRunWithoutBlamingAFile)
     EXPECT_EQ(s.saida.count(QStringLiteral("/OK: Atualizou XPROD_XML do XML [")), movidos) << s.saida.toStdString();
 }
 
+// The server stops while a full batch hands over, once its log is saved and before it saves the window's values
+// (GER_DEFAULT) for the next copy: the database failed, and the job ends with the database's status, not with the one
+// of a program folder that could not start the next copy. No next copy goes on; the file left waits in the folder.
+TEST(EstacaoServidor, AServerThatStopsAsAFullBatchHandsOverEndsWithTheDatabaseStatus)
+{
+    ServidorFirebird servidor;
+    CenarioEstacoes c(MotorBanco::Servidor, 51, &servidor);
+    const QString liberacao = c.area.filePath(QStringLiteral("libera-entrega"));
+    c.extras.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(OMBREXA_FALHAS_SISTEMA));
+    c.extras.insert(QStringLiteral("OMBREXA_TESTE_LOG_SALVO"), liberacao);
+    auto p = c.Roda(c.primeira, QStringLiteral("DEMO"), QStringLiteral("DEMO"));
+    QElapsedTimer relogio;
+    relogio.start();
+    while (!QFile::exists(liberacao + QStringLiteral(".salvo")) && teste::AindaRodando(*p, 20) &&
+           relogio.elapsed() < 300000) {
+    }
+    ASSERT_TRUE(QFile::exists(liberacao + QStringLiteral(".salvo")))
+        << "the full batch never saved its log\n" << p->readAllStandardError().toStdString();
+    servidor.Derruba();
+    GravaLinhasArquivoTexto(liberacao, {QString()});
+    const ProgramaTeste::Saida s = ProgramaTeste::Termina(*p);
+
+    EXPECT_EQ(s.codigo, kSaidaFalhaBanco) << s.erro.toStdString();
+    EXPECT_TRUE(s.erro.contains(QStringLiteral("Falha do banco de dados: 1 XML(s) ficaram na pasta para a próxima "
+                                               "execução; o programa não foi reiniciado.")))
+        << s.erro.toStdString();
+    EXPECT_TRUE(s.saida.contains(QStringLiteral("Erro: Não foi possível gravar os valores da tela (GER_DEFAULT) para a "
+                                                "próxima cópia do programa, falha do banco de dados: ")))
+        << s.saida.toStdString();
+    EXPECT_TRUE(s.erro.contains(QStringLiteral("Fim do trabalho, status %1: 50 XML(s) em XMLLidos").arg(kSaidaFalhaBanco)))
+        << s.erro.toStdString();
+    EXPECT_EQ(ContaXML(QDir(c.xml).filePath(QStringLiteral("XMLLidos"))), 50);
+    EXPECT_EQ(ContaXML(QDir(c.xml).filePath(QStringLiteral("XMLNaoLidos"))), 0);
+    EXPECT_EQ(ContaXML(c.xml), 1);
+}
+
 // The main thread of the job's first copy (the child of the process the scheduler started) sleeps (the unattended
 // login's pause, after the start-up has connected): it waits in the kernel's nanosleep. False when the process ended
 // or a minute went by first.

@@ -422,6 +422,36 @@ TEST(ExecucaoAgendada, ALogTheScriptCannotWriteStartsNoJob)
     }
 }
 
+// A log that opens but takes no line (a full disk: appending nothing succeeds and every write fails, as /dev/full
+// does) lost all the job said: the script does not end with the job's 0, it ends 19 and says so, with the job's status
+// and the shell's own words under it.
+TEST(ExecucaoAgendada, ALogThatTakesNoLinesEndsWithTheScriptsStatus)
+{
+    QTemporaryDir arquivos;
+    TrabalhoFalso trabalho;
+    trabalho.Prepara(" NF: 0000000501/OK: Atualizou XPROD_XML do XML [501.xml].\n", kFimLimpo, 0);
+    Cron cron;
+    const QString comando = LinhaDoScript(arquivos.path(), QStringLiteral("/dev/full"), trabalho.Executavel());
+
+    QProcess sh;
+    sh.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), comando});
+    ASSERT_TRUE(sh.waitForFinished(60000));
+    EXPECT_EQ(sh.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(sh.exitCode(), 19) << sh.readAll().toStdString();
+    EXPECT_TRUE(QFile::exists(trabalho.Iniciado())) << "the job was not started";
+
+    cron.Executa(comando);
+    const QString aviso = QStringLiteral("ombrexa diária: status 19, o log (/dev/full) não recebeu as linhas do trabalho, "
+                                         "que terminou com status 0");
+    const QStringList mensagens = cron.Mensagens();
+    ASSERT_EQ(mensagens.size(), 1);
+    const QStringList corpo = mensagens[0].section(QStringLiteral("\n\n"), 1).split(QLatin1Char('\n'));
+    ASSERT_EQ(corpo.size(), 3) << corpo.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(corpo[0], aviso);
+    EXPECT_TRUE(corpo[1].endsWith(QLatin1String("No space left on device"))) << corpo[1].toStdString();
+    EXPECT_EQ(cron.Registro(), QStringLiteral("-p user.err -t ombrexa %1\n").arg(aviso));
+}
+
 // The README's crontab line that puts the script's logs aside once a month, as cron runs it ("\%" is "%" to the
 // shell): each log moves under the day it was put aside, the next run starts a new one, and those put aside a year
 // ago go; nothing else in the folder is touched.

@@ -463,7 +463,7 @@ TEST(ExecucaoBordas, OnADisplayAStopWhileTheLastDialogWaitsEndsTheProgram)
         relogio.start();
         QStringList titulos;
         while (!(titulos = servidor.TitulosVisiveis()).contains(titulo) && teste::AindaRodando(*p, 50) &&
-               relogio.elapsed() < 120000) {
+               relogio.elapsed() < teste::kEsperaMaquinaMs) {
         }
         ASSERT_TRUE(titulos.contains(titulo))
             << titulos.join(QLatin1Char('|')).toStdString() << " ended: " << (p->state() == QProcess::NotRunning)
@@ -546,7 +546,7 @@ TEST(ExecucaoBordas, OnADisplayClosingTheMainWindowDuringARunEndsItAndLosesNothi
         QElapsedTimer relogio;
         relogio.start();
         bool visto = false;
-        while (!(visto = emAndamento()) && teste::AindaRodando(*p, 20) && relogio.elapsed() < 120000) {
+        while (!(visto = emAndamento()) && teste::AindaRodando(*p, 20) && relogio.elapsed() < teste::kEsperaMaquinaMs) {
         }
         ASSERT_TRUE(visto) << p->readAllStandardError().toStdString();
         EXPECT_EQ(servidor.PedeFechamento(QStringLiteral("Importa campo XProd do XML")), 1)
@@ -796,8 +796,10 @@ TEST(ExecucaoBordas, OnADisplayACloseWhileAFullBatchHandsOverEndsTheChain)
             EXPECT_TRUE(suas.filter(QStringLiteral("/OK: ")).isEmpty()) << texto;
             EXPECT_TRUE(suas.value(suas.size() - 1).startsWith(QStringLiteral("Processamento interrompido ("))) << texto;
         }
-        // Where standard error names a log, it names one of the logs saved.
+        // Standard error names the log, as at every close (also one that came before the next copy was started),
+        // and it names one of the logs saved.
         const QRegularExpression nomeado(QStringLiteral("salvo em \\[([^\\]]*)\\]"));
+        EXPECT_TRUE(nomeado.match(s.erro).hasMatch()) << s.erro.toStdString();
         for (auto achado = nomeado.globalMatch(s.erro); achado.hasNext();) {
             const QString nome = achado.next().captured(1);
             EXPECT_TRUE(logs.contains(QFileInfo(nome).fileName()) && QFileInfo(nome).path() == pastaPrograma.path())
@@ -1054,6 +1056,89 @@ TEST(ExecucaoBordas, ADatabaseThatRefusesEveryWriteKeepsTheFilesAndEndsWithItsSt
     }
 }
 
+// A scheduled run ("/MEN=42900 /PRO=2", the README's crontab) whose database refuses to save the agenda's values (it is
+// read-only, or a person's transaction changed the agenda row meanwhile) ends with the database's status, not as an
+// agenda row that is missing: a Portuguese line names the cause, the database's own words are under it, and no file is
+// touched.
+TEST(ExecucaoBordas, ADatabaseThatRefusesTheScheduledRunsAgendaEndsWithItsStatus)
+{
+    enum class Falha { SomenteLeitura, Conflito };
+    struct Caso {
+        const char *nome;
+        Falha falha;
+        const char *causa;
+        const char *banco; // the database's words, on the line under it
+    };
+    const Caso casos[] = {
+        {"read-only database", Falha::SomenteLeitura, "o banco de dados está em modo somente leitura",
+         "read-only database"},
+        {"the agenda row changed by another transaction", Falha::Conflito,
+         "a linha da agenda foi alterada ou está em uso por outra transação no banco de dados (uma sessão do isql-fb, "
+         "por exemplo)",
+         "concurrent update"},
+    };
+    const Area modelo(3);
+    TConexaoDemo(modelo.banco)
+        .Executa(QStringLiteral("insert into GER_AGENDAMENTO (MENU, CONTADOR, FREQUENCIA, DIA_GERACAO, PERIODO, "
+                                "SITUACAO, FORMULARIO, PANEL, BOTAO, CONFIGURACAO) select first 1 42900, 2, 'D', '1', "
+                                "'AU', 'A', 'frmAtualizaDados', 'pnlGeral', 'btnExecutar', CONFIGURACAO from "
+                                "GER_DEFAULT where FORMULARIO = 'frmAtualizaDados'"));
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        const Area a(modelo);
+        std::unique_ptr<TConexaoDemo> outra;
+        if (caso.falha == Falha::SomenteLeitura) {
+            QProcess gfix;
+            gfix.start(QStringLiteral("gfix"), {QStringLiteral("-user"), QStringLiteral("SYSDBA"), QStringLiteral("-password"),
+                                                QStringLiteral("masterkey"), QStringLiteral("-mode"),
+                                                QStringLiteral("read_only"), a.banco});
+            ASSERT_TRUE(gfix.waitForFinished(60000));
+            ASSERT_EQ(gfix.exitCode(), 0) << gfix.readAllStandardError().toStdString()
+                                          << " (scripts/deps.sh installs gfix)";
+        } else {
+            // A person's isql-fb session that changed the row and has not committed yet.
+            outra = std::make_unique<TConexaoDemo>(a.banco);
+            ASSERT_TRUE(outra->Banco().transaction());
+            QSqlQuery muda(outra->Banco());
+            ASSERT_TRUE(muda.exec(QStringLiteral("update GER_AGENDAMENTO set SITUACAO = 'A' where MENU = 42900 and "
+                                                 "CONTADOR = 2")));
+        }
+        const auto p = a.programa.Inicia({QStringLiteral("/USU=DEMO"), QStringLiteral("/SEN=DEMO"),
+                                          QStringLiteral("/MEN=42900"), QStringLiteral("/PRO=2")},
+                                         a.area.path(), ChaveDemo(a.area.filePath(QStringLiteral("dados"))));
+        if (outra) {
+            // Committed once the run waits on the row: its update then meets a row changed by another transaction.
+            TConexaoDemo monitor(a.banco);
+            QElapsedTimer relogio;
+            relogio.start();
+            while (monitor.Valor(QStringLiteral("select count(*) from MON$STATEMENTS where MON$ATTACHMENT_ID <> "
+                                                "CURRENT_CONNECTION and MON$STATE = 1 and MON$SQL_TEXT containing "
+                                                "'update GER_AGENDAMENTO'"))
+                           .toInt() == 0 &&
+                   teste::AindaRodando(*p, 20) && relogio.elapsed() < teste::kEsperaMaquinaMs) {
+            }
+            EXPECT_TRUE(teste::AindaRodando(*p, 0)) << "the run ended before it waited on the agenda row";
+            ASSERT_TRUE(outra->Banco().commit());
+        }
+        const ProgramaTeste::Saida s = ProgramaTeste::Termina(*p);
+        const QString tudo = s.saida + s.erro;
+        EXPECT_EQ(s.codigo, kSaidaFalhaBanco) << tudo.toStdString();
+        const QString linha = QStringLiteral("Não foi possível gravar os valores da agenda (GER_AGENDAMENTO, menu 42900, "
+                                             "contador 2): %1.\n")
+                                  .arg(QString::fromUtf8(caso.causa));
+        const qsizetype onde = s.erro.indexOf(linha);
+        ASSERT_GE(onde, 0) << tudo.toStdString();
+        EXPECT_TRUE(s.erro.mid(onde + linha.size()).section(QLatin1Char('\n'), 0, 0).contains(QString::fromUtf8(caso.banco)))
+            << tudo.toStdString();
+        EXPECT_TRUE(s.erro.contains(QStringLiteral("Fim do trabalho, status %1:").arg(kSaidaFalhaBanco)))
+            << tudo.toStdString();
+        EXPECT_FALSE(tudo.contains(QStringLiteral("Função Inválida"))) << tudo.toStdString();
+        EXPECT_EQ(XMLsEm(a.xml), 3);
+        EXPECT_EQ(XMLsEm(a.Subpasta("XMLNaoLidos")), 0);
+        EXPECT_EQ(XMLsEm(a.Subpasta("XMLLidos")), 0);
+    }
+}
+
 // Another transaction holds every invoice row. The task waits [TEMPO_LOCK] on a held invoice and no more, also when
 // that is longer than the limit after which a database call is cut (OMBREXA_TEMPO_LIMITE_BANCO): the files are kept
 // as invoices in use (status 16), never blamed on a database that does not answer. A stop that comes during the wait
@@ -1096,7 +1181,7 @@ TEST(ExecucaoBordas, AHeldInvoiceWaitsItsOwnTimeAndAStopDuringTheWaitIsNamed)
             while (monitor.Valor(QStringLiteral("select count(*) from MON$STATEMENTS where MON$STATE = 1 and "
                                                 "MON$SQL_TEXT starting with 'UPDATE FAT_MOVIMENTO'"))
                        .toInt() == 0 &&
-                   relogio.elapsed() < 60000)
+                   relogio.elapsed() < teste::kEsperaMaquinaMs)
                 QThread::msleep(20);
             ::kill(static_cast<pid_t>(p->processId()), SIGTERM);
         }
@@ -1196,7 +1281,7 @@ TEST(ExecucaoBordas, AStopSentToTheProcessStartedForTheHandOverStopsTheNextCopy)
     pid_t lancado = 0;
     QElapsedTimer relogio;
     relogio.start();
-    while (lancado == 0 && Vivo(primeira) && relogio.elapsed() < 120000)
+    while (lancado == 0 && Vivo(primeira) && relogio.elapsed() < teste::kEsperaMaquinaMs)
         if (const QList<pid_t> filhos = Filhos(primeira); !filhos.isEmpty())
             lancado = filhos.first();
     ASSERT_NE(lancado, 0) << "the first copy started no process";

@@ -414,6 +414,46 @@ TEST(FechamentosDaTela, TheDisplayGoingAwayOnceTheFirstCopysWindowsWentStillEnds
         << linhas.join(QLatin1Char('\n')).toStdString();
 }
 
+// The display going away once a full batch has saved its log and before it starts the next copy (a clerk logging off
+// as the 50th file ends) ends the chain there as a close at that moment does: no next copy goes on, the saved log gets
+// the line that says why, and standard error names the log, as at every other close.
+TEST(FechamentosDaTela, TheDisplayGoingAwayBetweenTheSavedLogAndTheNextCopysStartEndsTheChainThere)
+{
+    TelaComGerenciador tela;
+    ASSERT_FALSE(tela.Tela().isEmpty()) << "Xvfb with openbox did not start (scripts/deps.sh installs both)";
+    const QString motivo = QStringLiteral("conexão com a tela %1 perdida").arg(QString::fromLatin1(tela.Tela()));
+    Trabalho t(55, -1, 8);
+    const QString liberacao = t.area.area.filePath(QStringLiteral("libera-entrega"));
+    QProcessEnvironment falhas;
+    falhas.insert(QStringLiteral("OMBREXA_TESTE_LOG_SALVO"), liberacao);
+    QProcess p;
+    t.PreparaNaTela(p, tela.Tela(), falhas);
+    p.setChildProcessModifier([] { ::signal(SIGINT, SIG_IGN); });
+    p.start(t.area.programa.Executavel(), kAutomatico);
+    ASSERT_TRUE(p.waitForStarted());
+    ASSERT_TRUE(teste::Espera(
+        [&] { return QFile::exists(liberacao + QStringLiteral(".salvo")) || !teste::AindaRodando(p, 0); }, 300000));
+    ASSERT_TRUE(QFile::exists(liberacao + QStringLiteral(".salvo")))
+        << "the full batch never saved its log\n" << p.readAllStandardError().toStdString();
+    tela.Encerra();
+    GravaLinhasArquivoTexto(liberacao, {QString()});
+
+    const ProgramaTeste::Saida s = ProgramaTeste::Termina(p);
+    ConfereFimPelaPerda(s, tela);
+    EXPECT_TRUE(t.CopiasTerminam()) << "a copy went on after the display went away";
+    EXPECT_EQ(t.area.Arquivos(QStringLiteral("XMLLidos")).size(), 50);
+    EXPECT_EQ(t.area.Arquivos().size(), 5) << "a next copy did files after the display went away";
+    const QDir pasta(t.area.programa.Pasta());
+    const QStringList logs = pasta.entryList({QStringLiteral("LogAutomatico_*.log")}, QDir::Files, QDir::Name);
+    ASSERT_EQ(logs.size(), 1) << "a next copy was started: " << logs.join(QLatin1Char(' ')).toStdString();
+    const QStringList linhas = LeLinhasArquivoTexto(pasta.filePath(logs[0]));
+    EXPECT_EQ(linhas.filter(QStringLiteral("/OK: ")).size(), 50) << linhas.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(linhas.value(linhas.size() - 1).startsWith(QStringLiteral("Processamento interrompido (%1)").arg(motivo)))
+        << linhas.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(s.erro.contains(QStringLiteral("Execução interrompida (%1)").arg(motivo))) << s.erro.toStdString();
+    EXPECT_TRUE(s.erro.contains(QStringLiteral("[%1]").arg(pasta.filePath(logs[0])))) << s.erro.toStdString();
+}
+
 // The display going away at any other moment, while an automatic logon waits its two seconds or while the run's last
 // message waits for someone, ends the program there with the status of a run broken off, told in Portuguese instead
 // of Qt's own message and status 1: no logon (no file touched), or the files done as they were, their lines saved

@@ -330,9 +330,11 @@ TEST_F(InicioPrograma, ADisplayThatCannotBeOpenedIsNamedAndTheRunGoesOnHeadless)
         const Saida s = Executa({QStringLiteral("/USU=DEMO"), QStringLiteral("/SEN=DEMO"), QStringLiteral("/AUT=S")},
                                 caso.ambiente);
         EXPECT_EQ(s.codigo, 0) << s.erro.toStdString();
-        EXPECT_TRUE(s.erro.contains(QStringLiteral("Não foi possível abrir a tela (DISPLAY=:9734); o programa segue "
-                                                   "sem tela.")))
-            << s.erro.toStdString();
+        const qsizetype nossa = s.erro.indexOf(QStringLiteral("Não foi possível abrir a tela (DISPLAY=:9734); o "
+                                                              "programa segue sem tela."));
+        EXPECT_GE(nossa, 0) << s.erro.toStdString();
+        // Qt's own words on it, in English, come after the program's line, not before.
+        EXPECT_FALSE(s.erro.left(nossa).contains(QStringLiteral("qt.qpa"))) << s.erro.toStdString();
         EXPECT_EQ(s.saida.count(QStringLiteral("/OK: Atualizou XPROD_XML do XML [")), 1) << s.saida.toStdString();
     }
 }

@@ -55,6 +55,11 @@
 //                                                           later) asks for no zombies (SA_NOCLDWAIT) before its
 //                                                           first line of main, as a library's set-up could: the flag
 //                                                           does not survive exec, so no starter can hand it on
+//   OMBREXA_TESTE_LOG_SALVO                                  a path: a process that has just saved a log beside the
+//                                                           program (closed a file "LogAutomatico_*.log", the first
+//                                                           time) creates that path + ".salvo" and waits until the
+//                                                           path exists (10 minutes at most), as a copy handing over
+//                                                           that a loaded machine holds between its log and the rest
 //   OMBREXA_TESTE_FECHAMENTO_NO_FIM                          the first look a process takes at the signals it holds
 //                                                           back (sigpending) finds the close a copy passes on
 //                                                           (SIGUSR2) waiting: sent to the thread that looks, so no
@@ -422,6 +427,39 @@ pid_t waitpid(pid_t pid, int *estado, int opcoes)
     const pid_t r = proxima(pid, estado, opcoes);
     if (g_trabalho && r > 0)
         g_fimVisto = false;
+    return r;
+}
+
+int close(int fd)
+{
+    static auto proxima = Proxima<int (*)(int)>("close");
+    static bool esperou = false;
+    const char *liberacao = std::getenv("OMBREXA_TESTE_LOG_SALVO");
+    if (!liberacao || esperou)
+        return proxima(fd);
+    char caminho[PATH_MAX];
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t n = ::readlink(link.c_str(), caminho, sizeof caminho - 1);
+    const int r = proxima(fd);
+    if (n <= 0)
+        return r;
+    caminho[n] = '\0';
+    const char *nome = std::strrchr(caminho, '/');
+    nome = nome ? nome + 1 : caminho;
+    const std::size_t tamanho = std::strlen(nome);
+    const bool log = std::strncmp(nome, "LogAutomatico_", 14) == 0 && tamanho > 4 &&
+                     std::strcmp(nome + tamanho - 4, ".log") == 0 && !std::strstr(nome, "_mensagens");
+    if (!log)
+        return r;
+    esperou = true;
+    const std::string salvo = std::string(liberacao) + ".salvo";
+    const int marca = ::open(salvo.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (marca >= 0)
+        proxima(marca);
+    for (int i = 0; i < 6000 && ::access(liberacao, F_OK) != 0; ++i) {
+        timespec espera{0, 100 * 1000 * 1000};
+        ::nanosleep(&espera, nullptr);
+    }
     return r;
 }
 
