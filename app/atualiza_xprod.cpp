@@ -25,10 +25,12 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -204,6 +206,23 @@ QString SemBrancosFinais(QString texto)
     while (texto.endsWith(QLatin1Char(' ')) || texto.endsWith(QChar(0)))
         texto.chop(1);
     return texto;
+}
+
+// The product a row's ORDEM names (1 for the first): a whole number from 1 up as the column holds it, or 0 for none. A
+// NUMERIC 1.50 or a BIGINT past an int's range (2^32 + 2) is no position, not the one it would round or wrap to.
+int PosicaoDaOrdem(const QVariant &ordem)
+{
+    if (ordem.isNull())
+        return 0;
+    if (ordem.typeId() == QMetaType::Double || ordem.typeId() == QMetaType::Float) {
+        const double valor = ordem.toDouble();
+        return valor >= 1 && valor <= std::numeric_limits<int>::max() && valor == std::floor(valor)
+                   ? static_cast<int>(valor)
+                   : 0;
+    }
+    bool ok = false;
+    const qlonglong valor = ordem.toLongLong(&ok);
+    return ok && valor >= 1 && valor <= std::numeric_limits<int>::max() ? static_cast<int>(valor) : 0;
 }
 
 // The number the log shows a document by.
@@ -954,7 +973,7 @@ TAtualizaXProd::TDestino TAtualizaXProd::Conclui(TNotaFiscalEletronica &nota, co
     QStringList vazias, semOrdem, semProduto, semDescricao;
     for (const LinhaNota &l : agora.linhas) {
         const bool gravada = !l.ordem.isNull() && escritasAntes.contains(l.Identidade());
-        const int ordem = l.ordem.toInt();
+        const int ordem = PosicaoDaOrdem(l.ordem);
         if (l.ordem.isNull())
             semOrdem << l.Nome();
         else if (ordem < 1 || ordem > produtos)
@@ -1237,9 +1256,9 @@ QList<TAtualizaXProd::LinhaNota> TAtualizaXProd::AtualizaNota(TNotaFiscalEletron
     for (const LinhaNota &l : linhas) {
         if (l.ordem.isNull() || !XProdVazio(l.xprod))
             continue;
-        // A row no product of the document fills (numbered from 101, or from 0, or whose product's description has
-        // nothing the database can take) is left as it is: the file's word names it.
-        const QString xprod = BuscaXProdOrdem(nota, l.xprod, l.ordem.toInt());
+        // A row no product of the document fills (numbered from 101, or from 0, or by no whole number, or whose
+        // product's description has nothing the database can take) is left as it is: the file's word names it.
+        const QString xprod = BuscaXProdOrdem(nota, l.xprod, PosicaoDaOrdem(l.ordem));
         if (XProdVazio(xprod))
             continue;
         if (!m_conexao.ExecutaDML(AtualizacaoDaLinha(l.tipoNF, !l.chaveLinha.isNull()), QVariantList{xprod} + l.Localiza()))

@@ -2447,3 +2447,97 @@ TEST_P(AtualizaXProdTeste, RowsBehindAViewOfTwoTablesCostWhatATablesRowsCost)
     }
     EXPECT_LE(paginas[1], 2 * paginas[0]) << paginas[0];
 }
+
+namespace {
+
+// Where an invoice's header and rows are kept: tables, or views over tables of the same columns, as other tools leave
+// them (the parts rows behind a view are written by the invoice's keys; a header behind a view is read again after
+// the commit by its six keys).
+enum class Relacoes { Tabelas, LinhasEmVisao, CapaELinhasEmVisao };
+
+// The invoice's tables made anew as another tool makes them, without primary keys: the header's and the rows' series
+// and transaction type columns of the types given, ORDEM of its own type; the header and the parts rows, where asked,
+// behind views over tables "<name>_BASE" (a view over one table Firebird updates by itself).
+void RecriaTabelasDaNota(teste::BancoTeste &banco, const QString &textosCapa, const QString &textosLinhas,
+                         Relacoes relacoes, const QString &ordem = QStringLiteral("integer"))
+{
+    const auto chaves = [](const QString &textos) {
+        return QStringLiteral("EMPRESA integer, REVENDA integer, NUMERO_NOTA_FISCAL integer, %1, CONTADOR integer")
+            .arg(textos);
+    };
+    const bool capaEmVisao = relacoes == Relacoes::CapaELinhasEmVisao;
+    const bool linhasEmVisao = relacoes != Relacoes::Tabelas;
+    QString script = QStringLiteral(
+        "drop table FAT_MOVIMENTO_ITEM; drop table FAT_MOVIMENTO_VEICULO; drop table FAT_MOVIMENTO_CAPA;"
+        "create table FAT_MOVIMENTO_CAPA%1 (%3, DTA_ENTRADA_SAIDA date, NFE_CHAVE_ACESSO varchar(44));"
+        "create index IX_CAPA_CHAVE on FAT_MOVIMENTO_CAPA%1 (NFE_CHAVE_ACESSO);"
+        "create table FAT_MOVIMENTO_ITEM%2 (%4, ORDEM %5, XPROD_XML varchar(120));"
+        "create table FAT_MOVIMENTO_VEICULO (%4, ORDEM %5, XPROD_XML varchar(120));")
+                         .arg(capaEmVisao ? QStringLiteral("_BASE") : QString(),
+                              linhasEmVisao ? QStringLiteral("_BASE") : QString(), chaves(textosCapa),
+                              chaves(textosLinhas), ordem);
+    if (capaEmVisao)
+        script += QStringLiteral("create view FAT_MOVIMENTO_CAPA as select * from FAT_MOVIMENTO_CAPA_BASE;");
+    if (linhasEmVisao)
+        script += QStringLiteral("create view FAT_MOVIMENTO_ITEM as select * from FAT_MOVIMENTO_ITEM_BASE;");
+    banco.Executa(script);
+}
+
+} // namespace
+
+// An ORDEM of another type than a whole number's is a product's position only when it is a whole number from 1 to the
+// document's number of products: a NUMERIC 1.50 or 2.49 is none (not product 2, which it rounds to), nor is a BIGINT
+// 2^32 + 2 (not product 2, which it wraps to). Such a row is named on the file's line, as a row without ORDEM is, and
+// stays empty; the rows whose ORDEM is a product's are filled.
+TEST_P(AtualizaXProdTeste, AnOrdemThatIsNoRowNumberIsNamedAndNeverFilled)
+{
+    struct Caso {
+        const char *tipo;                // ORDEM's type
+        std::vector<const char *> ordens; // the parts rows' ORDEM, in the order they are entered
+        const char *nomeadas;            // the rows the line names
+        QStringList depois;              // "ORDEM=XPROD_XML" afterwards, in ORDEM order
+    };
+    const Caso casos[] = {
+        {"numeric(5,2)", {"1", "1.50", "2.49"}, "FAT_MOVIMENTO_ITEM ORDEM 1.5, FAT_MOVIMENTO_ITEM ORDEM 2.49",
+         {QStringLiteral("1=PRIMEIRO"), QStringLiteral("1.5=<nulo>"), QStringLiteral("2.49=<nulo>")}},
+        {"bigint", {"1", "4294967298"}, "FAT_MOVIMENTO_ITEM ORDEM 4294967298",
+         {QStringLiteral("1=PRIMEIRO"), QStringLiteral("4294967298=<nulo>")}},
+    };
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.tipo);
+        CenarioAtualizacao cenario(GetParam());
+        const TFiltroAtualizacao f = FiltroNovembro(cenario);
+        const QString textos = QStringLiteral("SERIE_NOTA_FISCAL varchar(5), TIPO_TRANSACAO varchar(10)");
+        RecriaTabelasDaNota(cenario.banco, textos, textos, Relacoes::Tabelas, QString::fromLatin1(caso.tipo));
+        const TNotaDemo nota = CenarioAtualizacao::Nota(700, {QStringLiteral("PRIMEIRO"), QStringLiteral("SEGUNDO")});
+        cenario.banco.Executa(
+            QStringLiteral("insert into FAT_MOVIMENTO_CAPA values (1, 1, 700, '1', 'E01', 1, '2026-11-10', '%1')")
+                .arg(ChaveAcessoDemo(nota)));
+        for (const char *ordem : caso.ordens)
+            cenario.banco.Executa(QStringLiteral("insert into FAT_MOVIMENTO_ITEM values (1, 1, 700, '1', 'E01', 1, %1, "
+                                                 "null)")
+                                      .arg(QLatin1String(ordem)));
+        cenario.Arquivo(QStringLiteral("700.xml"), GeraXMLNFe(nota));
+        cenario.NovaConexao();
+        QStringList linhas;
+        TAtualizaXProd execucao(*cenario.dm, cenario.apl);
+        execucao.AdicionaLog = [&](const QString &linha) { linhas << linha; };
+
+        execucao.ProcessaXMLs(f);
+        const std::string contexto = linhas.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(linhas, QStringList{QStringLiteral(" NF: 0000000700/Erro: XML [700.xml]: XPROD_XML não foi preenchido "
+                                                     "em %1: a ORDEM da linha não é a de nenhum produto do XML, que tem "
+                                                     "2 produto(s); as outras linhas da nota foram gravadas.")
+                                          .arg(QLatin1String(caso.nomeadas))});
+        EXPECT_TRUE(cenario.Existe(QStringLiteral("XMLNaoLidos/700.xml"))) << contexto;
+        QStringList depois;
+        TClientDataSet *cds = nullptr;
+        ASSERT_TRUE(cenario.dm->RetornaDataset(
+            cds, QStringLiteral("select ORDEM, XPROD_XML from FAT_MOVIMENTO_ITEM order by ORDEM")));
+        const std::unique_ptr<TClientDataSet> dono(cds);
+        for (cds->First(); !cds->Eof(); cds->Next())
+            depois << cds->Fields(0)->AsString() + QLatin1Char('=') +
+                          (cds->Fields(1)->IsNull() ? QStringLiteral("<nulo>") : cds->Fields(1)->AsString());
+        EXPECT_EQ(depois, caso.depois) << contexto;
+    }
+}
