@@ -448,11 +448,13 @@ struct TAtualizaXProd::LinhaNota {
     }
 };
 
-// An invoice's header: its row key where it has one, its six keys, and how many rows the database joins to it.
+// An invoice's header: its row key where it has one, its six keys, how many rows the database joins to it, and how
+// many of them are its own (not set aside as another header's).
 struct TAtualizaXProd::Capa {
     QVariant chave;
     QVariantList chaves;
     int juntadas = 0;
+    int proprias = 0;
 
     bool Mesma(const Capa &outra) const;
 };
@@ -1020,9 +1022,11 @@ TAtualizaXProd::TDestino TAtualizaXProd::Conclui(TNotaFiscalEletronica &nota, co
                                .arg(nome, vazias.join(QStringLiteral(", ")), outrasGravadas));
         destino = TDestino::Mantido;
     } else if (agora.linhas.isEmpty() && gravadas.isEmpty() &&
-               std::all_of(agora.capas.cbegin(), agora.capas.cend(), [](const Capa &c) { return c.juntadas == 0; })) {
-        // The invoice's rows are keyed apart from its header (a key column left null, a series written otherwise):
-        // nothing can be filled, and the file goes where a person looks.
+               (std::all_of(agora.capas.cbegin(), agora.capas.cend(), [](const Capa &c) { return c.juntadas == 0; }) ||
+                std::all_of(capas.cbegin(), capas.cend(), [](const Capa &c) { return c.proprias == 0; }))) {
+        // The invoice's rows are keyed apart from its header (a key column left null, a series written otherwise), or
+        // every row the database joins to it is another header's, which has the row's key texts exactly: nothing can
+        // be filled, and the file goes where a person looks.
         destino = RegistraEMoveXML(
             NF(nota),
             QStringLiteral("Erro: XML [%1]: a nota de entrada foi encontrada, mas nenhuma linha dela em "
@@ -1270,6 +1274,7 @@ TAtualizaXProd::NotaLida TAtualizaXProd::LeNota(std::unique_ptr<TSQLDataSet> &sd
             if (*outra)
                 continue;
         }
+        ++lida.capas[indice].proprias;
         lida.linhas << l;
     }
     return lida;

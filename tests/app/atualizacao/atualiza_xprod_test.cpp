@@ -2517,7 +2517,8 @@ QStringList LinhasDePecas(CenarioAtualizacao &c, const char *coluna)
 // primary key on the header. A row the collation joins to a header is another header's when that one has the row's
 // key texts exactly, on tables and behind views alike: each document fills only its own header's rows (the write by
 // the invoice's keys behind a view compares the key texts byte for byte; a header behind a view is read again after
-// the commit with its own rows only).
+// the commit with its own rows only), and a header all of whose rows are another's has no row to fill, which its file
+// says instead of "OK".
 TEST_P(AtualizaXProdTeste, TwinHeadersKeepTheirOwnRowsOnTablesAndBehindViews)
 {
     struct Capa {
@@ -2533,6 +2534,9 @@ TEST_P(AtualizaXProdTeste, TwinHeadersKeepTheirOwnRowsOnTablesAndBehindViews)
         QStringList log;                // each document's line after " NF: 00000005nn/"
         QStringList depois;             // LinhasDePecas afterwards
     };
+    const char *nenhuma = "Erro: XML [501.xml]: a nota de entrada foi encontrada, mas nenhuma linha dela em "
+                          "FAT_MOVIMENTO_ITEM ou FAT_MOVIMENTO_VEICULO (com EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, "
+                          "SERIE_NOTA_FISCAL, TIPO_TRANSACAO e CONTADOR da capa); nada foi gravado.";
     const Caso casos[] = {
         {"séries 'A', 'a' e 'á' em WIN_PTBR",
          "SERIE_NOTA_FISCAL",
@@ -2551,6 +2555,13 @@ TEST_P(AtualizaXProdTeste, TwinHeadersKeepTheirOwnRowsOnTablesAndBehindViews)
          {QStringLiteral("OK: Atualizou XPROD_XML do XML [501.xml]."),
           QStringLiteral("OK: Atualizou XPROD_XML do XML [502.xml].")},
          {QStringLiteral("E01=DO PRIMEIRO"), QStringLiteral("e01=DO SEGUNDO")}},
+        {"capa 'A' cujas linhas são todas da capa 'a', um lançamento cancelado",
+         "SERIE_NOTA_FISCAL",
+         "varchar(5) character set WIN1252 collate WIN_PTBR",
+         {{"A", "DO PRIMEIRO"}, {"a", nullptr}},
+         {"a"},
+         {QString::fromUtf8(nenhuma)},
+         {QStringLiteral("a=<nulo>")}},
     };
     for (const Relacoes relacoes : {Relacoes::Tabelas, Relacoes::LinhasEmVisao, Relacoes::CapaELinhasEmVisao}) {
         for (const Caso &caso : casos) {
