@@ -26,10 +26,12 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -56,10 +58,19 @@ QString ChaveDaRelacao(const char *alias)
     return QStringLiteral("CAST(%1.RDB$DB_KEY AS VARCHAR(8) CHARACTER SET OCTETS)").arg(QLatin1String(alias));
 }
 
+// A key text as the bytes the database keeps it in, whatever its character set and collation: what finds the row
+// whose text it is and no row the collation only calls equal, also where the text is no valid UTF-8 (a database of
+// character set NONE holding Windows-1252 bytes). Room for a CHAR(255) in UTF8, padding and all.
+QString BytesDoTexto(const QString &expressao)
+{
+    return QStringLiteral("CAST(%1 AS VARCHAR(1020) CHARACTER SET OCTETS)").arg(expressao);
+}
+
 // The header with its parts rows and its vehicle rows, the header read once: it is joined to one row of each kind,
 // and each kind to its own table, so an invoice with neither kind of row still answers (with no row's columns).
 // Each kind's columns come apart (ORDEM_I, ORDEM_V, ...), so the two tables' types never have to be made one; a row's
 // own series and transaction type come beside the header's, which the join compares as the columns' collation does.
+// A row written by the invoice's keys (behind a view) comes with its series and transaction type in their bytes too.
 // soVazias: only the rows whose XPROD_XML is empty as the database compares it (null, '' or blanks), each kind with
 // the number of its rows the database joins to the header (JUNTADAS), so a file whose rows are all filled reads no row.
 QString NotaComLinhas(const TFormaConsulta &forma, const QString &juncoesDaCapa, const QString &condicao,
@@ -94,6 +105,10 @@ QString NotaComLinhas(const TFormaConsulta &forma, const QString &juncoesDaCapa,
                        .arg(alias, tipo);
         if (t.direta)
             colunas += QStringLiteral(", %1 AS CHAVE_%2").arg(ChaveDaRelacao(t.alias), tipo);
+        else if (!soVazias)
+            colunas += QStringLiteral(", %1 AS SERIE_BYTES_%3, %2 AS TRANSACAO_BYTES_%3")
+                           .arg(BytesDoTexto(alias + QStringLiteral(".SERIE_NOTA_FISCAL")),
+                                BytesDoTexto(alias + QStringLiteral(".TIPO_TRANSACAO")), tipo);
         juncoes += QStringLiteral(" LEFT JOIN %1 %2 ON (T.TIPO_NF = '%3' AND %4%5)")
                        .arg(QLatin1String(t.tabela), alias, tipo, daCapa(alias),
                             soVazias ? QStringLiteral(" AND (%1.XPROD_XML IS NULL OR %1.XPROD_XML = '')").arg(alias)
@@ -162,12 +177,16 @@ QString TabelaLinha(const QString &tipoNF)
 // The columns that key an invoice row, in the order LinhaNota::Chaves gives their values.
 constexpr char kChavesLinha[] = "EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO, CONTADOR, ORDEM";
 
-// One invoice row, by Firebird's own key of the row (a table's: a direct read) or by the invoice's keys and ORDEM.
+// One invoice row, by Firebird's own key of the row (a table's: a direct read) or by the invoice's keys and ORDEM,
+// the series and transaction type given in the bytes the row holds them in (LinhaNota::Localiza): a text compared
+// with bytes is compared byte for byte, so a row whose key texts the collation only calls equal ('a' beside 'A', a
+// twin header's row) is not found.
 QString CondicaoDaLinha(bool direta)
 {
     return direta ? QStringLiteral(" WHERE RDB$DB_KEY = ?")
                   : QStringLiteral(" WHERE EMPRESA = ? AND REVENDA = ? AND NUMERO_NOTA_FISCAL = ?"
-                                   " AND SERIE_NOTA_FISCAL = ? AND TIPO_TRANSACAO = ? AND CONTADOR = ? AND ORDEM = ?");
+                                   " AND SERIE_NOTA_FISCAL = %1 AND TIPO_TRANSACAO = %1 AND CONTADOR = ? AND ORDEM = ?")
+                        .arg(BytesDoTexto(QStringLiteral("?")));
 }
 
 // The update of XPROD_XML on one invoice row. The row was read empty, but a person may have typed a description and
@@ -205,6 +224,23 @@ QString SemBrancosFinais(QString texto)
     while (texto.endsWith(QLatin1Char(' ')) || texto.endsWith(QChar(0)))
         texto.chop(1);
     return texto;
+}
+
+// The product a row's ORDEM names (1 for the first): a whole number from 1 up as the column holds it, or 0 for none. A
+// NUMERIC 1.50 or a BIGINT past an int's range (2^32 + 2) is no position, not the one it would round or wrap to.
+int PosicaoDaOrdem(const QVariant &ordem)
+{
+    if (ordem.isNull())
+        return 0;
+    if (ordem.typeId() == QMetaType::Double || ordem.typeId() == QMetaType::Float) {
+        const double valor = ordem.toDouble();
+        return valor >= 1 && valor <= std::numeric_limits<int>::max() && valor == std::floor(valor)
+                   ? static_cast<int>(valor)
+                   : 0;
+    }
+    bool ok = false;
+    const qlonglong valor = ordem.toLongLong(&ok);
+    return ok && valor >= 1 && valor <= std::numeric_limits<int>::max() ? static_cast<int>(valor) : 0;
 }
 
 // The number the log shows a document by.
@@ -383,11 +419,17 @@ struct TAtualizaXProd::LinhaNota {
     QVariant ordem;
     QString xprod;
     QVariant chaveLinha; // the row's database key, where its relation has one
+    // Where it has none: its series and transaction type in the bytes the database keeps them in.
+    QVariant serieBytes, transacaoBytes;
 
     // The row's keys, as kChavesLinha names them.
     QVariantList Chaves() const { return {empresa, revenda, numero, serie, transacao, contador, ordem}; }
-    // What finds this row and no other.
-    QVariantList Localiza() const { return chaveLinha.isNull() ? Chaves() : QVariantList{chaveLinha}; }
+    // What finds this row and no other (CondicaoDaLinha).
+    QVariantList Localiza() const
+    {
+        return chaveLinha.isNull() ? QVariantList{empresa, revenda, numero, serieBytes, transacaoBytes, contador, ordem}
+                                   : QVariantList{chaveLinha};
+    }
     // The row as a line names it.
     QString Nome() const
     {
@@ -407,11 +449,13 @@ struct TAtualizaXProd::LinhaNota {
     }
 };
 
-// An invoice's header: its row key where it has one, its six keys, and how many rows the database joins to it.
+// An invoice's header: its row key where it has one, its six keys, how many rows the database joins to it, and how
+// many of them are its own (not set aside as another header's).
 struct TAtualizaXProd::Capa {
     QVariant chave;
     QVariantList chaves;
     int juntadas = 0;
+    int proprias = 0;
 
     bool Mesma(const Capa &outra) const;
 };
@@ -966,7 +1010,7 @@ TAtualizaXProd::TDestino TAtualizaXProd::Conclui(TNotaFiscalEletronica &nota, co
     QMap<QString, QStringList> vaziasGravadas, vaziasOutras;
     for (const LinhaNota &l : agora.linhas) {
         const bool gravada = !l.ordem.isNull() && escritasAntes.contains(l.Identidade());
-        const int ordem = l.ordem.toInt();
+        const int ordem = PosicaoDaOrdem(l.ordem);
         if (l.ordem.isNull())
             semOrdem << l.Nome();
         else if (ordem < 1 || ordem > produtos)
@@ -999,9 +1043,11 @@ TAtualizaXProd::TDestino TAtualizaXProd::Conclui(TNotaFiscalEletronica &nota, co
                                .arg(nome, vazias.join(QStringLiteral("; ")), outrasGravadas));
         destino = TDestino::Mantido;
     } else if (agora.linhas.isEmpty() && gravadas.isEmpty() &&
-               std::all_of(agora.capas.cbegin(), agora.capas.cend(), [](const Capa &c) { return c.juntadas == 0; })) {
-        // The invoice's rows are keyed apart from its header (a key column left null, a series written otherwise):
-        // nothing can be filled, and the file goes where a person looks.
+               (std::all_of(agora.capas.cbegin(), agora.capas.cend(), [](const Capa &c) { return c.juntadas == 0; }) ||
+                std::all_of(capas.cbegin(), capas.cend(), [](const Capa &c) { return c.proprias == 0; }))) {
+        // The invoice's rows are keyed apart from its header (a key column left null, a series written otherwise), or
+        // every row the database joins to it is another header's, which has the row's key texts exactly: nothing can
+        // be filled, and the file goes where a person looks.
         destino = RegistraEMoveXML(
             NF(nota),
             QStringLiteral("Erro: XML [%1]: a nota de entrada foi encontrada, mas nenhuma linha dela em "
@@ -1177,13 +1223,14 @@ TAtualizaXProd::NotaLida TAtualizaXProd::LeNota(std::unique_ptr<TSQLDataSet> &sd
     const TField *chaveCapa = campo(QStringLiteral("CHAVE_CAPA"));
     const TField *tipoNF = campo(QStringLiteral("TIPO_NF"));
     struct Campos {
-        const TField *ordem, *xprod, *serie, *transacao, *chave;
+        const TField *ordem, *xprod, *serie, *transacao, *chave, *serieBytes, *transacaoBytes;
     };
     const auto camposDe = [&](const char *tipo) {
         const QLatin1String t(tipo);
-        return Campos{campo(QStringLiteral("ORDEM_") + t), campo(QStringLiteral("XPROD_XML_") + t),
-                      campo(QStringLiteral("SERIE_") + t), campo(QStringLiteral("TRANSACAO_") + t),
-                      campo(QStringLiteral("CHAVE_") + t)};
+        return Campos{campo(QStringLiteral("ORDEM_") + t),         campo(QStringLiteral("XPROD_XML_") + t),
+                      campo(QStringLiteral("SERIE_") + t),         campo(QStringLiteral("TRANSACAO_") + t),
+                      campo(QStringLiteral("CHAVE_") + t),         campo(QStringLiteral("SERIE_BYTES_") + t),
+                      campo(QStringLiteral("TRANSACAO_BYTES_") + t)};
     };
     const Campos item = camposDe("I"), veiculo = camposDe("V");
     const TField *juntadas = campo(QStringLiteral("JUNTADAS"));
@@ -1224,7 +1271,9 @@ TAtualizaXProd::NotaLida TAtualizaXProd::LeNota(std::unique_ptr<TSQLDataSet> &sd
                     c.chaves[5],
                     f.ordem->Value(),
                     f.xprod->AsString(),
-                    f.chave ? f.chave->Value() : QVariant()};
+                    f.chave ? f.chave->Value() : QVariant(),
+                    f.serieBytes ? f.serieBytes->Value() : QVariant(),
+                    f.transacaoBytes ? f.transacaoBytes->Value() : QVariant()};
         const QString serie = SemBrancosFinais(l.serie.toString());
         const QString transacao = SemBrancosFinais(l.transacao.toString());
         if (serie != SemBrancosFinais(c.chaves[3].toString()) ||
@@ -1246,6 +1295,7 @@ TAtualizaXProd::NotaLida TAtualizaXProd::LeNota(std::unique_ptr<TSQLDataSet> &sd
             if (*outra)
                 continue;
         }
+        ++lida.capas[indice].proprias;
         lida.linhas << l;
     }
     return lida;
@@ -1258,9 +1308,9 @@ QList<TAtualizaXProd::LinhaNota> TAtualizaXProd::AtualizaNota(TNotaFiscalEletron
     for (const LinhaNota &l : linhas) {
         if (l.ordem.isNull() || !XProdVazio(l.xprod))
             continue;
-        // A row no product of the document fills (numbered from 101, or from 0, or whose product's description has
-        // nothing the database can take) is left as it is: the file's word names it.
-        const QString xprod = BuscaXProdOrdem(nota, l.xprod, l.ordem.toInt());
+        // A row no product of the document fills (numbered from 101, or from 0, or by no whole number, or whose
+        // product's description has nothing the database can take) is left as it is: the file's word names it.
+        const QString xprod = BuscaXProdOrdem(nota, l.xprod, PosicaoDaOrdem(l.ordem));
         if (XProdVazio(xprod))
             continue;
         if (!m_conexao.ExecutaDML(AtualizacaoDaLinha(l.tipoNF, !l.chaveLinha.isNull()), QVariantList{xprod} + l.Localiza()))

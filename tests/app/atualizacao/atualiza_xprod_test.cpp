@@ -2478,3 +2478,265 @@ TEST_P(AtualizaXProdTeste, RowsBehindAViewOfTwoTablesCostWhatATablesRowsCost)
     }
     EXPECT_LE(paginas[1], 2 * paginas[0]) << paginas[0];
 }
+
+namespace {
+
+// Where an invoice's header and rows are kept: tables, or views over tables of the same columns, as other tools leave
+// them (the parts rows behind a view are written by the invoice's keys; a header behind a view is read again after
+// the commit by its six keys).
+enum class Relacoes { Tabelas, LinhasEmVisao, CapaELinhasEmVisao };
+
+const char *NomeDasRelacoes(Relacoes relacoes)
+{
+    switch (relacoes) {
+    case Relacoes::Tabelas: return "tabelas";
+    case Relacoes::LinhasEmVisao: return "linhas de peças numa visão";
+    case Relacoes::CapaELinhasEmVisao: return "capa e linhas de peças em visões";
+    }
+    return "";
+}
+
+// The invoice's tables made anew as another tool makes them, without primary keys: the header's and the rows' series
+// and transaction type columns of the types given, ORDEM of its own type; the header and the parts rows, where asked,
+// behind views over tables "<name>_BASE" (a view over one table Firebird updates by itself).
+void RecriaTabelasDaNota(teste::BancoTeste &banco, const QString &textosCapa, const QString &textosLinhas,
+                         Relacoes relacoes, const QString &ordem = QStringLiteral("integer"))
+{
+    const auto chaves = [](const QString &textos) {
+        return QStringLiteral("EMPRESA integer, REVENDA integer, NUMERO_NOTA_FISCAL integer, %1, CONTADOR integer")
+            .arg(textos);
+    };
+    const bool capaEmVisao = relacoes == Relacoes::CapaELinhasEmVisao;
+    const bool linhasEmVisao = relacoes != Relacoes::Tabelas;
+    QString script = QStringLiteral(
+        "drop table FAT_MOVIMENTO_ITEM; drop table FAT_MOVIMENTO_VEICULO; drop table FAT_MOVIMENTO_CAPA;"
+        "create table FAT_MOVIMENTO_CAPA%1 (%3, DTA_ENTRADA_SAIDA date, NFE_CHAVE_ACESSO varchar(44));"
+        "create index IX_CAPA_CHAVE on FAT_MOVIMENTO_CAPA%1 (NFE_CHAVE_ACESSO);"
+        "create table FAT_MOVIMENTO_ITEM%2 (%4, ORDEM %5, XPROD_XML varchar(120));"
+        "create table FAT_MOVIMENTO_VEICULO (%4, ORDEM %5, XPROD_XML varchar(120));")
+                         .arg(capaEmVisao ? QStringLiteral("_BASE") : QString(),
+                              linhasEmVisao ? QStringLiteral("_BASE") : QString(), chaves(textosCapa),
+                              chaves(textosLinhas), ordem);
+    if (capaEmVisao)
+        script += QStringLiteral("create view FAT_MOVIMENTO_CAPA as select * from FAT_MOVIMENTO_CAPA_BASE;");
+    if (linhasEmVisao)
+        script += QStringLiteral("create view FAT_MOVIMENTO_ITEM as select * from FAT_MOVIMENTO_ITEM_BASE;");
+    banco.Executa(script);
+}
+
+// The parts rows as the program's connection reads them, "<text of the column>=<XPROD_XML>" (null as "<nulo>"),
+// sorted.
+QStringList LinhasDePecas(CenarioAtualizacao &c, const char *coluna)
+{
+    TClientDataSet *cds = nullptr;
+    if (!c.dm->RetornaDataset(
+            cds, QStringLiteral("select trim(%1), XPROD_XML from FAT_MOVIMENTO_ITEM").arg(QLatin1String(coluna))))
+        return {QStringLiteral("<a leitura das linhas falhou: %1>").arg(c.dm->GetMensagemErro())};
+    const std::unique_ptr<TClientDataSet> dono(cds);
+    QStringList linhas;
+    for (cds->First(); !cds->Eof(); cds->Next())
+        linhas << cds->Fields(0)->AsString() + QLatin1Char('=') +
+                      (cds->Fields(1)->IsNull() ? QStringLiteral("<nulo>") : cds->Fields(1)->AsString());
+    linhas.sort();
+    return linhas;
+}
+
+} // namespace
+
+// Headers of one invoice (company, branch, number and counter) whose series or transaction type differ only by case or
+// accent, each with its own access key and its own rows typed exactly as it is: a database allows them only without a
+// primary key on the header. A row the collation joins to a header is another header's when that one has the row's
+// key texts exactly, on tables and behind views alike: each document fills only its own header's rows (the write by
+// the invoice's keys behind a view compares the key texts byte for byte; a header behind a view is read again after
+// the commit with its own rows only), and a header all of whose rows are another's has no row to fill, which its file
+// says instead of "OK".
+TEST_P(AtualizaXProdTeste, TwinHeadersKeepTheirOwnRowsOnTablesAndBehindViews)
+{
+    struct Capa {
+        const char *texto;     // the header's series or transaction type
+        const char *descricao; // its document's product; null: no document comes for it
+    };
+    struct Caso {
+        const char *nome;
+        const char *coluna;             // the column the headers differ in
+        const char *tipo;               // its type
+        std::vector<Capa> capas;        // invoice 500 each, the documents 501, 502, ... in this order
+        std::vector<const char *> linhas; // the parts rows' texts in that column, ORDEM 1 each
+        QStringList log;                // each document's line after " NF: 00000005nn/"
+        QStringList depois;             // LinhasDePecas afterwards
+    };
+    const char *nenhuma = "Erro: XML [501.xml]: a nota de entrada foi encontrada, mas nenhuma linha dela em "
+                          "FAT_MOVIMENTO_ITEM ou FAT_MOVIMENTO_VEICULO (com EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, "
+                          "SERIE_NOTA_FISCAL, TIPO_TRANSACAO e CONTADOR da capa); nada foi gravado.";
+    const Caso casos[] = {
+        {"séries 'A', 'a' e 'á' em WIN_PTBR",
+         "SERIE_NOTA_FISCAL",
+         "varchar(5) character set WIN1252 collate WIN_PTBR",
+         {{"A", "DO PRIMEIRO"}, {"a", "DO SEGUNDO"}, {"á", "DO TERCEIRO"}},
+         {"A", "a", "á"},
+         {QStringLiteral("OK: Atualizou XPROD_XML do XML [501.xml]."),
+          QStringLiteral("OK: Atualizou XPROD_XML do XML [502.xml]."),
+          QStringLiteral("OK: Atualizou XPROD_XML do XML [503.xml].")},
+         {QStringLiteral("A=DO PRIMEIRO"), QStringLiteral("a=DO SEGUNDO"), QStringLiteral("á=DO TERCEIRO")}},
+        {"tipos 'E01' e 'e01' em UNICODE_CI",
+         "TIPO_TRANSACAO",
+         "varchar(10) character set UTF8 collate UNICODE_CI",
+         {{"E01", "DO PRIMEIRO"}, {"e01", "DO SEGUNDO"}},
+         {"E01", "e01"},
+         {QStringLiteral("OK: Atualizou XPROD_XML do XML [501.xml]."),
+          QStringLiteral("OK: Atualizou XPROD_XML do XML [502.xml].")},
+         {QStringLiteral("E01=DO PRIMEIRO"), QStringLiteral("e01=DO SEGUNDO")}},
+        {"capa 'A' cujas linhas são todas da capa 'a', um lançamento cancelado",
+         "SERIE_NOTA_FISCAL",
+         "varchar(5) character set WIN1252 collate WIN_PTBR",
+         {{"A", "DO PRIMEIRO"}, {"a", nullptr}},
+         {"a"},
+         {QString::fromUtf8(nenhuma)},
+         {QStringLiteral("a=<nulo>")}},
+    };
+    for (const Relacoes relacoes : {Relacoes::Tabelas, Relacoes::LinhasEmVisao, Relacoes::CapaELinhasEmVisao}) {
+        for (const Caso &caso : casos) {
+            SCOPED_TRACE(std::string(NomeDasRelacoes(relacoes)) + ": " + caso.nome);
+            CenarioAtualizacao cenario(GetParam());
+            const TFiltroAtualizacao f = FiltroNovembro(cenario);
+            const bool serie = QByteArray(caso.coluna) == "SERIE_NOTA_FISCAL";
+            const QString textos = QStringLiteral("SERIE_NOTA_FISCAL %1, TIPO_TRANSACAO %2")
+                                       .arg(serie ? QLatin1String(caso.tipo) : QLatin1String("varchar(5)"),
+                                            serie ? QLatin1String("varchar(10)") : QLatin1String(caso.tipo));
+            RecriaTabelasDaNota(cenario.banco, textos, textos, relacoes);
+            cenario.banco.Executa(QStringLiteral(
+                "insert into FAT_TIPO_TRANSACAO (TIPO_TRANSACAO, DESCRICAO, TIPO) values ('e01', 'Compra', 'E');"));
+            const auto chave = [&](const char *texto) {
+                const QString t = QString::fromUtf8(texto);
+                return QStringLiteral("1, 1, 500, '%1', '%2', 1")
+                    .arg(serie ? t : QStringLiteral("1"), serie ? QStringLiteral("E01") : t);
+            };
+            int nNF = 500;
+            for (const Capa &capa : caso.capas) {
+                ++nNF;
+                const TNotaDemo nota = CenarioAtualizacao::Nota(
+                    nNF, {capa.descricao ? QString::fromUtf8(capa.descricao) : QStringLiteral("CANCELADA")});
+                cenario.banco.Executa(QStringLiteral("insert into FAT_MOVIMENTO_CAPA values (%1, '2026-11-10', '%2')")
+                                          .arg(chave(capa.texto), ChaveAcessoDemo(nota)));
+                if (capa.descricao)
+                    cenario.Arquivo(QStringLiteral("%1.xml").arg(nNF), GeraXMLNFe(nota));
+            }
+            for (const char *linha : caso.linhas)
+                cenario.banco.Executa(
+                    QStringLiteral("insert into FAT_MOVIMENTO_ITEM values (%1, 1, null)").arg(chave(linha)));
+            cenario.NovaConexao();
+            QStringList linhas;
+            TAtualizaXProd execucao(*cenario.dm, cenario.apl);
+            execucao.AdicionaLog = [&](const QString &linha) { linhas << linha; };
+
+            execucao.ProcessaXMLs(f);
+            const std::string contexto = linhas.join(QLatin1Char('\n')).toStdString();
+            QStringList esperadas;
+            for (qsizetype i = 0; i < caso.log.size(); ++i) {
+                esperadas << QStringLiteral(" NF: %1/").arg(501 + i, 10, 10, QLatin1Char('0')) + caso.log[i];
+                const bool ok = caso.log[i].startsWith(QLatin1String("OK"));
+                EXPECT_TRUE(cenario.Existe(QStringLiteral("%1/%2.xml")
+                                               .arg(ok ? QStringLiteral("XMLLidos") : QStringLiteral("XMLNaoLidos"))
+                                               .arg(501 + i)))
+                    << contexto;
+            }
+            EXPECT_EQ(linhas, esperadas);
+            EXPECT_EQ(LinhasDePecas(cenario, caso.coluna), caso.depois) << contexto;
+        }
+    }
+}
+
+// An ORDEM of another type than a whole number's is a product's position only when it is a whole number from 1 to the
+// document's number of products: a NUMERIC 1.50 or 2.49 is none (not product 2, which it rounds to), nor is a BIGINT
+// 2^32 + 2 (not product 2, which it wraps to). Such a row is named on the file's line, as a row without ORDEM is, and
+// stays empty; the rows whose ORDEM is a product's are filled.
+TEST_P(AtualizaXProdTeste, AnOrdemThatIsNoRowNumberIsNamedAndNeverFilled)
+{
+    struct Caso {
+        const char *tipo;                // ORDEM's type
+        std::vector<const char *> ordens; // the parts rows' ORDEM, in the order they are entered
+        const char *nomeadas;            // the rows the line names
+        QStringList depois;              // "ORDEM=XPROD_XML" afterwards, in ORDEM order
+    };
+    const Caso casos[] = {
+        {"numeric(5,2)", {"1", "1.50", "2.49"}, "FAT_MOVIMENTO_ITEM ORDEM 1.5, FAT_MOVIMENTO_ITEM ORDEM 2.49",
+         {QStringLiteral("1=PRIMEIRO"), QStringLiteral("1.5=<nulo>"), QStringLiteral("2.49=<nulo>")}},
+        {"bigint", {"1", "4294967298"}, "FAT_MOVIMENTO_ITEM ORDEM 4294967298",
+         {QStringLiteral("1=PRIMEIRO"), QStringLiteral("4294967298=<nulo>")}},
+    };
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.tipo);
+        CenarioAtualizacao cenario(GetParam());
+        const TFiltroAtualizacao f = FiltroNovembro(cenario);
+        const QString textos = QStringLiteral("SERIE_NOTA_FISCAL varchar(5), TIPO_TRANSACAO varchar(10)");
+        RecriaTabelasDaNota(cenario.banco, textos, textos, Relacoes::Tabelas, QString::fromLatin1(caso.tipo));
+        const TNotaDemo nota = CenarioAtualizacao::Nota(700, {QStringLiteral("PRIMEIRO"), QStringLiteral("SEGUNDO")});
+        cenario.banco.Executa(
+            QStringLiteral("insert into FAT_MOVIMENTO_CAPA values (1, 1, 700, '1', 'E01', 1, '2026-11-10', '%1')")
+                .arg(ChaveAcessoDemo(nota)));
+        for (const char *ordem : caso.ordens)
+            cenario.banco.Executa(QStringLiteral("insert into FAT_MOVIMENTO_ITEM values (1, 1, 700, '1', 'E01', 1, %1, "
+                                                 "null)")
+                                      .arg(QLatin1String(ordem)));
+        cenario.Arquivo(QStringLiteral("700.xml"), GeraXMLNFe(nota));
+        cenario.NovaConexao();
+        QStringList linhas;
+        TAtualizaXProd execucao(*cenario.dm, cenario.apl);
+        execucao.AdicionaLog = [&](const QString &linha) { linhas << linha; };
+
+        execucao.ProcessaXMLs(f);
+        const std::string contexto = linhas.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(linhas, QStringList{QStringLiteral(" NF: 0000000700/Erro: XML [700.xml]: XPROD_XML não foi preenchido "
+                                                     "em %1: a ORDEM da linha não é a de nenhum produto do XML, que tem "
+                                                     "2 produto(s); as outras linhas da nota foram gravadas.")
+                                          .arg(QLatin1String(caso.nomeadas))});
+        EXPECT_TRUE(cenario.Existe(QStringLiteral("XMLNaoLidos/700.xml"))) << contexto;
+        QStringList depois;
+        TClientDataSet *cds = nullptr;
+        ASSERT_TRUE(cenario.dm->RetornaDataset(
+            cds, QStringLiteral("select ORDEM, XPROD_XML from FAT_MOVIMENTO_ITEM order by ORDEM")));
+        const std::unique_ptr<TClientDataSet> dono(cds);
+        for (cds->First(); !cds->Eof(); cds->Next())
+            depois << cds->Fields(0)->AsString() + QLatin1Char('=') +
+                          (cds->Fields(1)->IsNull() ? QStringLiteral("<nulo>") : cds->Fields(1)->AsString());
+        EXPECT_EQ(depois, caso.depois) << contexto;
+    }
+}
+
+// A database whose key texts are of character set NONE and hold Windows-1252 bytes (a series "É", a transaction type
+// "EÇ1"), the parts rows behind a view: the rows are written by the invoice's keys in the bytes they were read in, so
+// they are found and filled, and the file is "OK" as it is where the rows are a table's.
+TEST_P(AtualizaXProdTeste, KeysInCharacterSetNoneFindTheirRowsBehindAView)
+{
+    for (const Relacoes relacoes : {Relacoes::Tabelas, Relacoes::LinhasEmVisao}) {
+        SCOPED_TRACE(NomeDasRelacoes(relacoes));
+        CenarioAtualizacao cenario(GetParam());
+        const TFiltroAtualizacao f = FiltroNovembro(cenario);
+        const QString textos =
+            QStringLiteral("SERIE_NOTA_FISCAL varchar(5) character set NONE, TIPO_TRANSACAO varchar(10) character set NONE");
+        RecriaTabelasDaNota(cenario.banco, textos, textos, relacoes);
+        cenario.banco.Executa(QStringLiteral(
+            "drop table FAT_TIPO_TRANSACAO;"
+            "create table FAT_TIPO_TRANSACAO (TIPO_TRANSACAO varchar(10) character set NONE, DESCRICAO varchar(60), "
+            "TIPO char(1));"
+            "insert into FAT_TIPO_TRANSACAO values (_none x'45C731', 'COMPRA ANTIGA', 'E');"));
+        const TNotaDemo nota = CenarioAtualizacao::Nota(4001, {QStringLiteral("PARAFUSO"), QStringLiteral("CAMINHAO")});
+        const QString capa = QStringLiteral("1, 1, 4001, _none x'C9', _none x'45C731', 1");
+        cenario.banco.Executa(QStringLiteral("insert into FAT_MOVIMENTO_CAPA values (%1, '2026-11-10', '%2');"
+                                             "insert into FAT_MOVIMENTO_ITEM values (%1, 1, null);"
+                                             "insert into FAT_MOVIMENTO_VEICULO values (%1, 2, null);")
+                                  .arg(capa, ChaveAcessoDemo(nota)));
+        cenario.Arquivo(QStringLiteral("4001.xml"), GeraXMLNFe(nota));
+        cenario.NovaConexao();
+        QStringList linhas;
+        TAtualizaXProd execucao(*cenario.dm, cenario.apl);
+        execucao.AdicionaLog = [&](const QString &linha) { linhas << linha; };
+
+        execucao.ProcessaXMLs(f);
+        const std::string contexto = linhas.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(linhas, QStringList{QStringLiteral(" NF: 0000004001/OK: Atualizou XPROD_XML do XML [4001.xml].")});
+        EXPECT_TRUE(cenario.Existe(QStringLiteral("XMLLidos/4001.xml"))) << contexto;
+        EXPECT_EQ(cenario.XProd("FAT_MOVIMENTO_ITEM", 4001, 1), QStringLiteral("PARAFUSO")) << contexto;
+        EXPECT_EQ(cenario.XProd("FAT_MOVIMENTO_VEICULO", 4001, 2), QStringLiteral("CAMINHAO")) << contexto;
+    }
+}
