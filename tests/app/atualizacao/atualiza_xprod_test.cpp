@@ -49,6 +49,16 @@ TFiltroAtualizacao FiltroNovembro(const CenarioAtualizacao &c)
     return filtro;
 }
 
+// The task run once over the scenario's folder: the lines it logged.
+QStringList LinhasDoProcessamento(CenarioAtualizacao &c, const TFiltroAtualizacao &filtro)
+{
+    QStringList linhas;
+    TAtualizaXProd execucao(*c.dm, c.apl);
+    execucao.AdicionaLog = [&](const QString &linha) { linhas << linha; };
+    execucao.ProcessaXMLs(filtro);
+    return linhas;
+}
+
 // Another run's transaction, on a thread of its own: it holds the rows its update touches, while a second connection
 // of its own asks "vigia" every 10 ms until it answers true (each look is a transaction of its own, so it sees the
 // monitoring tables anew; a bound keeps a broken run from hanging the test); then it commits or rolls back.
@@ -2264,11 +2274,7 @@ TEST_P(AtualizaXProdTeste, EveryRowTheDatabaseJoinsToTheInvoiceIsFilledOrNamed)
                                            l.ordem ? QLatin1String(l.ordem) : QLatin1String("null")));
         cenario.Arquivo(QStringLiteral("700.xml"), GeraXMLNFe(nota));
         cenario.NovaConexao();
-        QStringList linhas;
-        TAtualizaXProd execucao(*cenario.dm, cenario.apl);
-        execucao.AdicionaLog = [&](const QString &linha) { linhas << linha; };
-
-        execucao.ProcessaXMLs(f);
+        const QStringList linhas = LinhasDoProcessamento(cenario, f);
         const std::string contexto = linhas.join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(linhas, QStringList{QStringLiteral(" NF: 0000000700/") + QString::fromUtf8(caso.linha)});
         const bool ok = QByteArray(caso.linha).startsWith("OK");
@@ -2625,11 +2631,7 @@ TEST_P(AtualizaXProdTeste, TwinHeadersKeepTheirOwnRowsOnTablesAndBehindViews)
                 cenario.banco.Executa(
                     QStringLiteral("insert into FAT_MOVIMENTO_ITEM values (%1, 1, null)").arg(chave(linha)));
             cenario.NovaConexao();
-            QStringList linhas;
-            TAtualizaXProd execucao(*cenario.dm, cenario.apl);
-            execucao.AdicionaLog = [&](const QString &linha) { linhas << linha; };
-
-            execucao.ProcessaXMLs(f);
+            const QStringList linhas = LinhasDoProcessamento(cenario, f);
             const std::string contexto = linhas.join(QLatin1Char('\n')).toStdString();
             QStringList esperadas;
             for (qsizetype i = 0; i < caso.log.size(); ++i) {
@@ -2680,11 +2682,7 @@ TEST_P(AtualizaXProdTeste, AnOrdemThatIsNoRowNumberIsNamedAndNeverFilled)
                                       .arg(QLatin1String(ordem)));
         cenario.Arquivo(QStringLiteral("700.xml"), GeraXMLNFe(nota));
         cenario.NovaConexao();
-        QStringList linhas;
-        TAtualizaXProd execucao(*cenario.dm, cenario.apl);
-        execucao.AdicionaLog = [&](const QString &linha) { linhas << linha; };
-
-        execucao.ProcessaXMLs(f);
+        const QStringList linhas = LinhasDoProcessamento(cenario, f);
         const std::string contexto = linhas.join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(linhas, QStringList{QStringLiteral(" NF: 0000000700/Erro: XML [700.xml]: XPROD_XML não foi preenchido "
                                                      "em %1: a ORDEM da linha não é a de nenhum produto do XML, que tem "
@@ -2728,11 +2726,7 @@ TEST_P(AtualizaXProdTeste, KeysInCharacterSetNoneFindTheirRowsBehindAView)
                                   .arg(capa, ChaveAcessoDemo(nota)));
         cenario.Arquivo(QStringLiteral("4001.xml"), GeraXMLNFe(nota));
         cenario.NovaConexao();
-        QStringList linhas;
-        TAtualizaXProd execucao(*cenario.dm, cenario.apl);
-        execucao.AdicionaLog = [&](const QString &linha) { linhas << linha; };
-
-        execucao.ProcessaXMLs(f);
+        const QStringList linhas = LinhasDoProcessamento(cenario, f);
         const std::string contexto = linhas.join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(linhas, QStringList{QStringLiteral(" NF: 0000004001/OK: Atualizou XPROD_XML do XML [4001.xml].")});
         EXPECT_TRUE(cenario.Existe(QStringLiteral("XMLLidos/4001.xml"))) << contexto;
