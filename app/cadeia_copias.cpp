@@ -2,6 +2,7 @@
 
 #include "app/parada_sinal.h"
 #include "app/status_saida.h"
+#include "app/suspensao_trabalho.h"
 #include "platform/core/dialogos.h"
 #include "platform/core/memoria_processo.h"
 #include "platform/core/programa.h"
@@ -378,16 +379,11 @@ private:
     }
 
     // Ctrl+Z stops the whole job, as a person expects, and its continuation (fg, bg, SIGCONT) continues the whole job:
-    // the copies at work stop first, then the job itself, and once it continues, so do they.
-    void Suspende()
+    // the copies stop first, then the job itself, and once it continues, or dies stopped, so do they.
+    static void Suspende()
     {
-        for (const Copia &c : m_copias)
-            if (!c.terminou)
-                ::kill(c.pid, SIGSTOP);
+        const TSuspensaoTrabalho suspensao;
         ::kill(::getpid(), SIGSTOP);
-        for (const Copia &c : m_copias)
-            if (!c.terminou)
-                ::kill(c.pid, SIGCONT);
     }
 
     void Le()

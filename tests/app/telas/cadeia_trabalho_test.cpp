@@ -361,6 +361,101 @@ TEST(CadeiaDoTrabalho, ATerminalStopSentToTheJobStopsTheCopyAtWorkToo)
     }
 }
 
+namespace {
+
+// Ends, when it goes, whatever is left of the program the test started: a copy that stays stopped would hold the
+// database for good, and every test after it would wait on it.
+struct EncerraRestantes {
+    const ProgramaTeste &programa;
+    ~EncerraRestantes()
+    {
+        for (const pid_t pid : programa.Processos())
+            ::kill(pid, SIGKILL);
+    }
+};
+
+// The program's processes that stand stopped now.
+QList<pid_t> Parados(const ProgramaTeste &programa)
+{
+    QList<pid_t> parados;
+    for (const pid_t pid : programa.Processos())
+        if (EstadoDoProcesso(pid) == 'T')
+            parados << pid;
+    return parados;
+}
+
+} // namespace
+
+// A job stopped as a terminal stops it (Ctrl+Z: SIGTSTP to its process group) with a copy at work after the hand-over,
+// and then killed outright (kill -9 %1) while stopped, leaves no process of it stopped: nothing but the job could
+// continue a copy stopped by the job, and a stopped holder of the database would keep every later run waiting without
+// a word. The copies go on as copies of a job killed at work do, and the next job does the rest and ends with its last
+// line.
+TEST(CadeiaDoTrabalho, ATerminalStopThenAKillOfTheStoppedJobLeavesNoCopyStopped)
+{
+    Area a(200);
+    const EncerraRestantes restantes{a.programa};
+    QProcess p;
+    a.Prepara(p);
+    p.setChildProcessModifier([] { ::setpgid(0, 0); });
+    p.start(a.programa.Executavel(), kAutomatico);
+    ASSERT_TRUE(p.waitForStarted());
+    const pid_t trabalho = static_cast<pid_t>(p.processId());
+    while (a.Arquivos(QStringLiteral("XMLLidos")).size() <= 50 && teste::AindaRodando(p, 20)) {
+    }
+    ASSERT_TRUE(teste::AindaRodando(p, 0)) << p.readAllStandardError().toStdString();
+    ASSERT_EQ(::kill(-trabalho, SIGTSTP), 0);
+    // The job stops itself once its copies are stopped.
+    ASSERT_TRUE(teste::Espera([&] { return EstadoDoProcesso(trabalho) == 'T'; })) << "the job never stopped";
+    QList<pid_t> copiasParadas = Parados(a.programa);
+    copiasParadas.removeAll(trabalho);
+    EXPECT_FALSE(copiasParadas.isEmpty()) << "no copy at work was stopped with the job";
+    ASSERT_EQ(::kill(-trabalho, SIGKILL), 0);
+    ASSERT_TRUE(p.waitForFinished(teste::kEsperaMaquinaMs));
+    ASSERT_TRUE(teste::Espera([&] { return Parados(a.programa).isEmpty(); }))
+        << "a process of the job stayed stopped after the job was killed";
+    ASSERT_TRUE(teste::Espera([&] { return !a.programa.Rodando(); }, teste::kEsperaExecucaoMs))
+        << "the copies of the killed job never ended";
+    const ProgramaTeste::Saida s = a.Executa();
+    EXPECT_EQ(s.codigo, 0) << s.erro.toStdString();
+    EXPECT_TRUE(UltimaLinha(s).startsWith(QStringLiteral("Fim do trabalho, status 0: "))) << UltimaLinha(s).toStdString();
+    EXPECT_EQ(a.Arquivos(QStringLiteral("XMLLidos")).size(), 200);
+    EXPECT_TRUE(a.Arquivos().isEmpty());
+    EXPECT_TRUE(a.Arquivos(QStringLiteral("XMLNaoLidos")).isEmpty());
+}
+
+// A copy started in the very instant of a terminal's stop, before the job has heard of it, stops with the job: the
+// first copy is held right after it started the second, which the job knows nothing of yet. Continued, the whole job
+// ends as it would have.
+TEST(CadeiaDoTrabalho, ATerminalStopStopsACopyStartedInTheSameInstant)
+{
+    Area a(60);
+    const EncerraRestantes restantes{a.programa};
+    const QString liberacao = a.area.filePath(QStringLiteral("libera-copia"));
+    QProcessEnvironment retencao;
+    retencao.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(OMBREXA_FALHAS_SISTEMA));
+    retencao.insert(QStringLiteral("OMBREXA_TESTE_ESPERA_APOS_ENTREGA"), QStringLiteral("600"));
+    retencao.insert(QStringLiteral("OMBREXA_TESTE_FIM_ESPERA"), liberacao);
+    auto p = a.programa.Inicia(kAutomatico, a.area.path(), ChaveDemo(a.Dados()), retencao);
+    const pid_t trabalho = static_cast<pid_t>(p->processId());
+    const pid_t primeira = PrimeiraCopia(a.programa, *p);
+    ASSERT_NE(primeira, 0) << p->readAllStandardError().toStdString();
+    pid_t segunda = 0;
+    ASSERT_TRUE(teste::Espera([&] { return (segunda = OutraCopia(a.programa, {trabalho, primeira})) != 0; }))
+        << "the first copy never started the second";
+    ASSERT_EQ(::kill(trabalho, SIGTSTP), 0);
+    ASSERT_TRUE(teste::Espera([&] { return EstadoDoProcesso(trabalho) == 'T'; })) << "the job never stopped";
+    EXPECT_TRUE(teste::Espera([&] { return EstadoDoProcesso(segunda) == 'T'; }))
+        << "the copy started in the instant of the stop went on while the job was stopped";
+    EXPECT_EQ(EstadoDoProcesso(primeira), 'T');
+    GravaLinhasArquivoTexto(liberacao, {QString()});
+    ASSERT_EQ(::kill(trabalho, SIGCONT), 0);
+    const ProgramaTeste::Saida s = ProgramaTeste::Termina(*p);
+    EXPECT_EQ(s.codigo, 0) << s.erro.toStdString();
+    EXPECT_EQ(a.Arquivos(QStringLiteral("XMLLidos")).size(), 60);
+    EXPECT_TRUE(teste::Espera([&] { return !a.programa.Rodando(); })) << "a copy went on after the job ended";
+}
+
 // A job whose starter left the hang-up ignored (nohup) ignores it to its end, and so does every copy: hang-ups sent to
 // the job, to its process group and to each of its processes while the first, the second and the third copy work
 // stop nothing, and every file is done.
