@@ -88,6 +88,18 @@ QString MotivoPastaInvalida(const QString &pasta, const QString &valores)
     return QStringLiteral("Pasta [%1]: %2.").arg(pasta, QString::fromLocal8Bit(std::strerror(erro)));
 }
 
+// The window's values may fail to be saved with no text at all: a row the database refuses as it is written is only
+// counted, and its text is not kept. Whether the connection still answers a read then tells a lost connection from a
+// refusal.
+QString CausaFalhaValores(TdmConexao &conexao, const QString &mensagem)
+{
+    if (!mensagem.trimmed().isEmpty())
+        return mensagem;
+    if (conexao.ExecutaDireto(QStringLiteral("select count(*) from GER_DEFAULT where 1 = 0")))
+        return QStringLiteral("o banco de dados recusou a gravação");
+    return QStringLiteral("a conexão com o banco de dados foi perdida");
+}
+
 } // namespace
 
 namespace {
@@ -905,6 +917,9 @@ void TfrmAtualizaDados::ConcluiExecucao(const TAtualizaXProd::Resultado &r, cons
                                      "reiniciado.");
         }
         m_codigoSaida = StatusDaExecucao(desfecho);
+        // The log saved for the next copy would read as a finished hand-over: it ends with why there is none.
+        AdicionaLog(falhas.last());
+        AtualizaLogAutomatico();
     }
     if (falhas.isEmpty())
         Dialogos().Mensagem(QString(), QStringLiteral("Processo Concluído."), TMsgDlgType::mtInformation, mbOK, mbOK);
@@ -993,7 +1008,7 @@ TfrmAtualizaDados::TEntrega TfrmAtualizaDados::EntregaProximaCopia()
     } catch (const EDatabaseError &e) {
         AdicionaLog(QStringLiteral("Erro: Não foi possível gravar os valores da tela (GER_DEFAULT) para a próxima "
                                    "cópia do programa, falha do banco de dados: ") +
-                    e.Message());
+                    CausaFalhaValores(m_conexao, e.Message()));
         return TEntrega::FalhaBanco;
     } catch (const Exception &e) {
         AdicionaLog(QStringLiteral("Erro: ") + e.Message());
@@ -1048,24 +1063,28 @@ TfrmAtualizaDados::TEntrega TfrmAtualizaDados::InterrompeEntrega(const QString &
     AdicionaLog(QStringLiteral("Processamento interrompido (%1): o programa não será reiniciado; os XMLs restantes "
                                "ficam na pasta para a próxima execução.")
                     .arg(motivo));
-    // The log was saved before the stop or the close came (or is saved now, when the display went while it was being
-    // saved): it gets the line that says why the chain ended here. A close (the display's loss among them) names it on
+    // The log gets the line that says why the chain ended here. A close (the display's loss among them) names it on
     // standard error, as every close does: the windows go with it.
+    if (AtualizaLogAutomatico() && (SinalParada() == 0 || ParadaPorFechamento()))
+        EscreveErro(QStringLiteral("Execução interrompida (%1): o programa não será reiniciado; o log desta execução "
+                                   "foi salvo em [%2].")
+                        .arg(motivo, m_logAutomatico));
+    return TEntrega::Interrompida;
+}
+
+bool TfrmAtualizaDados::AtualizaLogAutomatico()
+{
+    // Not saved yet when the display went while it was being saved.
     try {
         if (m_logAutomatico.isEmpty())
             SalvaLogAutomatico();
         else
             GravaLinhasArquivoTexto(m_logAutomatico, LinhasLog());
-        if (!m_logAutomatico.isEmpty()) {
-            if (SinalParada() == 0 || ParadaPorFechamento())
-                EscreveErro(QStringLiteral("Execução interrompida (%1): o programa não será reiniciado; o log desta "
-                                           "execução foi salvo em [%2].")
-                                .arg(motivo, m_logAutomatico));
-        }
+        return !m_logAutomatico.isEmpty();
     } catch (const Exception &e) {
         EscreveErro(QStringLiteral("O log desta execução não pôde ser salvo: %1").arg(e.Message()));
+        return false;
     }
-    return TEntrega::Interrompida;
 }
 
 void TfrmAtualizaDados::TomaFechamentos()

@@ -146,6 +146,10 @@ private:
     TEntrega EntregaProximaCopia();
     // A stop or a close that came during the hand-over: no next copy, and the log saved for it says why.
     TEntrega InterrompeEntrega(const QString &motivo);
+    // The log saved for the next copy takes the lines added since (saved now when it was not yet), so that a hand-over
+    // broken off does not read as a finished one. False when no log is saved (a failure to save it is said on
+    // standard error).
+    bool AtualizaLogAutomatico();
     void HabilitaControles(bool habilitar);
     void Progresso(const QString &texto, int posicao, int maximo);
     // While files are processed the bar and the log grid are drawn a few times a second at most; every line is

@@ -19,6 +19,7 @@
 #include <QThread>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace ombrexa;
 using teste::MotorBanco;
@@ -224,40 +225,101 @@ TEST(EstacaoServidor, AServerThatStopsMidRunEndsTheRunWithoutBlamingAFile)
     EXPECT_EQ(s.saida.count(QStringLiteral("/OK: Atualizou XPROD_XML do XML [")), movidos) << s.saida.toStdString();
 }
 
-// The server stops while a full batch hands over, once its log is saved and before it saves the window's values
+// The server stops (killed) or refuses the row while a full batch hands over and saves the window's values
 // (GER_DEFAULT) for the next copy: the database failed, and the job ends with the database's status, not with the one
-// of a program folder that could not start the next copy. No next copy goes on; the file left waits in the folder.
-TEST(EstacaoServidor, AServerThatStopsAsAFullBatchHandsOverEndsWithTheDatabaseStatus)
+// of a program folder that could not start the next copy. No next copy goes on; the file left waits in the folder. The
+// line of the values not saved names a cause also where the row's refusal comes without the database's text (a row
+// refused as it is written is only counted), and the saved log does not read as a finished hand-over: it ends with the
+// lines that say why. The moments: the log just saved (the values' read fails), or the copy's update of its row
+// waiting on a session that changed the row and has not committed.
+TEST(EstacaoServidor, AServerThatStopsOrRefusesTheValuesOfAFullBatchsHandOverEndsWithTheDatabaseStatus)
 {
-    ServidorFirebird servidor;
-    CenarioEstacoes c(MotorBanco::Servidor, 51, &servidor);
-    const QString liberacao = c.area.filePath(QStringLiteral("libera-entrega"));
-    c.extras.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(OMBREXA_FALHAS_SISTEMA));
-    c.extras.insert(QStringLiteral("OMBREXA_TESTE_LOG_SALVO"), liberacao);
-    auto p = c.Roda(c.primeira, QStringLiteral("DEMO"), QStringLiteral("DEMO"));
-    QElapsedTimer relogio;
-    relogio.start();
-    while (!QFile::exists(liberacao + QStringLiteral(".salvo")) && teste::AindaRodando(*p, 20) &&
-           relogio.elapsed() < 300000) {
-    }
-    ASSERT_TRUE(QFile::exists(liberacao + QStringLiteral(".salvo")))
-        << "the full batch never saved its log\n" << p->readAllStandardError().toStdString();
-    servidor.Derruba();
-    GravaLinhasArquivoTexto(liberacao, {QString()});
-    const ProgramaTeste::Saida s = ProgramaTeste::Termina(*p);
+    enum class Momento { LogSalvo, LinhaRetida };
+    struct Caso {
+        const char *nome;
+        Momento momento;
+        bool derruba;      // the server is killed; otherwise the session that holds the row commits
+        const char *causa; // nullptr: the database's own text
+    };
+    const Caso casos[] = {
+        {"servidor derrubado com o log salvo", Momento::LogSalvo, true, nullptr},
+        {"servidor derrubado na gravação", Momento::LinhaRetida, true, "a conexão com o banco de dados foi perdida"},
+        {"linha alterada na gravação", Momento::LinhaRetida, false, "o banco de dados recusou a gravação"},
+    };
+    const QString fim = QStringLiteral("Falha do banco de dados: 1 XML(s) ficaram na pasta para a próxima execução; o "
+                                       "programa não foi reiniciado.");
+    const QString inicioValores = QStringLiteral("Erro: Não foi possível gravar os valores da tela (GER_DEFAULT) para "
+                                                 "a próxima cópia do programa, falha do banco de dados: ");
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        ServidorFirebird servidor;
+        CenarioEstacoes c(MotorBanco::Servidor, 51, &servidor);
+        const QString liberacao = c.area.filePath(QStringLiteral("libera-entrega"));
+        std::unique_ptr<TConexaoDemo> sessao;
+        if (caso.momento == Momento::LogSalvo) {
+            c.extras.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(OMBREXA_FALHAS_SISTEMA));
+            c.extras.insert(QStringLiteral("OMBREXA_TESTE_LOG_SALVO"), liberacao);
+        } else {
+            // A person's isql-fb session that changed the user's row of values and has not committed yet.
+            sessao = std::make_unique<TConexaoDemo>(c.banco, c.usuario, c.senha);
+            ASSERT_TRUE(sessao->Banco().transaction());
+            QSqlQuery muda(sessao->Banco());
+            ASSERT_TRUE(muda.exec(QStringLiteral("update GER_DEFAULT set TITULO = 'isql' where FORMULARIO = "
+                                                 "'frmAtualizaDados'")));
+            ASSERT_EQ(muda.numRowsAffected(), 1);
+        }
+        auto p = c.Roda(c.primeira, QStringLiteral("DEMO"), QStringLiteral("DEMO"));
+        if (caso.momento == Momento::LogSalvo) {
+            const QString salvo = liberacao + QStringLiteral(".salvo");
+            teste::Espera([&] { return QFile::exists(salvo) || !teste::AindaRodando(*p, 0); },
+                          teste::kEsperaExecucaoMs);
+            ASSERT_TRUE(QFile::exists(salvo))
+                << "the full batch never saved its log\n" << p->readAllStandardError().toStdString();
+        } else {
+            TConexaoDemo monitor(c.banco, c.usuario, c.senha);
+            const auto espera = [&] {
+                return monitor
+                           .Valor(QStringLiteral("select count(*) from MON$STATEMENTS where MON$ATTACHMENT_ID <> "
+                                                 "CURRENT_CONNECTION and MON$STATE = 1 and MON$SQL_TEXT containing "
+                                                 "'update GER_DEFAULT'"))
+                           .toInt() > 0;
+            };
+            teste::Espera([&] { return espera() || !teste::AindaRodando(*p, 0); }, teste::kEsperaExecucaoMs);
+            ASSERT_TRUE(espera()) << "the full batch never waited on its row of values\n"
+                                  << p->readAllStandardError().toStdString();
+        }
+        if (caso.derruba)
+            servidor.Derruba();
+        else
+            ASSERT_TRUE(sessao->Banco().commit());
+        GravaLinhasArquivoTexto(liberacao, {QString()});
+        const ProgramaTeste::Saida s = ProgramaTeste::Termina(*p);
 
-    EXPECT_EQ(s.codigo, kSaidaFalhaBanco) << s.erro.toStdString();
-    EXPECT_TRUE(s.erro.contains(QStringLiteral("Falha do banco de dados: 1 XML(s) ficaram na pasta para a próxima "
-                                               "execução; o programa não foi reiniciado.")))
-        << s.erro.toStdString();
-    EXPECT_TRUE(s.saida.contains(QStringLiteral("Erro: Não foi possível gravar os valores da tela (GER_DEFAULT) para a "
-                                                "próxima cópia do programa, falha do banco de dados: ")))
-        << s.saida.toStdString();
-    EXPECT_TRUE(s.erro.contains(QStringLiteral("Fim do trabalho, status %1: 50 XML(s) em XMLLidos").arg(kSaidaFalhaBanco)))
-        << s.erro.toStdString();
-    EXPECT_EQ(ContaXML(QDir(c.xml).filePath(QStringLiteral("XMLLidos"))), 50);
-    EXPECT_EQ(ContaXML(QDir(c.xml).filePath(QStringLiteral("XMLNaoLidos"))), 0);
-    EXPECT_EQ(ContaXML(c.xml), 1);
+        EXPECT_EQ(s.codigo, kSaidaFalhaBanco) << s.erro.toStdString();
+        EXPECT_TRUE(s.erro.contains(fim)) << s.erro.toStdString();
+        const qsizetype onde = s.saida.indexOf(inicioValores);
+        ASSERT_GE(onde, 0) << s.saida.toStdString();
+        const QString linhaValores = s.saida.mid(onde).section(QLatin1Char('\n'), 0, 0);
+        const QString causa = linhaValores.mid(inicioValores.size());
+        if (caso.causa)
+            EXPECT_EQ(causa, QString::fromUtf8(caso.causa));
+        else
+            EXPECT_FALSE(causa.trimmed().isEmpty()) << "no cause";
+        EXPECT_TRUE(s.erro.contains(
+            QStringLiteral("Fim do trabalho, status %1: 50 XML(s) em XMLLidos").arg(kSaidaFalhaBanco)))
+            << s.erro.toStdString();
+        EXPECT_EQ(ContaXML(QDir(c.xml).filePath(QStringLiteral("XMLLidos"))), 50);
+        EXPECT_EQ(ContaXML(QDir(c.xml).filePath(QStringLiteral("XMLNaoLidos"))), 0);
+        EXPECT_EQ(ContaXML(c.xml), 1);
+
+        const QDir pasta(c.primeira.Pasta());
+        const QStringList logs = pasta.entryList({QStringLiteral("LogAutomatico_*.log")}, QDir::Files);
+        ASSERT_EQ(logs.size(), 1) << logs.join(QLatin1Char(' ')).toStdString();
+        const QStringList linhas = LeLinhasArquivoTexto(pasta.filePath(logs[0]));
+        EXPECT_EQ(linhas.filter(QStringLiteral("/OK: ")).size(), 50) << linhas.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(linhas.mid(linhas.size() - 2), (QStringList{linhaValores, fim}))
+            << linhas.join(QLatin1Char('\n')).toStdString();
+    }
 }
 
 // The main thread of the job's first copy (the child of the process the scheduler started) sleeps (the unattended
