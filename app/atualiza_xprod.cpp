@@ -66,11 +66,35 @@ QString BytesDoTexto(const QString &expressao)
     return QStringLiteral("CAST(%1 AS VARCHAR(1020) CHARACTER SET OCTETS)").arg(expressao);
 }
 
+// The series and transaction type of a header or row as columns SERIE_BYTES_<sufixo> and TRANSACAO_BYTES_<sufixo>:
+// what PelaChave finds it by again where it has no row key.
+QString BytesDasChaves(const QString &alias, const QString &sufixo)
+{
+    return QStringLiteral(", %1 AS SERIE_BYTES_%3, %2 AS TRANSACAO_BYTES_%3")
+        .arg(BytesDoTexto(alias + QStringLiteral(".SERIE_NOTA_FISCAL")),
+             BytesDoTexto(alias + QStringLiteral(".TIPO_TRANSACAO")), sufixo);
+}
+
+// One header or row (its columns named after prefixo): by Firebird's own key of the row, where its relation is a table
+// (a direct read), else by the invoice's six keys, the series and transaction type given in the bytes it holds them in
+// (BytesDasChaves). A text compared with bytes is compared byte for byte, so a header or row whose key texts the
+// collation only calls equal ('a' beside 'A', a twin header's) is not found, and the key texts of a database of
+// character set NONE (Windows-1252 bytes, no valid UTF-8) find theirs.
+QString PelaChave(const QString &prefixo, bool direta)
+{
+    if (direta)
+        return QStringLiteral(" WHERE %1RDB$DB_KEY = ?").arg(prefixo);
+    return QStringLiteral(" WHERE %1EMPRESA = ? AND %1REVENDA = ? AND %1NUMERO_NOTA_FISCAL = ?"
+                          " AND %1SERIE_NOTA_FISCAL = %2 AND %1TIPO_TRANSACAO = %2 AND %1CONTADOR = ?")
+        .arg(prefixo, BytesDoTexto(QStringLiteral("?")));
+}
+
 // The header with its parts rows and its vehicle rows, the header read once: it is joined to one row of each kind,
 // and each kind to its own table, so an invoice with neither kind of row still answers (with no row's columns).
 // Each kind's columns come apart (ORDEM_I, ORDEM_V, ...), so the two tables' types never have to be made one; a row's
 // own series and transaction type come beside the header's, which the join compares as the columns' collation does.
-// A row written by the invoice's keys (behind a view) comes with its series and transaction type in their bytes too.
+// A header or row found again by the invoice's keys (behind a view) comes with its series and transaction type in
+// their bytes too.
 // soVazias: only the rows whose XPROD_XML is empty as the database compares it (null, '' or blanks), each kind with
 // the number of its rows the database joins to the header (JUNTADAS), so a file whose rows are all filled reads no row.
 QString NotaComLinhas(const TFormaConsulta &forma, const QString &juncoesDaCapa, const QString &condicao,
@@ -80,6 +104,8 @@ QString NotaComLinhas(const TFormaConsulta &forma, const QString &juncoesDaCapa,
                                      " FMC.TIPO_TRANSACAO, FMC.CONTADOR, T.TIPO_NF");
     if (forma.chaves.capa)
         colunas += QStringLiteral(", %1 AS CHAVE_CAPA").arg(ChaveDaRelacao("FMC"));
+    else if (!soVazias)
+        colunas += BytesDasChaves(QStringLiteral("FMC"), QStringLiteral("CAPA"));
     QString juncoes = QStringLiteral(" LEFT JOIN (SELECT 'I' AS TIPO_NF%1 UNION ALL SELECT 'V'%1) T ON (1 = 1)")
                           .arg(DeUmaLinha(forma.bancoDados));
     const struct {
@@ -106,9 +132,7 @@ QString NotaComLinhas(const TFormaConsulta &forma, const QString &juncoesDaCapa,
         if (t.direta)
             colunas += QStringLiteral(", %1 AS CHAVE_%2").arg(ChaveDaRelacao(t.alias), tipo);
         else if (!soVazias)
-            colunas += QStringLiteral(", %1 AS SERIE_BYTES_%3, %2 AS TRANSACAO_BYTES_%3")
-                           .arg(BytesDoTexto(alias + QStringLiteral(".SERIE_NOTA_FISCAL")),
-                                BytesDoTexto(alias + QStringLiteral(".TIPO_TRANSACAO")), tipo);
+            colunas += BytesDasChaves(alias, tipo);
         juncoes += QStringLiteral(" LEFT JOIN %1 %2 ON (T.TIPO_NF = '%3' AND %4%5)")
                        .arg(QLatin1String(t.tabela), alias, tipo, daCapa(alias),
                             soVazias ? QStringLiteral(" AND (%1.XPROD_XML IS NULL OR %1.XPROD_XML = '')").arg(alias)
@@ -155,13 +179,7 @@ QString ConsultaNotaEntrada(int revendas, const TFormaConsulta &forma)
 
 QString CensoNotaEntrada(const TFormaConsulta &forma)
 {
-    return NotaComLinhas(forma, QString(),
-                         forma.chaves.capa
-                             ? QStringLiteral(" WHERE FMC.RDB$DB_KEY = ?")
-                             : QStringLiteral(" WHERE FMC.EMPRESA = ? AND FMC.REVENDA = ? AND FMC.NUMERO_NOTA_FISCAL = ?"
-                                              " AND FMC.SERIE_NOTA_FISCAL = ? AND FMC.TIPO_TRANSACAO = ?"
-                                              " AND FMC.CONTADOR = ?"),
-                         true);
+    return NotaComLinhas(forma, QString(), PelaChave(QStringLiteral("FMC."), forma.chaves.capa), true);
 }
 
 namespace {
@@ -177,16 +195,10 @@ QString TabelaLinha(const QString &tipoNF)
 // The columns that key an invoice row, in the order LinhaNota::Chaves gives their values.
 constexpr char kChavesLinha[] = "EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO, CONTADOR, ORDEM";
 
-// One invoice row, by Firebird's own key of the row (a table's: a direct read) or by the invoice's keys and ORDEM,
-// the series and transaction type given in the bytes the row holds them in (LinhaNota::Localiza): a text compared
-// with bytes is compared byte for byte, so a row whose key texts the collation only calls equal ('a' beside 'A', a
-// twin header's row) is not found.
+// One invoice row (LinhaNota::Localiza): as PelaChave finds it, by the invoice's keys with its ORDEM.
 QString CondicaoDaLinha(bool direta)
 {
-    return direta ? QStringLiteral(" WHERE RDB$DB_KEY = ?")
-                  : QStringLiteral(" WHERE EMPRESA = ? AND REVENDA = ? AND NUMERO_NOTA_FISCAL = ?"
-                                   " AND SERIE_NOTA_FISCAL = %1 AND TIPO_TRANSACAO = %1 AND CONTADOR = ? AND ORDEM = ?")
-                        .arg(BytesDoTexto(QStringLiteral("?")));
+    return PelaChave(QString(), direta) + (direta ? QString() : QStringLiteral(" AND ORDEM = ?"));
 }
 
 // The update of XPROD_XML on one invoice row. The row was read empty, but a person may have typed a description and
@@ -456,8 +468,16 @@ struct TAtualizaXProd::Capa {
     QVariantList chaves;
     int juntadas = 0;
     int proprias = 0;
+    // Where it has no row key: its series and transaction type in the bytes the database keeps them in.
+    QVariant serieBytes, transacaoBytes;
 
     bool Mesma(const Capa &outra) const;
+    // What finds this header and no other (PelaChave).
+    QVariantList Localiza() const
+    {
+        return chave.isNull() ? QVariantList{chaves[0], chaves[1], chaves[2], serieBytes, transacaoBytes, chaves[5]}
+                              : QVariantList{chave};
+    }
 };
 
 TAtualizaXProd::TAtualizaXProd(TdmConexao &conexao, TAplicacao &aplicacao) : m_conexao(conexao), m_apl(aplicacao) {}
@@ -940,8 +960,7 @@ TAtualizaXProd::TDestino TAtualizaXProd::Conclui(TNotaFiscalEletronica &nota, co
             m_conexao.LancaErro();
         bool mudou = false; // the invoice has other rows than it had when read
         for (const Capa &capa : capas) {
-            const NotaLida lida =
-                LeNota(m_sdsCenso, m_censo, capa.chave.isNull() ? capa.chaves : QVariantList{capa.chave}, &capa);
+            const NotaLida lida = LeNota(m_sdsCenso, m_censo, capa.Localiza());
             for (const Capa &outra : lida.capas)
                 mudou = mudou || !outra.Mesma(capa) || outra.juntadas != capa.juntadas;
             mudou = mudou || lida.capas.isEmpty();
@@ -1198,7 +1217,7 @@ bool TAtualizaXProd::Capa::Mesma(const Capa &outra) const
 }
 
 TAtualizaXProd::NotaLida TAtualizaXProd::LeNota(std::unique_ptr<TSQLDataSet> &sds, const QString &comando,
-                                                const QVariantList &parametros, const Capa *daCapa)
+                                                const QVariantList &parametros)
 {
     NotaLida lida;
     if (!sds)
@@ -1221,6 +1240,8 @@ TAtualizaXProd::NotaLida TAtualizaXProd::LeNota(std::unique_ptr<TSQLDataSet> &sd
                             campo(QStringLiteral("NUMERO_NOTA_FISCAL")), campo(QStringLiteral("SERIE_NOTA_FISCAL")),
                             campo(QStringLiteral("TIPO_TRANSACAO")),     campo(QStringLiteral("CONTADOR"))};
     const TField *chaveCapa = campo(QStringLiteral("CHAVE_CAPA"));
+    const TField *serieCapa = campo(QStringLiteral("SERIE_BYTES_CAPA"));
+    const TField *transacaoCapa = campo(QStringLiteral("TRANSACAO_BYTES_CAPA"));
     const TField *tipoNF = campo(QStringLiteral("TIPO_NF"));
     struct Campos {
         const TField *ordem, *xprod, *serie, *transacao, *chave, *serieBytes, *transacaoBytes;
@@ -1239,11 +1260,15 @@ TAtualizaXProd::NotaLida TAtualizaXProd::LeNota(std::unique_ptr<TSQLDataSet> &sd
     // The kinds of row whose count each header has been given (bit 1 parts, bit 2 vehicles).
     QList<int> contadas;
     for (cds->First(); !cds->Eof(); cds->Next()) {
-        Capa c{chaveCapa ? chaveCapa->Value() : QVariant(), {}};
+        Capa c;
+        if (chaveCapa)
+            c.chave = chaveCapa->Value();
         for (const TField *f : capa)
             c.chaves << f->Value();
-        if (daCapa && !daCapa->Mesma(c))
-            continue; // another header its six keys find under a collation that calls them equal
+        if (serieCapa) {
+            c.serieBytes = serieCapa->Value();
+            c.transacaoBytes = transacaoCapa->Value();
+        }
         qsizetype indice = 0;
         while (indice < lida.capas.size() && !lida.capas[indice].Mesma(c))
             ++indice;

@@ -178,9 +178,8 @@ private:
         QList<LinhaNota> linhas;
     };
     // The statement's rows straight from the connection (in its transaction, when one is open), on a dataset kept for
-    // the statement, with no client dataset between; daCapa: only that header's rows.
-    NotaLida LeNota(std::unique_ptr<TSQLDataSet> &sds, const QString &comando, const QVariantList &parametros,
-                    const Capa *daCapa = nullptr);
+    // the statement, with no client dataset between.
+    NotaLida LeNota(std::unique_ptr<TSQLDataSet> &sds, const QString &comando, const QVariantList &parametros);
     // The invoice for the document, in the write's transaction: false when none matches the filter.
     bool BuscaNotaEntrada(TNotaFiscalEletronica &nota, const TFiltroAtualizacao &filtro, NotaLida &lida);
     // The rows an update was run on: each with the key it was found by.
@@ -237,7 +236,7 @@ private:
 // (one "?" each) and the date range.
 QString ConsultaNotaEntrada(int revendas, const TFormaConsulta &forma = {});
 // The invoice's rows as the database joins them to its header, the header found by its own row key where it has one
-// (one "?"), else by its six keys.
+// (one "?"), else by its six keys, the series and transaction type given in the bytes the task's query read them in.
 QString CensoNotaEntrada(const TFormaConsulta &forma = {});
 
 // Empty as the database compares XPROD_XML: null, '' and blanks only (a CHAR column reads back padded).

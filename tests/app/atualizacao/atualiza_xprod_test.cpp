@@ -2489,7 +2489,7 @@ namespace {
 
 // Where an invoice's header and rows are kept: tables, or views over tables of the same columns, as other tools leave
 // them (the parts rows behind a view are written by the invoice's keys; a header behind a view is read again after
-// the commit by its six keys).
+// the commit by its six keys; both with the series and transaction type in the bytes they were read in).
 enum class Relacoes { Tabelas, LinhasEmVisao, CapaELinhasEmVisao };
 
 const char *NomeDasRelacoes(Relacoes relacoes)
@@ -2553,9 +2553,9 @@ QStringList LinhasDePecas(CenarioAtualizacao &c, const char *coluna)
 // accent, each with its own access key and its own rows typed exactly as it is: a database allows them only without a
 // primary key on the header. A row the collation joins to a header is another header's when that one has the row's
 // key texts exactly, on tables and behind views alike: each document fills only its own header's rows (the write by
-// the invoice's keys behind a view compares the key texts byte for byte; a header behind a view is read again after
-// the commit with its own rows only), and a header all of whose rows are another's has no row to fill, which its file
-// says instead of "OK".
+// the invoice's keys behind a view compares the key texts byte for byte; so does the read of a header behind a view
+// after the commit, which finds that header and its rows only), and a header all of whose rows are another's has no
+// row to fill, which its file says instead of "OK".
 TEST_P(AtualizaXProdTeste, TwinHeadersKeepTheirOwnRowsOnTablesAndBehindViews)
 {
     struct Capa {
@@ -2702,11 +2702,12 @@ TEST_P(AtualizaXProdTeste, AnOrdemThatIsNoRowNumberIsNamedAndNeverFilled)
 }
 
 // A database whose key texts are of character set NONE and hold Windows-1252 bytes (a series "É", a transaction type
-// "EÇ1"), the parts rows behind a view: the rows are written by the invoice's keys in the bytes they were read in, so
-// they are found and filled, and the file is "OK" as it is where the rows are a table's.
+// "EÇ1"), the parts rows behind a view, and the header too: the rows are written by the invoice's keys in the bytes
+// they were read in, so they are found and filled, and the header is read again after the commit by its keys in those
+// bytes, so it is found; the file is "OK" as it is where the rows and the header are tables.
 TEST_P(AtualizaXProdTeste, KeysInCharacterSetNoneFindTheirRowsBehindAView)
 {
-    for (const Relacoes relacoes : {Relacoes::Tabelas, Relacoes::LinhasEmVisao}) {
+    for (const Relacoes relacoes : {Relacoes::Tabelas, Relacoes::LinhasEmVisao, Relacoes::CapaELinhasEmVisao}) {
         SCOPED_TRACE(NomeDasRelacoes(relacoes));
         CenarioAtualizacao cenario(GetParam());
         const TFiltroAtualizacao f = FiltroNovembro(cenario);
