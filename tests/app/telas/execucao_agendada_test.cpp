@@ -422,34 +422,57 @@ TEST(ExecucaoAgendada, ALogTheScriptCannotWriteStartsNoJob)
     }
 }
 
-// A log that opens but takes no line (a full disk: appending nothing succeeds and every write fails, as /dev/full
-// does) lost all the job said: the script does not end with the job's 0, it ends 19 and says so, with the job's status
-// and the shell's own words under it.
+// A log that did not take the job's lines lost all the job said: the script does not end with the job's 0, it ends 19
+// and says so, with the job's status. Where the status line cannot be written either (a full disk: appending nothing
+// succeeds and every write fails, as /dev/full does) the shell's own words are under it; where the status line went
+// in but the job's last line, which a job that ends 0 always writes, is not there (the disk was full while the job
+// wrote and had room again for the script's line), the line says that.
 TEST(ExecucaoAgendada, ALogThatTakesNoLinesEndsWithTheScriptsStatus)
 {
-    QTemporaryDir arquivos;
-    TrabalhoFalso trabalho;
-    trabalho.Prepara(" NF: 0000000501/OK: Atualizou XPROD_XML do XML [501.xml].\n", kFimLimpo, 0);
-    Cron cron;
-    const QString comando = LinhaDoScript(arquivos.path(), QStringLiteral("/dev/full"), trabalho.Executavel());
+    struct Caso {
+        const char *nome;
+        const char *log;    // relative to the crontab's folder
+        QByteArray erro;    // the job's standard error: its last line, or nothing where the log lost it
+        const char *aviso;  // the mail's first line; <log> stands for the job's log
+        const char *causa;  // the end of the line under it, the shell's own words (none: the mail has one line)
+    };
+    const Caso casos[] = {
+        {"a log that takes no write", "/dev/full", kFimLimpo,
+         "ombrexa diária: status 19, o log (<log>) não recebeu as linhas do trabalho, que terminou com status 0",
+         "No space left on device"},
+        {"a log without the job's last line", "diaria.log", QByteArray(),
+         "ombrexa diária: status 19, o log (<log>) não recebeu a linha final do trabalho, que terminou com status 0",
+         nullptr},
+    };
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        QTemporaryDir arquivos;
+        TrabalhoFalso trabalho;
+        trabalho.Prepara(" NF: 0000000501/OK: Atualizou XPROD_XML do XML [501.xml].\n", caso.erro, 0);
+        Cron cron;
+        const QString comando = LinhaDoScript(arquivos.path(), QString::fromUtf8(caso.log), trabalho.Executavel());
 
-    QProcess sh;
-    sh.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), comando});
-    ASSERT_TRUE(sh.waitForFinished(60000));
-    EXPECT_EQ(sh.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(sh.exitCode(), 19) << sh.readAll().toStdString();
-    EXPECT_TRUE(QFile::exists(trabalho.Iniciado())) << "the job was not started";
+        QProcess sh;
+        sh.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), comando});
+        ASSERT_TRUE(sh.waitForFinished(60000));
+        EXPECT_EQ(sh.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(sh.exitCode(), 19) << sh.readAll().toStdString();
+        EXPECT_TRUE(QFile::exists(trabalho.Iniciado())) << "the job was not started";
 
-    cron.Executa(comando);
-    const QString aviso = QStringLiteral("ombrexa diária: status 19, o log (/dev/full) não recebeu as linhas do trabalho, "
-                                         "que terminou com status 0");
-    const QStringList mensagens = cron.Mensagens();
-    ASSERT_EQ(mensagens.size(), 1);
-    const QStringList corpo = mensagens[0].section(QStringLiteral("\n\n"), 1).split(QLatin1Char('\n'));
-    ASSERT_EQ(corpo.size(), 3) << corpo.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(corpo[0], aviso);
-    EXPECT_TRUE(corpo[1].endsWith(QLatin1String("No space left on device"))) << corpo[1].toStdString();
-    EXPECT_EQ(cron.Registro(), QStringLiteral("-p user.err -t ombrexa %1\n").arg(aviso));
+        cron.Executa(comando);
+        const QString aviso = QString::fromUtf8(caso.aviso)
+                                  .replace(QStringLiteral("<log>"),
+                                           QDir(arquivos.path()).absoluteFilePath(QString::fromUtf8(caso.log)));
+        const QStringList mensagens = cron.Mensagens();
+        ASSERT_EQ(mensagens.size(), 1);
+        const QStringList corpo = mensagens[0].section(QStringLiteral("\n\n"), 1).split(QLatin1Char('\n'));
+        ASSERT_EQ(corpo.size(), caso.causa ? 3 : 2) << corpo.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(corpo[0], aviso);
+        if (caso.causa) {
+            EXPECT_TRUE(corpo[1].endsWith(QLatin1String(caso.causa))) << corpo[1].toStdString();
+        }
+        EXPECT_EQ(cron.Registro(), QStringLiteral("-p user.err -t ombrexa %1\n").arg(aviso));
+    }
 }
 
 // The README's crontab line that puts the script's logs aside once a month, as cron runs it ("\%" is "%" to the

@@ -1056,26 +1056,33 @@ TEST(ExecucaoBordas, ADatabaseThatRefusesEveryWriteKeepsTheFilesAndEndsWithItsSt
     }
 }
 
-// A scheduled run ("/MEN=42900 /PRO=2", the README's crontab) whose database refuses to save the agenda's values (it is
-// read-only, or a person's transaction changed the agenda row meanwhile) ends with the database's status, not as an
-// agenda row that is missing: a Portuguese line names the cause, the database's own words are under it, and no file is
-// touched.
+// A scheduled run ("/MEN=42900 /PRO=2", the README's crontab) whose database fails a step of the agenda ends with the
+// database's status, not as an agenda row that is missing: reading the row (a database whose agenda lacks a column the
+// run reads, as one of an older version of the system), saving the agenda's values (a read-only database, a person's
+// transaction that changed the row meanwhile) or its ULTIMA_GERACAO (a rule of the database that refuses it). A
+// Portuguese line names the step and the cause, the database's own words are under it, and no file is touched.
 TEST(ExecucaoBordas, ADatabaseThatRefusesTheScheduledRunsAgendaEndsWithItsStatus)
 {
-    enum class Falha { SomenteLeitura, Conflito };
+    enum class Falha { ColunaAusente, SomenteLeitura, Conflito, Regra };
     struct Caso {
         const char *nome;
         Falha falha;
+        const char *etapa;
         const char *causa;
         const char *banco; // the database's words, on the line under it
     };
     const Caso casos[] = {
-        {"read-only database", Falha::SomenteLeitura, "o banco de dados está em modo somente leitura",
-         "read-only database"},
-        {"the agenda row changed by another transaction", Falha::Conflito,
+        {"a column of the agenda missing", Falha::ColunaAusente, "ler a agenda",
+         "o banco de dados recusou a gravação (sem espaço, falha de disco, tabela ou coluna ausente, ou sem permissão)",
+         "EMAIL_DESTINO"},
+        {"read-only database", Falha::SomenteLeitura, "gravar os valores da agenda",
+         "o banco de dados está em modo somente leitura", "read-only database"},
+        {"the agenda row changed by another transaction", Falha::Conflito, "gravar os valores da agenda",
          "a linha da agenda foi alterada ou está em uso por outra transação no banco de dados (uma sessão do isql-fb, "
          "por exemplo)",
          "concurrent update"},
+        {"a rule that refuses ULTIMA_GERACAO", Falha::Regra, "gravar ULTIMA_GERACAO da agenda",
+         "o banco de dados recusou o comando", "agenda mantida pelo agendador da revenda"},
     };
     const Area modelo(3);
     TConexaoDemo(modelo.banco)
@@ -1087,7 +1094,15 @@ TEST(ExecucaoBordas, ADatabaseThatRefusesTheScheduledRunsAgendaEndsWithItsStatus
         SCOPED_TRACE(caso.nome);
         const Area a(modelo);
         std::unique_ptr<TConexaoDemo> outra;
-        if (caso.falha == Falha::SomenteLeitura) {
+        if (caso.falha == Falha::ColunaAusente) {
+            TConexaoDemo(a.banco).Executa(QStringLiteral("alter table GER_AGENDAMENTO drop EMAIL_DESTINO"));
+        } else if (caso.falha == Falha::Regra) {
+            TConexaoDemo banco(a.banco);
+            banco.Executa(QStringLiteral("create exception E_AGENDA_MANTIDA 'agenda mantida pelo agendador da revenda'"));
+            banco.Executa(QStringLiteral("create trigger TR_AGENDA_MANTIDA for GER_AGENDAMENTO before update as begin "
+                                         "if (new.ULTIMA_GERACAO is distinct from old.ULTIMA_GERACAO) then exception "
+                                         "E_AGENDA_MANTIDA; end"));
+        } else if (caso.falha == Falha::SomenteLeitura) {
             QProcess gfix;
             gfix.start(QStringLiteral("gfix"), {QStringLiteral("-user"), QStringLiteral("SYSDBA"), QStringLiteral("-password"),
                                                 QStringLiteral("masterkey"), QStringLiteral("-mode"),
@@ -1095,7 +1110,7 @@ TEST(ExecucaoBordas, ADatabaseThatRefusesTheScheduledRunsAgendaEndsWithItsStatus
             ASSERT_TRUE(gfix.waitForFinished(60000));
             ASSERT_EQ(gfix.exitCode(), 0) << gfix.readAllStandardError().toStdString()
                                           << " (scripts/deps.sh installs gfix)";
-        } else {
+        } else if (caso.falha == Falha::Conflito) {
             // A person's isql-fb session that changed the row and has not committed yet.
             outra = std::make_unique<TConexaoDemo>(a.banco);
             ASSERT_TRUE(outra->Banco().transaction());
@@ -1123,9 +1138,8 @@ TEST(ExecucaoBordas, ADatabaseThatRefusesTheScheduledRunsAgendaEndsWithItsStatus
         const ProgramaTeste::Saida s = ProgramaTeste::Termina(*p);
         const QString tudo = s.saida + s.erro;
         EXPECT_EQ(s.codigo, kSaidaFalhaBanco) << tudo.toStdString();
-        const QString linha = QStringLiteral("Não foi possível gravar os valores da agenda (GER_AGENDAMENTO, menu 42900, "
-                                             "contador 2): %1.\n")
-                                  .arg(QString::fromUtf8(caso.causa));
+        const QString linha = QStringLiteral("Não foi possível %1 (GER_AGENDAMENTO, menu 42900, contador 2): %2.\n")
+                                  .arg(QString::fromUtf8(caso.etapa), QString::fromUtf8(caso.causa));
         const qsizetype onde = s.erro.indexOf(linha);
         ASSERT_GE(onde, 0) << tudo.toStdString();
         EXPECT_TRUE(s.erro.mid(onde + linha.size()).section(QLatin1Char('\n'), 0, 0).contains(QString::fromUtf8(caso.banco)))

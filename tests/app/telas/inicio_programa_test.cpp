@@ -60,6 +60,7 @@ protected:
             amb.insert(variavel.section(QLatin1Char('='), 0, 0), variavel.section(QLatin1Char('='), 1));
         p.setProcessEnvironment(amb);
         p.setWorkingDirectory(area.path());
+        teste::IniciaComParadasPadrao(p);
         p.start(executavel, argumentos);
     }
 

@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <csignal>
 #include <memory>
 #include <unistd.h>
 
@@ -50,6 +51,18 @@ inline bool SinalTomado(qint64 pid, int sinal)
         ::usleep(1000);
     }
     return false;
+}
+
+// The program starts with SIGINT and SIGQUIT at their defaults, as a terminal or a scheduler starts it, whatever the
+// test run's own starter left ignored: a script's "cmd &" without job control ignores both, an ignore survives exec,
+// and a program that inherited it would go on where the tests stop it. Tests that start it with a signal ignored on
+// purpose give their process a modifier of their own.
+inline void IniciaComParadasPadrao(QProcess &p)
+{
+    p.setChildProcessModifier([] {
+        ::signal(SIGINT, SIG_DFL);
+        ::signal(SIGQUIT, SIG_DFL);
+    });
 }
 
 class ProgramaTeste {
@@ -146,6 +159,7 @@ public:
         }
         p->setProcessEnvironment(amb);
         p->setWorkingDirectory(pastaTrabalho);
+        IniciaComParadasPadrao(*p);
         p->start(comando.first(), comando.mid(1));
         EXPECT_TRUE(p->waitForStarted()) << p->errorString().toStdString();
         return p;
