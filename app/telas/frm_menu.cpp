@@ -363,7 +363,7 @@ bool FalhaAgenda(int &codigoSaida, const QString &mensagem)
 }
 
 // What the database did to a step of the scheduled run, in a person's words.
-QString CausaFalhaBancoAgenda(const ErroBanco &detalhe)
+QString CausaFalhaBancoAgenda(const ErroBanco &detalhe, bool leitura)
 {
     if (BancoSomenteLeitura(detalhe))
         return QStringLiteral("o banco de dados está em modo somente leitura");
@@ -374,8 +374,10 @@ QString CausaFalhaBancoAgenda(const ErroBanco &detalhe)
                               "(uma sessão do isql-fb, por exemplo)");
     case TFalhaBanco::ConexaoPerdida: return QStringLiteral("a conexão com o banco de dados foi perdida");
     case TFalhaBanco::Banco:
-        return QStringLiteral("o banco de dados recusou a gravação (sem espaço, falha de disco, tabela ou coluna "
-                              "ausente, ou sem permissão)");
+        return leitura ? QStringLiteral("o banco de dados recusou a leitura (falha de disco, tabela ou coluna ausente, "
+                                        "ou sem permissão)")
+                       : QStringLiteral("o banco de dados recusou a gravação (sem espaço, falha de disco, tabela ou "
+                                        "coluna ausente, ou sem permissão)");
     case TFalhaBanco::Cancelado: return QStringLiteral("o comando foi cancelado no banco de dados");
     case TFalhaBanco::Documento: return QStringLiteral("o banco de dados recusou o comando");
     case TFalhaBanco::Desconhecida: break;
@@ -387,14 +389,14 @@ QString CausaFalhaBancoAgenda(const ErroBanco &detalhe)
 // transaction) is the database's failure, not a missing row: the database's status, a line that names the cause and the
 // database's own words under it.
 bool FalhaBancoAgenda(int &codigoSaida, const QString &etapa, int menu, int contador, const QString &mensagem,
-                      const ErroBanco &detalhe)
+                      const ErroBanco &detalhe, bool leitura = false)
 {
     Dialogos().Mensagem(QString(),
                         QStringLiteral("Não foi possível %1 (GER_AGENDAMENTO, menu %2, contador %3): %4.\n%5")
                             .arg(etapa)
                             .arg(menu)
                             .arg(contador)
-                            .arg(CausaFalhaBancoAgenda(detalhe), mensagem.trimmed()),
+                            .arg(CausaFalhaBancoAgenda(detalhe, leitura), mensagem.trimmed()),
                         TMsgDlgType::mtError, mbOK, mbOK);
     codigoSaida = kSaidaFalhaBanco;
     return false;
@@ -418,7 +420,7 @@ bool TfrmMenu::ExecutaAgenda(const QString &menuTexto)
                                                     "order by FREQUENCIA"),
                                      QString(), QString(), {menu, contador}))
         return FalhaBancoAgenda(m_codigoSaida, QStringLiteral("ler a agenda"), menu, contador,
-                                m_dmConexao->GetMensagemErro(), m_dmConexao->GetErroBanco());
+                                m_dmConexao->GetMensagemErro(), m_dmConexao->GetErroBanco(), true);
     const std::unique_ptr<TClientDataSet> agenda(cds);
     // Without a row the run reads the command number 0, which no command answers.
     if (agenda->IsEmpty()) {

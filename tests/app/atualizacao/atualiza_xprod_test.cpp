@@ -2277,8 +2277,8 @@ TEST_P(AtualizaXProdTeste, EveryRowTheDatabaseJoinsToTheInvoiceIsFilledOrNamed)
         const QStringList linhas = LinhasDoProcessamento(cenario, f);
         const std::string contexto = linhas.join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(linhas, QStringList{QStringLiteral(" NF: 0000000700/") + QString::fromUtf8(caso.linha)});
-        const bool ok = QByteArray(caso.linha).startsWith("OK");
-        EXPECT_TRUE(cenario.Existe(ok ? QStringLiteral("XMLLidos/700.xml") : QStringLiteral("XMLNaoLidos/700.xml")))
+        const bool lido = QByteArray(caso.linha).startsWith("OK");
+        EXPECT_TRUE(cenario.Existe(lido ? QStringLiteral("XMLLidos/700.xml") : QStringLiteral("XMLNaoLidos/700.xml")))
             << contexto;
         TClientDataSet *cds = nullptr;
         QStringList preenchidas;

@@ -1073,7 +1073,7 @@ TEST(ExecucaoBordas, ADatabaseThatRefusesTheScheduledRunsAgendaEndsWithItsStatus
     };
     const Caso casos[] = {
         {"a column of the agenda missing", Falha::ColunaAusente, "ler a agenda",
-         "o banco de dados recusou a gravação (sem espaço, falha de disco, tabela ou coluna ausente, ou sem permissão)",
+         "o banco de dados recusou a leitura (falha de disco, tabela ou coluna ausente, ou sem permissão)",
          "EMAIL_DESTINO"},
         {"read-only database", Falha::SomenteLeitura, "gravar os valores da agenda",
          "o banco de dados está em modo somente leitura", "read-only database"},
