@@ -108,6 +108,17 @@ pid_t OutraCopia(const ProgramaTeste &programa, const QList<pid_t> &conhecidos)
     return copias.size() == 1 ? copias.first() : 0;
 }
 
+// The environment that holds every copy of the job right after it started the next one, before the job hears of it,
+// until the file `liberacao` exists.
+QProcessEnvironment RetencaoAposEntrega(const QString &liberacao)
+{
+    QProcessEnvironment retencao;
+    retencao.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(OMBREXA_FALHAS_SISTEMA));
+    retencao.insert(QStringLiteral("OMBREXA_TESTE_ESPERA_APOS_ENTREGA"), QStringLiteral("600"));
+    retencao.insert(QStringLiteral("OMBREXA_TESTE_FIM_ESPERA"), liberacao);
+    return retencao;
+}
+
 // The first and second copies of a job whose second copy waits on held invoices: once the job's output says an invoice
 // is in use by another transaction, the second copy (the program's process that is neither the job nor the first
 // copy) is killed outright at work. Either pid is 0 when that copy never came.
@@ -432,11 +443,7 @@ TEST(CadeiaDoTrabalho, ATerminalStopStopsACopyStartedInTheSameInstant)
     Area a(60);
     const EncerraRestantes restantes{a.programa};
     const QString liberacao = a.area.filePath(QStringLiteral("libera-copia"));
-    QProcessEnvironment retencao;
-    retencao.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(OMBREXA_FALHAS_SISTEMA));
-    retencao.insert(QStringLiteral("OMBREXA_TESTE_ESPERA_APOS_ENTREGA"), QStringLiteral("600"));
-    retencao.insert(QStringLiteral("OMBREXA_TESTE_FIM_ESPERA"), liberacao);
-    auto p = a.programa.Inicia(kAutomatico, a.area.path(), ChaveDemo(a.Dados()), retencao);
+    auto p = a.programa.Inicia(kAutomatico, a.area.path(), ChaveDemo(a.Dados()), RetencaoAposEntrega(liberacao));
     const pid_t trabalho = static_cast<pid_t>(p->processId());
     const pid_t primeira = PrimeiraCopia(a.programa, *p);
     ASSERT_NE(primeira, 0) << p->readAllStandardError().toStdString();
@@ -704,11 +711,7 @@ TEST(CadeiaDoTrabalho, ACopyKilledWhileTheCopyBeforeStillEndsLeavesNoLocksBehind
                                          << QStringLiteral("[TEMPO_LOCK]=600"));
     const NotasEmUso emUso(a.banco, {a.Arquivos().value(55)});
     const QString liberacao = a.area.filePath(QStringLiteral("libera-primeira"));
-    QProcessEnvironment extras;
-    extras.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(OMBREXA_FALHAS_SISTEMA));
-    extras.insert(QStringLiteral("OMBREXA_TESTE_ESPERA_APOS_ENTREGA"), QStringLiteral("600"));
-    extras.insert(QStringLiteral("OMBREXA_TESTE_FIM_ESPERA"), liberacao);
-    auto p = a.programa.Inicia(kAutomatico, a.area.path(), ChaveDemo(a.Dados()), extras);
+    auto p = a.programa.Inicia(kAutomatico, a.area.path(), ChaveDemo(a.Dados()), RetencaoAposEntrega(liberacao));
     const pid_t primeira = PrimeiraCopia(a.programa, *p);
     ASSERT_NE(primeira, 0);
     // The second copy has done files of its own (its attachment holds the engine's locks) while the first one waits,

@@ -298,6 +298,18 @@ QString LinhaDoScript(const QString &pasta, const QString &log, const QString &t
         .arg(pasta, QDir(teste::RaizProjeto()).filePath(QStringLiteral("scripts/execucao-agendada.sh")), log, trabalho);
 }
 
+// The status the crontab's command ends with, run by the shell as cron runs it; -1 when it did not end by itself.
+int StatusDaLinha(const QString &comando, QByteArray *saida = nullptr)
+{
+    QProcess sh;
+    sh.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), comando});
+    if (!sh.waitForFinished(60000) || sh.exitStatus() != QProcess::NormalExit)
+        return -1;
+    if (saida)
+        *saida = sh.readAll();
+    return sh.exitCode();
+}
+
 const char kFimLimpo[] = "Fim do trabalho, status 0: 2 XML(s) em XMLLidos, 0 ignorado(s) e 0 com erro em XMLNaoLidos, 0 "
                          "ficaram na pasta. Cópias: 1 (pid 10) status 0.\n";
 
@@ -399,11 +411,7 @@ TEST(ExecucaoAgendada, ALogTheScriptCannotWriteStartsNoJob)
         Cron cron;
         const QString comando = LinhaDoScript(arquivos.path(), QString::fromUtf8(caso.log), trabalho.Executavel());
 
-        QProcess sh;
-        sh.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), comando});
-        ASSERT_TRUE(sh.waitForFinished(60000));
-        EXPECT_EQ(sh.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(sh.exitCode(), 19);
+        EXPECT_EQ(StatusDaLinha(comando), 19);
         EXPECT_FALSE(QFile::exists(trabalho.Iniciado())) << "the job was started";
 
         cron.Executa(comando);
@@ -452,11 +460,8 @@ TEST(ExecucaoAgendada, ALogThatTakesNoLinesEndsWithTheScriptsStatus)
         Cron cron;
         const QString comando = LinhaDoScript(arquivos.path(), QString::fromUtf8(caso.log), trabalho.Executavel());
 
-        QProcess sh;
-        sh.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), comando});
-        ASSERT_TRUE(sh.waitForFinished(60000));
-        EXPECT_EQ(sh.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(sh.exitCode(), 19) << sh.readAll().toStdString();
+        QByteArray saida;
+        EXPECT_EQ(StatusDaLinha(comando, &saida), 19) << saida.toStdString();
         EXPECT_TRUE(QFile::exists(trabalho.Iniciado())) << "the job was not started";
 
         cron.Executa(comando);
