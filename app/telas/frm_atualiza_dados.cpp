@@ -1004,6 +1004,8 @@ TfrmAtualizaDados::TEntrega TfrmAtualizaDados::EntregaProximaCopia()
     const TGuardaPerdaTela guardaDaEntrega([this] { InterrompeEntrega(MotivoTelaPerdida()); });
     try {
         SalvaLogAutomatico();
+        // The text a refusal leaves is the save's own, not an earlier statement's of the run.
+        m_conexao.SetMensagemErro(QString());
         GravaDefault(this, pnlGeral, true, 0, QString());
     } catch (const EDatabaseError &e) {
         AdicionaLog(QStringLiteral("Erro: Não foi possível gravar os valores da tela (GER_DEFAULT) para a próxima "
@@ -1074,7 +1076,7 @@ TfrmAtualizaDados::TEntrega TfrmAtualizaDados::InterrompeEntrega(const QString &
 
 bool TfrmAtualizaDados::AtualizaLogAutomatico()
 {
-    // Not saved yet when the display went while it was being saved.
+    // Not saved yet when saving it failed as the hand-over began.
     try {
         if (m_logAutomatico.isEmpty())
             SalvaLogAutomatico();
