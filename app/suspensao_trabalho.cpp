@@ -172,24 +172,52 @@ void FechaDescritoresDoTrabalho(int vida, int pronto)
     ::close_range(maior + 1, ~0U, 0);
 }
 
-// The guard: in a session of its own, so neither the terminal's stops nor a kill of the job's process group reach it,
-// and with every signal the job takes held back, as the job holds them. It stops the job's processes, tells the job,
-// and continues them all once the pipe's write end, the job's alone, is closed: by the job when it continues, or by
-// the system when the job ends, however it ends.
+void ContinuaParados(const std::vector<TParado> &parados)
+{
+    for (const TParado &parado : parados)
+        Sinaliza(parado, SIGCONT);
+}
+
+// Until the job continues or ends (the pipe's write end, the job's alone, is closed: by the job when it continues, by
+// the system however the job ends), or the other guard ends (its pidfd, -1 when there is none).
+void EsperaFimDaSuspensao(int vida, int outraGuarda)
+{
+    pollfd fins[2] = {{vida, POLLIN, 0}, {outraGuarda, POLLIN, 0}};
+    while (::poll(fins, outraGuarda >= 0 ? 2 : 1, -1) < 0 && errno == EINTR) {
+    }
+}
+
+// The guards: in a session of their own, so neither the terminal's stops nor a kill of the job's process group reach
+// them, and with every signal the job takes held back, as the job holds them. The first stops the job's processes,
+// starts the second with what it stopped, and tells the job. Each continues them all once the job continues or ends,
+// or once the other guard ends: a guard killed at any moment (kill -9 of a process of the program that was not
+// stopped) leaves the other, and the job itself, to continue them. The first reaps the second before it ends, so that
+// no continuation of this stop comes after the job has seen the first guard end.
 [[noreturn]] void Guarda(pid_t trabalho, int vida, int pronto)
 {
     ::setsid();
     FechaDescritoresDoTrabalho(vida, pronto);
     const std::vector<TParado> parados = ParaDescendentes(trabalho);
+    const pid_t primeira = ::getpid();
+    const pid_t segunda = ::fork();
+    if (segunda == 0) {
+        ::close(pronto);
+        // The first guard's pid names it until its parent, the job, reaps it: gone already, it can keep nothing.
+        const int fimDaPrimeira = AbrePidfd(primeira);
+        if (fimDaPrimeira >= 0 && ::getppid() == primeira)
+            EsperaFimDaSuspensao(vida, fimDaPrimeira);
+        ContinuaParados(parados);
+        ::_exit(0);
+    }
+    const int fimDaSegunda = segunda > 0 ? AbrePidfd(segunda) : -1;
     const char pronta = 1;
     while (::write(pronto, &pronta, 1) < 0 && errno == EINTR) {
     }
     ::close(pronto);
-    char nada;
-    while (::read(vida, &nada, 1) < 0 && errno == EINTR) {
+    EsperaFimDaSuspensao(vida, fimDaSegunda);
+    ContinuaParados(parados);
+    while (segunda > 0 && ::waitpid(segunda, nullptr, 0) < 0 && errno == EINTR) {
     }
-    for (const TParado &parado : parados)
-        Sinaliza(parado, SIGCONT);
     ::_exit(0);
 }
 
@@ -222,14 +250,23 @@ TSuspensaoTrabalho::TSuspensaoTrabalho()
     }
     m_guarda = guarda;
     m_vida = vida[1];
-    // Answered once the processes are stopped, or by the guard's end.
+    // Answered once the processes are stopped, or by the end of the guards before that: then nothing is to stay
+    // stopped, and the job stops alone.
     char pronta;
-    while (::read(pronto[0], &pronta, 1) < 0 && errno == EINTR) {
+    ssize_t lido;
+    while ((lido = ::read(pronto[0], &pronta, 1)) < 0 && errno == EINTR) {
     }
     ::close(pronto[0]);
+    if (lido != 1)
+        Libera();
 }
 
 TSuspensaoTrabalho::~TSuspensaoTrabalho()
+{
+    Libera();
+}
+
+void TSuspensaoTrabalho::Libera()
 {
     if (m_guarda < 0)
         return;
@@ -239,7 +276,8 @@ TSuspensaoTrabalho::~TSuspensaoTrabalho()
     pid_t fim;
     while ((fim = ::waitpid(m_guarda, &estado, 0)) < 0 && errno == EINTR) {
     }
-    if (fim == m_guarda && WIFEXITED(estado) && WEXITSTATUS(estado) == 0)
+    m_guarda = -1;
+    if (fim > 0 && WIFEXITED(estado) && WEXITSTATUS(estado) == 0)
         return;
     for (const TProcesso &processo : Descendentes(::getpid(), 0))
         ::kill(processo.pid, SIGCONT);

@@ -395,44 +395,76 @@ QList<pid_t> Parados(const ProgramaTeste &programa)
     return parados;
 }
 
+// The process's parent, as /proc tells it (0 once it is gone).
+pid_t PaiDoProcesso(pid_t pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray linha = stat.readAll();
+    return static_cast<pid_t>(linha.mid(linha.lastIndexOf(')') + 2).split(' ').value(1).toInt());
+}
+
+// The one process of the program, not stopped, whose parent is `pai` (0 when there is not exactly one).
+pid_t FilhoNaoParado(const ProgramaTeste &programa, pid_t pai)
+{
+    QList<pid_t> filhos;
+    for (const pid_t pid : programa.Processos())
+        if (PaiDoProcesso(pid) == pai && EstadoDoProcesso(pid) != 'T')
+            filhos << pid;
+    return filhos.size() == 1 ? filhos.first() : 0;
+}
+
 } // namespace
 
 // A job stopped as a terminal stops it (Ctrl+Z: SIGTSTP to its process group) with a copy at work after the hand-over,
 // and then killed outright (kill -9 %1) while stopped, leaves no process of it stopped: nothing but the job could
 // continue a copy stopped by the job, and a stopped holder of the database would keep every later run waiting without
-// a word. The copies go on as copies of a job killed at work do, and the next job does the rest and ends with its last
-// line.
+// a word. The same holds when one of the processes that keep the copies stopped for the job (the two that are not
+// stopped: the first, the job's child, and the second, the first's) is killed outright before the job. The copies go
+// on as copies of a job killed at work do, and the next job does the rest and ends with its last line.
 TEST(CadeiaDoTrabalho, ATerminalStopThenAKillOfTheStoppedJobLeavesNoCopyStopped)
 {
-    Area a(200);
-    const EncerraRestantes restantes{a.programa};
-    QProcess p;
-    a.Prepara(p);
-    p.setChildProcessModifier([] { ::setpgid(0, 0); });
-    p.start(a.programa.Executavel(), kAutomatico);
-    ASSERT_TRUE(p.waitForStarted());
-    const pid_t trabalho = static_cast<pid_t>(p.processId());
-    while (a.Arquivos(QStringLiteral("XMLLidos")).size() <= 50 && teste::AindaRodando(p, 20)) {
+    enum class Antes { Nada, PrimeiraGuarda, SegundaGuarda };
+    for (const Antes antes : {Antes::Nada, Antes::PrimeiraGuarda, Antes::SegundaGuarda}) {
+        SCOPED_TRACE(static_cast<int>(antes));
+        Area a(120);
+        const EncerraRestantes restantes{a.programa};
+        QProcess p;
+        a.Prepara(p);
+        p.setChildProcessModifier([] { ::setpgid(0, 0); });
+        p.start(a.programa.Executavel(), kAutomatico);
+        ASSERT_TRUE(p.waitForStarted());
+        const pid_t trabalho = static_cast<pid_t>(p.processId());
+        while (a.Arquivos(QStringLiteral("XMLLidos")).size() <= 50 && teste::AindaRodando(p, 20)) {
+        }
+        ASSERT_TRUE(teste::AindaRodando(p, 0)) << p.readAllStandardError().toStdString();
+        ASSERT_EQ(::kill(-trabalho, SIGTSTP), 0);
+        // The job stops itself once its copies are stopped.
+        ASSERT_TRUE(teste::Espera([&] { return EstadoDoProcesso(trabalho) == 'T'; })) << "the job never stopped";
+        QList<pid_t> copiasParadas = Parados(a.programa);
+        copiasParadas.removeAll(trabalho);
+        EXPECT_FALSE(copiasParadas.isEmpty()) << "no copy at work was stopped with the job";
+        if (antes != Antes::Nada) {
+            const pid_t primeira = FilhoNaoParado(a.programa, trabalho);
+            const pid_t alvo = antes == Antes::PrimeiraGuarda ? primeira : FilhoNaoParado(a.programa, primeira);
+            ASSERT_NE(alvo, 0) << "no process keeps the copies stopped";
+            ASSERT_EQ(::kill(alvo, SIGKILL), 0);
+        }
+        ASSERT_EQ(::kill(-trabalho, SIGKILL), 0);
+        ASSERT_TRUE(p.waitForFinished(teste::kEsperaMaquinaMs));
+        ASSERT_TRUE(teste::Espera([&] { return Parados(a.programa).isEmpty(); }))
+            << "a process of the job stayed stopped after the job was killed";
+        ASSERT_TRUE(teste::Espera([&] { return !a.programa.Rodando(); }, teste::kEsperaExecucaoMs))
+            << "the copies of the killed job never ended";
+        const ProgramaTeste::Saida s = a.Executa();
+        EXPECT_EQ(s.codigo, 0) << s.erro.toStdString();
+        EXPECT_TRUE(UltimaLinha(s).startsWith(QStringLiteral("Fim do trabalho, status 0: ")))
+            << UltimaLinha(s).toStdString();
+        EXPECT_EQ(a.Arquivos(QStringLiteral("XMLLidos")).size(), 120);
+        EXPECT_TRUE(a.Arquivos().isEmpty());
+        EXPECT_TRUE(a.Arquivos(QStringLiteral("XMLNaoLidos")).isEmpty());
     }
-    ASSERT_TRUE(teste::AindaRodando(p, 0)) << p.readAllStandardError().toStdString();
-    ASSERT_EQ(::kill(-trabalho, SIGTSTP), 0);
-    // The job stops itself once its copies are stopped.
-    ASSERT_TRUE(teste::Espera([&] { return EstadoDoProcesso(trabalho) == 'T'; })) << "the job never stopped";
-    QList<pid_t> copiasParadas = Parados(a.programa);
-    copiasParadas.removeAll(trabalho);
-    EXPECT_FALSE(copiasParadas.isEmpty()) << "no copy at work was stopped with the job";
-    ASSERT_EQ(::kill(-trabalho, SIGKILL), 0);
-    ASSERT_TRUE(p.waitForFinished(teste::kEsperaMaquinaMs));
-    ASSERT_TRUE(teste::Espera([&] { return Parados(a.programa).isEmpty(); }))
-        << "a process of the job stayed stopped after the job was killed";
-    ASSERT_TRUE(teste::Espera([&] { return !a.programa.Rodando(); }, teste::kEsperaExecucaoMs))
-        << "the copies of the killed job never ended";
-    const ProgramaTeste::Saida s = a.Executa();
-    EXPECT_EQ(s.codigo, 0) << s.erro.toStdString();
-    EXPECT_TRUE(UltimaLinha(s).startsWith(QStringLiteral("Fim do trabalho, status 0: "))) << UltimaLinha(s).toStdString();
-    EXPECT_EQ(a.Arquivos(QStringLiteral("XMLLidos")).size(), 200);
-    EXPECT_TRUE(a.Arquivos().isEmpty());
-    EXPECT_TRUE(a.Arquivos(QStringLiteral("XMLNaoLidos")).isEmpty());
 }
 
 // A copy started in the very instant of a terminal's stop, before the job has heard of it, stops with the job: the
